@@ -1,0 +1,11 @@
+// The tree walker: writes the listing text of one directory tree.
+#pragma once
+#include <stdio.h>
+#include "engine/list.h"
+
+// State of the walk in progress, read by the archive lister too.
+extern LISTOPTIONS ListWalkOptions;   // copy taken when the walk starts
+extern FILE       *fpListOut;         // the listing's output stream
+
+void LIST_Write(FILE *fp, const char *pszPath, const LISTOPTIONS *pOptions);
+int  FILE_IsDirectory(const WIN32_FIND_DATAA *pEntry);
