@@ -1,0 +1,64 @@
+#include "settings/ini.h"
+#include <shlwapi.h>
+
+static const char szPathListSection[] = "PathList";
+
+int INI_GetInt(const char *pszSection, const char *pszKey, int iDefault)
+{
+    return (int)GetPrivateProfileIntA(pszSection, pszKey, iDefault, SETTINGS_FILE);
+}
+
+int INI_GetString(const char *pszSection, const char *pszKey, char *pszBuf, DWORD dwSize,
+                  const char *pszDefault)
+{
+    return (int)GetPrivateProfileStringA(pszSection, pszKey, pszDefault, pszBuf, dwSize,
+                                         SETTINGS_FILE);
+}
+
+int INI_WriteString(const char *pszSection, const char *pszKey, const char *pszValue)
+{
+    return WritePrivateProfileStringA(pszSection, pszKey, pszValue, SETTINGS_FILE);
+}
+
+int INI_WriteInt(const char *pszSection, const char *pszKey, int iValue)
+{
+    char szValue[32];
+    wsprintfA(szValue, "%d", iValue);
+    return INI_WriteString(pszSection, pszKey, szValue);
+}
+
+int INI_GetPathListInt(const char *pszKey)
+{
+    return INI_GetInt(szPathListSection, pszKey, 0);
+}
+
+int INI_GetPathListString(const char *pszKey, char *pszBuf, DWORD dwSize)
+{
+    return INI_GetString(szPathListSection, pszKey, pszBuf, dwSize, "");
+}
+
+int INI_GetPathListStringF(const char *pszKeyFormat, int iIndex, char *pszBuf, DWORD dwSize)
+{
+    char szKey[256];
+    wnsprintfA(szKey, sizeof szKey, pszKeyFormat, iIndex);
+    return INI_GetPathListString(szKey, pszBuf, dwSize);
+}
+
+int INI_WritePathListString(const char *pszKey, const char *pszValue)
+{
+    return INI_WriteString(szPathListSection, pszKey, pszValue);
+}
+
+int INI_WritePathListStringF(const char *pszKeyFormat, int iIndex, const char *pszValue)
+{
+    char szKey[256];
+    wnsprintfA(szKey, sizeof szKey, pszKeyFormat, iIndex);
+    return INI_WritePathListString(szKey, pszValue);
+}
+
+int INI_WritePathListInt(const char *pszKey, int iValue)
+{
+    char szValue[32];
+    wsprintfA(szValue, "%d", iValue);
+    return INI_WritePathListString(pszKey, szValue);
+}

@@ -1,0 +1,23 @@
+// Access to the settings file. Every read and write of it goes through here.
+#pragma once
+#include <windows.h>
+
+// A bare name: the profile functions keep it in the Windows directory, where
+// the files of earlier installations already are, whatever the current directory.
+#define SETTINGS_FILE "Kesran.ini"
+
+int INI_GetInt(const char *pszSection, const char *pszKey, int iDefault);
+// Bytes copied, without the NUL; the value is cut to dwSize - 1 bytes.
+int INI_GetString(const char *pszSection, const char *pszKey, char *pszBuf, DWORD dwSize,
+                  const char *pszDefault);
+int INI_WriteString(const char *pszSection, const char *pszKey, const char *pszValue);
+int INI_WriteInt(const char *pszSection, const char *pszKey, int iValue);
+
+// Section "PathList"; readers default to 0 and the empty string. The F forms
+// build the key from a format with one integer conversion ("PATH%d").
+int INI_GetPathListInt(const char *pszKey);
+int INI_GetPathListString(const char *pszKey, char *pszBuf, DWORD dwSize);
+int INI_GetPathListStringF(const char *pszKeyFormat, int iIndex, char *pszBuf, DWORD dwSize);
+int INI_WritePathListString(const char *pszKey, const char *pszValue);
+int INI_WritePathListStringF(const char *pszKeyFormat, int iIndex, const char *pszValue);
+int INI_WritePathListInt(const char *pszKey, int iValue);
