@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
+#include "settings_file.h"
+#include "settings/ini.h"
+#include "settings/options.h"
+#include "engine/list.h"
+
+// ListOptions as the program starts, before any test has touched it.
+static const LISTOPTIONS loAtStart = ListOptions;
+
+static const LISTOPTIONS loInitial = {
+    0, 1, 1, 0, 0, 0, 1, 0, 0, "*.c;*.cpp;*.h", 0,
+};
+
+static std::string Describe(const LISTOPTIONS &lo)
+{
+    char sz[512];
+    snprintf(sz, sizeof sz,
+             "FileListMode=%d FileView=%d DirView=%d FileInfo=%d DirInfo=%d VerInfo=%d "
+             "Sort=%d FileSize=%d PatternOn=%d ArchiveMask=%d PatternString=[%.*s]",
+             lo.FileListMode, lo.FileView, lo.DirView, lo.FileInfo, lo.DirInfo, lo.VerInfo,
+             lo.Sort, lo.FileSize, lo.PatternOn, lo.ArchiveMask,
+             (int)sizeof lo.PatternString, lo.PatternString);
+    return sz;
+}
+
+class OptionsTest : public SettingsFileTest {
+protected:
+    void SetUp() override
+    {
+        SettingsFileTest::SetUp();
+        ListOptions = loInitial;
+    }
+};
+
+TEST(OptionsStart, ListOptionsStartAtTheirInitialValues)
+{
+    EXPECT_EQ(Describe(loAtStart), Describe(loInitial));
+}
+
+// First start: nothing to read, and closing writes the nine keys, never
+// PatternOn or ArchiveMask.
+TEST_F(OptionsTest, FirstStartLoadsNothingAndSaveWritesNineKeys)
+{
+    OPTIONS_Load();
+    EXPECT_EQ(Describe(ListOptions), Describe(loInitial));
+
+    ListOptions.PatternOn = 1;
+    ListOptions.ArchiveMask = 7;
+    OPTIONS_Save();
+    EXPECT_EQ(Section("CheckStatus"),
+              "FileListMode=0\n"
+              "FileView=1\n"
+              "DirView=1\n"
+              "FileInfo=0\n"
+              "FileSize=0\n"
+              "DirInfo=0\n"
+              "VerInfo=0\n"
+              "Sort=1\n"
+              "PatternString=*.c;*.cpp;*.h\n");
+}
+
+TEST_F(OptionsTest, LoadTakesPresentKeysAndKeepsTheRest)
+{
+    static const struct {
+        const char *pszName;
+        const char *pszFile;
+        void (*pfnExpect)(LISTOPTIONS &lo);
+    } aCase[] = {
+        { "only Sort=0", "[CheckStatus]\r\nSort=0\r\n",
+          [](LISTOPTIONS &lo) { lo.Sort = 0; } },
+        { "empty PatternString stays empty", "[CheckStatus]\r\nPatternString=\r\n",
+          [](LISTOPTIONS &lo) { lo.PatternString[0] = '\0'; } },
+        { "every key, any integer",
+          "[CheckStatus]\r\nFileListMode=1\r\nFileView=0\r\nDirView=0\r\nFileInfo=-1\r\n"
+          "FileSize=2\r\nDirInfo=1\r\nVerInfo=1\r\nSort=0\r\nPatternString=*.txt;表*.h\r\n",
+          [](LISTOPTIONS &lo) {
+              lo = { 1, 0, 0, -1, 1, 1, 0, 2, 0, "*.txt;表*.h", 0 };
+          } },
+        { "PatternOn and ArchiveMask are not read",
+          "[CheckStatus]\r\nPatternOn=1\r\nArchiveMask=7\r\n",
+          [](LISTOPTIONS &) {} },
+        { "other section only", "[PathList]\r\nSort=0\r\nNum=0\r\n",
+          [](LISTOPTIONS &) {} },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        Write(c.pszFile);
+        ListOptions = loInitial;
+        OPTIONS_Load();
+        LISTOPTIONS loExpected = loInitial;
+        c.pfnExpect(loExpected);
+        EXPECT_EQ(Describe(ListOptions), Describe(loExpected));
+    }
+}
+
+TEST_F(OptionsTest, LongPatternStringIsCutTo259Bytes)
+{
+    std::string strLong;
+    for (int i = 0; i < 300; i++)
+        strLong += (char)('a' + i % 26);
+    Write("[CheckStatus]\r\nPatternString=" + strLong + "\r\n");
+    OPTIONS_Load();
+    EXPECT_EQ(std::string(ListOptions.PatternString), strLong.substr(0, 259));
+}
+
+TEST_F(OptionsTest, SavedOptionsComeBackAndUnkeptOnesStartAtZero)
+{
+    ListOptions = { 1, 0, 0, 1, 1, 1, 0, 1, 1, "*.txt;ソース*.cpp", 7 };
+    OPTIONS_Save();
+
+    ListOptions = loInitial;
+    OPTIONS_Load();
+    LISTOPTIONS loExpected = { 1, 0, 0, 1, 1, 1, 0, 1, 0, "*.txt;ソース*.cpp", 0 };
+    EXPECT_EQ(Describe(ListOptions), Describe(loExpected));
+}
+
+// The file lives in the Windows directory, whatever the current directory.
+TEST_F(OptionsTest, FileIsFoundFromAnyCurrentDirectory)
+{
+    char szOld[MAX_PATH], szTemp[MAX_PATH];
+    GetCurrentDirectoryA(sizeof szOld, szOld);
+    GetTempPathA(sizeof szTemp, szTemp);
+    std::string strA = std::string(szTemp) + "kesran_settings_a";
+    std::string strB = std::string(szTemp) + "kesran_settings_b";
+    CreateDirectoryA(strA.c_str(), NULL);
+    CreateDirectoryA(strB.c_str(), NULL);
+
+    SetCurrentDirectoryA(strA.c_str());
+    ListOptions.Sort = 0;
+    OPTIONS_Save();
+    FlushCache();
+    SetCurrentDirectoryA(strB.c_str());
+    ListOptions = loInitial;
+    OPTIONS_Load();
+    SetCurrentDirectoryA(szOld);
+
+    EXPECT_EQ(ListOptions.Sort, 0);
+    EXPECT_TRUE(Exists());
+    EXPECT_EQ(GetFileAttributesA((strA + "\\Kesran.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryA(strA.c_str());
+    RemoveDirectoryA(strB.c_str());
+}
+
+TEST_F(OptionsTest, AccessFamilyNamesKeysAndDefaults)
+{
+    INI_WriteInt("Other", "Count", -5);
+    INI_WriteString("Other", "Name", "値");
+    INI_WritePathListInt("Num", 12);
+    INI_WritePathListString("PATH0", "");
+    INI_WritePathListStringF("PATH%d", 3, "C:\\表");
+    EXPECT_EQ(Section("Other"), "Count=-5\nName=値\n");
+    EXPECT_EQ(Section("PathList"), "Num=12\nPATH0=\nPATH3=C:\\表\n");
+
+    char sz[260];
+    EXPECT_EQ(INI_GetInt("Other", "Count", 0), -5);
+    EXPECT_EQ(INI_GetInt("Other", "Missing", 42), 42);
+    EXPECT_EQ(INI_GetString("Other", "Name", sz, sizeof sz, "x"), 2);
+    EXPECT_STREQ(sz, "値");
+    EXPECT_EQ(INI_GetString("Other", "Missing", sz, sizeof sz, "dflt"), 4);
+    EXPECT_STREQ(sz, "dflt");
+    EXPECT_EQ(INI_GetPathListInt("Num"), 12);
+    EXPECT_EQ(INI_GetPathListInt("Missing"), 0);
+    EXPECT_EQ(INI_GetPathListStringF("PATH%d", 3, sz, sizeof sz), 6);
+    EXPECT_STREQ(sz, "C:\\表");
+    EXPECT_EQ(INI_GetPathListString("PATH0", sz, sizeof sz), 0);
+    EXPECT_STREQ(sz, "");
+    EXPECT_EQ(INI_GetPathListString("Missing", sz, sizeof sz), 0);
+    EXPECT_STREQ(sz, "");
+}
