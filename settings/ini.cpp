@@ -8,11 +8,31 @@ int INI_GetInt(const char *pszSection, const char *pszKey, int iDefault)
     return (int)GetPrivateProfileIntA(pszSection, pszKey, iDefault, SETTINGS_FILE);
 }
 
+// A value cut to the buffer may end in the first byte of a double-byte character.
+static void INI_DropHalfChar(char *psz)
+{
+    for (; *psz; psz++) {
+        if (!IsDBCSLeadByte((BYTE)*psz))
+            continue;
+        if (psz[1] == '\0') {
+            *psz = '\0';
+            return;
+        }
+        psz++;
+    }
+}
+
+// The buffer is cleared first: a value cut inside a double-byte character can
+// leave the last byte unwritten.
 int INI_GetString(const char *pszSection, const char *pszKey, char *pszBuf, DWORD dwSize,
                   const char *pszDefault)
 {
-    return (int)GetPrivateProfileStringA(pszSection, pszKey, pszDefault, pszBuf, dwSize,
-                                         SETTINGS_FILE);
+    if (dwSize == 0)
+        return 0;
+    ZeroMemory(pszBuf, dwSize);
+    GetPrivateProfileStringA(pszSection, pszKey, pszDefault, pszBuf, dwSize, SETTINGS_FILE);
+    INI_DropHalfChar(pszBuf);
+    return lstrlenA(pszBuf);
 }
 
 int INI_WriteString(const char *pszSection, const char *pszKey, const char *pszValue)

@@ -7,7 +7,9 @@
 #define SETTINGS_FILE "Kesran.ini"
 
 int INI_GetInt(const char *pszSection, const char *pszKey, int iDefault);
-// Bytes copied, without the NUL; the value is cut to dwSize - 1 bytes.
+// One value into the buffer, cut to at most dwSize - 1 bytes and never inside a
+// double-byte character; bytes copied, without the NUL. The default must not
+// lie in the buffer, which is cleared first.
 int INI_GetString(const char *pszSection, const char *pszKey, char *pszBuf, DWORD dwSize,
                   const char *pszDefault);
 int INI_WriteString(const char *pszSection, const char *pszKey, const char *pszValue);

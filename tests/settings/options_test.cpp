@@ -95,14 +95,31 @@ TEST_F(OptionsTest, LoadTakesPresentKeysAndKeepsTheRest)
     }
 }
 
+static std::string Repeat(const char *psz, int c)
+{
+    std::string str;
+    while (c-- > 0)
+        str += psz;
+    return str;
+}
+
+// Cut to 259 bytes, and never inside a double-byte character.
 TEST_F(OptionsTest, LongPatternStringIsCutTo259Bytes)
 {
-    std::string strLong;
-    for (int i = 0; i < 300; i++)
-        strLong += (char)('a' + i % 26);
-    Write("[CheckStatus]\r\nPatternString=" + strLong + "\r\n");
-    OPTIONS_Load();
-    EXPECT_EQ(std::string(ListOptions.PatternString), strLong.substr(0, 259));
+    static const struct {
+        std::string strValue;
+        std::string strRead;
+    } aCase[] = {
+        { Repeat("abcdefghij", 30), Repeat("abcdefghij", 25) + "abcdefghi" },
+        { Repeat("表", 150) + "a", Repeat("表", 129) },
+        { "a" + Repeat("表", 150), "a" + Repeat("表", 129) },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.strRead.size());
+        Write("[CheckStatus]\r\nPatternString=" + c.strValue + "\r\n");
+        OPTIONS_Load();
+        EXPECT_EQ(std::string(ListOptions.PatternString), c.strRead);
+    }
 }
 
 TEST_F(OptionsTest, SavedOptionsComeBackAndUnkeptOnesStartAtZero)

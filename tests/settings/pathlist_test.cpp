@@ -203,7 +203,10 @@ TEST_F(PathListTest, RefusedInsertShowsOneBoxAndKeepsTheRoomMade)
 TEST_F(PathListTest, LoadAppendsEveryNonEmptyEntryBelowNum)
 {
     std::string strLong(300, 'L');
-    static const struct {
+    std::string strWide;
+    for (int i = 0; i < 150; i++)
+        strWide += "表";
+    const struct {
         const char *pszName;
         std::string strFile;
         Items       after;
@@ -221,6 +224,8 @@ TEST_F(PathListTest, LoadAppendsEveryNonEmptyEntryBelowNum)
         { "duplicates kept", "[PathList]\r\nNum=2\r\nPATH0=a\r\nPATH1=a\r\n", { "Z", "a", "a" }, 0 },
         { "long value cut", "[PathList]\r\nNum=1\r\nPATH0=" + strLong + "\r\n",
           { "Z", strLong.substr(0, 259) }, 0 },
+        { "long double-byte value cut at a character",
+          "[PathList]\r\nNum=1\r\nPATH0=" + strWide + "\r\n", { "Z", strWide.substr(0, 258) }, 0 },
         // PATH3..PATH8 each get a box; the gap at PATH9 ends the load.
         { "Num far beyond the keys", PathListFile("Num=1000000\r\n", 3), { "Z", "P0", "P1", "P2" }, 7 },
     };
