@@ -295,8 +295,11 @@ TEST_F(PathListTest, TwelveLoadedAreSavedWholeThenCutByTheNextAdd)
 TEST_F(PathListTest, GetLBTextLeavesTheBufferEmptyWhenTheItemDoesNotFit)
 {
     std::string strLong(300, 'L');
-    SetItems({ "abc", strLong });
-    static const struct {
+    std::string strWide;
+    for (int i = 0; i < 129; i++)
+        strWide += "表";
+    SetItems({ "abc", strLong, strWide });
+    const struct {
         int         iIndex;
         int         cbBuf;
         int         iResult;
@@ -306,7 +309,9 @@ TEST_F(PathListTest, GetLBTextLeavesTheBufferEmptyWhenTheItemDoesNotFit)
         { 0, 4, 3, "abc" },
         { 0, 3, -1, "" },
         { 1, 260, -1, "" },
-        { 2, 260, -1, "" },
+        { 2, 259, 258, strWide.c_str() },
+        { 2, 258, -1, "" },
+        { 3, 260, -1, "" },
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.iIndex * 1000 + c.cbBuf);
