@@ -78,7 +78,5 @@ int INI_WritePathListStringF(const char *pszKeyFormat, int iIndex, const char *p
 
 int INI_WritePathListInt(const char *pszKey, int iValue)
 {
-    char szValue[32];
-    wsprintfA(szValue, "%d", iValue);
-    return INI_WritePathListString(pszKey, szValue);
+    return INI_WriteInt(szPathListSection, pszKey, iValue);
 }
