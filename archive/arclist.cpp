@@ -1,7 +1,60 @@
 #include "archive/arclist.h"
+#include "archive/arcdll.h"
+#include "archive/arctree.h"
+#include "engine/walker.h"
+
+static void LIST_ArchiveFlatLine(const ArchiveEntryInfo *pInfo)
+{
+    fputs(pInfo->szEntryPath, fpListOut);
+    if (ListWalkOptions.FileInfo)
+        fprintf(fpListOut, "\t%s", TIME_EntryToText(pInfo));
+    if (ListWalkOptions.FileSize)
+        fprintf(fpListOut, "\t%lu", (unsigned long)pInfo->dwFileSize);
+    fputs("\n", fpListOut);
+}
+
+// Reads every entry of the open archive: flat lines are written at once, tree
+// entries gathered. The number of flat lines.
+static DWORD LIST_ArchiveEntries(HARC hArc, BOOL bTree)
+{
+    DWORD dwLines = 0;
+    ArchiveEntryInfo info;
+    ZeroMemory(&info, sizeof(info));
+    int iResult = pfnFindFirst(hArc, "*.*", &info);
+    while (iResult == 0) {
+        // A library may leave the path unterminated: it ends with the record.
+        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
+        FILETIME ft;
+        ZeroMemory(&ft, sizeof(ft));
+        TIME_EntryToFileTime(&info, &ft);
+        if (bTree) {
+            ARCTREE_Add(info.szEntryPath, &ft, info.dwFileSize);
+        } else {
+            LIST_ArchiveFlatLine(&info);
+            dwLines++;
+        }
+        iResult = pfnFindNext(hArc, &info);
+    }
+    return dwLines;
+}
 
 void LIST_Archive(const char *pszPath, const char *pszPrefix)
 {
-    (void)pszPath;
-    (void)pszPrefix;
+    int iArcType = LIST_EnabledArcType(pszPath);
+    if (iArcType == 0 || !ARCDLL_Load(iArcType))
+        return;
+    BOOL bTree = (ListWalkOptions.FileListMode == 0);
+    DWORD dwLines = 0;
+    HARC hArc = pfnOpenArchive(NULL, pszPath, 0);
+    if (hArc) {
+        ARCTREE_Clear();
+        dwLines = LIST_ArchiveEntries(hArc, bTree);
+        pfnCloseArchive(hArc);
+    }
+    ARCDLL_Unload();
+    if (bTree) {
+        dwLines = ARCTREE_Write(fpListOut, pszPrefix, ListWalkOptions.FileInfo, ListWalkOptions.FileSize);
+        ARCTREE_Clear();
+    }
+    PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)dwLines, 0);
 }

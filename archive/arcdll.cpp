@@ -1,0 +1,232 @@
+#include "archive/arcdll.h"
+#include "archive/builtin.h"
+#include "engine/walker.h"
+
+const ArchiverType ArchiverTable[ARCDLL_TYPE_COUNT] = {
+    { "UNKNOWN", "", "", "", "", "", "" },
+    { "LZH", "UNLHA32.DLL", "UnlhaOpenArchive", "UnlhaCloseArchive",
+      "UnlhaFindFirst", "UnlhaFindNext", ".lzh" },
+    { "ZIP", "ZIP32J.DLL", "UnZipOpenArchive", "UnZipCloseArchive",
+      "UnZipFindFirst", "UnZipFindNext", ".zip" },
+    { "TAR", "tar32.dll", "TarOpenArchive", "TarCloseArchive",
+      "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz" },
+};
+
+HMODULE           hArcDll;
+PFN_ARC_OPEN      pfnOpenArchive;
+PFN_ARC_CLOSE     pfnCloseArchive;
+PFN_ARC_FINDFIRST pfnFindFirst;
+PFN_ARC_FINDNEXT  pfnFindNext;
+
+// Set while hArcDll came from LoadLibrary and so must be freed.
+static BOOL bArcDllLoaded;
+
+static char STR_FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+}
+
+// Every ending of the table starts with ".", which is never the second byte
+// of a CP932 character, so ASCII folding compares as lstrcmpiA would.
+int STR_EndsWithNoCase(const char *pszText, const char *pszEnding)
+{
+    int cchText = lstrlenA(pszText);
+    int cchEnding = lstrlenA(pszEnding);
+    if (cchText < cchEnding)
+        return 0;
+    const char *pszTail = pszText + (cchText - cchEnding);
+    for (int i = 0; i < cchEnding; i++) {
+        if (STR_FoldAscii(pszTail[i]) != STR_FoldAscii(pszEnding[i]))
+            return 0;
+    }
+    return 1;
+}
+
+int ARCDLL_MatchExtList(const char *pszName, const char *pszExtList)
+{
+    char szWork[512];
+    lstrcpynA(szWork, pszExtList, sizeof(szWork));
+    char *pszPiece = szWork;
+    for (;;) {
+        char *pszEnd = pszPiece;
+        while (*pszEnd && *pszEnd != ';')
+            pszEnd++;
+        BOOL bLast = (*pszEnd == '\0');
+        *pszEnd = '\0';
+        if (*pszPiece && STR_EndsWithNoCase(pszName, pszPiece))
+            return 1;
+        if (bLast)
+            return 0;
+        pszPiece = pszEnd + 1;
+    }
+}
+
+int ARCDLL_MatchType(const char *pszName, int iArcType)
+{
+    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
+        return 0;
+    return ARCDLL_MatchExtList(pszName, ArchiverTable[iArcType].szExtList);
+}
+
+int ARCDLL_TypeFromName(const char *pszName)
+{
+    for (int iArcType = 1; iArcType < ARCDLL_TYPE_COUNT; iArcType++) {
+        if (ARCDLL_MatchType(pszName, iArcType))
+            return iArcType;
+    }
+    return 0;
+}
+
+int LIST_EnabledArcType(const char *pszName)
+{
+    int iMask = ListWalkOptions.ArchiveMask;
+    if (iMask == 0)
+        return 0;
+    int iArcType = ARCDLL_TypeFromName(pszName);
+    if (iArcType == 0)
+        return 0;
+    return (iMask & (1 << (iArcType - 1))) ? iArcType : 0;
+}
+
+// The bare name along the standard search path, but never from the current
+// directory: the walk moves it into every listed directory. Removing it for
+// the whole process also keeps other loads away from listed folders. No
+// system error box may appear for a library that cannot be loaded.
+static HMODULE ARCDLL_LoadLibrary(const char *pszDllName, DWORD *pdwError)
+{
+    SetDllDirectoryA("");
+    DWORD dwOldMode = 0;
+    BOOL bModeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &dwOldMode);
+    HMODULE h = LoadLibraryA(pszDllName);
+    *pdwError = h ? ERROR_SUCCESS : GetLastError();
+    if (bModeSet)
+        SetThreadErrorMode(dwOldMode, NULL);
+    return h;
+}
+
+typedef void (*PFN_ANY)(void);
+
+static PFN_ANY ARCDLL_GetProc(HMODULE h, const char *pszName)
+{
+    return (PFN_ANY)GetProcAddress(h, pszName);
+}
+
+static int ARCDLL_BindLibrary(HMODULE h, const ArchiverType *pType)
+{
+    hArcDll = h;
+    bArcDllLoaded = TRUE;
+    pfnOpenArchive  = (PFN_ARC_OPEN)ARCDLL_GetProc(h, pType->szOpenArchive);
+    pfnCloseArchive = (PFN_ARC_CLOSE)ARCDLL_GetProc(h, pType->szCloseArchive);
+    pfnFindFirst    = (PFN_ARC_FINDFIRST)ARCDLL_GetProc(h, pType->szFindFirst);
+    pfnFindNext     = (PFN_ARC_FINDNEXT)ARCDLL_GetProc(h, pType->szFindNext);
+    if (!pfnOpenArchive || !pfnCloseArchive || !pfnFindFirst || !pfnFindNext) {
+        ARCDLL_Unload();
+        return 0;
+    }
+    return 1;
+}
+
+static int ARCDLL_BindBuiltin(int iArcType)
+{
+    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
+    if (!pFuncs)
+        return 0;
+    hArcDll = GetModuleHandleA(NULL);
+    bArcDllLoaded = FALSE;
+    pfnOpenArchive  = pFuncs->pfnOpen;
+    pfnCloseArchive = pFuncs->pfnClose;
+    pfnFindFirst    = pFuncs->pfnFindFirst;
+    pfnFindNext     = pFuncs->pfnFindNext;
+    return 1;
+}
+
+int ARCDLL_Load(int iArcType)
+{
+    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
+        return 0;
+    if (hArcDll)
+        ARCDLL_Unload();
+    const ArchiverType *pType = &ArchiverTable[iArcType];
+    DWORD dwError;
+    HMODULE h = ARCDLL_LoadLibrary(pType->szDllName, &dwError);
+    if (h)
+        return ARCDLL_BindLibrary(h, pType);
+    if (dwError == ERROR_MOD_NOT_FOUND)
+        return ARCDLL_BindBuiltin(iArcType);
+    return 0;
+}
+
+void ARCDLL_Unload(void)
+{
+    if (hArcDll && bArcDllLoaded)
+        FreeLibrary(hArcDll);
+    hArcDll = NULL;
+    bArcDllLoaded = FALSE;
+    pfnOpenArchive = NULL;
+    pfnCloseArchive = NULL;
+    pfnFindFirst = NULL;
+    pfnFindNext = NULL;
+}
+
+static int TIME_IsLeapYear(int iYear)
+{
+    return (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0;
+}
+
+// Checked here rather than left to DosDateTimeToFileTime: not every
+// implementation refuses 29 February of a common year.
+static int TIME_IsValidDos(WORD wDosDate, WORD wDosTime)
+{
+    static const int aiDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    int iYear = 1980 + (wDosDate >> 9);
+    int iMonth = (wDosDate >> 5) & 0x0F;
+    int iDay = wDosDate & 0x1F;
+    if (iMonth < 1 || iMonth > 12 || iDay < 1)
+        return 0;
+    int iDays = aiDays[iMonth - 1] + ((iMonth == 2 && TIME_IsLeapYear(iYear)) ? 1 : 0);
+    if (iDay > iDays)
+        return 0;
+    return (wDosTime >> 11) <= 23 && ((wDosTime >> 5) & 0x3F) <= 59 && (wDosTime & 0x1F) <= 29;
+}
+
+static int TIME_DosToFileTime(WORD wDosDate, WORD wDosTime, FILETIME *pft)
+{
+    if (!TIME_IsValidDos(wDosDate, wDosTime))
+        return 0;
+    FILETIME ft;
+    if (!DosDateTimeToFileTime(wDosDate, wDosTime, &ft))
+        return 0;
+    *pft = ft;
+    return 1;
+}
+
+int TIME_DosDateTimeToSystemTime(WORD wDosDate, WORD wDosTime, SYSTEMTIME *pst)
+{
+    FILETIME ft;
+    SYSTEMTIME st;
+    if (!TIME_DosToFileTime(wDosDate, wDosTime, &ft) || !FileTimeToSystemTime(&ft, &st))
+        return 0;
+    *pst = st;
+    return 1;
+}
+
+int TIME_EntryToSystemTime(const ArchiveEntryInfo *pInfo, SYSTEMTIME *pst)
+{
+    return TIME_DosDateTimeToSystemTime(pInfo->wDosDate, pInfo->wDosTime, pst);
+}
+
+int TIME_EntryToFileTime(const ArchiveEntryInfo *pInfo, FILETIME *pft)
+{
+    return TIME_DosToFileTime(pInfo->wDosDate, pInfo->wDosTime, pft);
+}
+
+const char *TIME_EntryToText(const ArchiveEntryInfo *pInfo)
+{
+    static char szText[32];
+    SYSTEMTIME st;
+    ZeroMemory(&st, sizeof(st));
+    TIME_EntryToSystemTime(pInfo, &st);
+    wsprintfA(szText, "%04d/%02d/%02d %02d:%02d:%02d",
+              st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    return szText;
+}
