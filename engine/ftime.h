@@ -1,0 +1,8 @@
+// Entry dates in local time.
+#pragma once
+#include <windows.h>
+
+// UTC file time to local calendar fields, with the time-zone offset in force
+// now. 1 when filled; 0 for a null argument or a time that cannot be
+// converted, the record then left untouched.
+int TIME_FileTimeToLocalSystemTime(const FILETIME *pftUtc, SYSTEMTIME *pst);
