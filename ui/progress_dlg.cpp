@@ -1,0 +1,122 @@
+#include "ui/progress_dlg.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
+#include "engine/list.h"
+
+#define IDT_MARQUEE   1
+#define MARQUEE_MS    100
+#define MARQUEE_STEP  2
+// Posted by the worker when LIST_Run has returned; needed only when no timer runs.
+#define UM_LISTDONE   (WM_USER + 2)
+
+static char   szMarquee[64];
+static int    iMarqueeLength;
+static int    iMarqueeOffset;
+static int    iRunningTotal;
+static HANDLE hListThread;
+static BOOL   bTimerRunning;
+
+static void PROGRESS_Start(HWND hDlg);
+static void PROGRESS_Tick(HWND hDlg);
+static void PROGRESS_Count(HWND hDlg, int iDelta);
+static void PROGRESS_ListDone(HWND hDlg);
+
+INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM)
+{
+    switch (uMsg) {
+    case WM_INITDIALOG:
+        PROGRESS_Start(hDlg);
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == IDT_MARQUEE)
+            PROGRESS_Tick(hDlg);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDC_ABORT)
+            return FALSE;
+        InterlockedExchange(&bAbort, 1);
+        return TRUE;
+    case UM_COUNT:
+        PROGRESS_Count(hDlg, (int)(INT_PTR)wParam);
+        return TRUE;
+    case UM_LISTDONE:
+        PROGRESS_ListDone(hDlg);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+static DWORD WINAPI ListThreadProc(LPVOID pParam)
+{
+    HWND hDlg = (HWND)pParam;
+    int iResult = LIST_Run(hDlg, szTargetPath, szOutputPath);
+    PostMessageA(hDlg, UM_LISTDONE, 0, 0);
+    return (DWORD)iResult;
+}
+
+static HANDLE THREAD_Create(LPTHREAD_START_ROUTINE pfnStart, LPVOID pParam)
+{
+    DWORD dwThreadId;
+    return CreateThread(NULL, 0, pfnStart, pParam, 0, &dwThreadId);
+}
+
+static void PROGRESS_Start(HWND hDlg)
+{
+    wsprintfA(szMarquee, "               %s", "Searching...");
+    iMarqueeLength = lstrlenA(szMarquee);
+    iMarqueeOffset = 0;
+    iRunningTotal  = 0;
+    hProgressDlg   = hDlg;
+    hListThread    = THREAD_Create(ListThreadProc, hDlg);
+    bTimerRunning  = SetTimer(hDlg, IDT_MARQUEE, MARQUEE_MS, NULL) != 0;
+    // Without timer and worker nothing would ever post the end.
+    if (!bTimerRunning && !hListThread)
+        PostMessageA(hDlg, UM_LISTDONE, 0, 0);
+}
+
+// Ends the dialog with the worker's exit code once the worker has ended (or
+// cannot be waited for); FALSE while it still runs.
+static BOOL PROGRESS_EndIfWorkerDone(HWND hDlg)
+{
+    if (WaitForSingleObject(hListThread, 1) == WAIT_TIMEOUT)
+        return FALSE;
+    KillTimer(hDlg, IDT_MARQUEE);
+    bTimerRunning = FALSE;
+    DWORD dwExitCode = 0;
+    if (hListThread) {
+        if (!GetExitCodeThread(hListThread, &dwExitCode))
+            dwExitCode = 0;
+        CloseHandle(hListThread);
+        hListThread = NULL;
+    }
+    EndDialog(hDlg, (INT_PTR)dwExitCode);
+    return TRUE;
+}
+
+static void PROGRESS_Tick(HWND hDlg)
+{
+    SetWindowTextA(hDlg, szMarquee + iMarqueeOffset);
+    iMarqueeOffset += MARQUEE_STEP;
+    if (iMarqueeOffset >= iMarqueeLength)
+        iMarqueeOffset = 0;
+    PROGRESS_EndIfWorkerDone(hDlg);
+}
+
+static void PROGRESS_Count(HWND hDlg, int iDelta)
+{
+    char szTotal[16];
+    iRunningTotal += iDelta;
+    wsprintfA(szTotal, "%d", iRunningTotal);
+    SetDlgItemTextA(hDlg, IDC_COUNT, szTotal);
+    PostMessageA(hMainDlg, UM_COUNT, (WPARAM)(INT_PTR)iRunningTotal, 0);
+}
+
+// The timer sees the worker's end by itself. Without one, this message is the
+// worker's last act, so its end follows at once: ask again until it is seen.
+static void PROGRESS_ListDone(HWND hDlg)
+{
+    if (bTimerRunning)
+        return;
+    if (!PROGRESS_EndIfWorkerDone(hDlg))
+        PostMessageA(hDlg, UM_LISTDONE, 0, 0);
+}

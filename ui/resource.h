@@ -1,0 +1,43 @@
+// Resource ids of the program: dialogs, controls, icon, accelerator table.
+#pragma once
+
+#define IDD_MAIN          101
+#define IDI_KESRAN        102
+#define IDR_ACCEL         103
+#define IDD_PROGRESS      104
+
+// Main dialog 101
+#define IDC_PATH          1000
+#define IDC_EXECUTE       1001
+#define IDC_EXIT          1002
+#define IDC_FILEVIEW      1006
+#define IDC_DIRINFO       1007
+#define IDC_FILEINFO      1008
+#define IDC_TREEMODE      1009
+#define IDC_LISTMODE      1010
+#define IDC_DIRVIEW       1011
+#define IDC_MODEICON      1012
+#define IDC_VERINFO       1013
+#define IDC_SORT          1014
+#define IDC_LOADLIST      1015
+#define IDC_FILESIZE      1016
+#define IDC_COUNT         1019   // in both dialogs
+#define IDC_BROWSEPATH    1021
+#define IDC_BROWSEOUTPUT  1022
+#define IDC_PATTERN       1026
+#define IDC_OUTPUT        1027
+#define IDC_PATTERNON     1028
+#define IDC_TOGGLE        1029
+#define IDC_LZH           1030
+#define IDC_ZIP           1031
+#define IDC_TAR           1032
+
+// Progress dialog 104 (1016 is the size box in dialog 101)
+#define IDC_ABORT         1016
+
+// System command posted to the main dialog to choose the output file
+#define IDM_CHOOSEOUTPUT  999
+
+#ifndef IDC_STATIC
+#define IDC_STATIC        (-1)
+#endif
