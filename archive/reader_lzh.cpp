@@ -1,0 +1,349 @@
+// The built-in LZH reader: walks the headers from the start of the file and
+// skips each entry's data by its compressed size. Only headers are read, so
+// every method lists alike; "-lhd-" marks a directory. All fields little-endian.
+//
+// Level 0 (base header of b[0] + 2 bytes):
+//    0  1  header size H (the bytes after the checksum)   0: end of the archive
+//    1  1  checksum, sum of bytes 2 .. H+1 modulo 256
+//    2  5  method "-lh5-", "-lhd-", "-lzs-", ...
+//    7  4  compressed size
+//   11  4  original size
+//   15  2  MS-DOS time                      17  2  MS-DOS date
+//   19  1  MS-DOS attribute                 20  1  level 0
+//   21  1  name length n                    22  n  name, "\" between components
+//   22+n 2 CRC-16 of the data, then what else H covers (ignored)
+//
+// Level 1 (as level 0 up to the name):
+//    7  4  skip size: the extended headers and the compressed data
+//   20  1  level 1
+//   22+n 2 CRC-16 of the data
+//   24+n 1 OS id
+//   H    2 size of the first extended header (0: none); the base header ends here
+//   then the extended headers, then the compressed data
+//
+// Level 2 (header of w[0] bytes, extended headers included):
+//    0  2  total header size
+//    2  5  method                           7  4  compressed size
+//   11  4  original size                   15  4  Unix time (UTC)
+//   19  1  reserved                        20  1  level 2
+//   21  2  CRC-16 of the data              23  1  OS id
+//   24  2  size of the first extended header, extended headers from 26
+//
+// Level 3 (as level 2, with 4-byte sizes):
+//    0  2  word size 4                     20  1  level 3
+//   24  4  total header size               28  4  size of the first extended header
+//   extended headers from 32
+//
+// Extended header: type (1), data, size of the next one (2; 4 at level 3; 0: last).
+// The size counts the whole extended header. Types read here:
+//   01 file name    02 directory name, FF between components (and at the end)
+//   42 64-bit compressed and original sizes (8 + 8)
+//   54 Unix time (4), used in place of a level 1 header's MS-DOS time
+#include <string.h>
+#include <new>
+#include <string>
+#include <vector>
+#include "archive/reader.h"
+
+enum {
+    LZH_MIN_HEADER = 21,
+    LZH_LEVEL2_BASE = 26,
+    LZH_LEVEL3_BASE = 32,
+    LZH_EXT_NAME = 0x01,
+    LZH_EXT_DIRECTORY = 0x02,
+    LZH_EXT_SIZES64 = 0x42,
+    LZH_EXT_UNIX_TIME = 0x54,
+    LZH_DIR_SEPARATOR = 0xFF,
+    LZH_PATH_MAX = sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1
+};
+
+typedef struct LZHSTATE {
+    BYTESOURCE src;
+    uint64_t qwNext;        // offset of the next header
+    int bDone;
+    std::vector<uint8_t> abExt;  // the extended header being read
+} LZHSTATE;
+
+// What one header says, before it goes into the record.
+typedef struct LZHENTRY {
+    uint64_t qwPacked;
+    uint64_t qwOriginal;
+    uint64_t qwHeaderSize;  // from the header's start to its data
+    uint16_t wDosDate;
+    uint16_t wDosTime;
+    int bUnixTime;
+    uint32_t dwUnixTime;
+    int bSizes64;
+    int bDirectory;
+    std::string strName;
+    std::string strDir;
+} LZHENTRY;
+
+static uint16_t LZH_Get16(const uint8_t *p)
+{
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
+
+static uint32_t LZH_Get32(const uint8_t *p)
+{
+    return (uint32_t)LZH_Get16(p) | ((uint32_t)LZH_Get16(p + 2) << 16);
+}
+
+static uint64_t LZH_Get64(const uint8_t *p)
+{
+    return (uint64_t)LZH_Get32(p) | ((uint64_t)LZH_Get32(p + 4) << 32);
+}
+
+// Reads up to cb bytes at qwOffset; the count read, short at the end of the file.
+static size_t LZH_Read(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    if (qwOffset >= pSrc->qwSize)
+        return 0;
+    if (cb > pSrc->qwSize - qwOffset)
+        cb = (size_t)(pSrc->qwSize - qwOffset);
+    size_t cbDone = 0;
+    while (cbDone < cb) {
+        size_t n = pSrc->pfnReadAt(pSrc->pCtx, qwOffset + cbDone, (uint8_t *)pBuf + cbDone, cb - cbDone);
+        if (n == 0 || n > cb - cbDone)
+            break;
+        cbDone += n;
+    }
+    return cbDone;
+}
+
+static int LZH_ReadExact(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    return LZH_Read(pSrc, qwOffset, pBuf, cb) == cb;
+}
+
+static void LZH_TakeExt(const uint8_t *pData, size_t cbData, uint8_t bType, LZHENTRY *pEntry)
+{
+    if (bType == LZH_EXT_NAME) {
+        pEntry->strName.assign((const char *)pData, cbData);
+    } else if (bType == LZH_EXT_DIRECTORY) {
+        pEntry->strDir.assign((const char *)pData, cbData);
+    } else if (bType == LZH_EXT_SIZES64 && cbData >= 16) {
+        pEntry->bSizes64 = 1;
+        pEntry->qwPacked = LZH_Get64(pData);
+        pEntry->qwOriginal = LZH_Get64(pData + 8);
+    } else if (bType == LZH_EXT_UNIX_TIME && cbData >= 4) {
+        pEntry->bUnixTime = 1;
+        pEntry->dwUnixTime = LZH_Get32(pData);
+    }
+}
+
+// Reads the chain of extended headers from qwPos, none of which may pass
+// qwLimit; cbNextField is the width of the size fields (2, or 4 at level 3).
+// Gives where the chain ends, or 0 when it is malformed.
+static int LZH_ReadExtChain(LZHSTATE *pState, uint64_t qwPos, uint64_t qwLimit, size_t cbNextField,
+                            uint32_t dwSize, LZHENTRY *pEntry, uint64_t *pqwEnd)
+{
+    while (dwSize != 0) {
+        if (dwSize < 1 + cbNextField || qwPos > qwLimit || qwLimit - qwPos < dwSize)
+            return 0;
+        pState->abExt.resize(dwSize);
+        uint8_t *p = pState->abExt.data();
+        if (!LZH_ReadExact(&pState->src, qwPos, p, dwSize))
+            return 0;
+        LZH_TakeExt(p + 1, dwSize - 1 - cbNextField, p[0], pEntry);
+        const uint8_t *pNext = p + dwSize - cbNextField;
+        qwPos += dwSize;
+        dwSize = cbNextField == 4 ? LZH_Get32(pNext) : LZH_Get16(pNext);
+    }
+    *pqwEnd = qwPos;
+    return 1;
+}
+
+// The parts of level 0 and level 1 base headers that they share.
+static int LZH_TakeBase01(const uint8_t *ab, size_t cbHeader, size_t cbAfterName, LZHENTRY *pEntry)
+{
+    if (cbHeader < 22 + cbAfterName || 22 + (size_t)ab[21] + cbAfterName > cbHeader)
+        return 0;
+    size_t cbName = ab[21];
+    uint8_t bSum = 0;
+    for (size_t i = 2; i < cbHeader; i++)
+        bSum = (uint8_t)(bSum + ab[i]);
+    if (bSum != ab[1])
+        return 0;
+    pEntry->qwPacked = LZH_Get32(ab + 7);
+    pEntry->qwOriginal = LZH_Get32(ab + 11);
+    pEntry->wDosTime = LZH_Get16(ab + 15);
+    pEntry->wDosDate = LZH_Get16(ab + 17);
+    pEntry->strName.assign((const char *)ab + 22, cbName);
+    return 1;
+}
+
+static int LZH_ReadLevel0(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZHENTRY *pEntry)
+{
+    uint8_t ab[2 + 0xFF];
+    size_t cbHeader = 2 + (size_t)bSize;
+    if (!LZH_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 2, pEntry))
+        return 0;
+    pEntry->qwHeaderSize = cbHeader;
+    return 1;
+}
+
+static int LZH_ReadLevel1(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZHENTRY *pEntry)
+{
+    uint8_t ab[2 + 0xFF];
+    size_t cbHeader = 2 + (size_t)bSize;
+    if (!LZH_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 5, pEntry))
+        return 0;
+    uint64_t qwSkip = pEntry->qwPacked, qwExtEnd;
+    uint64_t qwBaseEnd = qwStart + cbHeader;
+    uint64_t qwLimit = qwSkip < pState->src.qwSize - qwBaseEnd ? qwBaseEnd + qwSkip : pState->src.qwSize;
+    if (!LZH_ReadExtChain(pState, qwBaseEnd, qwLimit, 2, LZH_Get16(ab + cbHeader - 2), pEntry, &qwExtEnd))
+        return 0;
+    // The skip size covers the extended headers too, unless 64-bit sizes replaced it.
+    if (!pEntry->bSizes64)
+        pEntry->qwPacked = qwSkip - (qwExtEnd - qwBaseEnd);
+    pEntry->qwHeaderSize = qwExtEnd - qwStart;
+    return 1;
+}
+
+// Levels 2 and 3: a header of known total size with the extended headers inside.
+static int LZH_ReadLevel23(LZHSTATE *pState, uint64_t qwStart, int iLevel, LZHENTRY *pEntry)
+{
+    uint8_t ab[LZH_LEVEL3_BASE];
+    size_t cbBase = iLevel == 2 ? LZH_LEVEL2_BASE : LZH_LEVEL3_BASE;
+    if (!LZH_ReadExact(&pState->src, qwStart, ab, cbBase))
+        return 0;
+    if (iLevel == 3 && LZH_Get16(ab) != 4)
+        return 0;
+    uint64_t qwTotal = iLevel == 2 ? LZH_Get16(ab) : LZH_Get32(ab + 24);
+    uint32_t dwFirst = iLevel == 2 ? LZH_Get16(ab + 24) : LZH_Get32(ab + 28);
+    if (qwTotal < cbBase || qwTotal > pState->src.qwSize - qwStart)
+        return 0;
+    pEntry->qwPacked = LZH_Get32(ab + 7);
+    pEntry->qwOriginal = LZH_Get32(ab + 11);
+    pEntry->bUnixTime = 1;
+    pEntry->dwUnixTime = LZH_Get32(ab + 15);
+    uint64_t qwExtEnd;
+    if (!LZH_ReadExtChain(pState, qwStart + cbBase, qwStart + qwTotal, iLevel == 2 ? 2 : 4, dwFirst, pEntry, &qwExtEnd))
+        return 0;
+    pEntry->qwHeaderSize = qwTotal;
+    return 1;
+}
+
+// Reads the header at qwStart; 0 at the end marker, at the end of the file
+// and on anything malformed.
+static int LZH_ReadHeader(LZHSTATE *pState, uint64_t qwStart, LZHENTRY *pEntry)
+{
+    uint8_t ab[LZH_MIN_HEADER];
+    if (!LZH_ReadExact(&pState->src, qwStart, ab, sizeof(ab)) || ab[0] == 0)
+        return 0;
+    int iLevel = ab[20];
+    int bOk = 0;
+    if (iLevel == 0)
+        bOk = LZH_ReadLevel0(pState, qwStart, ab[0], pEntry);
+    else if (iLevel == 1)
+        bOk = LZH_ReadLevel1(pState, qwStart, ab[0], pEntry);
+    else if (iLevel == 2 || iLevel == 3)
+        bOk = LZH_ReadLevel23(pState, qwStart, iLevel, pEntry);
+    if (bOk)
+        pEntry->bDirectory = memcmp(ab + 2, "-lhd-", 5) == 0;
+    return bOk;
+}
+
+static int LZH_IsLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// FF and the "\" of MS-DOS names to "/", stepping over double-byte
+// characters, whose second byte may be 0x5C.
+static void LZH_FixSeparators(std::string &str)
+{
+    for (size_t i = 0; i < str.size(); i++) {
+        uint8_t b = (uint8_t)str[i];
+        if (b == LZH_DIR_SEPARATOR || b == '\\')
+            str[i] = '/';
+        else if (LZH_IsLeadByte(b) && i + 1 < str.size())
+            i++;
+    }
+}
+
+// The directory part and the name joined with "/"; a NUL byte ends either part.
+static std::string LZH_JoinPath(const LZHENTRY *pEntry)
+{
+    std::string strPath = pEntry->strDir.substr(0, pEntry->strDir.find('\0'));
+    std::string strName = pEntry->strName.substr(0, pEntry->strName.find('\0'));
+    LZH_FixSeparators(strPath);
+    LZH_FixSeparators(strName);
+    if (!strPath.empty() && !strName.empty() && strPath.back() != '/')
+        strPath += '/';
+    return strPath + strName;
+}
+
+// The longest head of p, at most cbMax bytes, that ends on a CP932 character boundary.
+static size_t LZH_CutCp932(const char *p, size_t cb, size_t cbMax)
+{
+    size_t i = 0;
+    while (i < cb) {
+        size_t n = (LZH_IsLeadByte((uint8_t)p[i]) && i + 1 < cb) ? 2 : 1;
+        if (i + n > cbMax)
+            break;
+        i += n;
+    }
+    return i;
+}
+
+// Stores the path, cut to the record; a directory ends in "/" even when cut.
+static void LZH_SetPath(ArchiveEntryInfo *pInfo, const std::string &strPath, int bDir)
+{
+    bDir = bDir || (!strPath.empty() && strPath.back() == '/');
+    int bAddSlash = bDir && (strPath.empty() || strPath.back() != '/');
+    size_t cbKeep = strPath.size();
+    if (cbKeep + bAddSlash > LZH_PATH_MAX) {
+        cbKeep = LZH_CutCp932(strPath.data(), strPath.size(), LZH_PATH_MAX - (bDir ? 1 : 0));
+        bAddSlash = bDir;
+    }
+    memcpy(pInfo->szEntryPath, strPath.data(), cbKeep);
+    if (bAddSlash)
+        pInfo->szEntryPath[cbKeep++] = '/';
+    pInfo->szEntryPath[cbKeep] = '\0';
+}
+
+static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
+{
+    (void)pszName;
+    LZHSTATE *pState = new (std::nothrow) LZHSTATE();
+    if (!pState)
+        return NULL;
+    pState->src = *pSrc;
+    return pState;
+}
+
+static int LZH_Next(void *pv, ArchiveEntryInfo *pInfo)
+{
+    LZHSTATE *pState = (LZHSTATE *)pv;
+    LZHENTRY entry = LZHENTRY();
+    if (pState->bDone || !LZH_ReadHeader(pState, pState->qwNext, &entry)) {
+        pState->bDone = 1;
+        return 0;
+    }
+    // Headers only move forward; data that runs past the file ends the archive.
+    uint64_t qwDataStart = pState->qwNext + entry.qwHeaderSize;
+    if (entry.qwPacked > pState->src.qwSize - qwDataStart)
+        pState->bDone = 1;
+    else
+        pState->qwNext = qwDataStart + entry.qwPacked;
+
+    memset(pInfo, 0, sizeof(*pInfo));
+    pInfo->dwFileSize = (uint32_t)entry.qwOriginal;
+    if (entry.bUnixTime) {
+        TIME_UnixToLocalDos((int64_t)entry.dwUnixTime, &pInfo->wDosDate, &pInfo->wDosTime);
+    } else {
+        pInfo->wDosDate = entry.wDosDate;
+        pInfo->wDosTime = entry.wDosTime;
+    }
+    LZH_SetPath(pInfo, LZH_JoinPath(&entry), entry.bDirectory);
+    return 1;
+}
+
+static void LZH_Close(void *pv)
+{
+    delete (LZHSTATE *)pv;
+}
+
+const READER LZH_Reader = { LZH_Open, LZH_Next, LZH_Close };

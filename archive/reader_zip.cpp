@@ -1,0 +1,362 @@
+// The built-in ZIP reader: lists the central directory, found through the end
+// record at the end of the file. Only headers are read, so every method and
+// encrypted entries list alike. All fields little-endian.
+//
+// End of central directory record (last in the file but for its comment):
+//    0  4  signature 50 4B 05 06
+//    4  2  number of this disk
+//    6  2  disk where the central directory starts
+//    8  2  entries on this disk
+//   10  2  entries in total                   FFFF: see the ZIP64 end record
+//   12  4  size of the central directory     FFFFFFFF: see the ZIP64 end record
+//   16  4  offset of the central directory   FFFFFFFF: see the ZIP64 end record
+//   20  2  comment length n
+//   22  n  comment
+//
+// ZIP64 end locator (the 20 bytes right before the end record, when present):
+//    0  4  signature 50 4B 06 07
+//    4  4  disk of the ZIP64 end record
+//    8  8  offset of the ZIP64 end record
+//   16  4  number of disks
+//
+// ZIP64 end record:
+//    0  4  signature 50 4B 06 06
+//    4  8  size of the record after this field
+//   12  2  version made by
+//   14  2  version needed
+//   16  4  number of this disk
+//   20  4  disk where the central directory starts
+//   24  8  entries on this disk
+//   32  8  entries in total
+//   40  8  size of the central directory
+//   48  8  offset of the central directory
+//
+// Central directory header, one per entry, back to back:
+//    0  4  signature 50 4B 01 02
+//    4  1  version made by      5  1  host system (0 FAT, 3 Unix, 10 NTFS, ...)
+//    6  2  version needed
+//    8  2  general flags        bit 0: encrypted; bit 11: name and comment are UTF-8
+//   10  2  method
+//   12  2  MS-DOS time
+//   14  2  MS-DOS date
+//   16  4  CRC-32
+//   20  4  compressed size      FFFFFFFF: in the ZIP64 extra field
+//   24  4  uncompressed size    FFFFFFFF: in the ZIP64 extra field
+//   28  2  name length n
+//   30  2  extra field length m
+//   32  2  comment length k
+//   34  2  disk where the entry starts
+//   36  2  internal attributes
+//   38  4  external attributes  low byte: MS-DOS attributes; high word: Unix mode
+//   42  4  offset of the local header
+//   46  n  name, then m bytes of extra field, then k bytes of comment
+//
+// Extra field: blocks of id (2), data size (2), data.
+//   0001 ZIP64: 8-byte values for those of uncompressed size, compressed size
+//        and local header offset that are FFFFFFFF above, in that order.
+//   7075 Info-ZIP Unicode path: version 1 (1), CRC-32 of the header name (4),
+//        the name in UTF-8.
+#include <string.h>
+#include <new>
+#include <vector>
+#include "archive/reader.h"
+
+enum {
+    ZIP_END_SIZE = 22,
+    ZIP_LOCATOR_SIZE = 20,
+    ZIP64_END_SIZE = 56,
+    ZIP_CENTRAL_SIZE = 46,
+    ZIP_MAX_COMMENT = 0xFFFF,
+    ZIP_FLAG_UTF8 = 0x0800,
+    ZIP_EXTRA_ZIP64 = 0x0001,
+    ZIP_EXTRA_UNICODE_PATH = 0x7075,
+    ZIP_DOS_ATTR_DIRECTORY = 0x10,
+    ZIP_PATH_MAX = sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1
+};
+
+static const uint8_t abEndSig[4] = { 0x50, 0x4B, 0x05, 0x06 };
+static const uint8_t abLocatorSig[4] = { 0x50, 0x4B, 0x06, 0x07 };
+static const uint8_t abZip64EndSig[4] = { 0x50, 0x4B, 0x06, 0x06 };
+static const uint8_t abCentralSig[4] = { 0x50, 0x4B, 0x01, 0x02 };
+
+typedef struct ZIPSTATE {
+    BYTESOURCE src;
+    uint64_t qwNext;        // offset of the next central directory header
+    uint64_t qwDirEnd;      // the end records start here; no header may run past it
+    std::vector<uint8_t> abVar;  // name and extra field of the current header
+} ZIPSTATE;
+
+// Where the central directory lies, as the end records tell it.
+typedef struct ZIPDIRECTORY {
+    uint64_t qwOffset;
+    uint64_t qwSize;
+    uint64_t qwEnd;         // offset of the first end record
+} ZIPDIRECTORY;
+
+static uint16_t ZIP_Get16(const uint8_t *p)
+{
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
+
+static uint32_t ZIP_Get32(const uint8_t *p)
+{
+    return (uint32_t)ZIP_Get16(p) | ((uint32_t)ZIP_Get16(p + 2) << 16);
+}
+
+static uint64_t ZIP_Get64(const uint8_t *p)
+{
+    return (uint64_t)ZIP_Get32(p) | ((uint64_t)ZIP_Get32(p + 4) << 32);
+}
+
+// Reads exactly cb bytes at qwOffset; 0 when the file ends before them.
+static int ZIP_ReadExact(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    if (cb > pSrc->qwSize || qwOffset > pSrc->qwSize - cb)
+        return 0;
+    size_t cbDone = 0;
+    while (cbDone < cb) {
+        size_t n = pSrc->pfnReadAt(pSrc->pCtx, qwOffset + cbDone, (uint8_t *)pBuf + cbDone, cb - cbDone);
+        if (n == 0 || n > cb - cbDone)
+            return 0;
+        cbDone += n;
+    }
+    return 1;
+}
+
+static int ZIP_HasSig(const BYTESOURCE *pSrc, uint64_t qwOffset, const uint8_t abSig[4])
+{
+    uint8_t ab[4];
+    return ZIP_ReadExact(pSrc, qwOffset, ab, sizeof(ab)) && memcmp(ab, abSig, 4) == 0;
+}
+
+// The end record nearest the end of the file whose comment fits in the file.
+static int ZIP_FindEnd(const BYTESOURCE *pSrc, uint64_t *pqwEnd, uint8_t abEnd[ZIP_END_SIZE])
+{
+    if (pSrc->qwSize < ZIP_END_SIZE)
+        return 0;
+    uint64_t qwTail = pSrc->qwSize < (uint64_t)ZIP_END_SIZE + ZIP_MAX_COMMENT
+        ? pSrc->qwSize : (uint64_t)ZIP_END_SIZE + ZIP_MAX_COMMENT;
+    uint64_t qwBase = pSrc->qwSize - qwTail;
+    std::vector<uint8_t> ab((size_t)qwTail);
+    if (!ZIP_ReadExact(pSrc, qwBase, ab.data(), ab.size()))
+        return 0;
+    for (size_t i = ab.size() - ZIP_END_SIZE + 1; i-- > 0; ) {
+        if (memcmp(&ab[i], abEndSig, 4) != 0)
+            continue;
+        if (i + ZIP_END_SIZE + ZIP_Get16(&ab[i + 20]) > ab.size())
+            continue;
+        memcpy(abEnd, &ab[i], ZIP_END_SIZE);
+        *pqwEnd = qwBase + i;
+        return 1;
+    }
+    return 0;
+}
+
+// Replaces the directory's place with that of the ZIP64 end record, when a
+// locator before the end record points at a sound one.
+static void ZIP_ReadZip64End(const BYTESOURCE *pSrc, uint64_t qwEnd, ZIPDIRECTORY *pDir)
+{
+    uint8_t abLoc[ZIP_LOCATOR_SIZE];
+    if (qwEnd < ZIP_LOCATOR_SIZE)
+        return;
+    uint64_t qwLocator = qwEnd - ZIP_LOCATOR_SIZE;
+    if (!ZIP_ReadExact(pSrc, qwLocator, abLoc, sizeof(abLoc)) || memcmp(abLoc, abLocatorSig, 4) != 0)
+        return;
+    uint64_t qwRecord = ZIP_Get64(abLoc + 8);
+    uint8_t abRec[ZIP64_END_SIZE];
+    if (qwRecord > qwLocator || qwLocator - qwRecord < ZIP64_END_SIZE)
+        return;
+    if (!ZIP_ReadExact(pSrc, qwRecord, abRec, sizeof(abRec)) || memcmp(abRec, abZip64EndSig, 4) != 0)
+        return;
+    pDir->qwSize = ZIP_Get64(abRec + 40);
+    pDir->qwOffset = ZIP_Get64(abRec + 48);
+    pDir->qwEnd = qwRecord;
+}
+
+// Finds the first central directory header. Data put in front of the archive
+// (a self-extractor stub) shifts every offset; the directory then still ends
+// where the end records begin.
+static int ZIP_LocateDirectory(const BYTESOURCE *pSrc, ZIPDIRECTORY *pDir)
+{
+    uint64_t qwEnd;
+    uint8_t abEnd[ZIP_END_SIZE];
+    if (!ZIP_FindEnd(pSrc, &qwEnd, abEnd))
+        return 0;
+    pDir->qwSize = ZIP_Get32(abEnd + 12);
+    pDir->qwOffset = ZIP_Get32(abEnd + 16);
+    pDir->qwEnd = qwEnd;
+    ZIP_ReadZip64End(pSrc, qwEnd, pDir);
+    if (ZIP_HasSig(pSrc, pDir->qwOffset, abCentralSig))
+        return 1;
+    if (pDir->qwSize <= pDir->qwEnd && ZIP_HasSig(pSrc, pDir->qwEnd - pDir->qwSize, abCentralSig))
+        pDir->qwOffset = pDir->qwEnd - pDir->qwSize;
+    return 1;
+}
+
+static void *ZIP_Open(const BYTESOURCE *pSrc, const char *pszName)
+{
+    (void)pszName;
+    ZIPDIRECTORY dir;
+    if (!ZIP_LocateDirectory(pSrc, &dir))
+        return NULL;
+    ZIPSTATE *pState = new (std::nothrow) ZIPSTATE();
+    if (!pState)
+        return NULL;
+    pState->src = *pSrc;
+    pState->qwNext = dir.qwOffset;
+    pState->qwDirEnd = dir.qwEnd;
+    return pState;
+}
+
+static uint32_t ZIP_Crc32(const uint8_t *p, size_t cb)
+{
+    uint32_t dwCrc = 0xFFFFFFFF;
+    for (size_t i = 0; i < cb; i++) {
+        dwCrc ^= p[i];
+        for (int iBit = 0; iBit < 8; iBit++)
+            dwCrc = (dwCrc >> 1) ^ (0xEDB88320 & (0 - (dwCrc & 1)));
+    }
+    return ~dwCrc;
+}
+
+// The data of the extra block with this id; 0 when there is none or the
+// blocks are malformed before it.
+static int ZIP_FindExtra(const uint8_t *pExtra, size_t cbExtra, uint16_t wId,
+                         const uint8_t **ppData, size_t *pcbData)
+{
+    size_t i = 0;
+    while (cbExtra - i >= 4) {
+        size_t cbData = ZIP_Get16(pExtra + i + 2);
+        if (cbData > cbExtra - i - 4)
+            return 0;
+        if (ZIP_Get16(pExtra + i) == wId) {
+            *ppData = pExtra + i + 4;
+            *pcbData = cbData;
+            return 1;
+        }
+        i += 4 + cbData;
+    }
+    return 0;
+}
+
+// The uncompressed size, from the ZIP64 extra field when the header holds all ones.
+static uint32_t ZIP_FileSize(uint32_t dwHeaderSize, const uint8_t *pExtra, size_t cbExtra)
+{
+    const uint8_t *pData;
+    size_t cbData;
+    if (dwHeaderSize != 0xFFFFFFFF || !ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_ZIP64, &pData, &cbData))
+        return dwHeaderSize;
+    return cbData >= 8 ? ZIP_Get32(pData) : dwHeaderSize;
+}
+
+// The UTF-8 name of the Unicode path field, used only while its CRC-32 shows
+// that it was made for this very header name.
+static int ZIP_UnicodePath(const uint8_t *pName, size_t cbName, const uint8_t *pExtra, size_t cbExtra,
+                           const uint8_t **ppUtf8, size_t *pcbUtf8)
+{
+    const uint8_t *pData;
+    size_t cbData;
+    if (!ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_UNICODE_PATH, &pData, &cbData) || cbData < 5)
+        return 0;
+    if (pData[0] != 1 || ZIP_Get32(pData + 1) != ZIP_Crc32(pName, cbName))
+        return 0;
+    *ppUtf8 = pData + 5;
+    *pcbUtf8 = cbData - 5;
+    return 1;
+}
+
+static int ZIP_IsDirectoryAttr(uint8_t bHost, uint32_t dwExternal)
+{
+    const uint32_t dwUnixType = (dwExternal >> 16) & 0170000;
+    if (bHost == 3 && dwUnixType != 0)
+        return dwUnixType == 0040000;
+    return (dwExternal & ZIP_DOS_ATTR_DIRECTORY) != 0;
+}
+
+static int ZIP_IsLeadByte(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The longest head of p, at most cbMax bytes, that ends on a CP932 character boundary.
+static size_t ZIP_CutCp932(const char *p, size_t cb, size_t cbMax)
+{
+    size_t i = 0;
+    while (i < cb) {
+        size_t n = (ZIP_IsLeadByte((uint8_t)p[i]) && i + 1 < cb) ? 2 : 1;
+        if (i + n > cbMax)
+            break;
+        i += n;
+    }
+    return i;
+}
+
+// Stores the CP932 name, cut to the record; a directory keeps its closing "/".
+static void ZIP_SetPath(ArchiveEntryInfo *pInfo, const char *pName, size_t cbName, int bDir)
+{
+    const char *pNul = (const char *)memchr(pName, '\0', cbName);
+    if (pNul)
+        cbName = (size_t)(pNul - pName);
+    int bSlash = cbName > 0 && pName[cbName - 1] == '/';
+    int bAddSlash = (bDir && !bSlash) ? 1 : 0;
+    size_t cbKeep = cbName;
+    if (cbName + bAddSlash > ZIP_PATH_MAX) {
+        bDir = bDir || bSlash;
+        cbKeep = ZIP_CutCp932(pName, cbName, ZIP_PATH_MAX - (bDir ? 1 : 0));
+        bAddSlash = bDir;
+    }
+    memcpy(pInfo->szEntryPath, pName, cbKeep);
+    if (bAddSlash)
+        pInfo->szEntryPath[cbKeep++] = '/';
+    pInfo->szEntryPath[cbKeep] = '\0';
+}
+
+static void ZIP_SetName(ArchiveEntryInfo *pInfo, const uint8_t *pHeader, const uint8_t *pName,
+                        size_t cbName, const uint8_t *pExtra, size_t cbExtra)
+{
+    int bDir = ZIP_IsDirectoryAttr(pHeader[5], ZIP_Get32(pHeader + 38));
+    const uint8_t *pUtf8 = pName;
+    size_t cbUtf8 = cbName;
+    if (!(ZIP_Get16(pHeader + 8) & ZIP_FLAG_UTF8) &&
+        !ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, &pUtf8, &cbUtf8)) {
+        ZIP_SetPath(pInfo, (const char *)pName, cbName, bDir);
+        return;
+    }
+    // A CP932 text is never longer than its UTF-8 source.
+    std::vector<char> ach(cbUtf8 + 1);
+    size_t cb = STR_Utf8ToCp932((const char *)pUtf8, cbUtf8, ach.data(), ach.size());
+    ZIP_SetPath(pInfo, ach.data(), cb < ach.size() ? cb : 0, bDir);
+}
+
+static int ZIP_Next(void *pv, ArchiveEntryInfo *pInfo)
+{
+    ZIPSTATE *pState = (ZIPSTATE *)pv;
+    uint8_t ab[ZIP_CENTRAL_SIZE];
+    if (pState->qwNext > pState->qwDirEnd || pState->qwDirEnd - pState->qwNext < sizeof(ab))
+        return 0;
+    if (!ZIP_ReadExact(&pState->src, pState->qwNext, ab, sizeof(ab)) || memcmp(ab, abCentralSig, 4) != 0)
+        return 0;
+    size_t cbName = ZIP_Get16(ab + 28), cbExtra = ZIP_Get16(ab + 30), cbComment = ZIP_Get16(ab + 32);
+    uint64_t qwVar = pState->qwNext + sizeof(ab);
+    if (pState->qwDirEnd - qwVar < cbName + cbExtra + cbComment)
+        return 0;
+    pState->abVar.resize(cbName + cbExtra + 1);
+    if (!ZIP_ReadExact(&pState->src, qwVar, pState->abVar.data(), cbName + cbExtra))
+        return 0;
+    pState->qwNext = qwVar + cbName + cbExtra + cbComment;
+
+    const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
+    memset(pInfo, 0, sizeof(*pInfo));
+    pInfo->dwFileSize = ZIP_FileSize(ZIP_Get32(ab + 24), pExtra, cbExtra);
+    pInfo->wDosTime = ZIP_Get16(ab + 12);
+    pInfo->wDosDate = ZIP_Get16(ab + 14);
+    ZIP_SetName(pInfo, ab, pName, cbName, pExtra, cbExtra);
+    return 1;
+}
+
+static void ZIP_Close(void *pv)
+{
+    delete (ZIPSTATE *)pv;
+}
+
+const READER ZIP_Reader = { ZIP_Open, ZIP_Next, ZIP_Close };

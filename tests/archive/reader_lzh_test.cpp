@@ -1,0 +1,366 @@
+// The built-in LZH reader over fixtures made by jlha and by hand (see
+// fixtures/lzh/make-lzh.sh) and over hand-built hostile headers. Runs with
+// TZ=Asia/Tokyo: level 2 and 3 headers hold UTC.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <utility>
+#include <vector>
+#include "archive/reader.h"
+
+typedef std::vector<uint8_t> Bytes;
+typedef std::vector<std::pair<uint8_t, std::string>> Exts;
+
+struct ENTRY {
+    std::string strPath;
+    uint32_t dwSize;
+    std::string strDate;    // the DOS fields, decoded
+    bool operator==(const ENTRY &o) const
+    {
+        return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
+    }
+};
+
+static std::ostream &operator<<(std::ostream &os, const ENTRY &e)
+{
+    return os << "{\"" << e.strPath << "\", " << e.dwSize << ", " << e.strDate << "}";
+}
+
+static size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    const Bytes *pab = (const Bytes *)pCtx;
+    if (qwOffset >= pab->size())
+        return 0;
+    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
+    memcpy(pBuf, pab->data() + qwOffset, n);
+    return n;
+}
+
+static std::string DosText(uint16_t wDate, uint16_t wTime)
+{
+    char sz[32];
+    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
+             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
+    return sz;
+}
+
+// Every entry the reader gives; a runaway enumeration fails the test.
+static std::vector<ENTRY> ReadAll(const Bytes &ab)
+{
+    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
+    std::vector<ENTRY> aEntry;
+    void *pState = LZH_Reader.pfnOpen(&src, "test.lzh");
+    if (!pState)
+        return aEntry;
+    ArchiveEntryInfo info;
+    for (;;) {
+        memset(&info, 0xCC, sizeof(info));
+        if (!LZH_Reader.pfnNext(pState, &info))
+            break;
+        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
+        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
+        aEntry.push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
+        if (aEntry.size() > 1000) {
+            ADD_FAILURE() << "the enumeration does not end";
+            break;
+        }
+    }
+    EXPECT_EQ(LZH_Reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
+    LZH_Reader.pfnClose(pState);
+    return aEntry;
+}
+
+static Bytes LoadFixture(const char *pszName)
+{
+    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
+    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/lzh/" + pszName;
+    Bytes ab;
+    FILE *pf = fopen(strPath.c_str(), "rb");
+    if (!pf) {
+        ADD_FAILURE() << "no fixture " << strPath;
+        return ab;
+    }
+    uint8_t abBuf[4096];
+    size_t n;
+    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
+        ab.insert(ab.end(), abBuf, abBuf + n);
+    fclose(pf);
+    return ab;
+}
+
+// --- Archives as `lhasa v` lists them (fixtures/lzh/listings.txt), with the
+// times the fixture script gave the files. lhasa is not lead-byte aware and
+// shows 表示/表.txt (95 5C 8E A6, 95 5C) as ?/??/?/.txt; it also lower-cases
+// the all-capital MS-DOS name DOC\README.TXT, which is kept as stored here.
+
+// jlha writes the local MS-DOS time at levels 0 and 1 (made under Tokyo time)
+// and UTC at level 2: all three list the same.
+static const std::vector<ENTRY> aJlha = {
+    { "a.txt", 6, "2008/04/13 10:20:30" },
+    { "sub/", 0, "2008/04/13 10:20:30" },
+    { "sub/b.bin", 1000, "2008/04/13 10:20:30" },
+    { "表示/", 0, "2008/04/13 10:20:30" },
+    { "表示/表.txt", 3, "2008/04/13 10:20:30" },
+};
+
+TEST(LzhReader, ListsArchivesOfJlhaAtEachLevel)
+{
+    for (const char *pszFixture : { "jlha-l0.lzh", "jlha-l1.lzh", "jlha-l2.lzh" })
+        EXPECT_EQ(ReadAll(LoadFixture(pszFixture)), aJlha) << pszFixture;
+}
+
+TEST(LzhReader, ListsHandMadeHeaders)
+{
+    const std::vector<ENTRY> aExpected = {
+        { "DOC/README.TXT", 5, "2001/02/03 04:05:06" },    // level 0, -lzs-, "\" separator
+        { "表/表.txt", 2, "2001/02/03 04:05:08" },         // level 0, 95 5C 5C 95 5C ...
+        { "unix.txt", 4, "2008/04/13 10:20:30" },          // level 1: the Unix time extension wins
+        { "ext/dir/long-name-from-extension.txt", 4, "2002/03/04 05:06:08" },  // level 1, name and directory extensions
+        { "big.bin", 7, "2008/04/13 10:20:30" },           // level 2, 64-bit sizes: 4294967303
+        { "epoch.txt", 4, "1980/00/00 00:00:00" },         // level 2, 1970: date 0 and time 0
+        { "lv3/level3.txt", 5, "2010/01/01 09:00:00" },    // level 3
+        { "empty/", 0, "2010/01/01 09:00:00" },            // -lhd- named by the directory extension alone
+    };
+    EXPECT_EQ(ReadAll(LoadFixture("handmade.lzh")), aExpected);
+}
+
+// --- Builders of headers for the hostile cases.
+
+static void Put16(Bytes &ab, uint32_t w)
+{
+    ab.push_back((uint8_t)w);
+    ab.push_back((uint8_t)(w >> 8));
+}
+
+static void Put32(Bytes &ab, uint32_t dw)
+{
+    Put16(ab, dw & 0xFFFF);
+    Put16(ab, dw >> 16);
+}
+
+static void Put64(Bytes &ab, uint64_t qw)
+{
+    Put32(ab, (uint32_t)qw);
+    Put32(ab, (uint32_t)(qw >> 32));
+}
+
+static void PutText(Bytes &ab, const std::string &str)
+{
+    ab.insert(ab.end(), str.begin(), str.end());
+}
+
+static void Set16(Bytes &ab, size_t i, uint32_t w)
+{
+    ab[i] = (uint8_t)w;
+    ab[i + 1] = (uint8_t)(w >> 8);
+}
+
+static void FixChecksum(Bytes &ab)
+{
+    uint8_t bSum = 0;
+    for (size_t i = 2; i < 2 + (size_t)ab[0]; i++)
+        bSum = (uint8_t)(bSum + ab[i]);
+    ab[1] = bSum;
+}
+
+static const uint32_t dwStamp2008 = 0x38216000;     // MS-DOS 2008-01-01 12:00:00
+static const uint32_t dwUnix2008 = 1199156400;      // 2008-01-01 12:00:00 in Tokyo
+
+// Extended headers, each followed by the size of the next; the first one's size in *pcbFirst.
+static Bytes Chain(const Exts &aExt, size_t cbSizeField, uint32_t *pcbFirst)
+{
+    Bytes ab;
+    *pcbFirst = aExt.empty() ? 0 : (uint32_t)(1 + aExt[0].second.size() + cbSizeField);
+    for (size_t i = 0; i < aExt.size(); i++) {
+        ab.push_back(aExt[i].first);
+        PutText(ab, aExt[i].second);
+        uint32_t cbNext = i + 1 < aExt.size() ? (uint32_t)(1 + aExt[i + 1].second.size() + cbSizeField) : 0;
+        if (cbSizeField == 4)
+            Put32(ab, cbNext);
+        else
+            Put16(ab, cbNext);
+    }
+    return ab;
+}
+
+static Bytes Level01(int iLevel, const char *pszMethod, const std::string &strName, const Exts &aExt, uint32_t cbData)
+{
+    uint32_t cbFirst;
+    Bytes abChain = Chain(aExt, 2, &cbFirst);
+    Bytes ab = { 0, 0 };
+    PutText(ab, pszMethod);
+    Put32(ab, iLevel == 1 ? (uint32_t)abChain.size() + cbData : cbData);
+    Put32(ab, cbData);
+    Put32(ab, dwStamp2008);
+    ab.push_back(0x20);
+    ab.push_back((uint8_t)iLevel);
+    ab.push_back((uint8_t)strName.size());
+    PutText(ab, strName);
+    Put16(ab, 0);
+    if (iLevel == 1) {
+        ab.push_back('M');
+        Put16(ab, cbFirst);
+    }
+    ab[0] = (uint8_t)(ab.size() - 2);
+    FixChecksum(ab);
+    ab.insert(ab.end(), abChain.begin(), abChain.end());
+    ab.insert(ab.end(), cbData, 0);
+    return ab;
+}
+
+static Bytes Level0(const char *pszMethod, const std::string &strName)
+{
+    return Level01(0, pszMethod, strName, {}, 0);
+}
+
+// A level 2 or 3 header without its data.
+static Bytes Level23(int iLevel, const char *pszMethod, const Exts &aExt, uint32_t dwPacked, uint32_t dwOriginal)
+{
+    uint32_t cbFirst;
+    Bytes abChain = Chain(aExt, iLevel == 3 ? 4 : 2, &cbFirst);
+    size_t cbBase = iLevel == 3 ? 32 : 26;
+    Bytes ab;
+    Put16(ab, iLevel == 3 ? 4 : (uint32_t)(cbBase + abChain.size()));
+    PutText(ab, pszMethod);
+    Put32(ab, dwPacked);
+    Put32(ab, dwOriginal);
+    Put32(ab, dwUnix2008);
+    ab.push_back(0x20);
+    ab.push_back((uint8_t)iLevel);
+    Put16(ab, 0);
+    ab.push_back('U');
+    if (iLevel == 3) {
+        Put32(ab, (uint32_t)(cbBase + abChain.size()));
+        Put32(ab, cbFirst);
+    } else {
+        Put16(ab, cbFirst);
+    }
+    ab.insert(ab.end(), abChain.begin(), abChain.end());
+    return ab;
+}
+
+static Bytes Level2(const Exts &aExt, uint32_t dwOriginal = 1)
+{
+    Bytes ab = Level23(2, "-lh5-", aExt, 1, dwOriginal);
+    ab.push_back('D');
+    return ab;
+}
+
+static Bytes Cat(std::initializer_list<Bytes> aPart)
+{
+    Bytes ab;
+    for (const Bytes &p : aPart)
+        ab.insert(ab.end(), p.begin(), p.end());
+    return ab;
+}
+
+static std::string Sizes64(uint64_t qwPacked, uint64_t qwOriginal)
+{
+    Bytes ab;
+    Put64(ab, qwPacked);
+    Put64(ab, qwOriginal);
+    return std::string(ab.begin(), ab.end());
+}
+
+struct HOSTILE {
+    const char *pszCase;
+    Bytes ab;
+    std::vector<std::pair<std::string, uint32_t>> aExpected;   // path and size
+};
+
+static std::vector<HOSTILE> HostileCases()
+{
+    const Bytes abX = Level2({ { 1, "x" } }), abY = Level2({ { 1, "y" } });
+    Bytes abBadSum = Level0("-lh5-", "x");
+    abBadSum[1]++;
+    Bytes abLongName = Level0("-lh5-", "x");
+    abLongName[21] = 200;
+    FixChecksum(abLongName);
+    Bytes abShort0 = Level0("-lh5-", "x");
+    abShort0[0] = 10;
+    FixChecksum(abShort0);
+    Bytes abChainPastSkip = Level01(1, "-lh5-", "", { { 1, "name" } }, 0);
+    Set16(abChainPastSkip, 7, 2);
+    FixChecksum(abChainPastSkip);
+    Bytes abExtOf2 = Level01(1, "-lh5-", "x", {}, 0);
+    Set16(abExtOf2, abExtOf2[0], 2);
+    FixChecksum(abExtOf2);
+    Bytes abSmall2 = abX, abHuge2 = abX, abExtPast2 = abX, abLevel4 = abX;
+    Set16(abSmall2, 0, 20);
+    Set16(abHuge2, 0, 0xFFF0);
+    Set16(abExtPast2, 24, 100);
+    abLevel4[20] = 4;
+    Bytes abWord2 = Level23(3, "-lh5-", { { 1, "x" } }, 0, 1);
+    abWord2[0] = 2;
+    Exts aEmpties(50, { 0x7E, "" });
+    aEmpties.push_back({ 1, "x" });
+    return {
+        { "a checksum off by one", abBadSum, {} },
+        { "a name longer than its header", abLongName, {} },
+        { "a header too short for its fixed fields", abShort0, {} },
+        { "a level 1 extension chain longer than the skip size", abChainPastSkip, {} },
+        { "a level 1 extended header of 2 bytes", abExtOf2, {} },
+        { "a level 2 header size below its fixed fields", abSmall2, {} },
+        { "a level 2 header size past the file", abHuge2, {} },
+        { "a level 2 extended header past the header", abExtPast2, {} },
+        { "a level 3 word size of 2", abWord2, {} },
+        { "an unknown level 4", abLevel4, {} },
+        { "fewer bytes than a header", Bytes(15, 'J'), {} },
+        { "a compressed size past the file, then a header",
+          Cat({ Level23(2, "-lh5-", { { 1, "x" } }, 0xFFFFFFFF, 1), abY }), { { "x", 1 } } },
+        { "a 64-bit compressed size that would wrap the offset",
+          Cat({ Level23(2, "-lh5-", { { 1, "x" }, { 0x42, Sizes64(0xFFFFFFFFFFFFFFF0ULL, 9) } }, 0, 1), abY }), { { "x", 9 } } },
+        { "two headers and then junk", Cat({ abX, abY, Bytes(30, 'J') }), { { "x", 1 }, { "y", 1 } } },
+        { "no end marker", abX, { { "x", 1 } } },
+        { "the end marker before another header", Cat({ abX, Bytes(1, 0), abY }), { { "x", 1 } } },
+        { "empty extended headers up to the header's end", Level2(aEmpties), { { "x", 1 } } },
+        { "a NUL byte in the name", Level2({ { 1, std::string("ab\0cd", 5) } }), { { "ab", 1 } } },
+        { "a directory without a closing separator", Level2({ { 2, "d" }, { 1, "n" } }), { { "d/n", 1 } } },
+        { "FF separators in a level 0 name", Level0("-lh5-", "a\xFF" "b"), { { "a/b", 0 } } },
+        { "a level 0 directory", Level0("-lhd-", "DIR"), { { "DIR/", 0 } } },
+    };
+}
+
+TEST(LzhReader, EndsHostileHeadersWithWhatWasRead)
+{
+    for (const HOSTILE &c : HostileCases()) {
+        std::vector<std::pair<std::string, uint32_t>> aGot;
+        for (const ENTRY &e : ReadAll(c.ab))
+            aGot.push_back({ e.strPath, e.dwSize });
+        EXPECT_EQ(aGot, c.aExpected) << c.pszCase;
+    }
+}
+
+static bool IsPrefix(const std::vector<ENTRY> &aPart, const std::vector<ENTRY> &aWhole)
+{
+    return aPart.size() <= aWhole.size() && std::equal(aPart.begin(), aPart.end(), aWhole.begin());
+}
+
+TEST(LzhReader, TruncatedArchivesGiveAPrefixOfTheEntries)
+{
+    for (const char *pszFixture : { "handmade.lzh", "jlha-l1.lzh" }) {
+        const Bytes abWhole = LoadFixture(pszFixture);
+        const std::vector<ENTRY> aWhole = ReadAll(abWhole);
+        ASSERT_FALSE(aWhole.empty()) << pszFixture;
+        for (size_t cb = 0; cb < abWhole.size(); cb++) {
+            const Bytes ab(abWhole.begin(), abWhole.begin() + cb);
+            EXPECT_TRUE(IsPrefix(ReadAll(ab), aWhole)) << pszFixture << " cut at " << cb;
+        }
+    }
+}
+
+// A path longer than the record is cut on a character boundary; a directory keeps its "/".
+TEST(LzhReader, CutsLongPathsOnCharacterBoundaries)
+{
+    std::string strKanji;
+    for (int i = 0; i < 300; i++)
+        strKanji += "表";
+    std::vector<ENTRY> aFile = ReadAll(Level2({ { 1, "ab" + strKanji } }));
+    std::vector<ENTRY> aDir = ReadAll(Cat({ Level23(2, "-lhd-", { { 2, strKanji + "\xFF" } }, 0, 0) }));
+    ASSERT_EQ(aFile.size(), 1u);
+    ASSERT_EQ(aDir.size(), 1u);
+    EXPECT_EQ(aFile[0].strPath, "ab" + strKanji.substr(0, 530));  // 532 bytes: one more character would pass 533
+    EXPECT_EQ(aDir[0].strPath, strKanji.substr(0, 532) + "/");
+}
