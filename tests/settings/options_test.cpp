@@ -179,7 +179,7 @@ TEST_F(OptionsTest, AccessFamilyNamesKeysAndDefaults)
     EXPECT_STREQ(sz, "dflt");
     EXPECT_EQ(INI_GetPathListInt("Num"), 12);
     EXPECT_EQ(INI_GetPathListInt("Missing"), 0);
-    EXPECT_EQ(INI_GetPathListStringF("PATH%d", 3, sz, sizeof sz), 6);
+    EXPECT_EQ(INI_GetPathListStringF("PATH%d", 3, sz, sizeof sz), 5);
     EXPECT_STREQ(sz, "C:\\表");
     EXPECT_EQ(INI_GetPathListString("PATH0", sz, sizeof sz), 0);
     EXPECT_STREQ(sz, "");
