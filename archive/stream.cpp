@@ -1,0 +1,126 @@
+// The stream layer: tells the kind of an archive file by its first bytes and
+// reads it through the matching decoder, or as is.
+//
+//   gzip      1F 8B ...            archive/stream_gzip.cpp
+//   bzip2     'B' 'Z' 'h' '1'-'9'  archive/stream_bzip2.cpp
+//   compress  1F 9D ...            archive/stream_lzw.cpp
+//   anything else: plain bytes, read and skipped in place
+#include <new>
+#include <string.h>
+#include "archive/stream_codec.h"
+
+struct STREAM {
+    STREAMINFO   info;
+    const CODEC *pCodec;        // null for plain bytes
+    void        *pCodecState;
+    uint64_t     qwPlainPos;    // plain: offset of the next byte
+    STREAMIN     in;
+    uint8_t      abScratch[16384];  // skipped bytes of a compressed stream land here
+};
+
+int STREAM_InFill(STREAMIN *pIn)
+{
+    pIn->i = 0;
+    pIn->cb = 0;
+    if (pIn->qwNext >= pIn->pSrc->qwSize)
+        return 0;
+    pIn->cb = pIn->pSrc->pfnReadAt(pIn->pSrc->pCtx, pIn->qwNext, pIn->abBuf, sizeof(pIn->abBuf));
+    if (pIn->cb > sizeof(pIn->abBuf))
+        pIn->cb = 0;
+    pIn->qwNext += pIn->cb;
+    return pIn->cb != 0;
+}
+
+static const CODEC *STREAM_CodecOf(const uint8_t *pb, size_t cb, int *piKind)
+{
+    *piKind = STREAM_PLAIN;
+    if (cb >= 2 && pb[0] == 0x1F && pb[1] == 0x8B) {
+        *piKind = STREAM_GZIP;
+        return &GZ_Codec;
+    }
+    if (cb >= 2 && pb[0] == 0x1F && pb[1] == 0x9D) {
+        *piKind = STREAM_LZW;
+        return &LZW_Codec;
+    }
+    if (cb >= 4 && memcmp(pb, "BZh", 3) == 0 && pb[3] >= '1' && pb[3] <= '9') {
+        *piKind = STREAM_BZIP2;
+        return &BZIP_Codec;
+    }
+    return nullptr;
+}
+
+STREAM *STREAM_Open(const BYTESOURCE *pSrc)
+{
+    uint8_t abMagic[4];
+    size_t cbMagic = pSrc->qwSize ? pSrc->pfnReadAt(pSrc->pCtx, 0, abMagic, sizeof(abMagic)) : 0;
+    if (cbMagic == 0 || cbMagic > sizeof(abMagic))
+        return nullptr;
+    STREAM *p = new (std::nothrow) STREAM();
+    if (!p)
+        return nullptr;
+    p->in.pSrc = pSrc;
+    p->pCodec = STREAM_CodecOf(abMagic, cbMagic, &p->info.iKind);
+    if (p->pCodec) {
+        p->pCodecState = p->pCodec->pfnOpen(&p->in, &p->info);
+        if (!p->pCodecState) {
+            delete p;
+            return nullptr;
+        }
+    }
+    return p;
+}
+
+const STREAMINFO *STREAM_Info(const STREAM *pStream)
+{
+    return &pStream->info;
+}
+
+static size_t STREAM_ReadPlain(STREAM *p, void *pBuf, size_t cb)
+{
+    const BYTESOURCE *pSrc = p->in.pSrc;
+    size_t cbDone = 0;
+    while (cbDone < cb && p->qwPlainPos < pSrc->qwSize) {
+        size_t n = pSrc->pfnReadAt(pSrc->pCtx, p->qwPlainPos, (uint8_t *)pBuf + cbDone, cb - cbDone);
+        if (n == 0 || n > cb - cbDone)
+            break;
+        cbDone += n;
+        p->qwPlainPos += n;
+    }
+    return cbDone;
+}
+
+size_t STREAM_Read(STREAM *pStream, void *pBuf, size_t cb)
+{
+    if (!pStream->pCodec)
+        return STREAM_ReadPlain(pStream, pBuf, cb);
+    return pStream->pCodec->pfnRead(pStream->pCodecState, (uint8_t *)pBuf, cb);
+}
+
+uint64_t STREAM_Skip(STREAM *pStream, uint64_t qwCount)
+{
+    if (!pStream->pCodec) {
+        uint64_t qwLeft = pStream->in.pSrc->qwSize - pStream->qwPlainPos;
+        uint64_t qwStep = qwCount < qwLeft ? qwCount : qwLeft;
+        pStream->qwPlainPos += qwStep;
+        return qwStep;
+    }
+    uint64_t qwDone = 0;
+    while (qwDone < qwCount) {
+        uint64_t qwWant = qwCount - qwDone;
+        size_t cbWant = qwWant < sizeof(pStream->abScratch) ? (size_t)qwWant : sizeof(pStream->abScratch);
+        size_t n = pStream->pCodec->pfnRead(pStream->pCodecState, pStream->abScratch, cbWant);
+        qwDone += n;
+        if (n < cbWant)
+            break;
+    }
+    return qwDone;
+}
+
+void STREAM_Close(STREAM *pStream)
+{
+    if (!pStream)
+        return;
+    if (pStream->pCodec)
+        pStream->pCodec->pfnClose(pStream->pCodecState);
+    delete pStream;
+}
