@@ -224,16 +224,29 @@ static void MAIN_OnPatternSwitch(HWND hDlg)
     EnableWindow(GetDlgItem(hDlg, IDC_PATTERN), MAIN_IsChecked(hDlg, IDC_PATTERNON));
 }
 
+// The two sizes are pixels for the dialog font at 7 x 12 pixels per 4 x 8
+// dialog units; with other metrics (another font or resolution) they scale
+// along, so that each state still shows the same controls.
+static void MAIN_SetClientSize(HWND hDlg, int cx, int cy)
+{
+    RECT rc = { 0, 0, 4, 8 };
+    if (MapDialogRect(hDlg, &rc) && rc.right > 0 && rc.bottom > 0) {
+        cx = MulDiv(cx, rc.right, 7);
+        cy = MulDiv(cy, rc.bottom, 12);
+    }
+    WND_SetClientSize(hDlg, cx, cy, TRUE);
+}
+
 // The label says which way the next press goes: ">>" expands, "<<" collapses.
 static void MAIN_OnToggle(HWND hDlg)
 {
     char szLabel[256] = "";
     GetDlgItemTextA(hDlg, IDC_TOGGLE, szLabel, 255);
     if (szLabel[0] == '>') {
-        WND_SetClientSize(hDlg, MAIN_EXPANDED_CX, MAIN_EXPANDED_CY, TRUE);
+        MAIN_SetClientSize(hDlg, MAIN_EXPANDED_CX, MAIN_EXPANDED_CY);
         SetDlgItemTextA(hDlg, IDC_TOGGLE, "<<");
     } else {
-        WND_SetClientSize(hDlg, MAIN_COLLAPSED_CX, MAIN_COLLAPSED_CY, TRUE);
+        MAIN_SetClientSize(hDlg, MAIN_COLLAPSED_CX, MAIN_COLLAPSED_CY);
         SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
     }
 }
