@@ -152,8 +152,25 @@ static int ZIP_FindEnd(const BYTESOURCE *pSrc, uint64_t *pqwEnd, uint8_t abEnd[Z
     return 0;
 }
 
+// Takes the directory's place from a sound ZIP64 end record at qwRecord,
+// which must end before the locator.
+static int ZIP_ReadZip64Record(const BYTESOURCE *pSrc, uint64_t qwRecord, uint64_t qwLocator, ZIPDIRECTORY *pDir)
+{
+    uint8_t abRec[ZIP64_END_SIZE];
+    if (qwRecord > qwLocator || qwLocator - qwRecord < ZIP64_END_SIZE)
+        return 0;
+    if (!ZIP_ReadExact(pSrc, qwRecord, abRec, sizeof(abRec)) || memcmp(abRec, abZip64EndSig, 4) != 0)
+        return 0;
+    pDir->qwSize = ZIP_Get64(abRec + 40);
+    pDir->qwOffset = ZIP_Get64(abRec + 48);
+    pDir->qwEnd = qwRecord;
+    return 1;
+}
+
 // Replaces the directory's place with that of the ZIP64 end record, when a
-// locator before the end record points at a sound one.
+// locator before the end record points at a sound one. A stub in front of the
+// archive leaves the recorded offset short; the record then sits right before
+// the locator.
 static void ZIP_ReadZip64End(const BYTESOURCE *pSrc, uint64_t qwEnd, ZIPDIRECTORY *pDir)
 {
     uint8_t abLoc[ZIP_LOCATOR_SIZE];
@@ -162,15 +179,8 @@ static void ZIP_ReadZip64End(const BYTESOURCE *pSrc, uint64_t qwEnd, ZIPDIRECTOR
     uint64_t qwLocator = qwEnd - ZIP_LOCATOR_SIZE;
     if (!ZIP_ReadExact(pSrc, qwLocator, abLoc, sizeof(abLoc)) || memcmp(abLoc, abLocatorSig, 4) != 0)
         return;
-    uint64_t qwRecord = ZIP_Get64(abLoc + 8);
-    uint8_t abRec[ZIP64_END_SIZE];
-    if (qwRecord > qwLocator || qwLocator - qwRecord < ZIP64_END_SIZE)
-        return;
-    if (!ZIP_ReadExact(pSrc, qwRecord, abRec, sizeof(abRec)) || memcmp(abRec, abZip64EndSig, 4) != 0)
-        return;
-    pDir->qwSize = ZIP_Get64(abRec + 40);
-    pDir->qwOffset = ZIP_Get64(abRec + 48);
-    pDir->qwEnd = qwRecord;
+    if (!ZIP_ReadZip64Record(pSrc, ZIP_Get64(abLoc + 8), qwLocator, pDir) && qwLocator >= ZIP64_END_SIZE)
+        ZIP_ReadZip64Record(pSrc, qwLocator - ZIP64_END_SIZE, qwLocator, pDir);
 }
 
 // Finds the first central directory header. Data put in front of the archive

@@ -104,6 +104,7 @@ TEST(ZipReader, ListsArchivesOfTheOrdinaryTools)
         { "info-zip.zip", aInfoZip },      // with an archive comment
         { "stub-info-zip.zip", aInfoZip }, // 64 bytes in front: every offset shifted
         { "info-zip64.zip", { aInfoZip[0], aInfoZip[1], aInfoZip[2] } },
+        { "stub-info-zip64.zip", { aInfoZip[0], aInfoZip[1], aInfoZip[2] } },
         { "python-utf8.zip", {
             { "日本語/", 0, "2010/05/06 07:08:10" },
             { "日本語/表示.txt", 60, "2010/05/06 07:08:12" },
