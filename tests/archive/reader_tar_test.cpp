@@ -1,0 +1,457 @@
+// The built-in TAR reader over archives made by GNU tar, gzip, bzip2 and
+// ncompress (fixtures/tar/make-tar.sh; tar-tvf.txt holds what tar lists for
+// them) and over hand-built headers. Times are those of Asia/Tokyo.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "archive/reader.h"
+
+typedef std::vector<uint8_t> Bytes;
+
+struct ENTRY {
+    std::string strPath;
+    uint32_t dwSize;
+    std::string strDate;    // local time, DOS precision; 0000/00/00 00:00:00 when invalid
+    bool operator==(const ENTRY &o) const
+    {
+        return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
+    }
+};
+
+static std::ostream &operator<<(std::ostream &os, const ENTRY &e)
+{
+    return os << "{\"" << e.strPath << "\", " << e.dwSize << ", " << e.strDate << "}";
+}
+
+static size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    const Bytes *pab = (const Bytes *)pCtx;
+    if (qwOffset >= pab->size())
+        return 0;
+    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
+    memcpy(pBuf, pab->data() + qwOffset, n);
+    return n;
+}
+
+static std::string DosText(uint16_t wDate, uint16_t wTime)
+{
+    if (wDate == 0 && wTime == 0)
+        return "0000/00/00 00:00:00";
+    char sz[32];
+    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
+             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
+    return sz;
+}
+
+// Every entry the reader gives; null when open refuses the data.
+static bool ReadAll(const Bytes &ab, const char *pszName, std::vector<ENTRY> *paEntry)
+{
+    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
+    paEntry->clear();
+    void *pState = TAR_Reader.pfnOpen(&src, pszName);
+    if (!pState)
+        return false;
+    ArchiveEntryInfo info;
+    for (;;) {
+        memset(&info, 0xCC, sizeof(info));
+        if (!TAR_Reader.pfnNext(pState, &info))
+            break;
+        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
+        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
+        paEntry->push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
+        if (paEntry->size() > 1000) {
+            ADD_FAILURE() << "the enumeration does not end";
+            break;
+        }
+    }
+    EXPECT_EQ(TAR_Reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
+    TAR_Reader.pfnClose(pState);
+    return true;
+}
+
+static std::vector<ENTRY> ReadAll(const Bytes &ab, const char *pszName = "archive.tgz")
+{
+    std::vector<ENTRY> aEntry;
+    EXPECT_TRUE(ReadAll(ab, pszName, &aEntry)) << "open refused " << pszName;
+    return aEntry;
+}
+
+static Bytes LoadFixture(const char *pszName)
+{
+    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
+    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/tar/" + pszName;
+    Bytes ab;
+    FILE *pf = fopen(strPath.c_str(), "rb");
+    if (!pf) {
+        ADD_FAILURE() << "no fixture " << strPath;
+        return ab;
+    }
+    uint8_t abBuf[4096];
+    size_t n;
+    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
+        ab.insert(ab.end(), abBuf, abBuf + n);
+    fclose(pf);
+    return ab;
+}
+
+// --- Archives of the ordinary tools, as `tar --full-time -tvf` lists them;
+// DOS times keep even seconds, and 1975 does not fit the DOS format.
+
+#define LONG_NAME "docs/this-file-name-is-longer-than-the-one-hundred-bytes-of-a-tar-header-name-field-so-it-needs-an-extension.txt"
+#define DEEP1 "deep/level-one-with-a-fairly-long-directory-name/"
+#define DEEP2 DEEP1 "level-two-with-another-long-name/"
+
+static const ENTRY eSrc = { "src/", 0, "2009/02/14 08:31:30" };
+static const ENTRY eMain = { "src/main.c", 29, "2008/04/13 10:20:30" };
+static const ENTRY eJapanese = { "src/日本語.txt", 16, "2010/06/01 21:34:56" };
+static const ENTRY eDocs = { "docs/", 0, "2009/02/14 08:31:30" };
+static const ENTRY eLong = { LONG_NAME, 5, "2013/01/01 08:59:58" };
+static const ENTRY eDeep = { "deep/", 0, "2009/02/14 08:31:30" };
+static const ENTRY eDeep1 = { DEEP1, 0, "2009/02/14 08:31:30" };
+static const ENTRY eDeep2 = { DEEP2, 0, "2009/02/14 08:31:30" };
+static const ENTRY eDeepFile = { DEEP2 "and-a-file-name.txt", 10, "2013/01/01 08:59:58" };
+static const ENTRY eEmpty = { "empty", 0, "2013/01/01 08:59:58" };
+static const ENTRY eLink = { "link", 0, "2008/04/13 10:20:30" };
+static const ENTRY eHard = { "hard", 0, "2008/04/13 10:20:30" };
+
+static const std::vector<ENTRY> aGnu = {
+    eSrc, eMain, eJapanese, eDocs, eLong, eDeep, eDeep1, eDeep2, eDeepFile, eEmpty,
+    { "old.txt", 4, "0000/00/00 00:00:00" },
+    eLink,
+    { "longlink", 0, "2013/01/01 08:59:58" },   // its long target came in a 'K' header
+    eHard,
+};
+
+TEST(TarReader, ListsWhatTarListsInEveryFormatAndStream)
+{
+    static const struct { const char *pszFixture; std::vector<ENTRY> aExpected; } aCase[] = {
+        { "gnu.tar", aGnu },
+        { "gnu.tar.gz", aGnu },
+        { "gnu.tar.bz2", aGnu },
+        { "gnu.tar.Z", aGnu },
+        { "split.tar.gz", aGnu },       // two gzip members
+        { "split.tar.bz2", aGnu },      // two bzip2 streams
+        { "pax.tar", { eSrc, eMain, eJapanese, eDocs, eLong, eEmpty, eLink,
+                       { "frac.txt", 9, "2014/05/06 16:08:08" },        // mtime=1399360089.5
+                       { "override.txt", 9, "2011/03/13 16:06:40" } } }, // pax mtime, not the header's
+        { "ustar.tar", { eSrc, eMain, eJapanese, eDeep, eDeep1, eDeep2, eDeepFile, eEmpty, eLink, eHard } },
+        { "v7.tar", { eMain, eEmpty, eLink } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ReadAll(LoadFixture(c.pszFixture)), c.aExpected) << c.pszFixture;
+}
+
+TEST(TarReader, KindIsToldByContentNotByName)
+{
+    EXPECT_EQ(ReadAll(LoadFixture("gnu.tar.bz2"), "misnamed.tar.gz"), aGnu);
+    EXPECT_EQ(ReadAll(LoadFixture("gnu.tar.gz"), "misnamed.Z"), aGnu);
+    EXPECT_EQ(ReadAll(LoadFixture("gnu.tar"), "misnamed.tar.bz2"), aGnu);
+}
+
+TEST(TarReader, CompressedFileWithoutTarIsOneEntry)
+{
+    static const struct { const char *pszFixture; const char *pszName; ENTRY e; } aCase[] = {
+        // gzip -lvN: the stored name and time win over the file's own name.
+        { "named.gz", "C:\\data\\named.gz", { "メモ.txt", 18, "2011/03/04 14:06:08" } },
+        // gzip -n: the file's name without its ending; no time.
+        { "nameless.txt.gz", "C:\\data\\nameless.txt.gz", { "nameless.txt", 15, "0000/00/00 00:00:00" } },
+        { "nameless.txt.gz", "nameless.txt.gz", { "nameless.txt", 15, "0000/00/00 00:00:00" } },
+        { "nameless.txt.gz", "C:/a.b/c/noending", { "noending", 15, "0000/00/00 00:00:00" } },
+        // 表 and ソ end in 0x5C: no separator there.
+        { "nameless.txt.gz", "C:\\データ\\表ソ.txt.gz", { "表ソ.txt", 15, "0000/00/00 00:00:00" } },
+        { "note.txt.bz2", "D:\\x\\note.txt.bz2", { "note.txt", 11, "0000/00/00 00:00:00" } },
+        { "note.txt.Z", "note.txt.Z", { "note.txt", 11, "0000/00/00 00:00:00" } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ReadAll(LoadFixture(c.pszFixture), c.pszName), std::vector<ENTRY>{ c.e }) << c.pszName;
+}
+
+TEST(TarReader, PlainDataThatIsNoTarIsRefused)
+{
+    std::vector<ENTRY> aEntry;
+    Bytes abText(2000, 'x');
+    EXPECT_FALSE(ReadAll(abText, "text.tar", &aEntry));
+    EXPECT_FALSE(ReadAll(Bytes(), "empty.tar", &aEntry));
+    Bytes abTar = LoadFixture("gnu.tar");
+    Bytes abShort(abTar.begin(), abTar.begin() + 300);
+    EXPECT_FALSE(ReadAll(abShort, "short.tar", &aEntry));
+    // Zero blocks are an empty archive.
+    EXPECT_TRUE(ReadAll(Bytes(10240, 0), "zero.tar", &aEntry));
+    EXPECT_TRUE(aEntry.empty());
+}
+
+// --- Hand-built headers.
+
+static void PutOctal(Bytes &ab, size_t off, size_t cb, uint64_t q)
+{
+    for (size_t i = cb - 1; i-- > 0; q >>= 3)
+        ab[off + i] = (uint8_t)('0' + (q & 7));
+    ab[off + cb - 1] = 0;
+}
+
+static void PutBase256(Bytes &ab, size_t off, size_t cb, uint64_t q)
+{
+    for (size_t i = cb; i-- > 1; q >>= 8)
+        ab[off + i] = (uint8_t)q;
+    ab[off] = 0x80;
+}
+
+static void SetChecksum(Bytes &ab, size_t off, bool bSigned = false)
+{
+    memset(&ab[off + 148], ' ', 8);
+    int64_t iSum = 0;
+    for (size_t i = 0; i < 512; i++)
+        iSum += bSigned ? (int8_t)ab[off + i] : ab[off + i];
+    PutOctal(ab, off + 148, 7, (uint64_t)iSum);   // six digits, NUL, and the blank stays
+}
+
+enum { MTIME_2008 = 1208049630 };   // 2008-04-13 01:20:30 UTC
+
+// Appends one ustar header and its data (filled with 'd', padded to 512).
+static size_t AddHeader(Bytes &ab, const std::string &strName, char cType, uint64_t qwSize,
+                        uint64_t qwMtime = MTIME_2008, bool bChecksum = true)
+{
+    size_t off = ab.size();
+    ab.resize(off + 512, 0);
+    memcpy(&ab[off], strName.data(), strName.size() < 100 ? strName.size() : 100);
+    PutOctal(ab, off + 100, 8, 0644);
+    PutOctal(ab, off + 108, 8, 0);
+    PutOctal(ab, off + 116, 8, 0);
+    PutOctal(ab, off + 124, 12, qwSize);
+    PutOctal(ab, off + 136, 12, qwMtime);
+    ab[off + 156] = (uint8_t)cType;
+    memcpy(&ab[off + 257], "ustar\0" "00", 8);
+    if (bChecksum)
+        SetChecksum(ab, off);
+    return off;
+}
+
+static void AddData(Bytes &ab, const std::string &strData)
+{
+    ab.insert(ab.end(), strData.begin(), strData.end());
+    ab.resize((ab.size() + 511) / 512 * 512, 0);
+}
+
+static void AddFile(Bytes &ab, const std::string &strName, size_t cb, uint64_t qwMtime = MTIME_2008)
+{
+    AddHeader(ab, strName, '0', cb, qwMtime);
+    AddData(ab, std::string(cb, 'd'));
+}
+
+static std::string PaxRecord(const std::string &strKey, const std::string &strValue)
+{
+    std::string strBody = " " + strKey + "=" + strValue + "\n";
+    size_t cb = strBody.size() + 1;
+    while (std::to_string(cb).size() + strBody.size() > cb)
+        cb++;
+    return std::to_string(cb) + strBody;
+}
+
+static void AddExtended(Bytes &ab, char cType, const std::string &strRecords)
+{
+    AddHeader(ab, "PaxHeaders/x", cType, strRecords.size());
+    AddData(ab, strRecords);
+}
+
+static void AddEnd(Bytes &ab)
+{
+    ab.resize(ab.size() + 1024, 0);
+}
+
+TEST(TarReader, NumbersInBase256AndChecksumsSignedOrNot)
+{
+    Bytes ab;
+    size_t off = AddHeader(ab, "base256.bin", '0', 0);
+    PutBase256(ab, off + 124, 12, 1000);
+    PutBase256(ab, off + 136, 12, MTIME_2008 + 2);
+    SetChecksum(ab, off);
+    AddData(ab, std::string(1000, 'd'));
+    off = AddHeader(ab, "\x95\x5C.txt", '0', 3, MTIME_2008, false);    // CP932 bytes, no UTF-8
+    SetChecksum(ab, off, true);
+    AddData(ab, "abc");
+    off = AddHeader(ab, "huge.bin", '0', 0);                            // 5 GiB, data cut short
+    PutBase256(ab, off + 124, 12, 0x140000010ULL);
+    SetChecksum(ab, off);
+    AddData(ab, "only a little");
+    const std::vector<ENTRY> aExpected = {
+        { "base256.bin", 1000, "2008/04/13 10:20:32" },
+        { "表.txt", 3, "2008/04/13 10:20:30" },
+        { "huge.bin", 0x40000010, "2008/04/13 10:20:30" },             // the low 32 bits
+    };
+    EXPECT_EQ(ReadAll(ab), aExpected);
+}
+
+TEST(TarReader, EndsAtBadChecksumZeroBlockOrBadSize)
+{
+    Bytes ab;
+    AddFile(ab, "first", 1);
+    size_t off = AddHeader(ab, "bad-sum", '0', 1);
+    ab[off + 148] = '7';
+    AddData(ab, "x");
+    AddFile(ab, "after", 1);
+    EXPECT_EQ(ReadAll(ab), (std::vector<ENTRY>{ { "first", 1, "2008/04/13 10:20:30" } }));
+
+    ab.clear();
+    AddFile(ab, "first", 1);
+    ab.resize(ab.size() + 512, 0);      // a lone zero block
+    AddFile(ab, "after", 1);
+    EXPECT_EQ(ReadAll(ab).size(), 1u);
+
+    ab.clear();
+    AddFile(ab, "first", 1);
+    off = AddHeader(ab, "bad-size", '0', 0);
+    memcpy(&ab[off + 124], "12x45", 5);
+    SetChecksum(ab, off);
+    EXPECT_EQ(ReadAll(ab).size(), 1u);
+}
+
+TEST(TarReader, KindsOfEntries)
+{
+    Bytes ab;
+    AddHeader(ab, "dir", '5', 0);                       // "/" added
+    AddHeader(ab, "v7dir/", '\0', 0);                   // an old directory: its name ends in "/"
+    AddHeader(ab, "sym", '2', 0);
+    AddHeader(ab, "fifo", '6', 0);
+    AddHeader(ab, "odd", 'Q', 2);                       // unknown letters are files
+    AddData(ab, "qq");
+    size_t off = AddHeader(ab, "sparse", 'S', 512);     // one extension block, then 512 bytes of data
+    PutOctal(ab, off + 483, 12, 100000);
+    ab[off + 482] = 1;
+    SetChecksum(ab, off);
+    ab.resize(ab.size() + 512, 0);
+    AddData(ab, std::string(512, 's'));
+    AddHeader(ab, "volume", 'V', 0);                    // a label, no entry
+    AddFile(ab, "last", 4);
+    AddEnd(ab);
+    const std::vector<ENTRY> aExpected = {
+        { "dir/", 0, "2008/04/13 10:20:30" },
+        { "v7dir/", 0, "2008/04/13 10:20:30" },
+        { "sym", 0, "2008/04/13 10:20:30" },
+        { "fifo", 0, "2008/04/13 10:20:30" },
+        { "odd", 2, "2008/04/13 10:20:30" },
+        { "sparse", 100000, "2008/04/13 10:20:30" },
+        { "last", 4, "2008/04/13 10:20:30" },
+    };
+    EXPECT_EQ(ReadAll(ab), aExpected);
+}
+
+TEST(TarReader, PaxRecordsForTheNextEntryAndForAll)
+{
+    Bytes ab;
+    AddExtended(ab, 'g', PaxRecord("mtime", "1300000000"));
+    AddFile(ab, "global-time", 1);
+    AddExtended(ab, 'x', PaxRecord("path", "パス/名前.txt") + PaxRecord("size", "700") +
+                             PaxRecord("mtime", "1208049634.999"));
+    AddHeader(ab, "header-name", '0', 1);
+    AddData(ab, std::string(700, 'd'));
+    // path= takes the header's name back; a record running past the data ends the parsing.
+    AddExtended(ab, 'x', PaxRecord("path", "dropped") + PaxRecord("path", "") + "99 size=5\n");
+    AddFile(ab, "kept-name", 1);
+    AddExtended(ab, 'x', PaxRecord("GNU.sparse.name", "real-name") + PaxRecord("path", "GNUSparseFile/x") +
+                             PaxRecord("GNU.sparse.realsize", "12345"));
+    AddFile(ab, "GNUSparseFile/x", 10);
+    AddExtended(ab, 'x', "0 path=loop\n");
+    AddFile(ab, "zero-length-record", 1);
+    AddEnd(ab);
+    const std::vector<ENTRY> aExpected = {
+        { "global-time", 1, "2011/03/13 16:06:40" },
+        { "パス/名前.txt", 700, "2008/04/13 10:20:34" },
+        { "kept-name", 1, "2011/03/13 16:06:40" },
+        { "real-name", 12345, "2011/03/13 16:06:40" },
+        { "zero-length-record", 1, "2011/03/13 16:06:40" },
+    };
+    EXPECT_EQ(ReadAll(ab), aExpected);
+}
+
+TEST(TarReader, NamesOfAnyLengthAreCutToTheRecord)
+{
+    const size_t cbPath = sizeof(((ArchiveEntryInfo *)0)->szEntryPath);
+    Bytes ab;
+    std::string strLong(2000, 'a');
+    AddHeader(ab, "././@LongLink", 'L', strLong.size() + 1);
+    AddData(ab, strLong + '\0');
+    AddFile(ab, "cut", 1);
+    AddHeader(ab, "././@LongLink", 'L', strLong.size());
+    AddData(ab, strLong);
+    AddHeader(ab, "cutdir", '5', 0);
+    // A long name past the size that is read: the rest is passed over.
+    std::string strHuge(1536 * 1024, 'h');
+    AddHeader(ab, "././@LongLink", 'L', strHuge.size());
+    AddData(ab, strHuge);
+    AddFile(ab, "huge", 1);
+    // Exactly 100 bytes of name, and 155 of prefix, without terminators.
+    std::string str100(100, 'n'), str155(155, 'p');
+    size_t off = AddHeader(ab, str100, '0', 0);
+    memcpy(&ab[off + 345], str155.data(), 155);
+    SetChecksum(ab, off);
+    // UTF-8 cut at the record: whole characters only.
+    std::string strKana;
+    for (int i = 0; i < 400; i++)
+        strKana += "あ";
+    AddExtended(ab, 'x', PaxRecord("path", strKana));
+    AddFile(ab, "kana", 1);
+    AddEnd(ab);
+    std::vector<ENTRY> aEntry = ReadAll(ab);
+    ASSERT_EQ(aEntry.size(), 5u);
+    EXPECT_EQ(aEntry[0].strPath, std::string(cbPath - 1, 'a'));
+    EXPECT_EQ(aEntry[1].strPath, std::string(cbPath - 2, 'a') + "/");
+    EXPECT_EQ(aEntry[2].strPath, std::string(cbPath - 1, 'h'));
+    EXPECT_EQ(aEntry[3].strPath, str155 + "/" + str100);
+    std::string strKanaCp932;
+    while (strKanaCp932.size() + 2 <= cbPath - 1)
+        strKanaCp932 += "あ";
+    EXPECT_EQ(aEntry[4].strPath, strKanaCp932);
+}
+
+// --- Damaged archives.
+
+// Each cut is a start of the whole list, or (cut inside the first block) the
+// one entry of a compressed file without a tar, named after the archive.
+static void ExpectEveryTruncationEnds(const char *pszFixture, size_t cbStep)
+{
+    Bytes ab = LoadFixture(pszFixture);
+    std::vector<ENTRY> aFull = ReadAll(ab, "cut.tar.x");
+    ASSERT_FALSE(aFull.empty()) << pszFixture;
+    for (size_t cb = 0; cb < ab.size(); cb += cbStep) {
+        Bytes abCut(ab.begin(), ab.begin() + cb);
+        std::vector<ENTRY> aEntry;
+        if (!ReadAll(abCut, "cut.tar.x", &aEntry))
+            continue;
+        if (aEntry.size() == 1 && aEntry[0].strPath == "cut.tar") {
+            EXPECT_LT(aEntry[0].dwSize, 512u) << pszFixture << " cut at " << cb;
+            continue;
+        }
+        ASSERT_LE(aEntry.size(), aFull.size()) << pszFixture << " cut at " << cb;
+        for (size_t i = 0; i < aEntry.size(); i++)
+            ASSERT_EQ(aEntry[i], aFull[i]) << pszFixture << " cut at " << cb;
+    }
+}
+
+TEST(TarReader, EveryTruncationEndsWithWhatWasRead)
+{
+    ExpectEveryTruncationEnds("gnu.tar.gz", 1);
+    ExpectEveryTruncationEnds("gnu.tar.bz2", 1);
+    ExpectEveryTruncationEnds("gnu.tar.Z", 1);
+    ExpectEveryTruncationEnds("gnu.tar", 61);
+}
+
+TEST(TarReader, HostileSizesEndWithoutHugeAllocations)
+{
+    Bytes ab;
+    AddFile(ab, "first", 1);
+    size_t off = AddHeader(ab, "pax", 'x', 0);
+    PutBase256(ab, off + 124, 12, 1ULL << 62);      // far more than the data
+    SetChecksum(ab, off);
+    AddData(ab, PaxRecord("path", "never"));
+    EXPECT_EQ(ReadAll(ab).size(), 1u);
+
+    ab.clear();
+    AddExtended(ab, 'x', PaxRecord("size", "99999999999999999999999"));   // overflows: ignored
+    AddFile(ab, "still-read", 1);
+    AddFile(ab, "next", 2);
+    EXPECT_EQ(ReadAll(ab), (std::vector<ENTRY>{ { "still-read", 1, "2008/04/13 10:20:30" },
+                                                { "next", 2, "2008/04/13 10:20:30" } }));
+}
