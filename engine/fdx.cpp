@@ -1,4 +1,5 @@
 #include "engine/fdx.h"
+#include "engine/file.h"
 #include "engine/sys.h"
 #include "engine/walker.h"
 #include <string.h>
@@ -85,19 +86,21 @@ static void FDX_CollectPattern(FindBuffer *pfb, const char *pszPattern)
         FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_FILES);
 }
 
-// The files of each pattern in list order; runs between separators are taken
-// whole, blanks included, and empty runs are skipped.
-static void FDX_CollectPatternList(FindBuffer *pfb, const char *pszList)
+// The files of each pattern in list order, searched in the directory of the
+// search pattern; runs between separators are taken whole, blanks included,
+// and empty runs are skipped.
+static void FDX_CollectPatternList(FindBuffer *pfb, const char *pszSearch, const char *pszList)
 {
-    std::string sPattern;
+    const std::string sDir(pszSearch, FILE_NamePart(pszSearch) - pszSearch);
+    std::string sPattern = sDir;
     for (const char *p = pszList;; p++) {
         if (*p != ';' && *p != '\0') {
             sPattern += *p;
             continue;
         }
-        if (!sPattern.empty())
+        if (sPattern.size() > sDir.size())
             FDX_CollectPattern(pfb, sPattern.c_str());
-        sPattern.clear();
+        sPattern = sDir;
         if (*p == '\0')
             break;
     }
@@ -172,7 +175,7 @@ HANDLE FDX_FindFirstFiltered(const char *pszPattern, WIN32_FIND_DATAA *pEntry, i
     }
     FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_DIRS);
     try {
-        FDX_CollectPatternList(pfb, pszPatternList);
+        FDX_CollectPatternList(pfb, pszPattern, pszPatternList);
     } catch (const std::bad_alloc &) {
         FDX_ShowAllocFailure();
     }

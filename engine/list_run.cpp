@@ -1,5 +1,6 @@
 #include "engine/list.h"
 #include "engine/file.h"
+#include <string>
 #include "engine/sys.h"
 #include "engine/walker.h"
 #include <stdio.h>
@@ -39,10 +40,10 @@ static void LIST_ShowMessage(HWND hOwner, const char *pszFormat, const char *psz
 }
 
 // The walk into the open stream; 1 when everything reached the file.
-static int LIST_WriteFile(FILE *fp, const char *pszPath)
+static int LIST_WriteFile(FILE *fp, const char *pszPath, const char *pszRootPath)
 {
     setvbuf(fp, NULL, _IOFBF, LIST_OUTPUT_BUFFER);
-    LIST_Write(fp, pszPath, &ListOptions);
+    LIST_WriteResolved(fp, pszPath, pszRootPath, &ListOptions);
     int bWritten = !ferror(fp);
     if (fclose(fp) != 0)
         bWritten = 0;
@@ -55,6 +56,9 @@ int LIST_Run(HWND hOwner, const char *pszPath, const char *pszOutput)
         SYS_MessageBox(hOwner, szMsgNoPath, "KESRAN", MB_OK | MB_ICONWARNING);
         return 0;
     }
+    // Resolved before the path becomes the current directory, so that a
+    // relative path is not taken relative to itself.
+    std::string sRoot = FILE_FullPathName(pszPath);
     SetCurrentDirectoryA(pszPath);
     InterlockedExchange(&bAbort, 0);
     FILE *fp = fopen(pszOutput, "w");
@@ -62,7 +66,7 @@ int LIST_Run(HWND hOwner, const char *pszPath, const char *pszOutput)
         LIST_ShowMessage(hOwner, szMsgOpenFailed, pszOutput, MB_ICONERROR);
         return 0;
     }
-    if (!LIST_WriteFile(fp, pszPath)) {
+    if (!LIST_WriteFile(fp, pszPath, sRoot.c_str())) {
         LIST_ShowMessage(hOwner, szMsgWriteFailed, pszOutput, MB_ICONERROR);
         return 0;
     }

@@ -1,9 +1,11 @@
 #include "engine/walker.h"
 #include "archive/arclist.h"
 #include "engine/connectors.h"
+#include "engine/file.h"
 #include "engine/fdx.h"
 #include "engine/ftime.h"
 #include "engine/version.h"
+#include <algorithm>
 #include <string>
 
 LISTOPTIONS ListWalkOptions;
@@ -11,12 +13,14 @@ FILE       *fpListOut;
 
 // Reused for every line so that the walk does not allocate per entry.
 static std::string sLine;        // the line being assembled
-static std::string sFullPath;    // full path handed to the archive lister
+static std::string sFullPath;    // full path of the file being listed
 static std::string sArcPrefix;   // prefix handed to the archive lister
+
+static size_t cchLongestPattern;  // room that every search of the walk needs beside a path
 
 static const char szAllNames[] = "*.*";
 
-static void LIST_Directory(const char *pszDir, const char *pszPattern, const char *pszPrefix);
+static void LIST_Directory(const std::string &sPath, const char *pszPrefix);
 
 static void LIST_PostCount(LONG lDelta)
 {
@@ -27,43 +31,6 @@ static void LIST_PostCount(LONG lDelta)
 static int LIST_IsDotName(const char *pszName)
 {
     return lstrcmpA(pszName, ".") == 0 || lstrcmpA(pszName, "..") == 0;
-}
-
-// The current directory at its full length, or empty when it cannot be read.
-static std::string FILE_CurrentDirectory(void)
-{
-    std::string s;
-    DWORD cch = GetCurrentDirectoryA(0, NULL);
-    if (cch == 0)
-        return s;
-    s.resize(cch);
-    DWORD cchGot = GetCurrentDirectoryA(cch, &s[0]);
-    s.resize(cchGot < cch ? cchGot : 0);
-    return s;
-}
-
-// 1 when the path's last character is a backslash; the second byte of a
-// double-byte character (表 is 95 5C) is not one.
-static int FILE_EndsWithSeparator(const std::string &sPath)
-{
-    int bSeparator = 0;
-    for (size_t i = 0; i < sPath.size(); i++) {
-        bSeparator = sPath[i] == '\\';
-        if (IsDBCSLeadByte((BYTE)sPath[i]) && i + 1 < sPath.size())
-            i++;
-    }
-    return bSeparator;
-}
-
-// What a name resolves to in the directory being listed: its path, a
-// backslash (a drive root has one already) and the name. Built here rather
-// than by GetFullPathNameA so that paths beyond MAX_PATH come out whole.
-static std::string FILE_DirectoryPrefix(void)
-{
-    std::string s = FILE_CurrentDirectory();
-    if (!FILE_EndsWithSeparator(s))
-        s += '\\';
-    return s;
 }
 
 static void LIST_AppendNumber(std::string &s, ULONGLONG qwValue, int iMinDigits)
@@ -106,10 +73,10 @@ static void LIST_AppendSize(const WIN32_FIND_DATAA *pEntry)
     LIST_AppendNumber(sLine, ((ULONGLONG)pEntry->nFileSizeHigh << 32) | pEntry->nFileSizeLow, 1);
 }
 
-static void LIST_AppendVersion(const char *pszName)
+static void LIST_AppendVersion(const char *pszPath)
 {
     char achArea[VER_AREA_BYTES];
-    VER_GetStrings(pszName, achArea);
+    VER_GetStrings(pszPath, achArea);
     sLine += '\t';
     sLine += achArea + VER_FILEVERSION * VER_SLOT_BYTES;
 }
@@ -150,7 +117,7 @@ static void LIST_DirectoryEntry(const WIN32_FIND_DATAA *pEntry, const char *pszP
     }
     std::string sBelow(pszPrefix);
     sBelow += bLast ? LIST_STEP_LAST : LIST_STEP_MID;
-    LIST_Directory(pEntry->cFileName, szAllNames, sBelow.c_str());
+    LIST_Directory(sDir + pEntry->cFileName, sBelow.c_str());
 }
 
 static void LIST_FileEntry(const WIN32_FIND_DATAA *pEntry, const char *pszPrefix, int bLast,
@@ -163,12 +130,14 @@ static void LIST_FileEntry(const WIN32_FIND_DATAA *pEntry, const char *pszPrefix
         LIST_AppendDate(&pEntry->ftLastWriteTime);
     if (ListWalkOptions.FileSize)
         LIST_AppendSize(pEntry);
-    if (ListWalkOptions.VerInfo)
-        LIST_AppendVersion(pEntry->cFileName);
-    LIST_EndLine();
-    if (ListWalkOptions.ArchiveMask) {
+    if (ListWalkOptions.VerInfo || ListWalkOptions.ArchiveMask) {
         sFullPath.assign(sDir);
         sFullPath += pEntry->cFileName;
+    }
+    if (ListWalkOptions.VerInfo)
+        LIST_AppendVersion(sFullPath.c_str());
+    LIST_EndLine();
+    if (ListWalkOptions.ArchiveMask) {
         sArcPrefix.assign(pszPrefix);
         sArcPrefix += bLast ? LIST_STEP_LAST : LIST_STEP_MID;
         LIST_Archive(sFullPath.c_str(), sArcPrefix.c_str());
@@ -197,52 +166,98 @@ static HANDLE LIST_ReadEntries(const char *pszPattern, WIN32_FIND_DATAA *pEntry,
     return FDX_FindFirst(pszPattern, pEntry, ListWalkOptions.Sort, pdwCount, pdwDirCount);
 }
 
-// Lists the entries of the current directory; the count tells which one is
-// the last to get a line, so that it gets the closing connector.
-static void LIST_Entries(const char *pszPattern, const char *pszPrefix)
+// Lists the entries that hFind holds; the count tells which one is the last
+// to get a line, so that it gets the closing connector.
+static void LIST_Entries(HANDLE hFind, WIN32_FIND_DATAA *pEntry, DWORD dwCount, DWORD dwDirCount,
+                         const std::string &sDir, const char *pszPrefix)
 {
-    WIN32_FIND_DATAA fd;
-    DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = LIST_ReadEntries(pszPattern, &fd, &dwCount, &dwDirCount);
-    if (hFind == INVALID_HANDLE_VALUE) {
-        fputs("FindFirstFile失敗\n", fpListOut);
-        return;
-    }
-    std::string sDir = FILE_DirectoryPrefix();
     LONG n = (LONG)(ListWalkOptions.FileView ? dwCount : dwDirCount);
     LIST_PostCount(n);
     int bLast = 0;
     do {
-        if (ListWalkOptions.FileView || FILE_IsDirectory(&fd))
+        if (ListWalkOptions.FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
             bLast = 1;
-        LIST_Entry(&fd, pszPrefix, bLast, sDir);
-    } while (FDX_FindNext(hFind, &fd));
+        LIST_Entry(pEntry, pszPrefix, bLast, sDir);
+    } while (FDX_FindNext(hFind, pEntry));
     FDX_FindClose(hFind);
 }
 
-// pszDir is the root path or the bare name of a subdirectory of the current
-// directory; what cannot be entered goes to the archive lister.
-static void LIST_Directory(const char *pszDir, const char *pszPattern, const char *pszPrefix)
+// The classic way: enter the directory, read it relative to itself, return.
+// Used where a search by full path fails, so that a directory that cannot be
+// entered goes to the archive lister and one that cannot be read gets the
+// failure line.
+static void LIST_EnterDirectory(const std::string &sPath, const char *pszPrefix)
 {
     std::string sPrevious = FILE_CurrentDirectory();
-    if (!SetCurrentDirectoryA(pszDir)) {
-        LIST_Archive(pszDir, pszPrefix);
+    if (!SetCurrentDirectoryA(sPath.c_str())) {
+        LIST_Archive(sPath.c_str(), pszPrefix);
         return;
     }
-    LIST_Entries(pszPattern, pszPrefix);
+    WIN32_FIND_DATAA fd;
+    DWORD dwCount = 0, dwDirCount = 0;
+    HANDLE hFind = LIST_ReadEntries(szAllNames, &fd, &dwCount, &dwDirCount);
+    if (hFind == INVALID_HANDLE_VALUE)
+        fputs("FindFirstFile失敗\n", fpListOut);
+    else
+        LIST_Entries(hFind, &fd, dwCount, dwDirCount, FILE_DirectoryPrefix(), pszPrefix);
     SetCurrentDirectoryA(sPrevious.c_str());
+}
+
+// Lists one directory, given by its full path. Entering each directory costs
+// two opens per level (one in, one back), so it is read by a search with its
+// full path instead, as long as every pattern fits beside it.
+static void LIST_Directory(const std::string &sPath, const char *pszPrefix)
+{
+    std::string sDir = sPath;
+    if (!FILE_EndsWithSeparator(sDir))
+        sDir += '\\';
+    if (sDir.size() + cchLongestPattern < MAX_PATH) {
+        WIN32_FIND_DATAA fd;
+        DWORD dwCount = 0, dwDirCount = 0;
+        HANDLE hFind = LIST_ReadEntries((sDir + szAllNames).c_str(), &fd, &dwCount, &dwDirCount);
+        if (hFind != INVALID_HANDLE_VALUE) {
+            LIST_Entries(hFind, &fd, dwCount, dwDirCount, sDir, pszPrefix);
+            return;
+        }
+    }
+    LIST_EnterDirectory(sPath, pszPrefix);
+}
+
+// The longest search pattern of the walk, for the room it needs beside a path.
+static size_t LIST_LongestPattern(void)
+{
+    size_t cchLongest = lstrlenA(szAllNames);
+    if (!ListWalkOptions.PatternOn)
+        return cchLongest;
+    size_t cchRun = 0;
+    for (const char *p = ListWalkOptions.PatternString;; p++) {
+        if (*p == ';' || *p == '\0') {
+            cchLongest = std::max(cchLongest, cchRun);
+            cchRun = 0;
+            if (*p == '\0')
+                break;
+        } else {
+            cchRun++;
+        }
+    }
+    return cchLongest;
+}
+
+void LIST_WriteResolved(FILE *fp, const char *pszPath, const char *pszRootPath, const LISTOPTIONS *pOptions)
+{
+    ListWalkOptions = *pOptions;
+    fpListOut = fp;
+    cchLongestPattern = LIST_LongestPattern();
+    if (ListWalkOptions.DirView) {
+        fputs(pszPath, fpListOut);
+        fputs("\n", fpListOut);
+    }
+    LIST_Directory(pszRootPath, "");
 }
 
 void LIST_Write(FILE *fp, const char *pszPath, const LISTOPTIONS *pOptions)
 {
-    ListWalkOptions = *pOptions;
-    fpListOut = fp;
-    std::string sRoot(pszPath);
-    if (ListWalkOptions.DirView) {
-        fputs(sRoot.c_str(), fpListOut);
-        fputs("\n", fpListOut);
-    }
-    LIST_Directory(sRoot.c_str(), szAllNames, "");
+    LIST_WriteResolved(fp, pszPath, FILE_FullPathName(pszPath).c_str(), pOptions);
 }

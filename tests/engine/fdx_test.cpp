@@ -1,0 +1,226 @@
+// The buffered enumeration: collection, filtering, the name order and the
+// search-like calls.
+#include "tests/engine/engine_support.h"
+#include "engine/fdx.h"
+#include <random>
+
+// Names of a FindBuffer as delivered, first to last.
+static std::vector<std::string> T_Deliver(HANDLE hFind, WIN32_FIND_DATAA *pEntry)
+{
+    std::vector<std::string> a;
+    if (hFind == INVALID_HANDLE_VALUE)
+        return a;
+    do
+        a.push_back(pEntry->cFileName);
+    while (FDX_FindNext(hFind, pEntry));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+    EXPECT_EQ(FDX_FindClose(hFind), 1);
+    return a;
+}
+
+typedef std::vector<std::string> NAMES;
+
+// The exchange sort the name order is defined by, literally.
+static void T_ExchangeSort(std::vector<WIN32_FIND_DATAA *> &ap)
+{
+    for (size_t i = 0; i + 1 < ap.size(); i++)
+        for (size_t j = i + 1; j < ap.size(); j++)
+            if (lstrcmpiA(ap[i]->cFileName, ap[j]->cFileName) > 0)
+                std::swap(ap[i], ap[j]);
+}
+
+static std::vector<WIN32_FIND_DATAA> T_Entries(const NAMES &aName)
+{
+    std::vector<WIN32_FIND_DATAA> a(aName.size());
+    for (size_t k = 0; k < aName.size(); k++) {
+        ZeroMemory(&a[k], sizeof(a[k]));
+        lstrcpynA(a[k].cFileName, aName[k].c_str(), MAX_PATH);
+    }
+    return a;
+}
+
+static std::vector<WIN32_FIND_DATAA *> T_Pointers(std::vector<WIN32_FIND_DATAA> &a)
+{
+    std::vector<WIN32_FIND_DATAA *> ap;
+    for (WIN32_FIND_DATAA &fd : a)
+        ap.push_back(&fd);
+    return ap;
+}
+
+static NAMES T_SortNames(const NAMES &aName)
+{
+    std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
+    std::vector<WIN32_FIND_DATAA *> ap = T_Pointers(a);
+    FDX_SortByName(ap.data(), (DWORD)ap.size());
+    NAMES aOut;
+    for (WIN32_FIND_DATAA *p : ap)
+        aOut.push_back(p->cFileName);
+    return aOut;
+}
+
+TEST(FdxSort, Examples)
+{
+    EXPECT_EQ(T_SortNames({ "b.txt", "A.txt", "c.txt" }), (NAMES{ "A.txt", "b.txt", "c.txt" }));
+    EXPECT_EQ(T_SortNames({ "readme", "README", "abc" }), (NAMES{ "abc", "README", "readme" }));
+    EXPECT_EQ(T_SortNames({ "one" }), (NAMES{ "one" }));
+    EXPECT_EQ(T_SortNames({}), NAMES{});
+}
+
+// The same entries (not only the same names) in the same slots as the literal
+// exchange sort, on many inputs full of ties.
+TEST(FdxSort, MatchesExchangeSortWithTies)
+{
+    static const char *const apszPool[] = { "a", "A", "b", "B", "ab", "AB", "aB", "c", "_", "a-b" };
+    std::mt19937 rng(1999);
+    for (int iRound = 0; iRound < 3000; iRound++) {
+        size_t n = iRound < 2900 ? rng() % 14 : 150 + rng() % 100;
+        size_t cPool = 2 + rng() % 9;
+        NAMES aName;
+        for (size_t k = 0; k < n; k++)
+            aName.push_back(apszPool[rng() % cPool]);
+        std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
+        std::vector<WIN32_FIND_DATAA *> apExpected = T_Pointers(a), apGot = apExpected;
+        T_ExchangeSort(apExpected);
+        FDX_SortByName(apGot.data(), (DWORD)apGot.size());
+        ASSERT_EQ(apGot, apExpected) << "round " << iRound;
+    }
+}
+
+TEST(FdxSort, MatchesExchangeSortOnDistinctNames)
+{
+    std::mt19937 rng(2008);
+    for (int iRound = 0; iRound < 200; iRound++) {
+        NAMES aName;
+        for (size_t k = 0, n = rng() % 60; k < n; k++)
+            aName.push_back(std::to_string(rng() % 100000) + (rng() % 2 ? "X" : "x"));
+        std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
+        std::vector<WIN32_FIND_DATAA *> apExpected = T_Pointers(a), apGot = apExpected;
+        T_ExchangeSort(apExpected);
+        FDX_SortByName(apGot.data(), (DWORD)apGot.size());
+        ASSERT_EQ(apGot, apExpected) << "round " << iRound;
+    }
+}
+
+class Fdx : public ::testing::Test {
+protected:
+    std::string sScratch;
+    WIN32_FIND_DATAA fd;
+    DWORD dwCount = 0, dwDirCount = 0;
+    void SetUp() override
+    {
+        sScratch = T_MakeScratch("fdx");
+        T_MakeTree(sScratch, { "sub\\", "a.c", "b.h", "c.txt", " lead.h" });
+        ASSERT_TRUE(SetCurrentDirectoryA(sScratch.c_str()));
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryA("C:\\");
+        T_RemoveTree(sScratch);
+    }
+    NAMES Filtered(const char *pszList, int bSort, const char *pszSearch = "*.*")
+    {
+        dwCount = dwDirCount = 0;
+        return T_Deliver(FDX_FindFirstFiltered(pszSearch, &fd, bSort, &dwCount, &dwDirCount, pszList), &fd);
+    }
+};
+
+TEST_F(Fdx, FilteredKeepsDirectoriesThenFilesPatternByPattern)
+{
+    EXPECT_EQ(Filtered("*.c;*.cpp;*.h", 0), (NAMES{ ".", "..", "sub", "a.c", " lead.h", "b.h" }));
+    EXPECT_EQ(dwCount, 6u);
+    EXPECT_EQ(dwDirCount, 3u);
+    EXPECT_EQ(Filtered("*.h;*.c", 0), (NAMES{ ".", "..", "sub", " lead.h", "b.h", "a.c" }));
+    EXPECT_EQ(Filtered("*.h;*.c", 1), (NAMES{ " lead.h", ".", "..", "a.c", "b.h", "sub" }));
+}
+
+TEST_F(Fdx, FilteredSearchesInTheSearchPatternsDirectory)
+{
+    SetCurrentDirectoryA("C:\\");
+    EXPECT_EQ(Filtered("*.c", 0, (sScratch + "\\*.*").c_str()), (NAMES{ ".", "..", "sub", "a.c" }));
+}
+
+TEST_F(Fdx, PatternListSeparators)
+{
+    static const struct { const char *pszList; NAMES aName; } aCase[] = {
+        { "*.c;*.h", { ".", "..", "sub", "a.c", " lead.h", "b.h" } },
+        { ";*.c;*.h", { ".", "..", "sub", "a.c", " lead.h", "b.h" } },
+        { "*.c;;*.h", { ".", "..", "sub", "a.c", " lead.h", "b.h" } },
+        { "*.c;*.h;", { ".", "..", "sub", "a.c", " lead.h", "b.h" } },
+        { ";;*.c;;;*.h;;", { ".", "..", "sub", "a.c", " lead.h", "b.h" } },
+        { "*.c; *.h", { ".", "..", "sub", "a.c", " lead.h" } },     // a blank belongs to the pattern
+        { "", { ".", "..", "sub" } },
+        { ";;", { ".", "..", "sub" } },
+        { "*.none", { ".", "..", "sub" } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(Filtered(c.pszList, 0), c.aName) << "\"" << c.pszList << "\"";
+}
+
+TEST_F(Fdx, PatternTwiceHoldsFilesTwice)
+{
+    EXPECT_EQ(Filtered("*.c;*.txt;*.c", 0), (NAMES{ ".", "..", "sub", "a.c", "c.txt", "a.c" }));
+    EXPECT_EQ(dwCount, 6u);
+    EXPECT_EQ(Filtered("*.c;*.txt;*.c", 1), (NAMES{ ".", "..", "a.c", "a.c", "c.txt", "sub" }));
+}
+
+TEST_F(Fdx, EndOfEntriesAndSingleEntry)
+{
+    HANDLE h = FDX_FindFirst("a.c", &fd, 1, &dwCount, &dwDirCount);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(fd.cFileName, "a.c");
+    EXPECT_EQ(dwCount, 1u);
+    EXPECT_EQ(dwDirCount, 0u);
+    for (int i = 0; i < 3; i++) {
+        SetLastError(0);
+        EXPECT_EQ(FDX_FindNext(h, &fd), 0);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+    }
+    EXPECT_STREQ(fd.cFileName, "a.c");
+    EXPECT_EQ(FDX_FindClose(h), 1);
+}
+
+TEST_F(Fdx, NothingFoundAndCountsOptional)
+{
+    EXPECT_EQ(FDX_FindFirst("*.none", &fd, 1, &dwCount, &dwDirCount), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    HANDLE h = FDX_FindFirst("*.*", &fd, 1, NULL, NULL);
+    EXPECT_EQ(T_Deliver(h, &fd), (NAMES{ " lead.h", ".", "..", "a.c", "b.h", "c.txt", "sub" }));
+}
+
+TEST_F(Fdx, PlainSearchHandlesPassThrough)
+{
+    EXPECT_EQ(FDX_IsValid(NULL), 0);
+    EXPECT_EQ(FDX_IsValid(INVALID_HANDLE_VALUE), 0);
+    HANDLE hPlain = FindFirstFileA("*.*", &fd);
+    ASSERT_NE(hPlain, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FDX_IsValid(hPlain), 0);
+    int cEntries = 1;
+    while (FDX_FindNext(hPlain, &fd))
+        cEntries++;
+    EXPECT_EQ(cEntries, 7);
+    EXPECT_NE(FDX_FindClose(hPlain), 0);
+    HANDLE hBuffer = FDX_FindFirst("*.*", &fd, 0, NULL, NULL);
+    EXPECT_EQ(FDX_IsValid(hBuffer), 1);
+    EXPECT_EQ(FDX_FindClose(hBuffer), 1);
+}
+
+// No cap: a directory of more entries than the old fixed buffer held is read,
+// counted and listed whole (10,300 files made by fixtures.sh).
+TEST_F(Fdx, MoreThan10240Entries)
+{
+    const int cFiles = 10300;
+    const std::string sBig = T_FixturePath("big");
+    ASSERT_TRUE(SetCurrentDirectoryA(sBig.c_str())) << sBig;
+    NAMES aName = T_Deliver(FDX_FindFirst("*.*", &fd, 1, &dwCount, &dwDirCount), &fd);
+    EXPECT_EQ(dwCount, (DWORD)cFiles + 2);
+    EXPECT_EQ(dwDirCount, 2u);
+    ASSERT_EQ(aName.size(), (size_t)cFiles + 2);
+    EXPECT_EQ(aName[2], "f00000");
+    EXPECT_EQ(aName.back(), "f10299");
+
+    TRUN run = T_Run(sBig, sScratch + "\\out.txt", T_DefaultOptions());
+    EXPECT_EQ(run.aDelta.front(), cFiles + 2);
+    EXPECT_EQ(T_Sum(run.aDelta), cFiles);
+    EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), cFiles + 1);
+    EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
+}

@@ -1,0 +1,286 @@
+// Listings of real trees through LIST_Run: lines byte for byte, UM_COUNT
+// deltas, messages and the hand-over.
+#include "tests/engine/engine_support.h"
+#include <algorithm>
+
+static const char szMsgNoPath[] =
+    "ディレクトリパスが指定されていません。\nエクスプローラから指定ディレクトリをドラッグ＆ドロップしてください。";
+
+class Walker : public ::testing::Test {
+protected:
+    std::string sScratch, sData, sOut;
+    void SetUp() override
+    {
+        sScratch = T_MakeScratch("walker");
+        sData = sScratch + "\\data";
+        sOut = sScratch + "\\out.txt";
+        T_MakeTree(sData, { "a.txt", "sub\\", "sub\\x.c", "z.txt" });
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryA("C:\\");
+        T_RemoveTree(sScratch);
+    }
+    void ExpectShown(const TRUN &run)
+    {
+        EXPECT_EQ(run.iResult, 1);
+        EXPECT_TRUE(run.aBox.empty());
+        ASSERT_EQ(run.aShell.size(), 1u);
+        EXPECT_EQ(run.aShell[0].sFile, sOut);
+        EXPECT_EQ(run.aShell[0].sVerb, "open");
+        EXPECT_EQ(run.aShell[0].fMask, (ULONG)SEE_MASK_NOCLOSEPROCESS);
+        EXPECT_EQ(run.aShell[0].nShow, SW_SHOWDEFAULT);
+        EXPECT_EQ(run.aShell[0].hWnd, (HWND)NULL);
+    }
+};
+
+// The example tree (a.txt, sub\x.c, z.txt) in every display mode.
+TEST_F(Walker, ExampleTreeInEveryMode)
+{
+    const std::string r = sData;
+    static const struct {
+        const char *pszName;
+        int iFlat, iFileView, iDirView;
+        std::vector<std::string> aLine;   // after the root line, which "" leaves out
+        std::vector<LONG> aDelta;
+        bool bRootLine;
+    } aCase[] = {
+        { "tree", 0, 1, 1, { "├─a.txt", "├─sub", "│  └─x.c", "└─z.txt" }, { 5, -1, -1, 3, -1, -1 }, true },
+        { "flat", 1, 1, 1, { "\\a.txt", "\\sub", "\\sub\\x.c", "\\z.txt" }, { 5, -1, -1, 3, -1, -1 }, true },
+        { "no files", 0, 0, 1, { "└─sub" }, { 3, -1, -1, 2, -1, -1 }, true },
+        { "no dirs, flat", 1, 1, 0, { "\\a.txt", "\\sub\\x.c", "\\z.txt" }, { 5, -1, -1, -1, 3, -1, -1 }, false },
+        { "no dirs, tree", 0, 1, 0, { "├─a.txt", "│  └─x.c", "└─z.txt" }, { 5, -1, -1, -1, 3, -1, -1 }, false },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.FileListMode = c.iFlat;
+        opt.FileView = c.iFileView;
+        opt.DirView = c.iDirView;
+        TRUN run = T_Run(r, sOut, opt);
+        std::vector<std::string> aExpected;
+        if (c.bRootLine)
+            aExpected.push_back(r);
+        for (const std::string &s : c.aLine)
+            aExpected.push_back(c.iFlat ? r + s : s);
+        EXPECT_EQ(run.sOutput, T_Lines(aExpected));
+        EXPECT_EQ(run.aDelta, c.aDelta);
+        EXPECT_EQ(T_Sum(run.aDelta), (LONG)c.aLine.size());
+        ExpectShown(run);
+    }
+}
+
+TEST_F(Walker, LastDirectoryGetsBlankStepAndEmptyDirectoryItsOwnLine)
+{
+    T_MakeTree(sScratch + "\\two", { "a\\", "a\\x.c", "b\\", "b\\empty\\" });
+    TRUN run = T_Run(sScratch + "\\two", sOut, T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, T_Lines({ sScratch + "\\two", "├─a", "│  └─x.c", "└─b", "    └─empty" }));
+    EXPECT_EQ(run.aDelta, (std::vector<LONG>{ 4, -1, -1, 3, -1, -1, 3, -1, -1, 2, -1, -1 }));
+}
+
+TEST_F(Walker, TrailingBackslashStaysOnRootLineOnly)
+{
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    TRUN run = T_Run(sData + "\\", sOut, opt);
+    EXPECT_EQ(run.sOutput, T_Lines({ sData + "\\", sData + "\\a.txt", sData + "\\sub", sData + "\\sub\\x.c",
+                                     sData + "\\z.txt" }));
+}
+
+// A relative path is taken against the directory current when the run
+// starts, once; relative output paths then land in the listed directory.
+TEST_F(Walker, RelativePathsResolveOnce)
+{
+    ASSERT_TRUE(SetCurrentDirectoryA(sScratch.c_str()));
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    TRUN run = T_Run("data", "rel.txt", opt);
+    EXPECT_EQ(run.iResult, 1);
+    run.sOutput = T_ReadFile(sData + "\\rel.txt");
+    EXPECT_EQ(run.sOutput, T_Lines({ "data", sData + "\\a.txt", sData + "\\rel.txt", sData + "\\sub",
+                                     sData + "\\sub\\x.c", sData + "\\z.txt" }));
+    char szCurrent[MAX_PATH];
+    GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
+    EXPECT_STREQ(szCurrent, sData.c_str());
+}
+
+TEST_F(Walker, OutputInsideTheTreeIsListed)
+{
+    TRUN run = T_Run(sData, sData + "\\out.txt", T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, T_Lines({ sData, "├─a.txt", "├─out.txt", "├─sub", "│  └─x.c", "└─z.txt" }));
+    EXPECT_EQ(run.aDelta.front(), 6);
+}
+
+TEST_F(Walker, MissingPathGivesRootLineAlone)
+{
+    TRUN run = T_Run(sScratch + "\\nothing here", sOut, T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, T_Lines({ sScratch + "\\nothing here" }));
+    EXPECT_TRUE(run.aDelta.empty());
+    ExpectShown(run);
+}
+
+TEST_F(Walker, EmptyPathWarnsAndLeavesOutputAlone)
+{
+    T_WriteFile(sOut, "old");
+    TRUN run = T_Run("", sOut, T_DefaultOptions());
+    EXPECT_EQ(run.iResult, 0);
+    EXPECT_EQ(run.sOutput, "old");
+    ASSERT_EQ(run.aBox.size(), 1u);
+    EXPECT_EQ(run.aBox[0].sText, szMsgNoPath);
+    EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
+    EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONWARNING));
+    EXPECT_NE(run.aBox[0].hOwner, (HWND)NULL);
+    EXPECT_TRUE(run.aShell.empty());
+}
+
+TEST_F(Walker, UnopenableOutputNamesItAndSkipsTheWalk)
+{
+    std::string sBad = sScratch + "\\no such dir\\out.txt";
+    TRUN run = T_Run(sData, sBad, T_DefaultOptions());
+    EXPECT_EQ(run.iResult, 0);
+    EXPECT_TRUE(run.aDelta.empty());
+    EXPECT_TRUE(run.aShell.empty());
+    ASSERT_EQ(run.aBox.size(), 1u);
+    EXPECT_EQ(run.aBox[0].sText, "ファイルの書き込みオープンに失敗\n\"" + sBad + "\"");
+    EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
+    EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+}
+
+// Accepted hand-overs count as shown with or without a new process; only a
+// refusal gives the message, which names the listed path.
+TEST_F(Walker, HandOverResult)
+{
+    TRUN run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_ACCEPT);
+    ExpectShown(run);
+    run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_ACCEPT_WITH_PROCESS);
+    ExpectShown(run);
+    run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_REFUSE);
+    EXPECT_EQ(run.iResult, 0);
+    ASSERT_EQ(run.aBox.size(), 1u);
+    EXPECT_EQ(run.aBox[0].sText, "出力結果を表示できません。 - \"" + sData +
+                                     "\"\nデフォルトテキストエディタの起動に失敗しました。");
+    EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
+    EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+}
+
+static void T_SetWriteTime(const std::string &sPath, WORD wYear, WORD wMonth, WORD wDay, WORD wHour,
+                           WORD wMinute, WORD wSecond)
+{
+    SYSTEMTIME st = { wYear, wMonth, 0, wDay, wHour, wMinute, wSecond, 0 };
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    HANDLE h = CreateFileA(sPath.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << sPath;
+    SetFileTime(h, NULL, NULL, &ft);
+    CloseHandle(h);
+}
+
+// Columns in their order: date, size (all 64 bits), version; dates in the
+// local time of the test's zone (UTC+9).
+TEST_F(Walker, Columns)
+{
+    T_MakeTree(sScratch + "\\col", { "a.txt", "sub\\" });
+    std::string sBig = sScratch + "\\col\\big.bin";
+    HANDLE h = CreateFileA(sBig.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    LARGE_INTEGER li;
+    li.QuadPart = 4294967296LL + 10;
+    SetFilePointerEx(h, li, NULL, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+    T_SetWriteTime(sScratch + "\\col\\a.txt", 2008, 4, 13, 1, 20, 30);
+    T_SetWriteTime(sScratch + "\\col\\sub", 1999, 12, 31, 15, 0, 0);
+    T_SetWriteTime(sBig, 2008, 1, 1, 3, 0, 0);
+    static const struct {
+        const char *pszName;
+        int iFileInfo, iDirInfo, iFileSize, iVerInfo;
+        std::vector<std::string> aLine;
+    } aCase[] = {
+        { "file dates", 1, 0, 0, 0, { "├─a.txt\t2008/04/13 10:20:30", "├─big.bin\t2008/01/01 12:00:00", "└─sub" } },
+        { "dir dates", 0, 1, 0, 0, { "├─a.txt", "├─big.bin", "└─sub\t2000/01/01 00:00:00" } },
+        { "sizes", 0, 0, 1, 0, { "├─a.txt\t1", "├─big.bin\t4294967306", "└─sub" } },
+        { "versions", 0, 0, 0, 1, { "├─a.txt\t", "├─big.bin\t", "└─sub" } },
+        { "all", 1, 1, 1, 1,
+          { "├─a.txt\t2008/04/13 10:20:30\t1\t", "├─big.bin\t2008/01/01 12:00:00\t4294967306\t",
+            "└─sub\t2000/01/01 00:00:00" } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.FileInfo = c.iFileInfo;
+        opt.DirInfo = c.iDirInfo;
+        opt.FileSize = c.iFileSize;
+        opt.VerInfo = c.iVerInfo;
+        std::vector<std::string> aExpected = { sScratch + "\\col" };
+        aExpected.insert(aExpected.end(), c.aLine.begin(), c.aLine.end());
+        EXPECT_EQ(T_Run(sScratch + "\\col", sOut, opt).sOutput, T_Lines(aExpected));
+    }
+}
+
+// 表 (95 5C) and ソ (83 5C) end in the byte of a backslash; the paths built
+// from them must not lose or gain a separator.
+TEST_F(Walker, DoubleByteNamesEndingIn5C)
+{
+    const std::string sRoot = sScratch + "\\表";
+    T_MakeTree(sRoot, { "ソ\\", "ソ\\能.txt", "表.c" });
+    LISTOPTIONS opt = T_DefaultOptions();
+    EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput, T_Lines({ sRoot, "├─ソ", "│  └─能.txt", "└─表.c" }));
+    opt.FileListMode = 1;
+    EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput,
+              T_Lines({ sRoot, sRoot + "\\ソ", sRoot + "\\ソ\\能.txt", sRoot + "\\表.c" }));
+}
+
+// Every level gets its whole prefix, however deep.
+TEST_F(Walker, DeepTreeKeepsFullPrefix)
+{
+    const int cLevels = 40;
+    std::string sDir = sScratch + "\\deep";
+    std::vector<std::string> aExpected = { sDir };
+    std::vector<std::string> aTail;
+    std::string sPrefix;
+    CreateDirectoryA(sDir.c_str(), NULL);
+    for (int i = 0; i < cLevels; i++) {
+        T_WriteFile(sDir + "\\f.txt", "x");
+        sDir += "\\d";
+        ASSERT_TRUE(CreateDirectoryA(sDir.c_str(), NULL));
+        aExpected.push_back(sPrefix + "├─d");
+        aTail.push_back(sPrefix + "└─f.txt");
+        sPrefix += "│  ";
+    }
+    T_WriteFile(sDir + "\\f.txt", "x");
+    aExpected.push_back(sPrefix + "└─f.txt");
+    aExpected.insert(aExpected.end(), aTail.rbegin(), aTail.rend());
+    TRUN run = T_Run(sScratch + "\\deep", sOut, T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, T_Lines(aExpected));
+    EXPECT_EQ(T_Sum(run.aDelta), (LONG)aExpected.size() - 1);
+}
+
+// Full paths beyond MAX_PATH are written whole; a directory too long to be
+// searched or entered keeps its line and shows nothing below it.
+TEST_F(Walker, PathsBeyondMaxPath)
+{
+    const std::string sName60(60, 'n');
+    std::string sDir = sScratch + "\\long";
+    CreateDirectoryA(sDir.c_str(), NULL);
+    while (sDir.size() < 200) {
+        sDir += "\\" + sName60;
+        ASSERT_TRUE(CreateDirectoryA(sDir.c_str(), NULL));
+    }
+    const std::string sFile = sDir + "\\" + std::string(100, 'f') + ".txt";
+    const std::string sTooDeep = sDir + "\\" + std::string(80, 'd');
+    ASSERT_GT(sFile.size(), (size_t)MAX_PATH);
+    HANDLE h = CreateFileW((L"\\\\?\\" + T_Wide(sFile)).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + T_Wide(sTooDeep)).c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + T_Wide(sTooDeep + "\\hidden")).c_str(), NULL));
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    TRUN run = T_Run(sScratch + "\\long", sOut, opt);
+    std::string sLines = run.sOutput;
+    EXPECT_NE(sLines.find("\r\n" + sTooDeep + "\r\n"), std::string::npos);
+    EXPECT_NE(sLines.find("\r\n" + sFile + "\r\n"), std::string::npos);
+    EXPECT_EQ(sLines.find("hidden"), std::string::npos);
+    EXPECT_EQ(sLines.find("FindFirstFile"), std::string::npos);
+    EXPECT_EQ(run.iResult, 1);
+}
