@@ -1,4 +1,7 @@
 #include "archive/arcdll.h"
+#include <shlwapi.h>
+#include <string>
+#include <vector>
 #include "archive/builtin.h"
 #include "engine/walker.h"
 
@@ -88,17 +91,89 @@ int LIST_EnabledArcType(const char *pszName)
     return (iMask & (1 << (iArcType - 1))) ? iArcType : 0;
 }
 
-// The bare name along the standard search path, but never from the current
-// directory: the walk moves it into every listed directory. Removing it for
-// the whole process also keeps other loads away from listed folders. No
-// system error box may appear for a library that cannot be loaded.
-static HMODULE ARCDLL_LoadLibrary(const char *pszDllName, DWORD *pdwError)
+static int ARCDLL_IsAbsolute(const std::string &strDir)
+{
+    if (strDir.size() >= 3 && strDir[1] == ':' && (strDir[2] == '\\' || strDir[2] == '/'))
+        return 1;
+    return strDir.size() >= 2 && strDir[0] == '\\' && strDir[1] == '\\';
+}
+
+// The absolute folders of PATH, quotes removed. ";" is never the second byte
+// of a CP932 character.
+static void ARCDLL_PathFolders(std::vector<std::string> &aFolder)
+{
+    DWORD cch = GetEnvironmentVariableA("PATH", NULL, 0);
+    if (cch == 0)
+        return;
+    std::string strPath(cch, '\0');
+    cch = GetEnvironmentVariableA("PATH", &strPath[0], cch);
+    strPath.resize(cch < strPath.size() ? cch : 0);
+    size_t iStart = 0;
+    while (iStart <= strPath.size()) {
+        size_t iEnd = strPath.find(';', iStart);
+        if (iEnd == std::string::npos)
+            iEnd = strPath.size();
+        std::string strDir = strPath.substr(iStart, iEnd - iStart);
+        if (strDir.size() >= 2 && strDir.front() == '"' && strDir.back() == '"')
+            strDir = strDir.substr(1, strDir.size() - 2);
+        if (ARCDLL_IsAbsolute(strDir))
+            aFolder.push_back(strDir);
+        iStart = iEnd + 1;
+    }
+}
+
+// The folders of the standard library search, in its order, without the
+// current directory: the walk moves it into every listed directory, so a
+// library there could come from any listed folder. Relative PATH entries
+// would resolve against it too and are left out.
+static void ARCDLL_SearchFolders(std::vector<std::string> &aFolder)
+{
+    char szDir[MAX_PATH];
+    DWORD cch = GetModuleFileNameA(NULL, szDir, sizeof(szDir));
+    if (cch > 0 && cch < sizeof(szDir)) {
+        *PathFindFileNameA(szDir) = '\0';
+        aFolder.push_back(szDir);
+    }
+    cch = GetSystemDirectoryA(szDir, sizeof(szDir));
+    if (cch > 0 && cch < sizeof(szDir))
+        aFolder.push_back(szDir);
+    cch = GetWindowsDirectoryA(szDir, sizeof(szDir));
+    if (cch > 0 && cch < sizeof(szDir)) {
+        aFolder.push_back(std::string(szDir) + "\\System");
+        aFolder.push_back(szDir);
+    }
+    ARCDLL_PathFolders(aFolder);
+}
+
+// The first folder of the search that holds the name as a file; 0 if none.
+static int ARCDLL_FindLibrary(const char *pszDllName, char *pszPath)
+{
+    std::vector<std::string> aFolder;
+    try {
+        ARCDLL_SearchFolders(aFolder);
+    } catch (...) {
+        return 0;
+    }
+    for (const std::string &strDir : aFolder) {
+        if (!PathCombineA(pszPath, strDir.c_str(), pszDllName))
+            continue;
+        DWORD dwAttr = GetFileAttributesA(pszPath);
+        if (dwAttr != INVALID_FILE_ATTRIBUTES && !(dwAttr & FILE_ATTRIBUTE_DIRECTORY))
+            return 1;
+    }
+    return 0;
+}
+
+// The library's own dependencies are looked for beside it first. Removing
+// the current directory from the process's library search keeps those, and
+// every later load, away from the listed folders too. No system error box
+// may appear for a library that cannot be loaded.
+static HMODULE ARCDLL_LoadFound(const char *pszPath)
 {
     SetDllDirectoryA("");
     DWORD dwOldMode = 0;
     BOOL bModeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &dwOldMode);
-    HMODULE h = LoadLibraryA(pszDllName);
-    *pdwError = h ? ERROR_SUCCESS : GetLastError();
+    HMODULE h = LoadLibraryExA(pszPath, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (bModeSet)
         SetThreadErrorMode(dwOldMode, NULL);
     return h;
@@ -147,13 +222,11 @@ int ARCDLL_Load(int iArcType)
     if (hArcDll)
         ARCDLL_Unload();
     const ArchiverType *pType = &ArchiverTable[iArcType];
-    DWORD dwError;
-    HMODULE h = ARCDLL_LoadLibrary(pType->szDllName, &dwError);
-    if (h)
-        return ARCDLL_BindLibrary(h, pType);
-    if (dwError == ERROR_MOD_NOT_FOUND)
+    char szPath[MAX_PATH];
+    if (!ARCDLL_FindLibrary(pType->szDllName, szPath))
         return ARCDLL_BindBuiltin(iArcType);
-    return 0;
+    HMODULE h = ARCDLL_LoadFound(szPath);
+    return h ? ARCDLL_BindLibrary(h, pType) : 0;
 }
 
 void ARCDLL_Unload(void)

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <string.h>
+#include "archive/arcdll.h"
+#include "archive/builtin.h"
+#include "engine/walker.h"
+#include "lister_support.h"
+
+TEST(ArchiverType, FromNameByEnding)
+{
+    static const struct { const char *pszName; int iType; } aCase[] = {
+        { "BACKUP.LZH", 1 }, { "a.Zip", 2 }, { ".zip", 2 }, { "表.zip", 2 },
+        { "src.tar.gz", 3 }, { "src.tgz", 3 }, { "src.taz", 3 }, { "src.tar", 3 },
+        { "data.bz2", 3 }, { "a.Z", 3 }, { "a.z", 3 }, { "a.tar.Z", 3 }, { "x.lzh.gz", 3 },
+        { "C:\\arc\\old.LzH", 1 },
+        { "a.zip.txt", 0 }, { "lzh", 0 }, { "zip", 0 }, { "", 0 }, { "a.zi", 0 }, { "dir.zip\\x", 0 },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ARCDLL_TypeFromName(c.pszName), c.iType) << c.pszName;
+}
+
+TEST(ArchiverType, MatchHelpers)
+{
+    EXPECT_EQ(ARCDLL_MatchType("a.zip", 0), 0);
+    EXPECT_EQ(ARCDLL_MatchType("a.zip", 4), 0);
+    EXPECT_EQ(ARCDLL_MatchType("a.zip", -1), 0);
+    EXPECT_EQ(ARCDLL_MatchType("a.tgz", 3), 1);
+    EXPECT_EQ(ARCDLL_MatchType("a.tgz", 2), 0);
+    // Empty pieces are skipped, so they never match everything.
+    EXPECT_EQ(ARCDLL_MatchExtList("a.x", ";;.x;"), 1);
+    EXPECT_EQ(ARCDLL_MatchExtList("a.x", ";;"), 0);
+    EXPECT_EQ(ARCDLL_MatchExtList("a.x", ""), 0);
+    EXPECT_EQ(STR_EndsWithNoCase("ab", "abc"), 0);
+    EXPECT_EQ(STR_EndsWithNoCase("abc", "ABC"), 1);
+    EXPECT_EQ(STR_EndsWithNoCase("abc", ""), 1);
+}
+
+TEST(ArchiverType, EnabledByMask)
+{
+    static const struct { int iMask; const char *pszName; int iType; } aCase[] = {
+        { 0, "a.zip", 0 }, { 0, "a.lzh", 0 },
+        { 2, "a.zip", 2 }, { 2, "a.lzh", 0 }, { 2, "a.txt", 0 },
+        { 4, "a.gz", 3 }, { 4, "a.zip", 0 }, { 1, "BACKUP.LZH", 1 },
+        { 7, "a.tar", 3 }, { 8, "a.zip", 0 }, { -1, "a.zip", 2 },
+    };
+    LISTOPTIONS saved = ListWalkOptions;
+    for (const auto &c : aCase) {
+        ListWalkOptions.ArchiveMask = c.iMask;
+        EXPECT_EQ(LIST_EnabledArcType(c.pszName), c.iType) << c.iMask << " " << c.pszName;
+    }
+    ListWalkOptions = saved;
+}
+
+static void ExpectUnbound()
+{
+    EXPECT_EQ(hArcDll, (HMODULE)NULL);
+    EXPECT_EQ(pfnOpenArchive, (PFN_ARC_OPEN)NULL);
+    EXPECT_EQ(pfnCloseArchive, (PFN_ARC_CLOSE)NULL);
+    EXPECT_EQ(pfnFindFirst, (PFN_ARC_FINDFIRST)NULL);
+    EXPECT_EQ(pfnFindNext, (PFN_ARC_FINDNEXT)NULL);
+}
+
+static void ExpectBuiltin(int iArcType)
+{
+    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
+    ASSERT_NE(pFuncs, (const BUILTINFUNCS *)NULL);
+    EXPECT_EQ(hArcDll, GetModuleHandleA(NULL));
+    EXPECT_EQ(pfnOpenArchive, pFuncs->pfnOpen);
+    EXPECT_EQ(pfnCloseArchive, pFuncs->pfnClose);
+    EXPECT_EQ(pfnFindFirst, pFuncs->pfnFindFirst);
+    EXPECT_EQ(pfnFindNext, pFuncs->pfnFindNext);
+}
+
+TEST(ArchiverLoader, TypeOutsideTableChangesNothing)
+{
+    ARCDLL_Unload();
+    ARCDLL_Unload();
+    ExpectUnbound();
+    for (int iArcType : { 0, 4, -1 }) {
+        EXPECT_EQ(ARCDLL_Load(iArcType), 0);
+        ExpectUnbound();
+    }
+    ASSERT_EQ(ARCDLL_Load(3), 1);
+    PFN_ARC_OPEN pfnBefore = pfnOpenArchive;
+    EXPECT_EQ(ARCDLL_Load(0), 0);
+    EXPECT_EQ(ARCDLL_Load(4), 0);
+    EXPECT_EQ(pfnOpenArchive, pfnBefore);
+    ExpectBuiltin(3);
+    ARCDLL_Unload();
+    ExpectUnbound();
+}
+
+// No library of any type on this machine: every type gets the program's own reader.
+TEST(ArchiverLoader, MissingLibraryBindsBuiltinReader)
+{
+    for (int iArcType = 1; iArcType <= 3; iArcType++) {
+        ASSERT_EQ(ARCDLL_Load(iArcType), 1) << iArcType;
+        ExpectBuiltin(iArcType);
+    }
+    ARCDLL_Unload();
+    ExpectUnbound();
+}
+
+TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
+{
+    TestSearchPath path(TEST_DllDir("path"));
+    ASSERT_EQ(ARCDLL_Load(2), 1);
+    HMODULE hZip = GetModuleHandleA("ZIP32J.DLL");
+    ASSERT_NE(hZip, (HMODULE)NULL);
+    EXPECT_EQ(hArcDll, hZip);
+    EXPECT_EQ((void *)pfnOpenArchive, (void *)GetProcAddress(hZip, "UnZipOpenArchive"));
+    EXPECT_EQ((void *)pfnCloseArchive, (void *)GetProcAddress(hZip, "UnZipCloseArchive"));
+    EXPECT_EQ((void *)pfnFindFirst, (void *)GetProcAddress(hZip, "UnZipFindFirst"));
+    EXPECT_EQ((void *)pfnFindNext, (void *)GetProcAddress(hZip, "UnZipFindNext"));
+    // Binding another type frees the library first.
+    ASSERT_EQ(ARCDLL_Load(3), 1);
+    EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
+    ExpectBuiltin(3);
+    ASSERT_EQ(ARCDLL_Load(2), 1);
+    ARCDLL_Unload();
+    EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
+    ExpectUnbound();
+}
+
+// UNLHA32.DLL of the test folder has no find-next: found, so no fallback.
+TEST(ArchiverLoader, MissingExportFailsAndFrees)
+{
+    TestSearchPath path(TEST_DllDir("path"));
+    ASSERT_EQ(ARCDLL_Load(3), 1);
+    EXPECT_EQ(ARCDLL_Load(1), 0);
+    ExpectUnbound();
+    EXPECT_EQ(GetModuleHandleA("UNLHA32.DLL"), (HMODULE)NULL);
+}
+
+// A file of the library's name that is no library: found, so no fallback.
+TEST(ArchiverLoader, UnloadableLibraryFails)
+{
+    TestDir dir("badlib");
+    TEST_WriteFile(dir.File("UNLHA32.DLL"), "not a library");
+    TestSearchPath path(dir.Path());
+    EXPECT_EQ(ARCDLL_Load(1), 0);
+    ExpectUnbound();
+}
+
+// tar32.dll in the current directory must not be taken; the same folder on
+// PATH is.
+TEST(ArchiverLoader, CurrentDirectoryIsNotSearched)
+{
+    std::string strCwd = TEST_DllDir("cwd");
+    char szOld[MAX_PATH];
+    GetCurrentDirectoryA(sizeof(szOld), szOld);
+    ASSERT_TRUE(SetCurrentDirectoryA(strCwd.c_str()));
+    ASSERT_EQ(ARCDLL_Load(3), 1);
+    ExpectBuiltin(3);
+    EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
+    ARCDLL_Unload();
+    SetCurrentDirectoryA(szOld);
+    {
+        TestSearchPath path(strCwd);
+        ASSERT_EQ(ARCDLL_Load(3), 1);
+        EXPECT_EQ(hArcDll, GetModuleHandleA("tar32.dll"));
+        EXPECT_NE(hArcDll, GetModuleHandleA(NULL));
+        ARCDLL_Unload();
+    }
+}
+
+static ArchiveEntryInfo EntryAt(WORD wDate, WORD wTime)
+{
+    ArchiveEntryInfo info;
+    memset(&info, 0, sizeof(info));
+    info.wDosDate = wDate;
+    info.wDosTime = wTime;
+    return info;
+}
+
+// The record's layout is what the libraries fill.
+TEST(EntryDate, RecordOffsets)
+{
+    EXPECT_EQ(offsetof(ArchiveEntryInfo, dwFileSize), 0u);
+    EXPECT_EQ(offsetof(ArchiveEntryInfo, wDosDate), 22u);
+    EXPECT_EQ(offsetof(ArchiveEntryInfo, wDosTime), 24u);
+    EXPECT_EQ(offsetof(ArchiveEntryInfo, szEntryPath), 26u);
+    EXPECT_EQ(sizeof(ArchiveEntryInfo), 560u);
+}
+
+// Run with a time zone far from UTC: DOS times are never shifted.
+TEST(EntryDate, TextOfDosDateAndTime)
+{
+    static const struct { WORD wDate, wTime; const char *pszText; } aCase[] = {
+        { 0x3821, 0x6000, "2008/01/01 12:00:00" },
+        { 0x0021, 0x0000, "1980/01/01 00:00:00" },
+        { 0xFF9F, 0xBF7D, "2107/12/31 23:59:58" },
+        { 0x385D, 0x0000, "2008/02/29 00:00:00" },   // leap year
+        { 0x285D, 0x0000, "2000/02/29 00:00:00" },   // divisible by 400
+        { 0x0000, 0x0000, "0000/00/00 00:00:00" },   // day 0, month 0
+        { 0x3A5D, 0x0000, "0000/00/00 00:00:00" },   // 2009-02-29
+        { 0xF05D, 0x0000, "0000/00/00 00:00:00" },   // 2100-02-29
+        { 0x389F, 0x0000, "0000/00/00 00:00:00" },   // 2008-04-31
+        { 0x39A1, 0x0000, "0000/00/00 00:00:00" },   // month 13
+        { 0x3820, 0x0000, "0000/00/00 00:00:00" },   // day 0
+        { 0x3821, 0x601E, "0000/00/00 00:00:00" },   // 60 seconds
+        { 0x3821, 0x601F, "0000/00/00 00:00:00" },   // 62 seconds
+        { 0x3821, 0xC000, "0000/00/00 00:00:00" },   // hour 24
+        { 0x3821, 0x0780, "0000/00/00 00:00:00" },   // minute 60
+    };
+    for (const auto &c : aCase) {
+        ArchiveEntryInfo info = EntryAt(c.wDate, c.wTime);
+        EXPECT_STREQ(TIME_EntryToText(&info), c.pszText) << std::hex << c.wDate << " " << c.wTime;
+    }
+}
+
+TEST(EntryDate, ConversionsLeaveOutputOnFailure)
+{
+    ArchiveEntryInfo valid = EntryAt(0x3821, 0x6000);
+    ArchiveEntryInfo invalid = EntryAt(0, 0);
+
+    SYSTEMTIME st;
+    ASSERT_TRUE(TIME_EntryToSystemTime(&valid, &st));
+    EXPECT_EQ(st.wYear, 2008);
+    EXPECT_EQ(st.wMonth, 1);
+    EXPECT_EQ(st.wDay, 1);
+    EXPECT_EQ(st.wDayOfWeek, 2);
+    EXPECT_EQ(st.wHour, 12);
+    memset(&st, 0x5A, sizeof(st));
+    SYSTEMTIME stBefore = st;
+    EXPECT_FALSE(TIME_EntryToSystemTime(&invalid, &st));
+    EXPECT_FALSE(TIME_DosDateTimeToSystemTime(0x3821, 0x601E, &st));
+    EXPECT_EQ(memcmp(&st, &stBefore, sizeof(st)), 0);
+
+    FILETIME ft = { 0, 0 };
+    EXPECT_FALSE(TIME_EntryToFileTime(&invalid, &ft));
+    EXPECT_EQ(ft.dwLowDateTime, 0u);
+    EXPECT_EQ(ft.dwHighDateTime, 0u);
+    ASSERT_TRUE(TIME_EntryToFileTime(&valid, &ft));
+    SYSTEMTIME stNoon = { 2008, 1, 2, 1, 12, 0, 0, 0 };
+    FILETIME ftNoon;
+    SystemTimeToFileTime(&stNoon, &ftNoon);
+    EXPECT_EQ(ft.dwLowDateTime, ftNoon.dwLowDateTime);
+    EXPECT_EQ(ft.dwHighDateTime, ftNoon.dwHighDateTime);
+}
+
+TEST(EntryDate, TextBufferIsShared)
+{
+    ArchiveEntryInfo first = EntryAt(0x3821, 0x6000);
+    ArchiveEntryInfo second = EntryAt(0, 0);
+    const char *pszFirst = TIME_EntryToText(&first);
+    const char *pszSecond = TIME_EntryToText(&second);
+    EXPECT_EQ(pszFirst, pszSecond);
+    EXPECT_STREQ(pszFirst, "0000/00/00 00:00:00");
+}
