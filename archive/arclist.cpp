@@ -56,5 +56,6 @@ void LIST_Archive(const char *pszPath, const char *pszPrefix)
         dwLines = ARCTREE_Write(fpListOut, pszPrefix, ListWalkOptions.FileInfo, ListWalkOptions.FileSize);
         ARCTREE_Clear();
     }
-    PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)dwLines, 0);
+    if (hProgressDlg)
+        PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)dwLines, 0);
 }

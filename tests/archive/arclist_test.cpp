@@ -2,6 +2,7 @@
 // the library reports and compares the lines the lister writes.
 #include <gtest/gtest.h>
 #include <string.h>
+#include <algorithm>
 #include "archive/arcdll.h"
 #include "archive/arclist.h"
 #include "engine/walker.h"
@@ -110,6 +111,16 @@ TEST_F(ArchiveLister, FlatInLibraryOrder)
         "bad\t0000/00/00 00:00:00\t0",
     }));
     EXPECT_EQ(m_count.Take(), std::vector<long>({ 2 }));
+}
+
+// Abort takes effect at the walker's next entry: an archive is finished.
+TEST_F(ArchiveLister, AbortDoesNotCutAnArchive)
+{
+    InterlockedExchange(&bAbort, 1);
+    std::string strText = List(aDocSrc);
+    InterlockedExchange(&bAbort, 0);
+    EXPECT_EQ(std::count(strText.begin(), strText.end(), '\n'), 6);
+    EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
 }
 
 // The archive is a file that is not the last of its directory: the walker

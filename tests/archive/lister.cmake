@@ -28,3 +28,7 @@ kesran_add_test(arclist_test ${CMAKE_CURRENT_LIST_DIR}/arclist_test.cpp)
 add_dependencies(arclist_test arcdll_zip_full arcdll_lzh_partial)
 
 kesran_add_test(arctree_test ${CMAKE_CURRENT_LIST_DIR}/arctree_test.cpp LIBS psapi)
+
+kesran_add_test(arclist_e2e_test ${CMAKE_CURRENT_LIST_DIR}/arclist_e2e_test.cpp)
+add_dependencies(arclist_e2e_test arcdll_tar_full)
+set_property(TEST arclist_e2e_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)

@@ -1,0 +1,202 @@
+// Archives made by the ordinary tools (tests/archive/e2e/make-e2e.sh), met
+// in a real directory tree and named as the path, listed through LIST_Run
+// with the program's own readers. What the tools list for them is in
+// tests/archive/e2e/tools.txt.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <numeric>
+#include "archive/arcdll.h"
+#include "engine/sys.h"
+#include "engine/walker.h"
+#include "lister_support.h"
+
+static int iMessageBoxes;
+
+static int CountBox(HWND, const char *, const char *, UINT)
+{
+    iMessageBoxes++;
+    return IDOK;
+}
+
+static BOOL AcceptOpen(SHELLEXECUTEINFOA *)
+{
+    return TRUE;
+}
+
+static const char szJapanese[] = "日本語.txt";
+// Info-ZIP's zip marks no name as UTF-8, so z.zip holds the UTF-8 bytes
+// unmarked, and they are listed as stored.
+static const char szUnmarkedUtf8[] = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";
+
+// The entries of every fixture archive as a tree below prefix P; with the
+// columns, the leaves carry the times and sizes the tools list.
+static std::vector<std::string> DocTree(const std::string &P, bool bColumns = false,
+                                        const char *pszJapanese = szJapanese)
+{
+    auto leaf = [&](const char *pszName, const char *pszColumns) {
+        return P + pszName + (bColumns ? std::string(pszColumns) : std::string());
+    };
+    return {
+        P + "├─doc",
+        leaf("│  ├─a.txt", "\t2008/04/13 10:20:32\t6"),
+        leaf("│  └─b.txt", "\t2010/12/31 23:59:58\t7"),
+        P + "├─src",
+        leaf("│  └─main.c", "\t2009/01/02 03:04:06\t29"),
+        leaf("├─readme", "\t2008/01/01 12:00:00\t8"),
+        leaf((std::string("└─") + pszJapanese).c_str(), "\t2011/11/11 11:11:10\t8"),
+    };
+}
+
+static void Append(std::vector<std::string> &a, const std::vector<std::string> &aMore)
+{
+    a.insert(a.end(), aMore.begin(), aMore.end());
+}
+
+class ArchiveWalk : public ::testing::Test {
+protected:
+    ArchiveWalk() : m_dir("arcwalk") {}
+
+    void SetUp() override
+    {
+        m_saved = ListOptions;
+        ListOptions.ArchiveMask = 7;
+        iMessageBoxes = 0;
+        SYS_SetMessageBoxHook(CountBox);
+        SYS_SetShellExecuteHook(AcceptOpen);
+        m_strRoot = m_dir.File("tree");
+        CreateDirectoryA(m_strRoot.c_str(), NULL);
+        CreateDirectoryA((m_strRoot + "\\sub").c_str(), NULL);
+        Copy("a.zip", "a.zip");
+        Copy("b.lzh", "b.lzh");
+        TEST_WriteFile(m_strRoot + "\\notes.txt", "plain\n");
+        for (const char *pszName : { "c.tar.gz", "d.tar.bz2", "e.tar.Z", "f.tar", "notes.txt.gz" })
+            Copy(pszName, std::string("sub\\") + pszName);
+        TEST_WriteFile(m_strRoot + "\\sub\\plain.txt", "plain\n");
+        Copy("z.zip", "sub\\z.zip");
+        // A library of a type's name in the listed folder must not be taken.
+        CopyFileA((TEST_DllDir("cwd") + "\\tar32.dll").c_str(), (m_strRoot + "\\tar32.dll").c_str(), FALSE);
+        GetCurrentDirectoryA(sizeof(m_szCwd), m_szCwd);
+    }
+
+    void TearDown() override
+    {
+        SetCurrentDirectoryA(m_szCwd);
+        SYS_SetMessageBoxHook(NULL);
+        SYS_SetShellExecuteHook(NULL);
+        ListOptions = m_saved;
+        EXPECT_EQ(iMessageBoxes, 0);
+        EXPECT_EQ(hArcDll, (HMODULE)NULL);
+        EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
+    }
+
+    void Copy(const char *pszFixture, const std::string &strTo)
+    {
+        std::string strFrom = TEST_SourceDir() + "\\tests\\archive\\e2e\\" + pszFixture;
+        ASSERT_TRUE(CopyFileA(strFrom.c_str(), (m_strRoot + "\\" + strTo).c_str(), FALSE)) << strFrom;
+    }
+
+    // The listing of pszPath; the UM_COUNT deltas must add up to its lines
+    // without the root line.
+    std::string Run(const std::string &strPath)
+    {
+        std::string strOut = m_dir.File("listing.txt");
+        EXPECT_EQ(LIST_Run(NULL, strPath.c_str(), strOut.c_str()), 1);
+        std::string strText = TEST_ReadFile(strOut);
+        std::vector<long> aDelta = m_count.Take();
+        long cLines = (long)std::count(strText.begin(), strText.end(), '\n');
+        EXPECT_EQ(std::accumulate(aDelta.begin(), aDelta.end(), 0L), cLines - 1);
+        return strText;
+    }
+
+    TestDir         m_dir;
+    TestCountWindow m_count;
+    LISTOPTIONS     m_saved;
+    std::string     m_strRoot;
+    char            m_szCwd[MAX_PATH];
+};
+
+TEST_F(ArchiveWalk, TreeOfArchivesInFolders)
+{
+    std::vector<std::string> a = { m_strRoot, "├─a.zip" };
+    Append(a, DocTree("│  "));
+    a.push_back("├─b.lzh");
+    Append(a, DocTree("│  "));
+    a.push_back("├─notes.txt");
+    a.push_back("├─sub");
+    for (const char *pszName : { "c.tar.gz", "d.tar.bz2", "e.tar.Z", "f.tar" }) {
+        a.push_back(std::string("│  ├─") + pszName);
+        Append(a, DocTree("│  │  "));
+    }
+    Append(a, { "│  ├─notes.txt.gz", "│  │  └─notes.txt", "│  ├─plain.txt", "│  └─z.zip" });
+    Append(a, DocTree("│      ", false, szUnmarkedUtf8));
+    a.push_back("└─tar32.dll");
+    EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
+}
+
+TEST_F(ArchiveWalk, FlatListOfArchivesInFolders)
+{
+    ListOptions.FileListMode = 1;
+    const std::vector<std::string> aWithDir = {
+        "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme", "日本語.txt" };
+    const std::vector<std::string> aLzh(aWithDir.begin() + 1, aWithDir.end());
+    std::string R = m_strRoot + "\\";
+    std::vector<std::string> a = { m_strRoot, R + "a.zip" };
+    Append(a, aWithDir);
+    a.push_back(R + "b.lzh");
+    Append(a, aLzh);
+    Append(a, { R + "notes.txt", R + "sub" });
+    for (const char *pszName : { "c.tar.gz", "d.tar.bz2", "e.tar.Z", "f.tar" }) {
+        a.push_back(R + "sub\\" + pszName);
+        Append(a, aWithDir);
+    }
+    Append(a, { R + "sub\\notes.txt.gz", "notes.txt", R + "sub\\plain.txt", R + "sub\\z.zip" });
+    Append(a, aWithDir);
+    a.back() = szUnmarkedUtf8;
+    a.push_back(R + "tar32.dll");
+    EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
+}
+
+// Only the enabled types are opened.
+TEST_F(ArchiveWalk, MaskChoosesTypes)
+{
+    ListOptions.ArchiveMask = 1;
+    std::vector<std::string> a = { m_strRoot, "├─a.zip", "├─b.lzh" };
+    Append(a, DocTree("│  "));
+    Append(a, { "├─notes.txt", "├─sub", "│  ├─c.tar.gz", "│  ├─d.tar.bz2", "│  ├─e.tar.Z", "│  ├─f.tar",
+                "│  ├─notes.txt.gz", "│  ├─plain.txt", "│  └─z.zip", "└─tar32.dll" });
+    EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
+}
+
+// Each archive named as the path: its root line, then its entries with the
+// DOS times and sizes the tools list.
+TEST_F(ArchiveWalk, ArchiveNamedAsPath)
+{
+    ListOptions.FileInfo = 1;
+    ListOptions.FileSize = 1;
+    static const struct { const char *pszName, *pszJapanese; } aCase[] = {
+        { "a.zip", szJapanese }, { "b.lzh", szJapanese }, { "sub\\c.tar.gz", szJapanese },
+        { "sub\\d.tar.bz2", szJapanese }, { "sub\\e.tar.Z", szJapanese }, { "sub\\f.tar", szJapanese },
+        { "sub\\z.zip", szUnmarkedUtf8 },
+    };
+    for (const auto &c : aCase) {
+        std::string strPath = m_strRoot + "\\" + c.pszName;
+        std::vector<std::string> a = { strPath };
+        Append(a, DocTree("", true, c.pszJapanese));
+        EXPECT_EQ(Run(strPath), TEST_Lines(a)) << c.pszName;
+    }
+    ListOptions.FileListMode = 1;
+    std::string strPath = m_strRoot + "\\sub\\f.tar";
+    EXPECT_EQ(Run(strPath), TEST_Lines({
+        strPath,
+        "doc/\t2008/04/13 10:20:30\t0",
+        "doc/a.txt\t2008/04/13 10:20:32\t6",
+        "src/main.c\t2009/01/02 03:04:06\t29",
+        "doc/b.txt\t2010/12/31 23:59:58\t7",
+        "readme\t2008/01/01 12:00:00\t8",
+        "日本語.txt\t2011/11/11 11:11:10\t8",
+    }));
+    strPath = m_strRoot + "\\sub\\notes.txt.gz";
+    EXPECT_EQ(Run(strPath), TEST_Lines({ strPath, "notes.txt\t2012/02/29 08:30:00\t30" }));
+    ListOptions.ArchiveMask = 0;
+    EXPECT_EQ(Run(strPath), TEST_Lines({ strPath }));
+}
