@@ -1,0 +1,228 @@
+// The progress dialog run on its own, as Execute runs it, with a real worker:
+// an empty path holds the worker in its message box for as long as a test
+// needs, and a real directory gives a real listing.
+#include <gtest/gtest.h>
+#include <mutex>
+#include "ui_harness.h"
+#include "engine/list.h"
+#include "ui/progress_dlg.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
+
+static const char szNoPathBox[] = "ディレクトリパスが指定されていません。";
+
+// Stands in for the main dialog: records the totals the progress dialog forwards.
+static std::mutex       mtxTotals;
+static std::vector<int> aiTotals;
+
+static LRESULT CALLBACK ObserverProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg != UM_COUNT)
+        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    std::lock_guard<std::mutex> lock(mtxTotals);
+    aiTotals.push_back((int)(INT_PTR)wParam);
+    return 0;
+}
+
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HARNESS_InstallHooks();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc   = ObserverProc;
+        wc.hInstance     = GetModuleHandleA(NULL);
+        wc.lpszClassName = "KesranTestObserver";
+        RegisterClassA(&wc);
+        hMainDlg = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                                   wc.hInstance, NULL);
+        aiTotals.clear();
+        bAbort = 0;
+        hProgressDlg = NULL;
+        szTargetPath[0] = '\0';
+        lstrcpynA(szOutputPath, (HARNESS_TempDir() + "kesran-ui-progress.txt").c_str(),
+                  sizeof szOutputPath);
+    }
+
+    void TearDown() override
+    {
+        HARNESS_RemoveHooks();
+        DestroyWindow(hMainDlg);
+        hMainDlg = NULL;
+        DeleteFileA(szOutputPath);
+    }
+
+    static INT_PTR Run(const std::function<void()> &pfnDriver)
+    {
+        INT_PTR iResult = -2;
+        HARNESS_RunOnUiThread([&] {
+            iResult = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_PROGRESS), NULL,
+                                      ProgressDlgProc, 0);
+            return 0;
+        }, pfnDriver);
+        return iResult;
+    }
+
+    static bool WaitForDialog()
+    {
+        if (!HARNESS_WaitUntil([] { return hProgressDlg && IsWindowVisible(hProgressDlg); }))
+            return false;
+        HARNESS_Flush();
+        return true;
+    }
+
+    static std::vector<int> Totals()
+    {
+        std::lock_guard<std::mutex> lock(mtxTotals);
+        return aiTotals;
+    }
+};
+
+TEST_F(ProgressTest, DialogMatchesItsTemplate)
+{
+    HARNESS_HoldBoxes(true);
+    Run([] {
+        ASSERT_TRUE(WaitForDialog());
+        LONG lStyle = GetWindowLongA(hProgressDlg, GWL_STYLE);
+        EXPECT_TRUE(lStyle & WS_CAPTION);
+        EXPECT_FALSE(lStyle & WS_SYSMENU) << "no close box";
+        EXPECT_EQ(HARNESS_Text(hProgressDlg), "実行中．．．");
+        EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_ABORT), "中断");
+        EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), "");
+        EXPECT_EQ(HARNESS_Focus(), GetDlgItem(hProgressDlg, IDC_ABORT));
+        HARNESS_ReleaseBoxes();
+    });
+}
+
+// Each delta changes the shown total at once and goes on to the main dialog.
+TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
+{
+    static const struct {
+        int         iDelta;
+        const char *pszShown;
+    } aStep[] = { { 5, "5" }, { -7, "-2" }, { 3, "1" }, { 0, "1" } };
+
+    HARNESS_HoldBoxes(true);
+    HWND hDialog = NULL;
+    INT_PTR iResult = Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        hDialog = hProgressDlg;
+        for (const auto &s : aStep) {
+            PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)(INT_PTR)s.iDelta, 0);
+            HARNESS_Flush(2);
+            EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), s.pszShown) << s.iDelta;
+        }
+        HARNESS_ReleaseBoxes();
+    });
+    EXPECT_EQ(iResult, 0);
+    EXPECT_EQ(Totals(), (std::vector<int>{ 5, -2, 1, 1 }));
+    // The worker ran LIST_Run with the dialog as the owner of its messages.
+    auto aBoxes = HARNESS_Boxes();
+    ASSERT_EQ(aBoxes.size(), 1u);
+    EXPECT_EQ(aBoxes[0].hOwner, hDialog);
+    EXPECT_EQ(aBoxes[0].strText.find(szNoPathBox), 0u) << aBoxes[0].strText;
+}
+
+// Esc, Alt+F4 and Enter close nothing; Space on the focused Abort, and Abort
+// pressed twice, only set the flag. The dialog waits for the worker.
+TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
+{
+    HARNESS_HoldBoxes(true);
+    INT_PTR iResult = Run([] {
+        ASSERT_TRUE(WaitForDialog());
+        HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
+        ASSERT_EQ(HARNESS_Focus(), hAbort);
+
+        HARNESS_PostKey(hAbort, VK_ESCAPE);
+        HARNESS_PostAltF4(hAbort);
+        HARNESS_Flush(3);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+        EXPECT_EQ(bAbort, 0);
+
+        HARNESS_PostKey(hAbort, VK_RETURN);
+        HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+
+        bAbort = 0;
+        HARNESS_PostKey(hAbort, VK_SPACE);
+        HARNESS_Flush(2);
+        EXPECT_EQ(bAbort, 1);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+
+        bAbort = 0;
+        SendMessageA(hAbort, BM_CLICK, 0, 0);
+        SendMessageA(hAbort, BM_CLICK, 0, 0);
+        HARNESS_Flush(2);
+        EXPECT_EQ(bAbort, 1);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+        EXPECT_TRUE(IsWindowEnabled(hAbort));
+        EXPECT_EQ(HARNESS_Text(hAbort), "中断");
+        HARNESS_ReleaseBoxes();
+    });
+    EXPECT_EQ(iResult, 0);
+}
+
+struct RunCase {
+    const char *pszName;
+    bool        bRealPath;
+    bool        bRefuseHandOver;
+    INT_PTR     iResult;
+    size_t      cBoxes;
+};
+
+static const RunCase aRunCase[] = {
+    { "empty path",           false, false, 0, 1 },
+    { "listing shown",        true,  false, 1, 0 },
+    { "listing not shown",    true,  true,  0, 1 },
+};
+
+// The dialog closes by itself with LIST_Run's result.
+TEST_F(ProgressTest, ClosesWithTheWorkersResult)
+{
+    TempTree tree("progress");
+    tree.File("a.txt");
+    for (const auto &c : aRunCase) {
+        SCOPED_TRACE(c.pszName);
+        HARNESS_InstallHooks();
+        HARNESS_RefuseHandOver(c.bRefuseHandOver);
+        lstrcpynA(szTargetPath, c.bRealPath ? tree.Path().c_str() : "", sizeof szTargetPath);
+        EXPECT_EQ(Run([] {}), c.iResult);
+        EXPECT_EQ(HARNESS_Boxes().size(), c.cBoxes);
+    }
+}
+
+// Without timer 1 the worker's end still closes the dialog, with its result;
+// the caption then moves only with the ticks given here.
+TEST_F(ProgressTest, WithoutTimerTheWorkersEndStillClosesTheDialog)
+{
+    TempTree tree("notimer");
+    tree.File("a.txt");
+    auto pPatch = HARNESS_FailSetTimer();
+
+    HARNESS_HoldBoxes(true);
+    INT_PTR iResult = Run([] {
+        ASSERT_TRUE(WaitForDialog());
+        const std::string strMarquee = std::string(15, ' ') + "Searching...";
+        for (int i = 0; i < 15; i++) {
+            SendMessageA(hProgressDlg, WM_TIMER, 1, 0);
+            EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee.substr(2 * i % 28)) << "tick " << i;
+        }
+        SendMessageA(hProgressDlg, WM_TIMER, 2, 0);
+        EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee) << "another timer moves nothing";
+        HARNESS_ReleaseBoxes();
+    });
+    EXPECT_EQ(iResult, 0);
+
+    HARNESS_InstallHooks();
+    lstrcpynA(szTargetPath, tree.Path().c_str(), sizeof szTargetPath);
+    EXPECT_EQ(Run([] {}), 1);
+    EXPECT_EQ(HARNESS_HandedOver().size(), 1u);
+}
+
+TEST_F(ProgressTest, WorkerThatCannotStartEndsTheRunWithZero)
+{
+    auto pPatch = HARNESS_FailCreateThread();
+    EXPECT_EQ(Run([] {}), 0);
+    EXPECT_TRUE(HARNESS_Boxes().empty());
+    EXPECT_TRUE(HARNESS_HandedOver().empty());
+}

@@ -1,0 +1,97 @@
+// What the interface tests share: the program run on this thread with a driver
+// thread that operates it as a user would, a barrier for posted messages,
+// recording hooks for message boxes and the hand-over, the settings file kept
+// aside, real files made and removed, and a switch that makes one imported
+// system function fail.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// ---- message boxes and hand-over (engine/sys.h seams) ----
+struct BoxRecord {
+    HWND        hOwner;
+    std::string strText;
+    std::string strCaption;
+    UINT        uType;
+};
+
+void HARNESS_InstallHooks();                // records, answers IDOK, accepts hand-overs
+void HARNESS_RemoveHooks();
+std::vector<BoxRecord>   HARNESS_Boxes();
+std::vector<std::string> HARNESS_HandedOver();   // lpFile of every accepted hand-over
+void HARNESS_HoldBoxes(bool bHold);         // while held, a box waits in the hook
+void HARNESS_ReleaseBoxes();
+void HARNESS_RefuseHandOver(bool bRefuse);  // the system cannot open the file
+
+// ---- running the program ----
+// Runs pfnUi on this thread, the interface thread, while pfnDriver runs on a
+// second thread; returns pfnUi's result. Whatever the driver leaves open is closed.
+int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function<void()> &pfnDriver);
+// The same with WinMain and pszCmdLine, from the state of a fresh process.
+int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnDriver);
+// The driver's first step: the main dialog exists and its posted set-up ran.
+bool HARNESS_WaitForMainDialog();
+DWORD HARNESS_UiThreadId();
+
+// Returns once every message posted to the interface thread so far has been
+// handled. Pass 2 when handling them posts further messages.
+void HARNESS_Flush(int iRounds = 1);
+bool HARNESS_WaitUntil(const std::function<bool()> &pfn, DWORD dwMs = 15000);
+
+// ---- operating windows ----
+std::string HARNESS_Text(HWND hWnd);
+std::string HARNESS_ItemText(HWND hDlg, int iId);
+bool HARNESS_IsChecked(HWND hDlg, int iId);
+HWND HARNESS_Focus();                       // keyboard focus of the interface thread
+void HARNESS_PostKey(HWND hWnd, UINT vk);   // key down and up as the keyboard posts them
+void HARNESS_PostAltF4(HWND hWnd);
+void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open a modal window
+// A visible, enabled dialog of the interface thread other than hExcept.
+HWND HARNESS_FindModal(HWND hExcept);
+HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles);
+
+// ---- files ----
+std::string HARNESS_TempDir();              // the user's temporary directory, with backslash
+// A fresh directory below the temporary directory, removed with its content.
+class TempTree {
+public:
+    explicit TempTree(const char *pszName);
+    ~TempTree();
+    const std::string &Path() const { return strRoot; }
+    std::string File(const char *pszRelative, const std::string &strContent = "x") const;
+    std::string Dir(const char *pszRelative) const;
+private:
+    std::string strRoot;
+};
+std::string HARNESS_ReadFile(const std::string &strPath);
+
+// Kesran.ini of the Windows directory: put aside on construction, the test's own
+// state in between, the old file back on destruction.
+class SettingsFile {
+public:
+    SettingsFile();
+    ~SettingsFile();
+    void Write(const std::string &strText);
+    bool Exists() const;
+    int  GetInt(const char *pszSection, const char *pszKey, int iDefault) const;
+    std::string GetString(const char *pszSection, const char *pszKey) const;
+private:
+    bool        bHadFile = false;
+    std::string strKept;
+};
+
+// ---- failing a system function ----
+// Points this program's import of one function elsewhere until destroyed.
+class ImportPatch {
+public:
+    ImportPatch(void **ppSlot, void *pfnReplacement);
+    ~ImportPatch();
+private:
+    void **ppSlot;
+    void  *pfnOriginal;
+};
+std::unique_ptr<ImportPatch> HARNESS_FailSetTimer();
+std::unique_ptr<ImportPatch> HARNESS_FailCreateThread();
