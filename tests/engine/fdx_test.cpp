@@ -203,24 +203,3 @@ TEST_F(Fdx, PlainSearchHandlesPassThrough)
     EXPECT_EQ(FDX_IsValid(hBuffer), 1);
     EXPECT_EQ(FDX_FindClose(hBuffer), 1);
 }
-
-// No cap: a directory of more entries than the old fixed buffer held is read,
-// counted and listed whole (10,300 files made by fixtures.sh).
-TEST_F(Fdx, MoreThan10240Entries)
-{
-    const int cFiles = 10300;
-    const std::string sBig = T_FixturePath("big");
-    ASSERT_TRUE(SetCurrentDirectoryA(sBig.c_str())) << sBig;
-    NAMES aName = T_Deliver(FDX_FindFirst("*.*", &fd, 1, &dwCount, &dwDirCount), &fd);
-    EXPECT_EQ(dwCount, (DWORD)cFiles + 2);
-    EXPECT_EQ(dwDirCount, 2u);
-    ASSERT_EQ(aName.size(), (size_t)cFiles + 2);
-    EXPECT_EQ(aName[2], "f00000");
-    EXPECT_EQ(aName.back(), "f10299");
-
-    TRUN run = T_Run(sBig, sScratch + "\\out.txt", T_DefaultOptions());
-    EXPECT_EQ(run.aDelta.front(), cFiles + 2);
-    EXPECT_EQ(T_Sum(run.aDelta), cFiles);
-    EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), cFiles + 1);
-    EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
-}

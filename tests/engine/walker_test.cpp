@@ -217,17 +217,22 @@ TEST_F(Walker, Columns)
     }
 }
 
-// 表 (95 5C) and ソ (83 5C) end in the byte of a backslash; the paths built
-// from them must not lose or gain a separator.
+// 表 (95 5C), ソ (83 5C) and 能 (94 5C) end in the byte of a backslash; the
+// paths built from them, the one handed to the archive lister included, must
+// not lose or gain a separator.
 TEST_F(Walker, DoubleByteNamesEndingIn5C)
 {
     const std::string sRoot = sScratch + "\\表";
     T_MakeTree(sRoot, { "ソ\\", "ソ\\能.txt", "表.c" });
+    T_WriteTinyZip(sRoot + "\\ソ\\能.zip");
     LISTOPTIONS opt = T_DefaultOptions();
-    EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput, T_Lines({ sRoot, "├─ソ", "│  └─能.txt", "└─表.c" }));
+    opt.ArchiveMask = 2;
+    EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput,
+              T_Lines({ sRoot, "├─ソ", "│  ├─能.txt", "│  └─能.zip", "│      └─in.txt", "└─表.c" }));
     opt.FileListMode = 1;
     EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput,
-              T_Lines({ sRoot, sRoot + "\\ソ", sRoot + "\\ソ\\能.txt", sRoot + "\\表.c" }));
+              T_Lines({ sRoot, sRoot + "\\ソ", sRoot + "\\ソ\\能.txt", sRoot + "\\ソ\\能.zip", "in.txt",
+                        sRoot + "\\表.c" }));
 }
 
 // Every level gets its whole prefix, however deep.

@@ -1,0 +1,136 @@
+// Entry details: local dates and the version resource's text values.
+#include "tests/engine/engine_support.h"
+#include "engine/ftime.h"
+#include "engine/version.h"
+
+static FILETIME T_FileTime(ULONGLONG qw)
+{
+    FILETIME ft = { (DWORD)qw, (DWORD)(qw >> 32) };
+    return ft;
+}
+
+static FILETIME T_Utc(WORD wYear, WORD wMonth, WORD wDay, WORD wHour, WORD wMinute, WORD wSecond)
+{
+    SYSTEMTIME st = { wYear, wMonth, 0, wDay, wHour, wMinute, wSecond, 0 };
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    return ft;
+}
+
+// The test runs at UTC+9 without daylight saving.
+TEST(Time, ConvertsToLocalCalendar)
+{
+    FILETIME ft = T_Utc(2008, 1, 1, 3, 0, 0);
+    SYSTEMTIME st;
+    ASSERT_EQ(TIME_FileTimeToLocalSystemTime(&ft, &st), 1);
+    EXPECT_EQ(st.wYear, 2008);
+    EXPECT_EQ(st.wMonth, 1);
+    EXPECT_EQ(st.wDay, 1);
+    EXPECT_EQ(st.wDayOfWeek, 2);
+    EXPECT_EQ(st.wHour, 12);
+    EXPECT_EQ(st.wMinute, 0);
+    EXPECT_EQ(st.wSecond, 0);
+}
+
+TEST(Time, FailuresLeaveTheRecordUntouched)
+{
+    SYSTEMTIME st, stBefore;
+    memset(&st, 0x5A, sizeof(st));
+    stBefore = st;
+    FILETIME ftHuge = T_FileTime(0x8000000000000000ULL);
+    EXPECT_EQ(TIME_FileTimeToLocalSystemTime(&ftHuge, &st), 0);
+    EXPECT_EQ(memcmp(&st, &stBefore, sizeof(st)), 0);
+    EXPECT_EQ(TIME_FileTimeToLocalSystemTime(NULL, &st), 0);
+    FILETIME ft = T_Utc(2008, 1, 1, 3, 0, 0);
+    EXPECT_EQ(TIME_FileTimeToLocalSystemTime(&ft, NULL), 0);
+}
+
+static std::string T_LibraryPath(const char *pszName)
+{
+    char szBuild[MAX_PATH] = "";
+    GetEnvironmentVariableA("KESRAN_BINARY_DIR", szBuild, sizeof(szBuild));
+    std::string s = std::string("Z:") + szBuild + "/bin/" + pszName;
+    for (char &ch : s)
+        if (ch == '/')
+            ch = '\\';
+    return s;
+}
+
+typedef struct TVERSION {
+    int  iResult;
+    char ach[VER_AREA_BYTES];
+    std::string Slot(int i) const { return std::string(ach + i * VER_SLOT_BYTES); }
+} TVERSION;
+
+static TVERSION T_GetStrings(const std::string &sPath)
+{
+    TVERSION v;
+    memset(v.ach, 0xCC, sizeof(v.ach));
+    v.iResult = VER_GetStrings(sPath.c_str(), v.ach);
+    return v;
+}
+
+TEST(Version, FirstTranslationsTable)
+{
+    TVERSION v = T_GetStrings(T_LibraryPath("ver_translation.dll"));
+    ASSERT_EQ(v.iResult, 1);
+    static const char *const apszExpected[VER_SLOT_COUNT] = {
+        "KESRAN tests", "translated table", "1.2.3 (040904B0)", "vertrans",
+        "none", "vertrans.dll", "KESRAN", "1.2",
+    };
+    for (int i = 0; i < VER_SLOT_COUNT; i++)
+        EXPECT_EQ(v.Slot(i), apszExpected[i]) << "slot " << i;
+}
+
+// Without a translation the Japanese table is read; long values are cut to
+// 255 bytes, a double-byte character never split, and the neighbours kept.
+TEST(Version, DefaultKeyAndCutValues)
+{
+    TVERSION v = T_GetStrings(T_LibraryPath("ver_default.dll"));
+    ASSERT_EQ(v.iResult, 1);
+    std::string sLong;
+    while (sLong.size() < 300)
+        sLong += "0123456789";
+    std::string sKana;
+    for (int i = 0; i < 127; i++)
+        sKana += "あ";
+    EXPECT_EQ(v.Slot(VER_COMPANYNAME), "表計算");
+    EXPECT_EQ(v.Slot(VER_FILEDESCRIPTION), "");
+    EXPECT_EQ(v.Slot(VER_FILEVERSION), sLong.substr(0, 255));
+    EXPECT_EQ(v.Slot(VER_INTERNALNAME), "内部名");
+    EXPECT_EQ(v.Slot(VER_PRODUCTNAME), sKana);
+    EXPECT_EQ(v.Slot(VER_PRODUCTVERSION), "");
+}
+
+TEST(Version, NoResourceGivesEmptySlots)
+{
+    const std::string sScratch = T_MakeScratch("version");
+    T_WriteFile(sScratch + "\\plain.txt", "text");
+    for (const std::string &sPath : { sScratch + "\\plain.txt", sScratch + "\\missing.dll" }) {
+        TVERSION v = T_GetStrings(sPath);
+        EXPECT_EQ(v.iResult, 0) << sPath;
+        EXPECT_EQ(std::string(v.ach, sizeof(v.ach)), std::string(sizeof(v.ach), '\0')) << sPath;
+    }
+    T_RemoveTree(sScratch);
+}
+
+// The version column prints FileVersion, cut like the slot.
+TEST(Version, ListingColumn)
+{
+    const std::string sScratch = T_MakeScratch("vercolumn");
+    const std::string sDir = sScratch + "\\libs";
+    CreateDirectoryA(sDir.c_str(), NULL);
+    ASSERT_TRUE(CopyFileA(T_LibraryPath("ver_translation.dll").c_str(), (sDir + "\\b.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(T_LibraryPath("ver_default.dll").c_str(), (sDir + "\\a.dll").c_str(), FALSE));
+    T_WriteFile(sDir + "\\c.txt", "text");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.VerInfo = 1;
+    std::string sLong;
+    while (sLong.size() < 300)
+        sLong += "0123456789";
+    TRUN run = T_Run(sDir, sScratch + "\\out.txt", opt);
+    EXPECT_EQ(run.sOutput, T_Lines({ sDir, "├─a.dll\t" + sLong.substr(0, 255), "├─b.dll\t1.2.3 (040904B0)",
+                                     "└─c.txt\t" }));
+    SetCurrentDirectoryA("C:\\");
+    T_RemoveTree(sScratch);
+}

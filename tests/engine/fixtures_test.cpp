@@ -1,0 +1,170 @@
+// Listings over what tests/engine/fixtures.sh makes: a directory of 10,300
+// files, Q: a drive root of its own, W: a full disk.
+#include "tests/engine/engine_support.h"
+#include "engine/fdx.h"
+#include <algorithm>
+
+class DriveRoot : public ::testing::Test {
+protected:
+    std::string sOut;
+    void SetUp() override
+    {
+        ASSERT_NE(GetFileAttributesA("Q:\\"), INVALID_FILE_ATTRIBUTES) << "drive Q: is not mapped";
+        sOut = T_MakeScratch("drives") + "\\out.txt";
+        T_MakeTree("Q:", { "a.txt", "sub\\", "sub\\x.c" });
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryA("C:\\");
+        T_RemoveTree("Q:\\sub");
+        DeleteFileA("Q:\\a.txt");
+        T_RemoveTree(sOut.substr(0, sOut.rfind('\\')));
+    }
+};
+
+// A drive root delivers no "." and "..", so nothing is posted for them.
+TEST_F(DriveRoot, HasNoDotEntries)
+{
+    LISTOPTIONS opt = T_DefaultOptions();
+    TRUN run = T_Run("Q:\\", sOut, opt);
+    EXPECT_EQ(run.sOutput, T_Lines({ "Q:\\", "├─a.txt", "└─sub", "    └─x.c" }));
+    EXPECT_EQ(run.aDelta, (std::vector<LONG>{ 2, 3, -1, -1 }));
+    opt.FileListMode = 1;
+    run = T_Run("Q:\\", sOut, opt);
+    EXPECT_EQ(run.sOutput, T_Lines({ "Q:\\", "Q:\\a.txt", "Q:\\sub", "Q:\\sub\\x.c" }));
+}
+
+// With no subdirectory and no matching file the filtered enumeration finds
+// nothing: the root gets the failure line.
+TEST_F(DriveRoot, FilteredRootWithoutMatchesGetsFailureLine)
+{
+    T_RemoveTree("Q:\\sub");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.PatternOn = 1;
+    lstrcpynA(opt.PatternString, "*.none", sizeof(opt.PatternString));
+    TRUN run = T_Run("Q:\\", sOut, opt);
+    EXPECT_EQ(run.sOutput, T_Lines({ "Q:\\", "FindFirstFile失敗" }));
+    EXPECT_TRUE(run.aDelta.empty());
+    EXPECT_EQ(run.iResult, 1);
+}
+
+// A listing that cannot be written whole is an error, never shown: whether
+// the stream fails during the walk or only when it is closed.
+TEST(FullDisk, WriteFailureIsReportedNotShown)
+{
+    if (GetFileAttributesA("W:\\") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no full disk: mounting a tmpfs needs root";
+    const std::string sOut = "W:\\out.txt";
+    const std::string sSmall = T_MakeScratch("fulldisk");
+    T_MakeTree(sSmall + "\\t", { "a.txt" });
+    static const struct { const char *pszName; bool bSmall; } aCase[] = {
+        { "fails at close", true },
+        { "fails while walking", false },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.FileListMode = 1;
+        TRUN run = T_Run(c.bSmall ? sSmall + "\\t" : T_FixturePath("big"), sOut, opt);
+        EXPECT_EQ(run.iResult, 0);
+        EXPECT_TRUE(run.aShell.empty());
+        ASSERT_EQ(run.aBox.size(), 1u);
+        EXPECT_EQ(run.aBox[0].sText, "ファイルの書き込みに失敗\n\"W:\\out.txt\"");
+        EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
+        EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+        DeleteFileA(sOut.c_str());
+    }
+    SetCurrentDirectoryA("C:\\");
+    T_RemoveTree(sSmall);
+}
+
+// No cap: a directory of more entries than the old fixed buffer held is read,
+// counted and listed whole.
+TEST(BigDirectory, MoreThan10240Entries)
+{
+    const int cFiles = 10300;
+    const std::string sBig = T_FixturePath("big");
+    ASSERT_TRUE(SetCurrentDirectoryA(sBig.c_str())) << sBig;
+    WIN32_FIND_DATAA fd;
+    DWORD dwCount = 0, dwDirCount = 0;
+    HANDLE hFind = FDX_FindFirst("*.*", &fd, 1, &dwCount, &dwDirCount);
+    ASSERT_NE(hFind, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(dwCount, (DWORD)cFiles + 2);
+    EXPECT_EQ(dwDirCount, 2u);
+    DWORD dwDelivered = 1;
+    while (FDX_FindNext(hFind, &fd))
+        dwDelivered++;
+    EXPECT_EQ(dwDelivered, dwCount);
+    EXPECT_STREQ(fd.cFileName, "f10299");
+    FDX_FindClose(hFind);
+
+    const std::string sScratch = T_MakeScratch("big");
+    TRUN run = T_Run(sBig, sScratch + "\\out.txt", T_DefaultOptions());
+    EXPECT_EQ(run.aDelta.front(), cFiles + 2);
+    EXPECT_EQ(T_Sum(run.aDelta), cFiles);
+    EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), cFiles + 1);
+    EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
+    SetCurrentDirectoryA("C:\\");
+    T_RemoveTree(sScratch);
+}
+
+static DWORD WINAPI T_ListThreadProc(void *)
+{
+    return (DWORD)LIST_Run(NULL, szTargetPath, szOutputPath);
+}
+
+// Abort while the walk runs: the listing goes into a pipe of 4 KB whose reader
+// sets the flag when the first bytes arrive, so the walker cannot get further
+// than the pipe holds before it sees the flag. The run ends with 0, shows
+// nothing, and what was written is a head of the full listing.
+TEST(BigDirectory, AbortStopsTheWalk)
+{
+    const std::string sBig = T_FixturePath("big");
+    const std::string sScratch = T_MakeScratch("abort");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    opt.FileInfo = 1;
+    opt.FileSize = 1;
+    const std::string sFull = T_Run(sBig, sScratch + "\\full.txt", opt).sOutput;
+
+    const std::string sPipe = "\\\\.\\pipe\\kesran-abort-" + std::to_string(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
+    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
+    TRUN run = {};
+    T_CurrentRun() = &run;
+    SYS_SetMessageBoxHook(T_MessageBoxHook);
+    SYS_SetShellExecuteHook(T_ShellExecuteHook);
+    ListOptions = opt;
+    lstrcpynA(szTargetPath, sBig.c_str(), sizeof(szTargetPath));
+    lstrcpynA(szOutputPath, sPipe.c_str(), sizeof(szOutputPath));
+    HANDLE hThread = CreateThread(NULL, 0, T_ListThreadProc, NULL, 0, NULL);
+    BOOL bConnected = ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED;
+    ASSERT_TRUE(bConnected);
+    std::string sGot;
+    char ach[4096];
+    DWORD cb;
+    while (ReadFile(hPipe, ach, sizeof(ach), &cb, NULL) && cb > 0) {
+        if (sGot.empty())
+            InterlockedExchange(&bAbort, 1);
+        sGot.append(ach, cb);
+    }
+    WaitForSingleObject(hThread, INFINITE);
+    DWORD dwResult = 99;
+    GetExitCodeThread(hThread, &dwResult);
+    CloseHandle(hThread);
+    CloseHandle(hPipe);
+    SYS_SetMessageBoxHook(NULL);
+    SYS_SetShellExecuteHook(NULL);
+    T_CurrentRun() = NULL;
+
+    EXPECT_EQ(dwResult, 0u);
+    EXPECT_TRUE(run.aBox.empty());
+    EXPECT_TRUE(run.aShell.empty());
+    EXPECT_LT(sGot.size(), sFull.size() / 2);
+    EXPECT_EQ(sFull.compare(0, sGot.size(), sGot), 0);
+    char szCurrent[MAX_PATH];
+    GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
+    EXPECT_STREQ(szCurrent, sBig.c_str());
+    SetCurrentDirectoryA("C:\\");
+    T_RemoveTree(sScratch);
+}
