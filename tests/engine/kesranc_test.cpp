@@ -1,0 +1,168 @@
+// The console companion as a program: its options, streams and exit status.
+#include "tests/engine/engine_support.h"
+
+typedef struct TPROC {
+    DWORD       dwExit;
+    std::string sOut;
+    std::string sErr;
+} TPROC;
+
+static std::string T_ProgramPath()
+{
+    char szBuild[MAX_PATH] = "";
+    GetEnvironmentVariableA("KESRAN_BINARY_DIR", szBuild, sizeof(szBuild));
+    std::string s = std::string("Z:") + szBuild + "/bin/kesranc.exe";
+    for (char &ch : s)
+        if (ch == '/')
+            ch = '\\';
+    return s;
+}
+
+static HANDLE T_InheritableFile(const std::string &sPath)
+{
+    SECURITY_ATTRIBUTES sa = { sizeof(sa), NULL, TRUE };
+    return CreateFileA(sPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
+}
+
+// Runs kesranc with the arguments in sDir; standard streams go to files.
+static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &sDir)
+{
+    std::string sCommand = "\"" + T_ProgramPath() + "\"";
+    for (const std::string &s : aArg)
+        sCommand += " \"" + s + "\"";
+    const std::string sOutFile = sDir + "\\stdout.bin", sErrFile = sDir + "\\stderr.bin";
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = T_InheritableFile(sOutFile);
+    si.hStdError = T_InheritableFile(sErrFile);
+    PROCESS_INFORMATION pi = {};
+    TPROC proc = { 99, "", "" };
+    std::vector<char> achCommand(sCommand.begin(), sCommand.end());
+    achCommand.push_back('\0');
+    if (CreateProcessA(NULL, achCommand.data(), NULL, NULL, TRUE, 0, NULL, sDir.c_str(), &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &proc.dwExit);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    CloseHandle(si.hStdOutput);
+    CloseHandle(si.hStdError);
+    proc.sOut = T_ReadFile(sOutFile);
+    proc.sErr = T_ReadFile(sErrFile);
+    DeleteFileA(sOutFile.c_str());
+    DeleteFileA(sErrFile.c_str());
+    return proc;
+}
+
+static std::string T_Utf8(const std::string &sCp932)
+{
+    std::wstring ws = T_Wide(sCp932);
+    int cb = WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, NULL, 0, NULL, NULL);
+    std::string s(cb, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, &s[0], cb, NULL, NULL);
+    s.resize(cb - 1);
+    return s;
+}
+
+class Kesranc : public ::testing::Test {
+protected:
+    std::string sScratch, sData;
+    void SetUp() override
+    {
+        sScratch = T_MakeScratch("kesranc");
+        sData = sScratch + "\\data";
+        T_MakeTree(sData, { "a.txt", "sub\\", "sub\\x.c", "z.txt", "sub\\b.h" });
+        T_WriteTinyZip(sData + "\\p.zip");
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryA("C:\\");
+        T_RemoveTree(sScratch);
+    }
+};
+
+// Each option sets its field: the program's standard output is the listing
+// that the engine writes with those options, and differs from the default one.
+TEST_F(Kesranc, OptionsSetTheirFields)
+{
+    static const struct {
+        std::vector<std::string> aArg;
+        void (*pfnSet)(LISTOPTIONS *);
+    } aCase[] = {
+        { {}, [](LISTOPTIONS *) {} },
+        { { "--flat" }, [](LISTOPTIONS *p) { p->FileListMode = 1; } },
+        { { "--no-files" }, [](LISTOPTIONS *p) { p->FileView = 0; } },
+        { { "--no-dirs" }, [](LISTOPTIONS *p) { p->DirView = 0; } },
+        { { "--file-dates" }, [](LISTOPTIONS *p) { p->FileInfo = 1; } },
+        { { "--dir-dates" }, [](LISTOPTIONS *p) { p->DirInfo = 1; } },
+        { { "--sizes" }, [](LISTOPTIONS *p) { p->FileSize = 1; } },
+        { { "--versions" }, [](LISTOPTIONS *p) { p->VerInfo = 1; } },
+        { { "--no-sort", "--pattern", "*.h;*.c" }, [](LISTOPTIONS *p) {
+              p->Sort = 0;
+              p->PatternOn = 1;
+              lstrcpynA(p->PatternString, "*.h;*.c", sizeof(p->PatternString));
+          } },
+        { { "--archives", "zip,lzh" }, [](LISTOPTIONS *p) { p->ArchiveMask = 3; } },
+    };
+    std::string sDefault;
+    for (const auto &c : aCase) {
+        std::vector<std::string> aArg = c.aArg;
+        SCOPED_TRACE(aArg.empty() ? "no options" : aArg[0]);
+        aArg.push_back(sData);
+        TPROC proc = T_Kesranc(aArg, sScratch);
+        LISTOPTIONS opt = T_DefaultOptions();
+        c.pfnSet(&opt);
+        TRUN run = T_Run(sData, sScratch + "\\expected.txt", opt);
+        EXPECT_EQ(proc.dwExit, 0u);
+        EXPECT_EQ(proc.sErr, "");
+        EXPECT_EQ(proc.sOut, run.sOutput);
+        if (c.aArg.empty())
+            sDefault = proc.sOut;
+        else
+            EXPECT_NE(proc.sOut, sDefault);
+    }
+}
+
+TEST_F(Kesranc, CountAndOutputFile)
+{
+    TPROC proc = T_Kesranc({ "--count", "-o", "listing.txt", "data" }, sScratch);
+    EXPECT_EQ(proc.dwExit, 0u);
+    EXPECT_EQ(proc.sOut, "");
+    EXPECT_EQ(proc.sErr, "count: 6\n");
+    EXPECT_EQ(T_ReadFile(sScratch + "\\listing.txt"),
+              T_Lines({ "data", "├─a.txt", "├─p.zip", "├─sub", "│  ├─b.h", "│  └─x.c", "└─z.txt" }));
+}
+
+TEST_F(Kesranc, FailuresExitWithOne)
+{
+    TPROC proc = T_Kesranc({ "" }, sScratch);
+    EXPECT_EQ(proc.dwExit, 1u);
+    EXPECT_EQ(proc.sOut, "");
+    EXPECT_EQ(proc.sErr, T_Utf8("ディレクトリパスが指定されていません。\nエクスプローラから指定ディレクトリをドラッグ＆ドロップしてください。\n"));
+    const std::string sBad = sScratch + "\\missing\\out.txt";
+    proc = T_Kesranc({ "-o", sBad, sData }, sScratch);
+    EXPECT_EQ(proc.dwExit, 1u);
+    EXPECT_EQ(proc.sErr, T_Utf8("ファイルの書き込みオープンに失敗\n\"" + sBad + "\"\n"));
+}
+
+TEST_F(Kesranc, UsageErrorsExitWithTwo)
+{
+    static const std::vector<std::string> aaArg[] = {
+        {},
+        { "--bogus", "x" },
+        { "x", "y" },
+        { "-o" },
+        { "--archives", "zip,rar", "x" },
+        { "--archives", "", "x" },
+        { "--pattern", std::string(260, '*'), "x" },
+        { std::string(260, 'p') },
+    };
+    for (const auto &aArg : aaArg) {
+        TPROC proc = T_Kesranc(aArg, sScratch);
+        EXPECT_EQ(proc.dwExit, 2u) << (aArg.empty() ? "" : aArg[0]);
+        EXPECT_NE(proc.sErr.find("usage: kesranc"), std::string::npos);
+        EXPECT_EQ(proc.sOut, "");
+    }
+}
