@@ -310,21 +310,21 @@ static void TAR_PaxKeyword(TARATTR *pAttr, const char *pchKey, size_t cbKey, con
 // Records up to the first one that is malformed or runs past the data.
 static void TAR_ParsePax(const char *pch, size_t cb, TARATTR *pAttr)
 {
-    size_t off = 0;
-    while (off < cb) {
-        size_t i = off, cbRecord = 0;
+    size_t iRecord = 0;
+    while (iRecord < cb) {
+        size_t i = iRecord, cbRecord = 0;
         while (i < cb && pch[i] >= '0' && pch[i] <= '9' && cbRecord <= cb)
             cbRecord = cbRecord * 10 + (size_t)(pch[i++] - '0');
-        if (i >= cb || pch[i] != ' ' || cbRecord > cb - off || off + cbRecord <= i + 1)
+        if (i >= cb || pch[i] != ' ' || cbRecord > cb - iRecord || iRecord + cbRecord <= i + 1)
             return;
-        size_t end = off + cbRecord;
+        size_t iEnd = iRecord + cbRecord;
         const char *pchKey = pch + i + 1;
-        const char *pchEq = (const char *)memchr(pchKey, '=', end - (i + 1));
-        if (pch[end - 1] != '\n' || !pchEq)
+        const char *pchEq = (const char *)memchr(pchKey, '=', iEnd - (i + 1));
+        if (pch[iEnd - 1] != '\n' || !pchEq)
             return;
         const char *pchValue = pchEq + 1;
-        TAR_PaxKeyword(pAttr, pchKey, (size_t)(pchEq - pchKey), pchValue, (size_t)(pch + end - 1 - pchValue));
-        off = end;
+        TAR_PaxKeyword(pAttr, pchKey, (size_t)(pchEq - pchKey), pchValue, (size_t)(pch + iEnd - 1 - pchValue));
+        iRecord = iEnd;
     }
 }
 
@@ -556,7 +556,10 @@ static void TAR_Close(void *pv)
     if (!p)
         return;
     STREAM_Close(p->pStream);
+    if (p->pbRecord)
+        memset(p->pbRecord, 0, p->cbRecordCap);
     free(p->pbRecord);
+    memset(p, 0, sizeof(*p));
     delete p;
 }
 

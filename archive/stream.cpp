@@ -63,7 +63,7 @@ STREAM *STREAM_Open(const BYTESOURCE *pSrc)
     if (p->pCodec) {
         p->pCodecState = p->pCodec->pfnOpen(&p->in, &p->info);
         if (!p->pCodecState) {
-            delete p;
+            STREAM_Close(p);
             return nullptr;
         }
     }
@@ -120,7 +120,8 @@ void STREAM_Close(STREAM *pStream)
 {
     if (!pStream)
         return;
-    if (pStream->pCodec)
+    if (pStream->pCodecState)
         pStream->pCodec->pfnClose(pStream->pCodecState);
+    memset(pStream, 0, sizeof(*pStream));
     delete pStream;
 }

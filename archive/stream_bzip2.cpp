@@ -327,6 +327,16 @@ static int BZ_NextBlock(BZSTATE *p)
     }
 }
 
+static void BZ_Close(void *pv)
+{
+    BZSTATE *p = (BZSTATE *)pv;
+    if (p->pdwTT)
+        memset(p->pdwTT, 0, (size_t)p->dwTTCap * sizeof(uint32_t));
+    free(p->pdwTT);
+    memset(p, 0, sizeof(*p));
+    delete p;
+}
+
 static void *BZ_Open(STREAMIN *pIn, STREAMINFO *pInfo)
 {
     (void)pInfo;
@@ -336,7 +346,7 @@ static void *BZ_Open(STREAMIN *pIn, STREAMINFO *pInfo)
     p->pIn = pIn;
     BZ_InitCrc(p);
     if (!BZ_StreamHeader(p)) {
-        delete p;
+        BZ_Close(p);
         return nullptr;
     }
     p->bEnd = !BZ_NextBlock(p);
@@ -382,13 +392,6 @@ static size_t BZ_Read(void *pv, uint8_t *pBuf, size_t cb)
         pBuf[cbDone++] = (uint8_t)b;
     }
     return cbDone;
-}
-
-static void BZ_Close(void *pv)
-{
-    BZSTATE *p = (BZSTATE *)pv;
-    free(p->pdwTT);
-    delete p;
 }
 
 const CODEC BZIP_Codec = { BZ_Open, BZ_Read, BZ_Close };

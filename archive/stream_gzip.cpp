@@ -10,6 +10,7 @@
 //            FLG bit 1 FHCRC:    2 bytes
 //            deflate data, then CRC32 (4) and ISIZE (4)
 #include <new>
+#include <string.h>
 #include <zlib.h>
 #include "archive/stream_codec.h"
 
@@ -133,6 +134,7 @@ static void GZ_Close(void *pv)
 {
     GZSTATE *p = (GZSTATE *)pv;
     inflateEnd(&p->zs);
+    memset(p, 0, sizeof(*p));
     delete p;
 }
 

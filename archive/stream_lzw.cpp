@@ -10,6 +10,7 @@
 //            string plus the first byte of the current one; a code one past
 //            the last defined is the previous string plus its own first byte.
 #include <new>
+#include <string.h>
 #include "archive/stream_codec.h"
 
 enum {
@@ -185,7 +186,9 @@ static size_t LZW_Read(void *pv, uint8_t *pBuf, size_t cb)
 
 static void LZW_Close(void *pv)
 {
-    delete (LZWSTATE *)pv;
+    LZWSTATE *p = (LZWSTATE *)pv;
+    memset(p, 0, sizeof(*p));
+    delete p;
 }
 
 const CODEC LZW_Codec = { LZW_Open, LZW_Read, LZW_Close };
