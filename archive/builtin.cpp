@@ -101,6 +101,9 @@ static int BUILTIN_OpenFile(BUILTINARC *pArc, const char *pszArchive)
                                    NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (pArc->file.hFile == INVALID_HANDLE_VALUE)
         return 0;
+    // A name such as CON.zip opens a device, whose reads could wait forever.
+    if (GetFileType(pArc->file.hFile) != FILE_TYPE_DISK)
+        return 0;
     LARGE_INTEGER liSize;
     if (!GetFileSizeEx(pArc->file.hFile, &liSize))
         return 0;

@@ -247,3 +247,82 @@ TEST(EntryDate, TextBufferIsShared)
     EXPECT_EQ(pszFirst, pszSecond);
     EXPECT_STREQ(pszFirst, "0000/00/00 00:00:00");
 }
+
+static std::string FixturePath(const char *pszName)
+{
+    return TEST_SourceDir() + "\\tests\\archive\\e2e\\" + pszName;
+}
+
+// The entry paths that the built-in functions of a type report for a file.
+static std::vector<std::string> BuiltinPaths(int iArcType, const std::string &strArchive)
+{
+    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
+    std::vector<std::string> aPath;
+    HARC hArc = pFuncs->pfnOpen(NULL, strArchive.c_str(), 0);
+    if (!hArc)
+        return aPath;
+    ArchiveEntryInfo info;
+    for (int i = pFuncs->pfnFindFirst(hArc, "*.*", &info); i == 0; i = pFuncs->pfnFindNext(hArc, &info))
+        aPath.push_back(info.szEntryPath);
+    EXPECT_EQ(pFuncs->pfnClose(hArc), 0);
+    return aPath;
+}
+
+static const std::vector<std::string> aFixturePaths = {
+    "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme", "日本語.txt" };
+
+TEST(BuiltinReader, ReadsEveryTypeAndStartsOver)
+{
+    EXPECT_EQ(BuiltinPaths(1, FixturePath("b.lzh")),
+              std::vector<std::string>(aFixturePaths.begin() + 1, aFixturePaths.end()));
+    EXPECT_EQ(BuiltinPaths(2, FixturePath("a.zip")), aFixturePaths);
+    EXPECT_EQ(BuiltinPaths(3, FixturePath("d.tar.bz2")), aFixturePaths);
+
+    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
+    HARC hArc = pFuncs->pfnOpen(NULL, FixturePath("a.zip").c_str(), 0);
+    ASSERT_NE(hArc, (HARC)NULL);
+    ArchiveEntryInfo info;
+    ASSERT_EQ(pFuncs->pfnFindFirst(hArc, "*.*", &info), 0);
+    ASSERT_EQ(pFuncs->pfnFindNext(hArc, &info), 0);
+    ASSERT_EQ(pFuncs->pfnFindFirst(hArc, "*.*", &info), 0);
+    EXPECT_STREQ(info.szEntryPath, "doc/");
+    EXPECT_EQ(pFuncs->pfnClose(hArc), 0);
+    EXPECT_NE(pFuncs->pfnClose(NULL), 0);
+    EXPECT_NE(pFuncs->pfnFindFirst(NULL, "*.*", &info), 0);
+    EXPECT_NE(pFuncs->pfnFindNext(NULL, &info), 0);
+}
+
+// What is no archive of the type, or no file at all, does not open; a
+// device name is never read from.
+TEST(BuiltinReader, RefusesWhatItCannotRead)
+{
+    TestDir dir("builtin");
+    TEST_WriteFile(dir.File("text.zip"), "no archive\n");
+    CreateDirectoryA(dir.File("folder.zip").c_str(), NULL);
+    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
+    for (const std::string &strPath : { dir.File("text.zip"), dir.File("missing.zip"), dir.File("folder.zip"),
+                                        dir.File("CON.zip"), dir.File("NUL.zip"), FixturePath("c.tar.gz") })
+        EXPECT_EQ(pFuncs->pfnOpen(NULL, strPath.c_str(), 0), (HARC)NULL) << strPath;
+    EXPECT_EQ(BUILTIN_Functions(0), (const BUILTINFUNCS *)NULL);
+    EXPECT_EQ(BUILTIN_Functions(4), (const BUILTINFUNCS *)NULL);
+}
+
+// A ZIP behind 4 GiB of other data (a sparse file): offsets past 32 bits.
+TEST(BuiltinReader, ReadsBeyondFourGigabytes)
+{
+    TestDir dir("builtin");
+    std::string strZip = TEST_ReadFile(FixturePath("a.zip"));
+    std::string strBig = dir.File("big.zip");
+    HANDLE hFile = CreateFileA(strBig.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    DWORD dwIgnored;
+    DeviceIoControl(hFile, FSCTL_SET_SPARSE, NULL, 0, NULL, 0, &dwIgnored, NULL);
+    LARGE_INTEGER liAt;
+    liAt.QuadPart = 0x100000000LL + 12345;
+    DWORD cbWritten = 0;
+    BOOL bWritten = SetFilePointerEx(hFile, liAt, NULL, FILE_BEGIN) &&
+                    WriteFile(hFile, strZip.data(), (DWORD)strZip.size(), &cbWritten, NULL);
+    CloseHandle(hFile);
+    ASSERT_TRUE(bWritten && cbWritten == strZip.size());
+    EXPECT_EQ(BuiltinPaths(2, strBig), aFixturePaths);
+}
