@@ -1,0 +1,542 @@
+// The program's main dialog as the user meets it: WinMain runs here, a driver
+// thread clicks, types, drops and answers the choosers, and each test owns the
+// settings file it starts from.
+#include <gtest/gtest.h>
+#include "ui_harness.h"
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include "engine/list.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
+
+static const char szSaveTitle[] = "保存ファイル名を指定してください";
+
+static HWND Item(int iId)
+{
+    return GetDlgItem(hMainDlg, iId);
+}
+
+static void Click(int iId)
+{
+    SendMessageA(Item(iId), BM_CLICK, 0, 0);
+}
+
+static void SetText(int iId, const std::string &str)
+{
+    SetDlgItemTextA(hMainDlg, iId, str.c_str());
+}
+
+static std::string Text(int iId)
+{
+    return HARNESS_ItemText(hMainDlg, iId);
+}
+
+static bool Checked(int iId)
+{
+    return HARNESS_IsChecked(hMainDlg, iId);
+}
+
+static void Close()
+{
+    PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+static SIZE ClientSize()
+{
+    RECT rc = {};
+    GetClientRect(hMainDlg, &rc);
+    return { rc.right, rc.bottom };
+}
+
+// The two states are given in pixels at 7 x 12 pixels per 4 x 8 dialog units,
+// and follow the dialog font's real metrics.
+static SIZE StateSize(int cx, int cy)
+{
+    RECT rc = { 0, 0, 4, 8 };
+    MapDialogRect(hMainDlg, &rc);
+    return { MulDiv(cx, rc.right, 7), MulDiv(cy, rc.bottom, 12) };
+}
+
+static bool SameSize(SIZE a, SIZE b)
+{
+    return a.cx == b.cx && a.cy == b.cy;
+}
+
+// A control's rectangle in the dialog's client coordinates.
+static RECT ItemRect(int iId)
+{
+    RECT rc = {};
+    GetWindowRect(Item(iId), &rc);
+    MapWindowPoints(NULL, hMainDlg, (POINT *)&rc, 2);
+    return rc;
+}
+
+static std::vector<std::string> History()
+{
+    std::vector<std::string> astr;
+    int n = (int)SendMessageA(Item(IDC_PATH), CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        char sz[300] = "";
+        SendMessageA(Item(IDC_PATH), CB_GETLBTEXT, i, (LPARAM)sz);
+        astr.push_back(sz);
+    }
+    return astr;
+}
+
+// Presses Execute and waits until the run's progress dialog has come and gone.
+static void RunListing()
+{
+    hProgressDlg = NULL;
+    HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+    EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg != NULL; }));
+    EXPECT_TRUE(HARNESS_WaitUntil([] { return !IsWindow(hProgressDlg); }));
+    HARNESS_Flush(2);
+}
+
+static HWND WaitForChooser()
+{
+    HWND hChooser = NULL;
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hChooser = HARNESS_FindModal(hMainDlg)) != NULL; }));
+    HARNESS_Flush();
+    return hChooser;
+}
+
+static void Answer(HWND hChooser, int iButton)
+{
+    PostMessageA(hChooser, WM_COMMAND, iButton, 0);
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+    HARNESS_Flush(2);
+}
+
+// The name field of the save-as chooser: the edit inside its name combo box.
+static HWND SaveNameField(HWND hChooser)
+{
+    HWND hBox = GetDlgItem(hChooser, cmb13);
+    HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
+    return FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL);
+}
+
+// The text of the folder chooser's selected tree item.
+static std::string SelectedFolder(HWND hChooser)
+{
+    HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
+    HTREEITEM hItem = (HTREEITEM)SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    char sz[MAX_PATH] = "";
+    TVITEMA tvi = {};
+    tvi.mask       = TVIF_TEXT;
+    tvi.hItem      = hItem;
+    tvi.pszText    = sz;
+    tvi.cchTextMax = sizeof sz;
+    if (hItem)
+        SendMessageA(hTree, TVM_GETITEMA, 0, (LPARAM)&tvi);
+    return sz;
+}
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { HARNESS_InstallHooks(); }
+    void TearDown() override { HARNESS_RemoveHooks(); }
+
+    SettingsFile settings;
+};
+
+struct StartCase {
+    const char *pszName;
+    const char *pszCmdLine;
+    const char *pszSettings;
+    bool        bListMode;
+};
+
+static const StartCase aStartCase[] = {
+    { "tree mode with DirView off, quoted path",
+      "\"C:\\Program Files\\kesran test\"",
+      "[CheckStatus]\r\nFileListMode=0\r\nDirView=0\r\nSort=0\r\nFileInfo=1\r\nPatternString=*.txt\r\n"
+      "[PathList]\r\nNum=2\r\nPATH0=C:\\one\r\nPATH1=C:\\two\r\n",
+      false },
+    { "file-list mode closed with DirView on, no argument",
+      "",
+      "[CheckStatus]\r\nFileListMode=1\r\nDirView=1\r\nSort=0\r\nFileInfo=1\r\nPatternString=*.txt\r\n"
+      "[PathList]\r\nNum=2\r\nPATH0=C:\\one\r\nPATH1=C:\\two\r\n",
+      true },
+};
+
+TEST_F(MainDialogTest, StartsCollapsedWithTheCommandLineAndTheSavedOptions)
+{
+    for (const auto &c : aStartCase) {
+        SCOPED_TRACE(c.pszName);
+        settings.Write(c.pszSettings);
+        int iExit = HARNESS_RunProgram(c.pszCmdLine, [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            EXPECT_EQ(HARNESS_Text(hMainDlg), "KESRAN");
+            EXPECT_EQ(Text(IDC_PATH), c.pszCmdLine);
+            EXPECT_EQ(Text(IDC_TOGGLE), ">>");
+            EXPECT_TRUE(SameSize(ClientSize(), StateSize(494, 123)));
+            EXPECT_EQ(Text(IDC_COUNT), "");
+            EXPECT_EQ(Text(IDC_OUTPUT), HARNESS_TempDir() + "TreeTemp.txt");
+            EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one", "C:\\two" }));
+
+            // The mode command overrides DirView as loaded.
+            EXPECT_EQ(Checked(IDC_TREEMODE), !c.bListMode);
+            EXPECT_EQ(Checked(IDC_LISTMODE), c.bListMode);
+            EXPECT_EQ(Checked(IDC_DIRVIEW), !c.bListMode);
+            EXPECT_EQ(IsWindowEnabled(Item(IDC_DIRVIEW)) != 0, c.bListMode);
+            EXPECT_TRUE(Checked(IDC_FILEVIEW));
+            EXPECT_TRUE(Checked(IDC_FILEINFO));
+            EXPECT_FALSE(Checked(IDC_SORT));
+            EXPECT_FALSE(Checked(IDC_DIRINFO));
+            // Pattern and archives are never kept.
+            EXPECT_FALSE(Checked(IDC_PATTERNON));
+            EXPECT_EQ(Text(IDC_PATTERN), "*.txt");
+            EXPECT_FALSE(IsWindowEnabled(Item(IDC_PATTERN)));
+            for (int iId : { IDC_LZH, IDC_ZIP, IDC_TAR })
+                EXPECT_FALSE(Checked(iId)) << iId;
+
+            HWND hFocus = HARNESS_Focus();
+            EXPECT_TRUE(hFocus == Item(IDC_PATH) || IsChild(Item(IDC_PATH), hFocus));
+            EXPECT_NE(SendMessageA(hMainDlg, WM_GETICON, ICON_SMALL, 0), 0);
+            HMENU hSysMenu = GetSystemMenu(hMainDlg, FALSE);
+            EXPECT_EQ(GetMenuState(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND), (UINT)-1);
+            EXPECT_EQ(GetMenuState(hSysMenu, SC_SIZE, MF_BYCOMMAND), (UINT)-1);
+            EXPECT_NE(GetMenuState(hSysMenu, SC_CLOSE, MF_BYCOMMAND), (UINT)-1);
+            EXPECT_FALSE(IsWindowVisible(Item(IDC_LOADLIST)));
+            EXPECT_TRUE(GetWindowLongA(Item(IDC_PATH), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+            EXPECT_TRUE(GetWindowLongA(Item(IDC_OUTPUT), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+            EXPECT_FALSE(GetWindowLongA(hMainDlg, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+
+            // Where the system put the hidden window, kept on the screen.
+            RECT rcHidden, rcDlg;
+            GetWindowRect(hMainWnd, &rcHidden);
+            GetWindowRect(hMainDlg, &rcDlg);
+            int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+            EXPECT_EQ(rcDlg.left, rcHidden.left < 0 ? 0 : rcHidden.left);
+            EXPECT_EQ(rcDlg.top, rcHidden.top < 0 ? 0 : rcHidden.top);
+            EXPECT_LE(rcDlg.right, cxScreen);
+            EXPECT_LE(rcDlg.bottom, cyScreen);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+    }
+}
+
+TEST_F(MainDialogTest, DisplayModeRuleAndPatternSwitch)
+{
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        Click(IDC_LISTMODE);
+        EXPECT_FALSE(Checked(IDC_DIRVIEW));
+        EXPECT_TRUE(IsWindowEnabled(Item(IDC_DIRVIEW)));
+        Click(IDC_DIRVIEW);
+        EXPECT_TRUE(Checked(IDC_DIRVIEW));
+        Click(IDC_TREEMODE);
+        EXPECT_TRUE(Checked(IDC_DIRVIEW));
+        EXPECT_FALSE(IsWindowEnabled(Item(IDC_DIRVIEW)));
+        Click(IDC_LISTMODE);
+        EXPECT_FALSE(Checked(IDC_DIRVIEW));
+        EXPECT_TRUE(IsWindowEnabled(Item(IDC_DIRVIEW)));
+
+        Click(IDC_PATTERNON);
+        EXPECT_TRUE(IsWindowEnabled(Item(IDC_PATTERN)));
+        SetText(IDC_PATTERN, "*.md;*.txt");
+        Click(IDC_PATTERNON);
+        EXPECT_FALSE(IsWindowEnabled(Item(IDC_PATTERN)));
+        EXPECT_EQ(Text(IDC_PATTERN), "*.md;*.txt");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetInt("CheckStatus", "FileListMode", -1), 1);
+    EXPECT_EQ(settings.GetInt("CheckStatus", "DirView", -1), 0);
+    EXPECT_EQ(settings.GetString("CheckStatus", "PatternString"), "*.md;*.txt");
+}
+
+// Collapsed, the archive group, the pattern row and the output row lie
+// outside the client area; expanded, every control is inside.
+TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
+{
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SIZE size = ClientSize();
+        EXPECT_LE(ItemRect(IDC_TOGGLE).bottom, size.cy);
+        EXPECT_LE(ItemRect(IDC_BROWSEPATH).right, size.cx);
+        EXPECT_GE(ItemRect(IDC_OUTPUT).top, size.cy);
+        EXPECT_GE(ItemRect(IDC_PATTERNON).top, size.cy);
+        EXPECT_GE(ItemRect(IDC_LZH).left, size.cx);
+
+        Click(IDC_TOGGLE);
+        EXPECT_EQ(Text(IDC_TOGGLE), "<<");
+        EXPECT_TRUE(SameSize(ClientSize(), StateSize(674, 160)));
+        size = ClientSize();
+        EXPECT_LE(ItemRect(IDC_OUTPUT).bottom, size.cy);
+        EXPECT_LE(ItemRect(IDC_BROWSEOUTPUT).bottom, size.cy);
+        EXPECT_LE(ItemRect(IDC_LZH).right, size.cx);
+
+        Click(IDC_TOGGLE);
+        EXPECT_EQ(Text(IDC_TOGGLE), ">>");
+        EXPECT_TRUE(SameSize(ClientSize(), StateSize(494, 123)));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The accelerator takes Enter before the focused Exit button sees it; Tab and
+// Esc do nothing; a key that reaches the dialog itself is reported.
+TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
+{
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_EXIT), TRUE);
+        ASSERT_EQ(HARNESS_Focus(), Item(IDC_EXIT));
+        hProgressDlg = NULL;
+        HARNESS_PostKey(Item(IDC_EXIT), VK_RETURN);
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg && !IsWindow(hProgressDlg); }));
+        HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindow(hMainDlg));
+        auto aBoxes = HARNESS_Boxes();
+        ASSERT_EQ(aBoxes.size(), 1u);
+        EXPECT_EQ(aBoxes[0].strText.find("ディレクトリパスが指定されていません。"), 0u);
+        EXPECT_EQ(aBoxes[0].strCaption, "KESRAN");
+
+        SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_PATH), TRUE);
+        HWND hEdit = HARNESS_Focus();
+        ASSERT_TRUE(IsChild(Item(IDC_PATH), hEdit));
+        HARNESS_PostKey(hEdit, VK_TAB);
+        HARNESS_PostKey(hEdit, VK_ESCAPE);
+        HARNESS_Flush(2);
+        EXPECT_EQ(HARNESS_Focus(), hEdit);
+        EXPECT_TRUE(IsWindowVisible(hMainDlg));
+
+        SendMessageA(hMainDlg, WM_KEYDOWN, 'A', 0);
+        aBoxes = HARNESS_Boxes();
+        ASSERT_EQ(aBoxes.size(), 2u);
+        EXPECT_EQ(aBoxes[1].strText, "WM_KEYDOWN wParam=65");
+        EXPECT_EQ(aBoxes[1].strCaption, "KESRAN");
+        EXPECT_EQ(aBoxes[1].hOwner, hMainDlg);
+        EXPECT_EQ(aBoxes[1].uType, (UINT)MB_OK);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The listing of a real tree; the total reaches the main dialog and the path
+// goes to the top of the history, replacing an entry that differs in case.
+TEST_F(MainDialogTest, ExecuteListsTheTreeAndTopsTheHistory)
+{
+    TempTree tree("execute"), out("execute-out");
+    tree.File("a.txt");
+    tree.Dir("sub");
+    tree.File("sub\\x.c");
+    tree.File("z.txt");
+    std::string strLower = tree.Path();
+    CharLowerA(&strLower[0]);
+    settings.Write("[PathList]\r\nNum=2\r\nPATH0=C:\\one\r\nPATH1=" + strLower + "\r\n");
+    const std::string strOutput = out.Path() + "\\list.txt";
+
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, tree.Path());
+        SetText(IDC_OUTPUT, strOutput);
+        RunListing();
+        EXPECT_EQ(Text(IDC_COUNT), "4");
+        EXPECT_EQ(History(), (std::vector<std::string>{ tree.Path(), "C:\\one" }));
+        EXPECT_EQ(Text(IDC_PATH), tree.Path());
+        EXPECT_EQ(std::string(szOutputPath), strOutput);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(HARNESS_ReadFile(strOutput), tree.Path() + "\r\n"
+              "├─a.txt\r\n"
+              "├─sub\r\n"
+              "│  └─x.c\r\n"
+              "└─z.txt\r\n");
+    EXPECT_EQ(HARNESS_HandedOver(), (std::vector<std::string>{ strOutput }));
+    EXPECT_TRUE(HARNESS_Boxes().empty());
+    EXPECT_EQ(settings.GetString("PathList", "PATH0"), tree.Path());
+}
+
+TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
+{
+    static const struct {
+        const char *pszName;
+        bool        bBadOutput;
+        const char *pszBox;
+    } aCase[] = {
+        { "output cannot be written", true,  "ファイルの書き込みオープンに失敗" },
+        { "listing cannot be shown",  false, "出力結果を表示できません。" },
+    };
+    TempTree tree("failed");
+    tree.File("a.txt");
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        HARNESS_InstallHooks();
+        HARNESS_RefuseHandOver(!c.bBadOutput);
+        settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            SetText(IDC_PATH, tree.Path());
+            if (c.bBadOutput)
+                SetText(IDC_OUTPUT, tree.Path() + "\\missing\\list.txt");
+            RunListing();
+            EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one" }));
+            EXPECT_EQ(Text(IDC_PATH), tree.Path());
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        auto aBoxes = HARNESS_Boxes();
+        ASSERT_EQ(aBoxes.size(), 1u);
+        EXPECT_EQ(aBoxes[0].strText.find(c.pszBox), 0u) << aBoxes[0].strText;
+    }
+}
+
+// The listing goes into a pipe that this test reads only after Abort: the
+// worker is held in its write, so Abort lands while it runs.
+TEST_F(MainDialogTest, AbortEndsTheRunWithoutHistoryOrHandOver)
+{
+    TempTree tree("abort");
+    for (int i = 0; i < 100; i++) {
+        char szName[80];
+        wsprintfA(szName, "file-with-a-name-long-enough-to-fill-the-pipe-%03d.txt", i);
+        tree.File(szName);
+    }
+    char szPipe[80];
+    wsprintfA(szPipe, "\\\\.\\pipe\\kesran-ui-abort-%lu", GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(szPipe, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1, 1, 0, NULL);
+    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
+    settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
+
+    std::string strListing;
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, tree.Path());
+        SetText(IDC_OUTPUT, szPipe);
+        hProgressDlg = NULL;
+        HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+        ASSERT_TRUE(HARNESS_WaitUntil([&] {
+            DWORD dwAvail = 0;
+            return PeekNamedPipe(hPipe, NULL, 0, NULL, &dwAvail, NULL) && dwAvail > 0;
+        }));
+        ASSERT_TRUE(hProgressDlg && IsWindow(hProgressDlg));
+        EXPECT_FALSE(IsWindowEnabled(hMainDlg));
+        SendMessageA(GetDlgItem(hProgressDlg, IDC_ABORT), BM_CLICK, 0, 0);
+        HARNESS_Flush(2);
+        EXPECT_EQ(bAbort, 1);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+
+        char ab[4096];
+        DWORD dwRead;
+        while (ReadFile(hPipe, ab, sizeof ab, &dwRead, NULL) && dwRead)
+            strListing.append(ab, dwRead);
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return !IsWindow(hProgressDlg); }));
+        HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindowEnabled(hMainDlg));
+        EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one" }));
+        EXPECT_EQ(Text(IDC_PATH), tree.Path());
+        Close();
+    });
+    CloseHandle(hPipe);
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(strListing.find(tree.Path() + "\r\n"), 0u);
+    EXPECT_TRUE(HARNESS_HandedOver().empty());
+    EXPECT_TRUE(HARNESS_Boxes().empty());
+}
+
+// A drop takes the first name, on the path box and on the output field alike;
+// a drop without names empties the control.
+TEST_F(MainDialogTest, DropsTakeTheFirstName)
+{
+    TempTree tree("drop");
+    std::vector<std::string> astrFiles = { tree.File("first.txt"), tree.File("second.txt"),
+                                           tree.Dir("third") };
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop(astrFiles), 0);
+        EXPECT_EQ(Text(IDC_PATH), astrFiles[0]);
+        SendMessageA(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({ astrFiles[2] }), 0);
+        EXPECT_EQ(Text(IDC_OUTPUT), astrFiles[2]);
+        EXPECT_EQ(std::string(szOutputPath), HARNESS_TempDir() + "TreeTemp.txt");
+        SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({}), 0);
+        EXPECT_EQ(Text(IDC_PATH), "");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The folder chooser opens on the path box's folder; OK takes it, Cancel
+// changes nothing.
+TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
+{
+    TempTree tree("folder");
+    const std::string strSub = tree.Dir("sub");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, tree.Path());
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
+        Answer(WaitForChooser(), IDCANCEL);
+        EXPECT_EQ(Text(IDC_PATH), tree.Path());
+
+        SetText(IDC_PATH, strSub);
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
+        HWND hChooser = WaitForChooser();
+        // The chooser selects the folder as it fills its tree; answer once it shows.
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return SelectedFolder(hChooser) == "sub"; }));
+        Answer(hChooser, IDOK);
+        EXPECT_EQ(Text(IDC_PATH), strSub);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The save-as chooser proposes the current output file; a confirmed file
+// becomes the output path, Cancel changes nothing.
+TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
+{
+    TempTree tree("output");
+    const std::string strChosen = tree.File("chosen.txt");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        const std::string strDefault = Text(IDC_OUTPUT);
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+        HWND hChooser = WaitForChooser();
+        EXPECT_EQ(HARNESS_Text(hChooser), szSaveTitle);
+        EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "TreeTemp.txt");
+        Answer(hChooser, IDCANCEL);
+        EXPECT_EQ(Text(IDC_OUTPUT), strDefault);
+
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+        hChooser = WaitForChooser();
+        SetWindowTextA(SaveNameField(hChooser), strChosen.c_str());
+        Answer(hChooser, IDOK);
+        EXPECT_EQ(Text(IDC_OUTPUT), strChosen);
+        EXPECT_EQ(std::string(szOutputPath), strChosen);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// Exit, the close box and Alt+F4 take the same way out: exit code 0, with the
+// options and the history saved.
+TEST_F(MainDialogTest, EveryWayOutSavesAndEndsWithZero)
+{
+    static const struct {
+        const char *pszName;
+        void (*pfnClose)();
+    } aCase[] = {
+        { "Exit button", [] { Click(IDC_EXIT); } },
+        { "close box",   [] { PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0); } },
+        { "Alt+F4",      [] { HARNESS_PostAltF4(HARNESS_Focus()); } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        SettingsFile fresh;
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            Click(IDC_SORT);
+            c.pfnClose();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_FALSE(IsWindow(hMainDlg));
+        EXPECT_EQ(settings.GetInt("CheckStatus", "Sort", -1), 0);
+        EXPECT_EQ(settings.GetInt("CheckStatus", "FileView", -1), 1);
+        EXPECT_EQ(settings.GetInt("PathList", "Num", -1), 0);
+        EXPECT_EQ(settings.GetString("PathList", "PATH8"), "");
+    }
+}
