@@ -143,19 +143,28 @@ static HANDLE FDX_Finish(FindBuffer *pfb, WIN32_FIND_DATAA *pEntry, int bSort,
     return (HANDLE)pfb;
 }
 
+// Starts the search and the buffer that will hold what it finds; null, with
+// nothing left open, when the search finds nothing or there is no memory.
+static FindBuffer *FDX_Start(const char *pszPattern, HANDLE *phSearch, WIN32_FIND_DATAA *pData)
+{
+    ZeroMemory(pData, sizeof(*pData));
+    *phSearch = FindFirstFileA(pszPattern, pData);
+    if (*phSearch == INVALID_HANDLE_VALUE)
+        return NULL;
+    FindBuffer *pfb = FDX_Create(pszPattern);
+    if (!pfb)
+        FindClose(*phSearch);
+    return pfb;
+}
+
 HANDLE FDX_FindFirst(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort,
                      DWORD *pdwCount, DWORD *pdwDirCount)
 {
+    HANDLE hSearch;
     WIN32_FIND_DATAA fd;
-    ZeroMemory(&fd, sizeof(fd));
-    HANDLE hSearch = FindFirstFileA(pszPattern, &fd);
-    if (hSearch == INVALID_HANDLE_VALUE)
+    FindBuffer *pfb = FDX_Start(pszPattern, &hSearch, &fd);
+    if (!pfb)
         return INVALID_HANDLE_VALUE;
-    FindBuffer *pfb = FDX_Create(pszPattern);
-    if (!pfb) {
-        FindClose(hSearch);
-        return INVALID_HANDLE_VALUE;
-    }
     FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_ALL);
     return FDX_Finish(pfb, pEntry, bSort, pdwCount, pdwDirCount);
 }
@@ -163,16 +172,11 @@ HANDLE FDX_FindFirst(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort
 HANDLE FDX_FindFirstFiltered(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort,
                              DWORD *pdwCount, DWORD *pdwDirCount, const char *pszPatternList)
 {
+    HANDLE hSearch;
     WIN32_FIND_DATAA fd;
-    ZeroMemory(&fd, sizeof(fd));
-    HANDLE hSearch = FindFirstFileA(pszPattern, &fd);
-    if (hSearch == INVALID_HANDLE_VALUE)
+    FindBuffer *pfb = FDX_Start(pszPattern, &hSearch, &fd);
+    if (!pfb)
         return INVALID_HANDLE_VALUE;
-    FindBuffer *pfb = FDX_Create(pszPattern);
-    if (!pfb) {
-        FindClose(hSearch);
-        return INVALID_HANDLE_VALUE;
-    }
     FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_DIRS);
     try {
         FDX_CollectPatternList(pfb, pszPattern, pszPatternList);

@@ -16,7 +16,7 @@ static std::string sLine;        // the line being assembled
 static std::string sFullPath;    // full path of the file being listed
 static std::string sArcPrefix;   // prefix handed to the archive lister
 
-static size_t cchLongestPattern;  // room that every search of the walk needs beside a path
+static size_t cchPatternRoom;   // room that every search of the walk needs beside a path
 
 static const char szAllNames[] = "*.*";
 
@@ -213,7 +213,7 @@ static void LIST_Directory(const std::string &sPath, const char *pszPrefix)
     std::string sDir = sPath;
     if (!FILE_EndsWithSeparator(sDir))
         sDir += '\\';
-    if (sDir.size() + cchLongestPattern < MAX_PATH) {
+    if (sDir.size() + cchPatternRoom < MAX_PATH) {
         WIN32_FIND_DATAA fd;
         DWORD dwCount = 0, dwDirCount = 0;
         HANDLE hFind = LIST_ReadEntries((sDir + szAllNames).c_str(), &fd, &dwCount, &dwDirCount);
@@ -225,31 +225,21 @@ static void LIST_Directory(const std::string &sPath, const char *pszPrefix)
     LIST_EnterDirectory(sPath, pszPrefix);
 }
 
-// The longest search pattern of the walk, for the room it needs beside a path.
-static size_t LIST_LongestPattern(void)
+// Room that the walk's searches need beside a path: the whole pattern list
+// bounds its longest pattern.
+static size_t LIST_PatternRoom(void)
 {
-    size_t cchLongest = lstrlenA(szAllNames);
+    size_t cchAll = lstrlenA(szAllNames);
     if (!ListWalkOptions.PatternOn)
-        return cchLongest;
-    size_t cchRun = 0;
-    for (const char *p = ListWalkOptions.PatternString;; p++) {
-        if (*p == ';' || *p == '\0') {
-            cchLongest = std::max(cchLongest, cchRun);
-            cchRun = 0;
-            if (*p == '\0')
-                break;
-        } else {
-            cchRun++;
-        }
-    }
-    return cchLongest;
+        return cchAll;
+    return std::max(cchAll, (size_t)lstrlenA(ListWalkOptions.PatternString));
 }
 
 void LIST_WriteResolved(FILE *fp, const char *pszPath, const char *pszRootPath, const LISTOPTIONS *pOptions)
 {
     ListWalkOptions = *pOptions;
     fpListOut = fp;
-    cchLongestPattern = LIST_LongestPattern();
+    cchPatternRoom = LIST_PatternRoom();
     if (ListWalkOptions.DirView) {
         fputs(pszPath, fpListOut);
         fputs("\n", fpListOut);

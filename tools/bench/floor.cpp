@@ -7,9 +7,9 @@
 
 static void FLOOR_Walk(FILE *fp, char *pszPath, size_t cchPath)
 {
-    if (cchPath + 3 >= MAX_PATH)
+    if (cchPath + 3 > MAX_PATH)
         return;
-    strcpy(pszPath + cchPath, "\\*");
+    memcpy(pszPath + cchPath, "\\*", 3);
     WIN32_FIND_DATAA fd;
     HANDLE hFind = FindFirstFileA(pszPath, &fd);
     if (hFind == INVALID_HANDLE_VALUE)
@@ -18,7 +18,7 @@ static void FLOOR_Walk(FILE *fp, char *pszPath, size_t cchPath)
         if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0)
             continue;
         size_t cchName = strlen(fd.cFileName);
-        if (cchPath + 1 + cchName >= MAX_PATH)
+        if (cchPath + 1 + cchName + 1 > MAX_PATH)
             continue;
         pszPath[cchPath] = '\\';
         memcpy(pszPath + cchPath + 1, fd.cFileName, cchName + 1);
@@ -41,9 +41,6 @@ int main(int argc, char **argv)
         return 1;
     char szPath[MAX_PATH];
     lstrcpynA(szPath, argv[1], MAX_PATH);
-    size_t cch = strlen(szPath);
-    while (cch > 0 && szPath[cch - 1] == '\\')
-        cch--;
-    FLOOR_Walk(fp, szPath, cch);
+    FLOOR_Walk(fp, szPath, strlen(szPath));
     return fclose(fp) == 0 ? 0 : 1;
 }

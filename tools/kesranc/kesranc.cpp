@@ -190,11 +190,13 @@ static DWORD WINAPI CON_ListThreadProc(void *)
     return (DWORD)LIST_Run(NULL, szTargetPath, szOutputPath);
 }
 
-// Runs the listing on a worker thread, as the interface does, and sums the
-// counts it posts; the result of LIST_Run.
+// Runs the listing on a worker thread, as the interface does; with pllCount,
+// a message-only window stands for the progress dialog and the counts posted
+// to it are summed. The result of LIST_Run.
 static int CON_RunListing(LONGLONG *pllCount)
 {
-    hProgressDlg = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    if (pllCount)
+        hProgressDlg = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
     HANDLE hThread = CreateThread(NULL, 0, CON_ListThreadProc, NULL, 0, NULL);
     if (!hThread)
         return 0;
@@ -203,7 +205,7 @@ static int CON_RunListing(LONGLONG *pllCount)
         dwWait = MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_ALLPOSTMESSAGE);
         MSG msg;
         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (msg.message == UM_COUNT && msg.hwnd == hProgressDlg)
+            if (pllCount && msg.message == UM_COUNT && msg.hwnd == hProgressDlg)
                 *pllCount += (LONG)(INT_PTR)msg.wParam;
         }
     } while (dwWait != WAIT_OBJECT_0);
@@ -242,7 +244,7 @@ static int CON_Run(const CONARGS *pArgs)
     if (!pArgs->bOpen)
         SYS_SetShellExecuteHook(CON_AcceptShellExecute);
     LONGLONG llCount = 0;
-    int bListed = CON_RunListing(&llCount);
+    int bListed = CON_RunListing(pArgs->bCount ? &llCount : NULL);
     if (pArgs->bCount)
         fprintf(stderr, "count: %lld\n", llCount);
     if (bListed && !pArgs->pszOutput && !CON_CopyToStdout(szOutputPath))

@@ -1,0 +1,81 @@
+// sortbench DIR: the name order of a directory, sorted by FDX_SortByName and
+// by the literal exchange sort that defines it (both with lstrcmpiA), timed;
+// the two orders must be the same. The entries are sorted as the directory
+// delivers them and, for FDX_SortByName, also shuffled.
+#include "engine/fdx.h"
+#include <stdio.h>
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+typedef std::vector<WIN32_FIND_DATAA *> ENTRIES;
+
+static double BENCH_Seconds(void)
+{
+    LARGE_INTEGER liFreq, liNow;
+    QueryPerformanceFrequency(&liFreq);
+    QueryPerformanceCounter(&liNow);
+    return (double)liNow.QuadPart / (double)liFreq.QuadPart;
+}
+
+static std::vector<WIN32_FIND_DATAA> BENCH_ReadDirectory(const char *pszDir)
+{
+    std::vector<WIN32_FIND_DATAA> aEntry;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA((std::string(pszDir) + "\\*").c_str(), &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return aEntry;
+    do
+        aEntry.push_back(fd);
+    while (FindNextFileA(hFind, &fd));
+    FindClose(hFind);
+    return aEntry;
+}
+
+static void BENCH_ExchangeSort(ENTRIES &ap)
+{
+    for (size_t i = 0; i + 1 < ap.size(); i++)
+        for (size_t j = i + 1; j < ap.size(); j++)
+            if (lstrcmpiA(ap[i]->cFileName, ap[j]->cFileName) > 0)
+                std::swap(ap[i], ap[j]);
+}
+
+static double BENCH_Time(void (*pfnSort)(ENTRIES &), ENTRIES &ap)
+{
+    double t = BENCH_Seconds();
+    pfnSort(ap);
+    return BENCH_Seconds() - t;
+}
+
+static void BENCH_FdxSort(ENTRIES &ap)
+{
+    FDX_SortByName(ap.data(), (DWORD)ap.size());
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fputs("usage: sortbench DIR\n", stderr);
+        return 2;
+    }
+    std::vector<WIN32_FIND_DATAA> aEntry = BENCH_ReadDirectory(argv[1]);
+    ENTRIES apDelivered;
+    for (WIN32_FIND_DATAA &fd : aEntry)
+        apDelivered.push_back(&fd);
+    ENTRIES apShuffled = apDelivered;
+    std::shuffle(apShuffled.begin(), apShuffled.end(), std::mt19937(2008));
+
+    ENTRIES apFdx = apDelivered, apFdxShuffled = apShuffled, apExchange = apDelivered;
+    double tFdx = BENCH_Time(BENCH_FdxSort, apFdx);
+    double tFdxShuffled = BENCH_Time(BENCH_FdxSort, apFdxShuffled);
+    double tExchange = BENCH_Time(BENCH_ExchangeSort, apExchange);
+    int bSame = apFdx == apExchange;
+    printf("entries                      %u\n", (unsigned)aEntry.size());
+    printf("FDX_SortByName, as delivered %.3f s\n", tFdx);
+    printf("FDX_SortByName, shuffled     %.3f s\n", tFdxShuffled);
+    printf("exchange sort, as delivered  %.3f s\n", tExchange);
+    printf("speed-up                     %.0fx (shuffled: %.0fx)\n", tExchange / tFdx, tExchange / tFdxShuffled);
+    printf("same order                   %s\n", bSame ? "yes" : "NO");
+    return bSame ? 0 : 1;
+}
