@@ -1,6 +1,7 @@
 // Buffered directory enumeration: a whole directory is read into a FindBuffer
 // at once and handed out through calls shaped like FindFirstFileA,
-// FindNextFileA and FindClose. The calls work in the current directory.
+// FindNextFileA and FindClose. A pattern without a directory part is searched
+// in the current directory, as FindFirstFileA does.
 #pragma once
 #include <windows.h>
 
@@ -12,8 +13,8 @@ HANDLE FDX_FindFirst(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort
                      DWORD *pdwCount, DWORD *pdwDirCount);
 
 // As FDX_FindFirst, but keeps all directories and only the files that match
-// one of the patterns of pszPatternList (separated by ";", empty runs skipped),
-// collected pattern by pattern.
+// one of the patterns of pszPatternList (separated by ";", empty runs skipped,
+// blanks kept), collected pattern by pattern in the directory of pszPattern.
 HANDLE FDX_FindFirstFiltered(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort,
                              DWORD *pdwCount, DWORD *pdwDirCount, const char *pszPatternList);
 

@@ -38,7 +38,7 @@ std::string FILE_FullPathName(const char *pszPath)
 
 // 1 when the path's last character is a backslash; the second byte of a
 // double-byte character (表 is 95 5C) is not one.
-int FILE_EndsWithSeparator(const std::string &sPath)
+static int FILE_EndsWithSeparator(const std::string &sPath)
 {
     int bSeparator = 0;
     for (size_t i = 0; i < sPath.size(); i++) {
@@ -49,9 +49,9 @@ int FILE_EndsWithSeparator(const std::string &sPath)
     return bSeparator;
 }
 
-std::string FILE_DirectoryPrefix(void)
+std::string FILE_DirectoryPrefix(const std::string &sDir)
 {
-    std::string s = FILE_CurrentDirectory();
+    std::string s = sDir;
     if (!FILE_EndsWithSeparator(s))
         s += '\\';
     return s;

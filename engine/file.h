@@ -13,17 +13,13 @@ int FILE_ShellOpen(const char *pszPath);
 // The current directory; empty when it cannot be read.
 std::string FILE_CurrentDirectory(void);
 
-// The current directory followed by a backslash (a drive root has one
-// already): what names of its entries are appended to for their full paths.
-std::string FILE_DirectoryPrefix(void);
+// A directory's path followed by a backslash (a drive root has one already):
+// what the names of its entries are appended to for their full paths.
+std::string FILE_DirectoryPrefix(const std::string &sDir);
 
 // pszPath made absolute against the current directory; pszPath itself when
 // that fails.
 std::string FILE_FullPathName(const char *pszPath);
-
-// 1 when the last character is a backslash; the second byte of a double-byte
-// character (表 is 95 5C) is not one.
-int FILE_EndsWithSeparator(const std::string &sPath);
 
 // The name after the directory part ("\\", "/" or a drive's ":") of pszPath.
 const char *FILE_NamePart(const char *pszPath);

@@ -201,7 +201,8 @@ static void LIST_EnterDirectory(const std::string &sPath, const char *pszPrefix)
     if (hFind == INVALID_HANDLE_VALUE)
         fputs("FindFirstFile失敗\n", fpListOut);
     else
-        LIST_Entries(hFind, &fd, dwCount, dwDirCount, FILE_DirectoryPrefix(), pszPrefix);
+        LIST_Entries(hFind, &fd, dwCount, dwDirCount, FILE_DirectoryPrefix(FILE_CurrentDirectory()),
+                     pszPrefix);
     SetCurrentDirectoryA(sPrevious.c_str());
 }
 
@@ -210,9 +211,7 @@ static void LIST_EnterDirectory(const std::string &sPath, const char *pszPrefix)
 // full path instead, as long as every pattern fits beside it.
 static void LIST_Directory(const std::string &sPath, const char *pszPrefix)
 {
-    std::string sDir = sPath;
-    if (!FILE_EndsWithSeparator(sDir))
-        sDir += '\\';
+    std::string sDir = FILE_DirectoryPrefix(sPath);
     if (sDir.size() + cchPatternRoom < MAX_PATH) {
         WIN32_FIND_DATAA fd;
         DWORD dwCount = 0, dwDirCount = 0;

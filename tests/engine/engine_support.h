@@ -22,6 +22,7 @@ typedef struct TSHELL {
     ULONG       fMask;
     int         nShow;
     HWND        hWnd;
+    HANDLE      hProcess;    // what the hook handed back
 } TSHELL;
 
 // What one run did.
@@ -47,13 +48,13 @@ inline int T_MessageBoxHook(HWND hWnd, const char *pszText, const char *pszCapti
 
 inline BOOL T_ShellExecuteHook(SHELLEXECUTEINFOA *pInfo)
 {
-    TSHELL call = { pInfo->lpFile ? pInfo->lpFile : "", pInfo->lpVerb ? pInfo->lpVerb : "",
-                    pInfo->fMask, pInfo->nShow, pInfo->hwnd };
-    T_CurrentRun()->aShell.push_back(call);
     pInfo->hProcess = NULL;
     if (T_ShellMode() == T_SHELL_ACCEPT_WITH_PROCESS)   // a real handle the caller must close
         DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &pInfo->hProcess,
                         0, FALSE, DUPLICATE_SAME_ACCESS);
+    TSHELL call = { pInfo->lpFile ? pInfo->lpFile : "", pInfo->lpVerb ? pInfo->lpVerb : "",
+                    pInfo->fMask, pInfo->nShow, pInfo->hwnd, pInfo->hProcess };
+    T_CurrentRun()->aShell.push_back(call);
     return T_ShellMode() != T_SHELL_REFUSE;
 }
 

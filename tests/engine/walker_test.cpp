@@ -154,6 +154,8 @@ TEST_F(Walker, HandOverResult)
     ExpectShown(run);
     run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_ACCEPT_WITH_PROCESS);
     ExpectShown(run);
+    DWORD dwFlags;
+    EXPECT_FALSE(GetHandleInformation(run.aShell[0].hProcess, &dwFlags)) << "process handle left open";
     run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_REFUSE);
     EXPECT_EQ(run.iResult, 0);
     ASSERT_EQ(run.aBox.size(), 1u);
