@@ -130,7 +130,8 @@ int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM, char *pszBuf)
     if (uMsg != WM_DROPFILES || !hDrop)
         return 0;
     int iFound = 0;
-    if (DragQueryFileA(hDrop, 0xFFFFFFFF, NULL, 0) > 0) {
+    // A first name of length 0 is no name (some systems count an empty list as one).
+    if (DragQueryFileA(hDrop, 0xFFFFFFFF, NULL, 0) > 0 && DragQueryFileA(hDrop, 0, NULL, 0) > 0) {
         DragQueryFileA(hDrop, 0, pszBuf, MAX_PATH);
         iFound = 1;
     }

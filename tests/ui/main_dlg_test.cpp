@@ -460,26 +460,25 @@ TEST_F(MainDialogTest, DropsTakeTheFirstName)
     EXPECT_EQ(iExit, 0);
 }
 
-// The folder chooser opens on the path box's folder; OK takes it, Cancel
-// changes nothing.
+// The folder chooser opens on the path box's folder; OK puts the folder's full
+// path in the box, Cancel changes nothing. (A folder that no test modifies:
+// the system's chooser does not find a path whose folders have just changed.)
 TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
 {
-    TempTree tree("folder");
-    const std::string strSub = tree.Dir("sub");
+    static const char szFolder[] = "C:\\Program Files\\Common Files";
     int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
-        SetText(IDC_PATH, tree.Path());
+        SetText(IDC_PATH, "C:\\nowhere");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
         Answer(WaitForChooser(), IDCANCEL);
-        EXPECT_EQ(Text(IDC_PATH), tree.Path());
+        EXPECT_EQ(Text(IDC_PATH), "C:\\nowhere");
 
-        SetText(IDC_PATH, strSub);
+        SetText(IDC_PATH, std::string(szFolder) + "\\");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
         HWND hChooser = WaitForChooser();
-        // The chooser selects the folder as it fills its tree; answer once it shows.
-        EXPECT_TRUE(HARNESS_WaitUntil([&] { return SelectedFolder(hChooser) == "sub"; }));
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return SelectedFolder(hChooser) == "Common Files"; }));
         Answer(hChooser, IDOK);
-        EXPECT_EQ(Text(IDC_PATH), strSub);
+        EXPECT_EQ(Text(IDC_PATH), szFolder);
         Close();
     });
     EXPECT_EQ(iExit, 0);

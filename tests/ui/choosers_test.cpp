@@ -1,0 +1,199 @@
+// The choosers, the drop query and the two geometry operations on real
+// windows, real files and the real common dialogs, which a driver thread
+// finds and answers.
+#include <gtest/gtest.h>
+#include "ui_harness.h"
+#include <commctrl.h>
+#include <dlgs.h>
+#include "ui/choosers.h"
+
+static const char szSaveTitle[]   = "保存ファイル名を指定してください";
+static const char szBrowseTitle[] = "ディレクトリを選択してください";
+
+static HWND MakeWindow(DWORD dwStyle, int cx, int cy)
+{
+    return CreateWindowExA(0, "STATIC", "", dwStyle, 0, 0, cx, cy, NULL, NULL, NULL, NULL);
+}
+
+static RECT WindowRect(HWND hWnd)
+{
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    return rc;
+}
+
+TEST(WindowGeometry, MoveInScreenKeepsTheWindowOnTheScreen)
+{
+    const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    static const struct {
+        int cx, cy;          // window size; 0 means the screen's plus 100
+        int x, y;
+        int xExpected, yExpected;   // negative: that far from the far edge
+    } aCase[] = {
+        { 500, 100, -20, 10, 0, 10 },
+        { 500, 100, 30, 40, 30, 40 },
+        { 500, 100, 100, -5, 100, 0 },
+        { 500, 100, 99999, 20, -500, 20 },
+        { 500, 100, 20, 99999, 20, -100 },
+        { 0, 100, 10, 10, -1, 10 },
+    };
+    for (const auto &c : aCase) {
+        int cx = c.cx ? c.cx : cxScreen + 100;
+        HWND hWnd = MakeWindow(WS_POPUP, cx, c.cy);
+        WND_MoveInScreen(hWnd, c.x, c.y, FALSE);
+        RECT rc = WindowRect(hWnd);
+        int xExpected = c.xExpected >= 0 ? c.xExpected : c.xExpected == -1 ? cxScreen - cx : cxScreen + c.xExpected;
+        int yExpected = c.yExpected >= 0 ? c.yExpected : cyScreen + c.yExpected;
+        EXPECT_EQ(rc.left, xExpected) << "x " << c.x << ", width " << cx;
+        EXPECT_EQ(rc.top, yExpected) << "y " << c.y;
+        EXPECT_EQ(rc.right - rc.left, cx);
+        EXPECT_EQ(rc.bottom - rc.top, c.cy);
+        DestroyWindow(hWnd);
+    }
+}
+
+TEST(WindowGeometry, SetClientSizeGivesTheExactClientArea)
+{
+    HWND hWnd = MakeWindow(WS_OVERLAPPEDWINDOW, 300, 300);
+    SetWindowPos(hWnd, NULL, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT rcBefore = WindowRect(hWnd), rcClient;
+    GetClientRect(hWnd, &rcClient);
+    int cxFrame = (rcBefore.right - rcBefore.left) - rcClient.right;
+    int cyFrame = (rcBefore.bottom - rcBefore.top) - rcClient.bottom;
+
+    WND_SetClientSize(hWnd, 494, 123, FALSE);
+    GetClientRect(hWnd, &rcClient);
+    RECT rcAfter = WindowRect(hWnd);
+    EXPECT_EQ(rcClient.right, 494);
+    EXPECT_EQ(rcClient.bottom, 123);
+    EXPECT_EQ(rcAfter.right - rcAfter.left, 494 + cxFrame);
+    EXPECT_EQ(rcAfter.bottom - rcAfter.top, 123 + cyFrame);
+    EXPECT_EQ(rcAfter.left, rcBefore.left);
+    EXPECT_EQ(rcAfter.top, rcBefore.top);
+    DestroyWindow(hWnd);
+}
+
+TEST(DropQuery, TakesTheFirstNameOnly)
+{
+    TempTree tree("dropquery");
+    std::vector<std::string> astr = { tree.File("one.txt"), tree.Dir("two"), tree.File("表.txt") };
+    char szBuf[MAX_PATH] = "";
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop(astr), 0, szBuf), 1);
+    EXPECT_EQ(std::string(szBuf), astr[0]);
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop({ astr[2] }), 0, szBuf), 1);
+    EXPECT_EQ(std::string(szBuf), astr[2]);
+}
+
+TEST(DropQuery, NothingToTakeLeavesTheBuffer)
+{
+    char szBuf[MAX_PATH] = "untouched";
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop({}), 0, szBuf), 0);
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, NULL, 0, szBuf), 0);
+    HDROP hDrop = HARNESS_MakeDrop({ "C:\\x.txt" });
+    EXPECT_EQ(DROP_QueryFile(WM_COMMAND, hDrop, 0, szBuf), 0);
+    DragFinish(hDrop);
+    EXPECT_STREQ(szBuf, "untouched");
+}
+
+// The name field of the save-as chooser: the edit inside its name combo box.
+static HWND SaveNameField(HWND hChooser)
+{
+    HWND hBox = GetDlgItem(hChooser, cmb13);
+    HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
+    return FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL);
+}
+
+static HWND WaitForChooser()
+{
+    HWND hChooser = NULL;
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hChooser = HARNESS_FindModal(NULL)) != NULL; }));
+    HARNESS_Flush();
+    return hChooser;
+}
+
+// Splitting the current output path into folder and name, seen from the
+// dialog: the name it proposes, and the file that OK confirms in that folder.
+TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
+{
+    TempTree tree("save");
+    tree.File("TreeTemp.txt");
+    tree.File("表.txt");
+    tree.File("x.txt");
+    std::string strSlashed = tree.Path() + "\\x.txt";
+    for (char &ch : strSlashed)
+        ch = ch == '\\' ? '/' : ch;
+
+    const struct {
+        const char *pszName;
+        std::string strCurrent;
+        const char *pszProposed;
+        int         iButton;
+        bool        bConfirmed;
+        std::string strResult;
+    } aCase[] = {
+        { "backslashes", tree.Path() + "\\TreeTemp.txt", "TreeTemp.txt", IDOK, true, tree.Path() + "\\TreeTemp.txt" },
+        { "5C as a second byte", tree.Path() + "\\表.txt", "表.txt", IDOK, true, tree.Path() + "\\表.txt" },
+        { "slashes only", strSlashed, "x.txt", IDOK, true, tree.Path() + "\\x.txt" },
+        { "cancelled", tree.Path() + "\\TreeTemp.txt", "TreeTemp.txt", IDCANCEL, false, "TreeTemp.txt" },
+        { "no separator", "TreeTemp.txt", "", IDCANCEL, false, "" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        char szResult[MAX_PATH] = "";
+        int iResult = HARNESS_RunOnUiThread([&] {
+            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, c.strCurrent.c_str(), szResult);
+        }, [&] {
+            HWND hChooser = WaitForChooser();
+            EXPECT_EQ(HARNESS_Text(hChooser), szSaveTitle);
+            EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), c.pszProposed);
+            HWND hTypes = GetDlgItem(hChooser, cmb1);
+            ASSERT_EQ(SendMessageA(hTypes, CB_GETCOUNT, 0, 0), 2);
+            char szType[32] = "";
+            SendMessageA(hTypes, CB_GETLBTEXT, 0, (LPARAM)szType);
+            EXPECT_STREQ(szType, "*.txt");
+            SendMessageA(hTypes, CB_GETLBTEXT, 1, (LPARAM)szType);
+            EXPECT_STREQ(szType, "*.*");
+            PostMessageA(hChooser, WM_COMMAND, c.iButton, 0);
+        });
+        EXPECT_EQ(iResult != 0, c.bConfirmed);
+        EXPECT_EQ(std::string(szResult), c.strResult);
+    }
+}
+
+// The text of the folder chooser's selected tree item.
+static std::string SelectedFolder(HWND hChooser)
+{
+    HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
+    HTREEITEM hItem = (HTREEITEM)SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    char sz[MAX_PATH] = "";
+    TVITEMA tvi = {};
+    tvi.mask       = TVIF_TEXT;
+    tvi.hItem      = hItem;
+    tvi.pszText    = sz;
+    tvi.cchTextMax = sizeof sz;
+    if (hItem)
+        SendMessageA(hTree, TVM_GETITEMA, 0, (LPARAM)&tvi);
+    return sz;
+}
+
+// A folder that no test modifies: the system's chooser does not find a path
+// in its tree while a folder along it has just been changed.
+static const char szStableFolder[] = "C:\\Program Files\\Common Files";
+
+TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
+{
+    for (int iButton : { IDOK, IDCANCEL }) {
+        SCOPED_TRACE(iButton == IDOK ? "OK" : "Cancel");
+        char szResult[MAX_PATH] = "untouched";
+        int iResult = HARNESS_RunOnUiThread([&] {
+            return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, szStableFolder, szResult);
+        }, [&] {
+            HWND hChooser = WaitForChooser();
+            EXPECT_NE(FindWindowExA(hChooser, NULL, "Static", szBrowseTitle), (HWND)NULL);
+            EXPECT_TRUE(HARNESS_WaitUntil([&] { return SelectedFolder(hChooser) == "Common Files"; }));
+            PostMessageA(hChooser, WM_COMMAND, iButton, 0);
+        });
+        EXPECT_EQ(iResult, iButton == IDOK ? 1 : 0);
+        EXPECT_STREQ(szResult, iButton == IDOK ? szStableFolder : "untouched");
+    }
+}
