@@ -18,6 +18,8 @@ typedef struct CONARGS {
     int         bHelp;
 } CONARGS;
 
+static CONARGS ConArgs;
+
 static const char szUsage[] =
     "usage: kesranc [options] PATH\n"
     "  --flat           flat list of full paths instead of the tree\n"
@@ -32,7 +34,8 @@ static const char szUsage[] =
     "  --archives LIST  list the contents of archives: lzh,zip,tar\n"
     "  -o FILE          write the listing to FILE (default: standard output)\n"
     "  --open           hand the listing to the default application\n"
-    "  --count          write 'count: N' (the entry count reported) to standard error\n";
+    "  --count          write 'count: N' (the entry count reported) to standard error\n"
+    "  -h, --help       this text\n";
 
 static const struct { const char *pszName; int *piField; int iValue; } aSwitch[] = {
     { "--flat",       &ListOptions.FileListMode, 1 },
@@ -43,6 +46,10 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
     { "--sizes",      &ListOptions.FileSize,     1 },
     { "--versions",   &ListOptions.VerInfo,      1 },
     { "--no-sort",    &ListOptions.Sort,         0 },
+    { "--open",       &ConArgs.bOpen,            1 },
+    { "--count",      &ConArgs.bCount,           1 },
+    { "--help",       &ConArgs.bHelp,            1 },
+    { "-h",           &ConArgs.bHelp,            1 },
 };
 
 static const struct { const char *pszName; int iBit; } aArchiveType[] = {
@@ -117,20 +124,20 @@ static int CON_SetSwitch(const char *pszArg)
     return 0;
 }
 
-// An option that takes a value; 0 with pszProblem set when it is refused.
-static int CON_SetValue(const char *pszArg, const char *pszValue, CONARGS *pArgs, const char **ppszProblem)
+// An option that takes a value; null, or the problem with the value.
+static const char *CON_SetValue(const char *pszArg, const char *pszValue)
 {
     if (strcmp(pszArg, "-o") == 0) {
-        pArgs->pszOutput = pszValue;
+        ConArgs.pszOutput = pszValue;
     } else if (strcmp(pszArg, "--pattern") == 0) {
         if (strlen(pszValue) >= sizeof(ListOptions.PatternString))
-            return *ppszProblem = "pattern list too long", 0;
+            return "pattern list too long";
         lstrcpynA(ListOptions.PatternString, pszValue, sizeof(ListOptions.PatternString));
         ListOptions.PatternOn = 1;
     } else if (!CON_SetArchives(pszValue)) {
-        return *ppszProblem = "--archives takes a comma list of lzh, zip, tar", 0;
+        return "--archives takes a comma list of lzh, zip, tar";
     }
-    return 1;
+    return NULL;
 }
 
 static int CON_TakesValue(const char *pszArg)
@@ -138,36 +145,30 @@ static int CON_TakesValue(const char *pszArg)
     return strcmp(pszArg, "-o") == 0 || strcmp(pszArg, "--pattern") == 0 || strcmp(pszArg, "--archives") == 0;
 }
 
-// Fills ListOptions and pArgs; null, or the problem with the command line.
-static const char *CON_ParseArgs(int argc, char **argv, CONARGS *pArgs)
+// Fills ListOptions and ConArgs; null, or the problem with the command line.
+static const char *CON_ParseArgs(int argc, char **argv)
 {
-    const char *pszProblem = NULL;
     int bOptions = 1;
     for (int i = 1; i < argc; i++) {
         const char *pszArg = argv[i];
         if (bOptions && strcmp(pszArg, "--") == 0) {
             bOptions = 0;
-        } else if (bOptions && (strcmp(pszArg, "--help") == 0 || strcmp(pszArg, "-h") == 0)) {
-            pArgs->bHelp = 1;
-        } else if (bOptions && strcmp(pszArg, "--open") == 0) {
-            pArgs->bOpen = 1;
-        } else if (bOptions && strcmp(pszArg, "--count") == 0) {
-            pArgs->bCount = 1;
         } else if (bOptions && CON_TakesValue(pszArg)) {
             if (i + 1 >= argc)
                 return "missing value after an option";
-            if (!CON_SetValue(pszArg, argv[++i], pArgs, &pszProblem))
+            const char *pszProblem = CON_SetValue(pszArg, argv[++i]);
+            if (pszProblem)
                 return pszProblem;
         } else if (bOptions && pszArg[0] == '-' && pszArg[1] != '\0') {
             if (!CON_SetSwitch(pszArg))
                 return "unknown option";
-        } else if (pArgs->pszPath) {
+        } else if (ConArgs.pszPath) {
             return "more than one PATH";
         } else {
-            pArgs->pszPath = pszArg;
+            ConArgs.pszPath = pszArg;
         }
     }
-    if (!pArgs->pszPath && !pArgs->bHelp)
+    if (!ConArgs.pszPath && !ConArgs.bHelp)
         return "no PATH";
     return NULL;
 }
@@ -231,25 +232,25 @@ static int CON_CopyToStdout(const char *pszFile)
     return bOk;
 }
 
-static int CON_Run(const CONARGS *pArgs)
+static int CON_Run(void)
 {
-    if (strlen(pArgs->pszPath) >= sizeof(szTargetPath))
+    if (strlen(ConArgs.pszPath) >= sizeof(szTargetPath))
         return CON_Usage("PATH too long");
-    lstrcpynA(szTargetPath, pArgs->pszPath, sizeof(szTargetPath));
-    if (!CON_SetOutputPath(pArgs->pszOutput)) {
+    lstrcpynA(szTargetPath, ConArgs.pszPath, sizeof(szTargetPath));
+    if (!CON_SetOutputPath(ConArgs.pszOutput)) {
         fputs("kesranc: no usable output path\n", stderr);
         return CON_EXIT_FAILED;
     }
     SYS_SetMessageBoxHook(CON_MessageBox);
-    if (!pArgs->bOpen)
+    if (!ConArgs.bOpen)
         SYS_SetShellExecuteHook(CON_AcceptShellExecute);
     LONGLONG llCount = 0;
-    int bListed = CON_RunListing(pArgs->bCount ? &llCount : NULL);
-    if (pArgs->bCount)
+    int bListed = CON_RunListing(ConArgs.bCount ? &llCount : NULL);
+    if (ConArgs.bCount)
         fprintf(stderr, "count: %lld\n", llCount);
-    if (bListed && !pArgs->pszOutput && !CON_CopyToStdout(szOutputPath))
+    if (bListed && !ConArgs.pszOutput && !CON_CopyToStdout(szOutputPath))
         bListed = 0;
-    if (!pArgs->pszOutput && !pArgs->bOpen)
+    if (!ConArgs.pszOutput && !ConArgs.bOpen)
         DeleteFileA(szOutputPath);
     return bListed ? CON_EXIT_OK : CON_EXIT_FAILED;
 }
@@ -258,13 +259,12 @@ int main(int argc, char **argv)
 {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    CONARGS args = {};
-    const char *pszProblem = CON_ParseArgs(argc, argv, &args);
+    const char *pszProblem = CON_ParseArgs(argc, argv);
     if (pszProblem)
         return CON_Usage(pszProblem);
-    if (args.bHelp) {
+    if (ConArgs.bHelp) {
         fputs(szUsage, stdout);
         return CON_EXIT_OK;
     }
-    return CON_Run(&args);
+    return CON_Run();
 }
