@@ -45,16 +45,16 @@ TEST(Time, FailuresLeaveTheRecordUntouched)
     EXPECT_EQ(TIME_FileTimeToLocalSystemTime(&ft, NULL), 0);
 }
 
-static std::string T_LibraryPath(const char *pszName)
+static std::string T_Repeat(const char *psz, int n)
 {
-    char szBuild[MAX_PATH] = "";
-    GetEnvironmentVariableA("KESRAN_BINARY_DIR", szBuild, sizeof(szBuild));
-    std::string s = std::string("Z:") + szBuild + "/bin/" + pszName;
-    for (char &ch : s)
-        if (ch == '/')
-            ch = '\\';
+    std::string s;
+    while (n-- > 0)
+        s += psz;
     return s;
 }
+
+// The FileVersion of ver_default.dll: 300 bytes, cut to 255.
+static const std::string sLongVersion = T_Repeat("0123456789", 30).substr(0, 255);
 
 typedef struct TVERSION {
     int  iResult;
@@ -72,7 +72,7 @@ static TVERSION T_GetStrings(const std::string &sPath)
 
 TEST(Version, FirstTranslationsTable)
 {
-    TVERSION v = T_GetStrings(T_LibraryPath("ver_translation.dll"));
+    TVERSION v = T_GetStrings(T_BuildPath("bin/ver_translation.dll"));
     ASSERT_EQ(v.iResult, 1);
     static const char *const apszExpected[VER_SLOT_COUNT] = {
         "KESRAN tests", "translated table", "1.2.3 (040904B0)", "vertrans",
@@ -86,19 +86,13 @@ TEST(Version, FirstTranslationsTable)
 // 255 bytes, a double-byte character never split, and the neighbours kept.
 TEST(Version, DefaultKeyAndCutValues)
 {
-    TVERSION v = T_GetStrings(T_LibraryPath("ver_default.dll"));
+    TVERSION v = T_GetStrings(T_BuildPath("bin/ver_default.dll"));
     ASSERT_EQ(v.iResult, 1);
-    std::string sLong;
-    while (sLong.size() < 300)
-        sLong += "0123456789";
-    std::string sKana;
-    for (int i = 0; i < 127; i++)
-        sKana += "あ";
     EXPECT_EQ(v.Slot(VER_COMPANYNAME), "表計算");
     EXPECT_EQ(v.Slot(VER_FILEDESCRIPTION), "");
-    EXPECT_EQ(v.Slot(VER_FILEVERSION), sLong.substr(0, 255));
+    EXPECT_EQ(v.Slot(VER_FILEVERSION), sLongVersion);
     EXPECT_EQ(v.Slot(VER_INTERNALNAME), "内部名");
-    EXPECT_EQ(v.Slot(VER_PRODUCTNAME), sKana);
+    EXPECT_EQ(v.Slot(VER_PRODUCTNAME), T_Repeat("あ", 127));
     EXPECT_EQ(v.Slot(VER_PRODUCTVERSION), "");
 }
 
@@ -120,16 +114,13 @@ TEST(Version, ListingColumn)
     const std::string sScratch = T_MakeScratch("vercolumn");
     const std::string sDir = sScratch + "\\libs";
     CreateDirectoryA(sDir.c_str(), NULL);
-    ASSERT_TRUE(CopyFileA(T_LibraryPath("ver_translation.dll").c_str(), (sDir + "\\b.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(T_LibraryPath("ver_default.dll").c_str(), (sDir + "\\a.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(T_BuildPath("bin/ver_translation.dll").c_str(), (sDir + "\\b.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(T_BuildPath("bin/ver_default.dll").c_str(), (sDir + "\\a.dll").c_str(), FALSE));
     T_WriteFile(sDir + "\\c.txt", "text");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.VerInfo = 1;
-    std::string sLong;
-    while (sLong.size() < 300)
-        sLong += "0123456789";
     TRUN run = T_Run(sDir, sScratch + "\\out.txt", opt);
-    EXPECT_EQ(run.sOutput, T_Lines({ sDir, "├─a.dll\t" + sLong.substr(0, 255), "├─b.dll\t1.2.3 (040904B0)",
+    EXPECT_EQ(run.sOutput, T_Lines({ sDir, "├─a.dll\t" + sLongVersion, "├─b.dll\t1.2.3 (040904B0)",
                                      "└─c.txt\t" }));
     SetCurrentDirectoryA("C:\\");
     T_RemoveTree(sScratch);

@@ -174,16 +174,23 @@ inline std::string T_MakeScratch(const char *pszName)
     return s;
 }
 
-// A directory that tests/engine/fixtures.sh made, as a Windows path.
-inline std::string T_FixturePath(const char *pszName)
+// A path in the build directory (KESRAN_BINARY_DIR, a Unix path), as Wine
+// sees it through Z:.
+inline std::string T_BuildPath(const std::string &sRelative)
 {
     char szBuild[MAX_PATH] = "";
     GetEnvironmentVariableA("KESRAN_BINARY_DIR", szBuild, sizeof(szBuild));
-    std::string s = std::string("Z:") + szBuild + "/engine-fixtures/" + pszName;
+    std::string s = std::string("Z:") + szBuild + "/" + sRelative;
     for (char &ch : s)
         if (ch == '/')
             ch = '\\';
     return s;
+}
+
+// A directory that tests/engine/fixtures.sh made.
+inline std::string T_FixturePath(const char *pszName)
+{
+    return T_BuildPath(std::string("engine-fixtures/") + pszName);
 }
 
 inline LISTOPTIONS T_DefaultOptions()

@@ -7,17 +7,6 @@ typedef struct TPROC {
     std::string sErr;
 } TPROC;
 
-static std::string T_ProgramPath()
-{
-    char szBuild[MAX_PATH] = "";
-    GetEnvironmentVariableA("KESRAN_BINARY_DIR", szBuild, sizeof(szBuild));
-    std::string s = std::string("Z:") + szBuild + "/bin/kesranc.exe";
-    for (char &ch : s)
-        if (ch == '/')
-            ch = '\\';
-    return s;
-}
-
 static HANDLE T_InheritableFile(const std::string &sPath)
 {
     SECURITY_ATTRIBUTES sa = { sizeof(sa), NULL, TRUE };
@@ -27,7 +16,7 @@ static HANDLE T_InheritableFile(const std::string &sPath)
 // Runs kesranc with the arguments in sDir; standard streams go to files.
 static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &sDir)
 {
-    std::string sCommand = "\"" + T_ProgramPath() + "\"";
+    std::string sCommand = "\"" + T_BuildPath("bin/kesranc.exe") + "\"";
     for (const std::string &s : aArg)
         sCommand += " \"" + s + "\"";
     const std::string sOutFile = sDir + "\\stdout.bin", sErrFile = sDir + "\\stderr.bin";
