@@ -193,10 +193,11 @@ int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnD
 
 // ---- operating windows ----
 
+// WM_GETTEXT itself: GetWindowTextA does not ask a window of another process.
 std::string HARNESS_Text(HWND hWnd)
 {
     char sz[1024] = "";
-    GetWindowTextA(hWnd, sz, sizeof sz);
+    SendMessageA(hWnd, WM_GETTEXT, sizeof sz, (LPARAM)sz);
     return sz;
 }
 

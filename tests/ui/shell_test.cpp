@@ -1,0 +1,28 @@
+// The shell's start-up failures, in a program built without the dialog
+// resources: none of them may leave the process waiting behind its hidden window.
+#include <gtest/gtest.h>
+#include "ui_harness.h"
+#include "ui/shell.h"
+
+TEST(ShellStartUp, MainDialogThatCannotBeCreatedEndsTheProgramWithZero)
+{
+    HARNESS_InstallHooks();
+    HWND hHidden = NULL;
+    int iExit = HARNESS_RunProgram("C:\\data", [&] { hHidden = hMainWnd; });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(hMainDlg, (HWND)NULL);
+    EXPECT_FALSE(IsWindow(hHidden)) << "the hidden window is destroyed on the way out";
+    EXPECT_TRUE(HARNESS_Boxes().empty());
+    HARNESS_RemoveHooks();
+}
+
+TEST(ShellStartUp, ClassThatCannotBeRegisteredEndsTheProgramWithZero)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc   = DefWindowProcA;
+    wc.hInstance     = GetModuleHandleA(NULL);
+    wc.lpszClassName = "KESRAN_MainWindow";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    EXPECT_EQ(HARNESS_RunProgram("", [] {}), 0);
+    EXPECT_EQ(hMainWnd, (HWND)NULL);
+}
