@@ -1,18 +1,22 @@
 #include "engine/fdx.h"
-#include <stdint.h>
 #include <algorithm>
 #include <vector>
 
 // The listing's name order is defined by an exchange sort (for each slot i,
 // for each j > i, exchange when name i > name j). Its result depends only on
 // how names compare, so the names are ranked once with a merge sort (equal
-// names share a rank) and the exchange sort is then replayed on the ranks.
-// With no ties the replay is simply the rank order.
+// names share a rank) and the result is built from the ranks.
+//
+// Without ties the result is the rank order. Names of equal rank r end up in
+// an order that follows from two facts about the exchange sort: names of rank
+// r, the largest among the names of rank <= r, move only when a pass starts
+// at them, then to the first smaller name after them; and the names of rank
+// <= r move among themselves exactly as if they were sorted alone. So
+// scanning the names of rank <= r in collection order, appending each name of
+// rank r to a queue and turning the queue by one (front to back) for each
+// smaller name, leaves the names of rank r in the queue in their final order.
 
 typedef std::vector<DWORD> DWORDS;
-
-static const DWORD FDX_NO_RANK = 0xFFFFFFFFu;
-static const size_t FDX_NONE = SIZE_MAX;
 
 static int FDX_CompareNames(WIN32_FIND_DATAA *const *apEntry, DWORD a, DWORD b)
 {
@@ -96,69 +100,60 @@ static DWORD FDX_RankNames(WIN32_FIND_DATAA *const *apEntry, DWORD dwCount, DWOR
     return dwRank + 1;
 }
 
-// A minimum tree over the ranks by position, to find the next smaller rank fast.
-typedef struct MINTREE {
-    size_t nLeaves;
-    DWORDS aMin;            // node 1 is the root; leaves start at nLeaves
-} MINTREE;
+// Counts of marked positions, by prefix.
+typedef struct FENWICK {
+    DWORDS aCount;
+} FENWICK;
 
-static void FDX_BuildTree(MINTREE *pTree, const DWORDS &aiRank)
+static void FDX_Mark(FENWICK *pTree, size_t p)
 {
-    size_t n = 1;
-    while (n < aiRank.size())
-        n *= 2;
-    pTree->nLeaves = n;
-    pTree->aMin.assign(2 * n, FDX_NO_RANK);
-    for (size_t p = 0; p < aiRank.size(); p++)
-        pTree->aMin[n + p] = aiRank[p];
-    for (size_t k = n - 1; k >= 1; k--)
-        pTree->aMin[k] = std::min(pTree->aMin[2 * k], pTree->aMin[2 * k + 1]);
+    for (size_t k = p + 1; k < pTree->aCount.size(); k += k & (0 - k))
+        pTree->aCount[k]++;
 }
 
-static void FDX_SetRank(MINTREE *pTree, size_t p, DWORD dwRank)
+// Marked positions below p.
+static DWORD FDX_MarkedBelow(const FENWICK *pTree, size_t p)
 {
-    size_t k = pTree->nLeaves + p;
-    pTree->aMin[k] = dwRank;
-    for (k /= 2; k >= 1; k /= 2)
-        pTree->aMin[k] = std::min(pTree->aMin[2 * k], pTree->aMin[2 * k + 1]);
+    DWORD dw = 0;
+    for (size_t k = p; k > 0; k -= k & (0 - k))
+        dw += pTree->aCount[k];
+    return dw;
 }
 
-// The first position at or after p whose rank is below dwRank, or FDX_NONE.
-static size_t FDX_NextBelow(const MINTREE *pTree, size_t p, DWORD dwRank)
+// The final order of one class of equal names, given their positions in
+// collection order; the positions of all smaller names are marked.
+static void FDX_OrderTies(const FENWICK *pSmaller, DWORD dwSmaller, DWORDS &aiClass)
 {
-    if (p >= pTree->nLeaves)
-        return FDX_NONE;
-    size_t k = pTree->nLeaves + p;
-    while (pTree->aMin[k] >= dwRank) {
-        while (k & 1)
-            k /= 2;
-        if (k == 0)
-            return FDX_NONE;
-        k++;
+    DWORDS aiQueue;
+    for (size_t t = 0; t < aiClass.size(); t++) {
+        aiQueue.push_back(aiClass[t]);
+        DWORD dwUntil = t + 1 < aiClass.size() ? FDX_MarkedBelow(pSmaller, aiClass[t + 1]) : dwSmaller;
+        DWORD dwTurns = (dwUntil - FDX_MarkedBelow(pSmaller, aiClass[t])) % aiQueue.size();
+        std::rotate(aiQueue.begin(), aiQueue.begin() + dwTurns, aiQueue.end());
     }
-    while (k < pTree->nLeaves) {
-        k *= 2;
-        if (pTree->aMin[k] >= dwRank)
-            k++;
-    }
-    return k - pTree->nLeaves;
+    aiClass.swap(aiQueue);
 }
 
-// The exchange sort itself, on ranks: the pass for slot i exchanges with each
-// later slot whose rank is below the rank slot i holds at that moment.
-static void FDX_ReplayExchangeSort(WIN32_FIND_DATAA **apEntry, DWORDS &aiRank)
+// The slot of every entry, rank by rank, ties in their final order.
+static void FDX_PlaceByRank(WIN32_FIND_DATAA **apEntry, const DWORDS &aiRank, DWORD dwRanks)
 {
-    MINTREE tree;
-    FDX_BuildTree(&tree, aiRank);
-    size_t n = aiRank.size();
-    for (size_t i = 0; i + 1 < n; i++) {
-        for (size_t j = FDX_NextBelow(&tree, i + 1, aiRank[i]); j != FDX_NONE;
-             j = FDX_NextBelow(&tree, j + 1, aiRank[i])) {
-            std::swap(aiRank[i], aiRank[j]);
-            std::swap(apEntry[i], apEntry[j]);
-            FDX_SetRank(&tree, j, aiRank[j]);
+    std::vector<DWORDS> aaiClass(dwRanks);
+    for (DWORD k = 0; k < aiRank.size(); k++)
+        aaiClass[aiRank[k]].push_back(k);
+    FENWICK smaller = { DWORDS(aiRank.size() + 1, 0) };
+    DWORD dwSmaller = 0;
+    std::vector<WIN32_FIND_DATAA *> apSorted;
+    apSorted.reserve(aiRank.size());
+    for (DWORDS &aiClass : aaiClass) {
+        if (aiClass.size() > 1)
+            FDX_OrderTies(&smaller, dwSmaller, aiClass);
+        for (DWORD k : aiClass) {
+            apSorted.push_back(apEntry[k]);
+            FDX_Mark(&smaller, k);
         }
+        dwSmaller += (DWORD)aiClass.size();
     }
+    std::copy(apSorted.begin(), apSorted.end(), apEntry);
 }
 
 void FDX_SortByName(WIN32_FIND_DATAA **apEntry, DWORD dwCount)
@@ -167,13 +162,5 @@ void FDX_SortByName(WIN32_FIND_DATAA **apEntry, DWORD dwCount)
         return;
     DWORDS aiRank;
     DWORD dwRanks = FDX_RankNames(apEntry, dwCount, aiRank);
-    if (dwRanks < dwCount) {
-        FDX_ReplayExchangeSort(apEntry, aiRank);
-        return;
-    }
-    std::vector<WIN32_FIND_DATAA *> apSorted(dwCount);
-    for (DWORD k = 0; k < dwCount; k++)
-        apSorted[aiRank[k]] = apEntry[k];
-    for (DWORD k = 0; k < dwCount; k++)
-        apEntry[k] = apSorted[k];
+    FDX_PlaceByRank(apEntry, aiRank, dwRanks);
 }

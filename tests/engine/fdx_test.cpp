@@ -86,6 +86,36 @@ TEST(FdxSort, MatchesExchangeSortWithTies)
     }
 }
 
+static void T_ExpectSameOrder(const NAMES &aName)
+{
+    std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
+    std::vector<WIN32_FIND_DATAA *> apExpected = T_Pointers(a), apGot = apExpected;
+    T_ExchangeSort(apExpected);
+    FDX_SortByName(apGot.data(), (DWORD)apGot.size());
+    EXPECT_EQ(apGot, apExpected);
+}
+
+// Long stretches of ties in shapes a directory gives: a pattern listed twice,
+// names that differ only in case, descending collection orders.
+TEST(FdxSort, MatchesExchangeSortOnTieShapes)
+{
+    std::mt19937 rng(4);
+    auto name = [](int iKey, bool bUpper) {
+        char sz[16];
+        wsprintfA(sz, bUpper ? "N%03d" : "n%03d", iKey);
+        return std::string(sz);
+    };
+    NAMES aTwice, aDescending, aCases, aFew;
+    for (int i = 0; i < 300; i++) {
+        aTwice.push_back(name(i % 150, false));
+        aDescending.push_back(name(150 - i / 2, i % 3 == 0));
+        aCases.push_back(name((int)(rng() % 40), rng() % 2 == 0));
+        aFew.push_back(name(i % 7 == 0 ? (int)(rng() % 3) : 5, rng() % 2 == 0));
+    }
+    for (const NAMES *pNames : { &aTwice, &aDescending, &aCases, &aFew })
+        T_ExpectSameOrder(*pNames);
+}
+
 TEST(FdxSort, MatchesExchangeSortOnDistinctNames)
 {
     std::mt19937 rng(2008);

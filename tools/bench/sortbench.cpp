@@ -1,7 +1,9 @@
 // sortbench DIR: the name order of a directory, sorted by FDX_SortByName and
 // by the literal exchange sort that defines it (both with lstrcmpiA), timed;
 // the two orders must be the same. The entries are sorted as the directory
-// delivers them and, for FDX_SortByName, also shuffled.
+// delivers them; FDX_SortByName also sorts them shuffled, and listed twice in
+// a row (as a pattern list naming a pattern twice collects them: every name
+// tied with its copy).
 #include "engine/fdx.h"
 #include <stdio.h>
 #include <algorithm>
@@ -66,14 +68,19 @@ int main(int argc, char **argv)
     ENTRIES apShuffled = apDelivered;
     std::shuffle(apShuffled.begin(), apShuffled.end(), std::mt19937(2008));
 
+    ENTRIES apTwice = apDelivered;
+    apTwice.insert(apTwice.end(), apDelivered.begin(), apDelivered.end());
+
     ENTRIES apFdx = apDelivered, apFdxShuffled = apShuffled, apExchange = apDelivered;
     double tFdx = BENCH_Time(BENCH_FdxSort, apFdx);
     double tFdxShuffled = BENCH_Time(BENCH_FdxSort, apFdxShuffled);
+    double tFdxTwice = BENCH_Time(BENCH_FdxSort, apTwice);
     double tExchange = BENCH_Time(BENCH_ExchangeSort, apExchange);
     int bSame = apFdx == apExchange;
     printf("entries                      %u\n", (unsigned)aEntry.size());
     printf("FDX_SortByName, as delivered %.3f s\n", tFdx);
     printf("FDX_SortByName, shuffled     %.3f s\n", tFdxShuffled);
+    printf("FDX_SortByName, twice        %.3f s (%u entries)\n", tFdxTwice, (unsigned)apTwice.size());
     printf("exchange sort, as delivered  %.3f s\n", tExchange);
     printf("speed-up                     %.0fx (shuffled: %.0fx)\n", tExchange / tFdx, tExchange / tFdxShuffled);
     printf("same order                   %s\n", bSame ? "yes" : "NO");
