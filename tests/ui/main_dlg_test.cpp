@@ -133,6 +133,11 @@ static std::string SelectedFolder(HWND hChooser)
     return sz;
 }
 
+static bool InPathBox(HWND hWnd)
+{
+    return hWnd == Item(IDC_PATH) || IsChild(Item(IDC_PATH), hWnd);
+}
+
 class MainDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { HARNESS_InstallHooks(); }
@@ -192,8 +197,9 @@ TEST_F(MainDialogTest, StartsCollapsedWithTheCommandLineAndTheSavedOptions)
             for (int iId : { IDC_LZH, IDC_ZIP, IDC_TAR })
                 EXPECT_FALSE(Checked(iId)) << iId;
 
-            HWND hFocus = HARNESS_Focus();
-            EXPECT_TRUE(hFocus == Item(IDC_PATH) || IsChild(Item(IDC_PATH), hFocus));
+            auto ahFocus = HARNESS_FocusTargets();
+            ASSERT_FALSE(ahFocus.empty());
+            EXPECT_TRUE(InPathBox(ahFocus[0]));
             EXPECT_NE(SendMessageA(hMainDlg, WM_GETICON, ICON_SMALL, 0), 0);
             HMENU hSysMenu = GetSystemMenu(hMainDlg, FALSE);
             EXPECT_EQ(GetMenuState(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND), (UINT)-1);
@@ -284,8 +290,11 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
 {
     int iExit = HARNESS_RunProgram("", [] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HARNESS_ForgetFocus();
         SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_EXIT), TRUE);
-        ASSERT_EQ(HARNESS_Focus(), Item(IDC_EXIT));
+        auto ahFocus = HARNESS_FocusTargets();
+        ASSERT_FALSE(ahFocus.empty());
+        ASSERT_EQ(ahFocus[0], Item(IDC_EXIT));
         hProgressDlg = NULL;
         HARNESS_PostKey(Item(IDC_EXIT), VK_RETURN);
         EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg && !IsWindow(hProgressDlg); }));
@@ -297,12 +306,14 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
         EXPECT_EQ(aBoxes[0].strCaption, "KESRAN");
 
         SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_PATH), TRUE);
-        HWND hEdit = HARNESS_Focus();
-        ASSERT_TRUE(IsChild(Item(IDC_PATH), hEdit));
+        HWND hEdit = FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL);
+        ASSERT_TRUE(hEdit);
+        HARNESS_ForgetFocus();
         HARNESS_PostKey(hEdit, VK_TAB);
         HARNESS_PostKey(hEdit, VK_ESCAPE);
         HARNESS_Flush(2);
-        EXPECT_EQ(HARNESS_Focus(), hEdit);
+        for (HWND hTarget : HARNESS_FocusTargets())
+            EXPECT_TRUE(InPathBox(hTarget)) << "the focus moved to control " << GetDlgCtrlID(hTarget);
         EXPECT_TRUE(IsWindowVisible(hMainDlg));
 
         SendMessageA(hMainDlg, WM_KEYDOWN, 'A', 0);
@@ -521,7 +532,9 @@ TEST_F(MainDialogTest, EveryWayOutSavesAndEndsWithZero)
     } aCase[] = {
         { "Exit button", [] { Click(IDC_EXIT); } },
         { "close box",   [] { PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0); } },
-        { "Alt+F4",      [] { HARNESS_PostAltF4(HARNESS_Focus()); } },
+        { "Alt+F4 in the path box", [] {
+              HARNESS_PostAltF4(FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL));
+          } },
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);

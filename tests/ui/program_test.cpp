@@ -64,14 +64,6 @@ public:
         return data.hFound;
     }
 
-    HWND Focus() const
-    {
-        GUITHREADINFO gti = {};
-        gti.cbSize = sizeof gti;
-        GetGUIThreadInfo(pi.dwThreadId, &gti);
-        return gti.hwndFocus;
-    }
-
     // The exit code once the process has ended, or -1.
     int ExitCode() const
     {
@@ -89,16 +81,16 @@ TEST(Program, EveryWayOutEndsTheProcessWithZeroAfterSaving)
 {
     static const struct {
         const char *pszName;
-        void (*pfnClose)(Program &program, HWND hDlg);
+        void (*pfnClose)(HWND hDlg);
     } aCase[] = {
-        { "Exit button", [](Program &, HWND hDlg) {
+        { "Exit button", [](HWND hDlg) {
               SendMessageA(GetDlgItem(hDlg, IDC_EXIT), BM_CLICK, 0, 0);
           } },
-        { "close box", [](Program &, HWND hDlg) {
+        { "close box", [](HWND hDlg) {
               PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
           } },
-        { "Alt+F4", [](Program &program, HWND) {
-              HARNESS_PostAltF4(program.Focus());
+        { "Alt+F4 in the path box", [](HWND hDlg) {
+              HARNESS_PostAltF4(FindWindowExA(GetDlgItem(hDlg, IDC_PATH), NULL, "Edit", NULL));
           } },
     };
     for (const auto &c : aCase) {
@@ -110,7 +102,7 @@ TEST(Program, EveryWayOutEndsTheProcessWithZeroAfterSaving)
         ASSERT_TRUE(hDlg);
         EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_PATH), szQuotedPath);
         SendMessageA(GetDlgItem(hDlg, IDC_SORT), BM_CLICK, 0, 0);
-        c.pfnClose(program, hDlg);
+        c.pfnClose(hDlg);
         EXPECT_EQ(program.ExitCode(), 0);
         EXPECT_TRUE(settings.Exists());
         EXPECT_EQ(settings.GetInt("CheckStatus", "Sort", -1), 0);

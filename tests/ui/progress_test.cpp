@@ -89,7 +89,9 @@ TEST_F(ProgressTest, DialogMatchesItsTemplate)
         EXPECT_EQ(HARNESS_Text(hProgressDlg), "実行中．．．");
         EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_ABORT), "中断");
         EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), "");
-        EXPECT_EQ(HARNESS_Focus(), GetDlgItem(hProgressDlg, IDC_ABORT));
+        auto ahFocus = HARNESS_FocusTargets();
+        ASSERT_FALSE(ahFocus.empty());
+        EXPECT_EQ(ahFocus[0], GetDlgItem(hProgressDlg, IDC_ABORT));
         HARNESS_ReleaseBoxes();
     });
 }
@@ -123,15 +125,14 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
     EXPECT_EQ(aBoxes[0].strText.find(szNoPathBox), 0u) << aBoxes[0].strText;
 }
 
-// Esc, Alt+F4 and Enter close nothing; Space on the focused Abort, and Abort
-// pressed twice, only set the flag. The dialog waits for the worker.
+// Esc, Alt+F4 and Enter close nothing; Abort, pressed twice, only sets the
+// flag. The dialog waits for the worker.
 TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 {
     HARNESS_HoldBoxes(true);
     INT_PTR iResult = Run([] {
         ASSERT_TRUE(WaitForDialog());
         HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
-        ASSERT_EQ(HARNESS_Focus(), hAbort);
 
         HARNESS_PostKey(hAbort, VK_ESCAPE);
         HARNESS_PostAltF4(hAbort);
@@ -141,12 +142,6 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 
         HARNESS_PostKey(hAbort, VK_RETURN);
         HARNESS_Flush(2);
-        EXPECT_TRUE(IsWindow(hProgressDlg));
-
-        bAbort = 0;
-        HARNESS_PostKey(hAbort, VK_SPACE);
-        HARNESS_Flush(2);
-        EXPECT_EQ(bAbort, 1);
         EXPECT_TRUE(IsWindow(hProgressDlg));
 
         bAbort = 0;

@@ -111,6 +111,30 @@ static LRESULT CALLBACK HARNESS_GetMessageHook(int iCode, WPARAM wParam, LPARAM 
     return CallNextHookEx(NULL, iCode, wParam, lParam);
 }
 
+static std::mutex        mtxFocus;
+static std::vector<HWND> ahFocusTarget;
+
+static LRESULT CALLBACK HARNESS_FocusHook(int iCode, WPARAM wParam, LPARAM lParam)
+{
+    if (iCode == HCBT_SETFOCUS && wParam) {
+        std::lock_guard<std::mutex> lock(mtxFocus);
+        ahFocusTarget.push_back((HWND)wParam);
+    }
+    return CallNextHookEx(NULL, iCode, wParam, lParam);
+}
+
+std::vector<HWND> HARNESS_FocusTargets()
+{
+    std::lock_guard<std::mutex> lock(mtxFocus);
+    return ahFocusTarget;
+}
+
+void HARNESS_ForgetFocus()
+{
+    std::lock_guard<std::mutex> lock(mtxFocus);
+    ahFocusTarget.clear();
+}
+
 DWORD HARNESS_UiThreadId()
 {
     return dwUiThread;
@@ -162,6 +186,8 @@ int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function
 {
     dwUiThread  = GetCurrentThreadId();
     HHOOK hHook = SetWindowsHookExA(WH_GETMESSAGE, HARNESS_GetMessageHook, NULL, dwUiThread);
+    HHOOK hFocusHook = SetWindowsHookExA(WH_CBT, HARNESS_FocusHook, NULL, dwUiThread);
+    HARNESS_ForgetFocus();
     std::atomic<bool> bEnded{false};
     std::thread driver([&] {
         pfnDriver();
@@ -170,6 +196,7 @@ int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function
     int iResult = pfnUi();
     bEnded = true;
     driver.join();
+    UnhookWindowsHookEx(hFocusHook);
     UnhookWindowsHookEx(hHook);
     MSG msg;
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
@@ -209,14 +236,6 @@ std::string HARNESS_ItemText(HWND hDlg, int iId)
 bool HARNESS_IsChecked(HWND hDlg, int iId)
 {
     return SendDlgItemMessageA(hDlg, iId, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-HWND HARNESS_Focus()
-{
-    GUITHREADINFO gti = {};
-    gti.cbSize = sizeof gti;
-    GetGUIThreadInfo(dwUiThread, &gti);
-    return gti.hwndFocus;
 }
 
 void HARNESS_PostKey(HWND hWnd, UINT vk)

@@ -45,7 +45,11 @@ bool HARNESS_WaitUntil(const std::function<bool()> &pfn, DWORD dwMs = 15000);
 std::string HARNESS_Text(HWND hWnd);
 std::string HARNESS_ItemText(HWND hDlg, int iId);
 bool HARNESS_IsChecked(HWND hDlg, int iId);
-HWND HARNESS_Focus();                       // keyboard focus of the interface thread
+// Every window of the interface thread that received the focus since the last
+// HARNESS_ForgetFocus, in order. The focus itself is no fixed point: other
+// programs on the display take it from time to time.
+std::vector<HWND> HARNESS_FocusTargets();
+void HARNESS_ForgetFocus();
 void HARNESS_PostKey(HWND hWnd, UINT vk);   // key down and up as the keyboard posts them
 void HARNESS_PostAltF4(HWND hWnd);
 void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open a modal window
