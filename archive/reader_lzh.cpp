@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 #include "archive/reader.h"
+#include "archive/reader_util.h"
 
 enum {
     LZH_MIN_HEADER = 21,
@@ -54,7 +55,7 @@ enum {
     LZH_EXT_SIZES64 = 0x42,
     LZH_EXT_UNIX_TIME = 0x54,
     LZH_DIR_SEPARATOR = 0xFF,
-    LZH_PATH_MAX = sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1
+    LZH_OS_UNIX = 'U'
 };
 
 typedef struct LZHSTATE {
@@ -75,46 +76,10 @@ typedef struct LZHENTRY {
     uint32_t dwUnixTime;
     int bSizes64;
     int bDirectory;
+    uint8_t bOsId;          // levels 1 to 3; 0 at level 0
     std::string strName;
     std::string strDir;
 } LZHENTRY;
-
-static uint16_t LZH_Get16(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | (p[1] << 8));
-}
-
-static uint32_t LZH_Get32(const uint8_t *p)
-{
-    return (uint32_t)LZH_Get16(p) | ((uint32_t)LZH_Get16(p + 2) << 16);
-}
-
-static uint64_t LZH_Get64(const uint8_t *p)
-{
-    return (uint64_t)LZH_Get32(p) | ((uint64_t)LZH_Get32(p + 4) << 32);
-}
-
-// Reads up to cb bytes at qwOffset; the count read, short at the end of the file.
-static size_t LZH_Read(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    if (qwOffset >= pSrc->qwSize)
-        return 0;
-    if (cb > pSrc->qwSize - qwOffset)
-        cb = (size_t)(pSrc->qwSize - qwOffset);
-    size_t cbDone = 0;
-    while (cbDone < cb) {
-        size_t n = pSrc->pfnReadAt(pSrc->pCtx, qwOffset + cbDone, (uint8_t *)pBuf + cbDone, cb - cbDone);
-        if (n == 0 || n > cb - cbDone)
-            break;
-        cbDone += n;
-    }
-    return cbDone;
-}
-
-static int LZH_ReadExact(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    return LZH_Read(pSrc, qwOffset, pBuf, cb) == cb;
-}
 
 static void LZH_TakeExt(const uint8_t *pData, size_t cbData, uint8_t bType, LZHENTRY *pEntry)
 {
@@ -124,11 +89,11 @@ static void LZH_TakeExt(const uint8_t *pData, size_t cbData, uint8_t bType, LZHE
         pEntry->strDir.assign((const char *)pData, cbData);
     } else if (bType == LZH_EXT_SIZES64 && cbData >= 16) {
         pEntry->bSizes64 = 1;
-        pEntry->qwPacked = LZH_Get64(pData);
-        pEntry->qwOriginal = LZH_Get64(pData + 8);
+        pEntry->qwPacked = RDR_Get64(pData);
+        pEntry->qwOriginal = RDR_Get64(pData + 8);
     } else if (bType == LZH_EXT_UNIX_TIME && cbData >= 4) {
         pEntry->bUnixTime = 1;
-        pEntry->dwUnixTime = LZH_Get32(pData);
+        pEntry->dwUnixTime = RDR_Get32(pData);
     }
 }
 
@@ -143,12 +108,12 @@ static int LZH_ReadExtChain(LZHSTATE *pState, uint64_t qwPos, uint64_t qwLimit, 
             return 0;
         pState->abExt.resize(dwSize);
         uint8_t *p = pState->abExt.data();
-        if (!LZH_ReadExact(&pState->src, qwPos, p, dwSize))
+        if (!RDR_ReadExact(&pState->src, qwPos, p, dwSize))
             return 0;
         LZH_TakeExt(p + 1, dwSize - 1 - cbNextField, p[0], pEntry);
         const uint8_t *pNext = p + dwSize - cbNextField;
         qwPos += dwSize;
-        dwSize = cbNextField == 4 ? LZH_Get32(pNext) : LZH_Get16(pNext);
+        dwSize = cbNextField == 4 ? RDR_Get32(pNext) : RDR_Get16(pNext);
     }
     *pqwEnd = qwPos;
     return 1;
@@ -165,10 +130,10 @@ static int LZH_TakeBase01(const uint8_t *ab, size_t cbHeader, size_t cbAfterName
         bSum = (uint8_t)(bSum + ab[i]);
     if (bSum != ab[1])
         return 0;
-    pEntry->qwPacked = LZH_Get32(ab + 7);
-    pEntry->qwOriginal = LZH_Get32(ab + 11);
-    pEntry->wDosTime = LZH_Get16(ab + 15);
-    pEntry->wDosDate = LZH_Get16(ab + 17);
+    pEntry->qwPacked = RDR_Get32(ab + 7);
+    pEntry->qwOriginal = RDR_Get32(ab + 11);
+    pEntry->wDosTime = RDR_Get16(ab + 15);
+    pEntry->wDosDate = RDR_Get16(ab + 17);
     pEntry->strName.assign((const char *)ab + 22, cbName);
     return 1;
 }
@@ -177,7 +142,7 @@ static int LZH_ReadLevel0(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZH
 {
     uint8_t ab[2 + 0xFF];
     size_t cbHeader = 2 + (size_t)bSize;
-    if (!LZH_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 2, pEntry))
+    if (!RDR_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 2, pEntry))
         return 0;
     pEntry->qwHeaderSize = cbHeader;
     return 1;
@@ -187,12 +152,13 @@ static int LZH_ReadLevel1(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZH
 {
     uint8_t ab[2 + 0xFF];
     size_t cbHeader = 2 + (size_t)bSize;
-    if (!LZH_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 5, pEntry))
+    if (!RDR_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 5, pEntry))
         return 0;
+    pEntry->bOsId = ab[24 + ab[21]];
     uint64_t qwSkip = pEntry->qwPacked, qwExtEnd;
     uint64_t qwBaseEnd = qwStart + cbHeader;
     uint64_t qwLimit = qwSkip < pState->src.qwSize - qwBaseEnd ? qwBaseEnd + qwSkip : pState->src.qwSize;
-    if (!LZH_ReadExtChain(pState, qwBaseEnd, qwLimit, 2, LZH_Get16(ab + cbHeader - 2), pEntry, &qwExtEnd))
+    if (!LZH_ReadExtChain(pState, qwBaseEnd, qwLimit, 2, RDR_Get16(ab + cbHeader - 2), pEntry, &qwExtEnd))
         return 0;
     // The skip size covers the extended headers too, unless 64-bit sizes replaced it.
     if (!pEntry->bSizes64)
@@ -206,18 +172,19 @@ static int LZH_ReadLevel23(LZHSTATE *pState, uint64_t qwStart, int iLevel, LZHEN
 {
     uint8_t ab[LZH_LEVEL3_BASE];
     size_t cbBase = iLevel == 2 ? LZH_LEVEL2_BASE : LZH_LEVEL3_BASE;
-    if (!LZH_ReadExact(&pState->src, qwStart, ab, cbBase))
+    if (!RDR_ReadExact(&pState->src, qwStart, ab, cbBase))
         return 0;
-    if (iLevel == 3 && LZH_Get16(ab) != 4)
+    if (iLevel == 3 && RDR_Get16(ab) != 4)
         return 0;
-    uint64_t qwTotal = iLevel == 2 ? LZH_Get16(ab) : LZH_Get32(ab + 24);
-    uint32_t dwFirst = iLevel == 2 ? LZH_Get16(ab + 24) : LZH_Get32(ab + 28);
+    uint64_t qwTotal = iLevel == 2 ? RDR_Get16(ab) : RDR_Get32(ab + 24);
+    uint32_t dwFirst = iLevel == 2 ? RDR_Get16(ab + 24) : RDR_Get32(ab + 28);
     if (qwTotal < cbBase || qwTotal > pState->src.qwSize - qwStart)
         return 0;
-    pEntry->qwPacked = LZH_Get32(ab + 7);
-    pEntry->qwOriginal = LZH_Get32(ab + 11);
+    pEntry->qwPacked = RDR_Get32(ab + 7);
+    pEntry->qwOriginal = RDR_Get32(ab + 11);
     pEntry->bUnixTime = 1;
-    pEntry->dwUnixTime = LZH_Get32(ab + 15);
+    pEntry->dwUnixTime = RDR_Get32(ab + 15);
+    pEntry->bOsId = ab[23];
     uint64_t qwExtEnd;
     if (!LZH_ReadExtChain(pState, qwStart + cbBase, qwStart + qwTotal, iLevel == 2 ? 2 : 4, dwFirst, pEntry, &qwExtEnd))
         return 0;
@@ -230,7 +197,7 @@ static int LZH_ReadLevel23(LZHSTATE *pState, uint64_t qwStart, int iLevel, LZHEN
 static int LZH_ReadHeader(LZHSTATE *pState, uint64_t qwStart, LZHENTRY *pEntry)
 {
     uint8_t ab[LZH_MIN_HEADER];
-    if (!LZH_ReadExact(&pState->src, qwStart, ab, sizeof(ab)) || ab[0] == 0)
+    if (!RDR_ReadExact(&pState->src, qwStart, ab, sizeof(ab)) || ab[0] == 0)
         return 0;
     int iLevel = ab[20];
     int bOk = 0;
@@ -245,11 +212,6 @@ static int LZH_ReadHeader(LZHSTATE *pState, uint64_t qwStart, LZHENTRY *pEntry)
     return bOk;
 }
 
-static int LZH_IsLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // FF and the "\" of MS-DOS names to "/", stepping over double-byte
 // characters, whose second byte may be 0x5C.
 static void LZH_FixSeparators(std::string &str)
@@ -258,7 +220,7 @@ static void LZH_FixSeparators(std::string &str)
         uint8_t b = (uint8_t)str[i];
         if (b == LZH_DIR_SEPARATOR || b == '\\')
             str[i] = '/';
-        else if (LZH_IsLeadByte(b) && i + 1 < str.size())
+        else if (RDR_IsLeadByte(b) && i + 1 < str.size())
             i++;
     }
 }
@@ -275,33 +237,15 @@ static std::string LZH_JoinPath(const LZHENTRY *pEntry)
     return strPath + strName;
 }
 
-// The longest head of p, at most cbMax bytes, that ends on a CP932 character boundary.
-static size_t LZH_CutCp932(const char *p, size_t cb, size_t cbMax)
+// lha on Unix may store names as the system has them, in UTF-8; headers
+// made elsewhere hold CP932.
+static void LZH_SetPath(ArchiveEntryInfo *pInfo, const LZHENTRY *pEntry)
 {
-    size_t i = 0;
-    while (i < cb) {
-        size_t n = (LZH_IsLeadByte((uint8_t)p[i]) && i + 1 < cb) ? 2 : 1;
-        if (i + n > cbMax)
-            break;
-        i += n;
-    }
-    return i;
-}
-
-// Stores the path, cut to the record; a directory ends in "/" even when cut.
-static void LZH_SetPath(ArchiveEntryInfo *pInfo, const std::string &strPath, int bDir)
-{
-    bDir = bDir || (!strPath.empty() && strPath.back() == '/');
-    int bAddSlash = bDir && (strPath.empty() || strPath.back() != '/');
-    size_t cbKeep = strPath.size();
-    if (cbKeep + bAddSlash > LZH_PATH_MAX) {
-        cbKeep = LZH_CutCp932(strPath.data(), strPath.size(), LZH_PATH_MAX - (bDir ? 1 : 0));
-        bAddSlash = bDir;
-    }
-    memcpy(pInfo->szEntryPath, strPath.data(), cbKeep);
-    if (bAddSlash)
-        pInfo->szEntryPath[cbKeep++] = '/';
-    pInfo->szEntryPath[cbKeep] = '\0';
+    std::string strPath = LZH_JoinPath(pEntry);
+    if (pEntry->bOsId == LZH_OS_UNIX)
+        RDR_SetGuessedPath(pInfo, strPath.data(), strPath.size(), pEntry->bDirectory);
+    else
+        RDR_SetPath(pInfo, strPath.data(), strPath.size(), pEntry->bDirectory);
 }
 
 static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
@@ -337,7 +281,7 @@ static int LZH_Next(void *pv, ArchiveEntryInfo *pInfo)
         pInfo->wDosDate = entry.wDosDate;
         pInfo->wDosTime = entry.wDosTime;
     }
-    LZH_SetPath(pInfo, LZH_JoinPath(&entry), entry.bDirectory);
+    LZH_SetPath(pInfo, &entry);
     return 1;
 }
 

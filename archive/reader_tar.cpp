@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "archive/reader.h"
+#include "archive/reader_util.h"
 #include "archive/stream.h"
 
 static const size_t TAR_BLOCK = 512;
@@ -74,81 +75,6 @@ typedef struct TARSTATE {
 } TARSTATE;
 
 // ---- bytes and names
-
-static int TAR_IsLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// The longest start of a CP932 text within cbMax bytes that splits no character.
-static size_t TAR_Cp932Length(const char *pch, size_t cb, size_t cbMax)
-{
-    size_t i = 0;
-    while (i < cb) {
-        size_t n = (TAR_IsLeadByte((uint8_t)pch[i]) && i + 1 < cb) ? 2 : 1;
-        if (i + n > cbMax)
-            break;
-        i += n;
-    }
-    return i;
-}
-
-// Length of the UTF-8 sequence starting at pb[i] (2 to 4), or 0 when it is not one.
-static size_t TAR_Utf8Sequence(const uint8_t *pb, size_t cb, size_t i)
-{
-    uint8_t b = pb[i];
-    size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > cb)
-        return 0;
-    for (size_t k = 1; k < n; k++)
-        if ((pb[i + k] & 0xC0) != 0x80)
-            return 0;
-    uint8_t b1 = pb[i + 1];
-    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 > 0x8F))
-        return 0;
-    return n;
-}
-
-// Names made on Linux: valid UTF-8 with at least one non-ASCII character.
-static int TAR_IsUtf8NonAscii(const char *pch, size_t cb)
-{
-    const uint8_t *pb = (const uint8_t *)pch;
-    int bHigh = 0;
-    for (size_t i = 0; i < cb;) {
-        if (pb[i] < 0x80) {
-            i++;
-            continue;
-        }
-        size_t n = TAR_Utf8Sequence(pb, cb, i);
-        if (n == 0)
-            return 0;
-        bHigh = 1;
-        i += n;
-    }
-    return bHigh;
-}
-
-static void TAR_CopyCp932(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, size_t cbRoom)
-{
-    size_t n = TAR_Cp932Length(pch, cb, cbRoom - 1);
-    memcpy(pInfo->szEntryPath, pch, n);
-    pInfo->szEntryPath[n] = '\0';
-}
-
-// The entry path in CP932, cut to the record; a directory's ends in "/".
-static void TAR_SetPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir)
-{
-    size_t cbRoom = sizeof(pInfo->szEntryPath) - (bDir ? 1 : 0);
-    if (TAR_IsUtf8NonAscii(pch, cb))
-        STR_Utf8ToCp932(pch, cb, pInfo->szEntryPath, cbRoom);
-    else
-        TAR_CopyCp932(pInfo, pch, cb, cbRoom);
-    size_t n = strlen(pInfo->szEntryPath);
-    if (bDir && (n == 0 || pInfo->szEntryPath[n - 1] != '/')) {
-        pInfo->szEntryPath[n] = '/';
-        pInfo->szEntryPath[n + 1] = '\0';
-    }
-}
 
 // Keeps the start of a name (up to its first NUL); a cut never ends inside a UTF-8 sequence.
 static size_t TAR_KeepName(char *pchOut, const void *pv, size_t cb)
@@ -460,7 +386,7 @@ static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ArchiveEntryInfo *p
     char achName[TAR_NAME_MAX];
     size_t cbName = TAR_EntryName(p, achName);
     int iKind = TAR_KindOf(bType, achName, cbName);
-    TAR_SetPath(pInfo, achName, cbName, iKind == TK_DIR);
+    RDR_SetGuessedPath(pInfo, achName, cbName, iKind == TK_DIR);
     if (iKind == TK_FILE)
         pInfo->dwFileSize = (uint32_t)TAR_ListedSize(p, qwData);
     TAR_SetTime(p, pInfo);
@@ -518,7 +444,7 @@ static void TAR_SetSingleName(TARSTATE *p, const char *pszName)
     if (!pszName)
         return;
     size_t cb = strlen(pszName), iBase = 0, cbStem = 0;
-    for (size_t i = 0; i < cb; i += (TAR_IsLeadByte((uint8_t)pszName[i]) && i + 1 < cb) ? 2 : 1) {
+    for (size_t i = 0; i < cb; i += (RDR_IsLeadByte((uint8_t)pszName[i]) && i + 1 < cb) ? 2 : 1) {
         if (pszName[i] == '/' || pszName[i] == '\\') {
             iBase = i + 1;
             cbStem = 0;
@@ -528,7 +454,7 @@ static void TAR_SetSingleName(TARSTATE *p, const char *pszName)
     }
     const char *pszBase = pszName + iBase;
     size_t cbBase = cbStem ? cbStem : cb - iBase;
-    size_t n = TAR_Cp932Length(pszBase, cbBase, sizeof(p->szSingleName) - 1);
+    size_t n = RDR_CutCp932(pszBase, cbBase, sizeof(p->szSingleName) - 1);
     memcpy(p->szSingleName, pszBase, n);
     p->szSingleName[n] = '\0';
 }
@@ -538,9 +464,9 @@ static int TAR_NextSingle(TARSTATE *p, ArchiveEntryInfo *pInfo)
     const STREAMINFO *pStreamInfo = STREAM_Info(p->pStream);
     uint64_t qwSize = p->cbFirst + STREAM_Skip(p->pStream, UINT64_MAX);
     if (pStreamInfo->szName[0])
-        TAR_SetPath(pInfo, pStreamInfo->szName, strlen(pStreamInfo->szName), 0);
+        RDR_SetGuessedPath(pInfo, pStreamInfo->szName, strlen(pStreamInfo->szName), 0);
     else
-        TAR_CopyCp932(pInfo, p->szSingleName, strlen(p->szSingleName), sizeof(pInfo->szEntryPath));
+        RDR_SetPath(pInfo, p->szSingleName, strlen(p->szSingleName), 0);
     pInfo->dwFileSize = (uint32_t)qwSize;
     if (pStreamInfo->iKind == STREAM_GZIP && pStreamInfo->dwMtime)
         TIME_UnixToLocalDos(pStreamInfo->dwMtime, &pInfo->wDosDate, &pInfo->wDosTime);

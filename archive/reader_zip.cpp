@@ -60,6 +60,7 @@
 #include <new>
 #include <vector>
 #include "archive/reader.h"
+#include "archive/reader_util.h"
 
 enum {
     ZIP_END_SIZE = 22,
@@ -70,8 +71,7 @@ enum {
     ZIP_FLAG_UTF8 = 0x0800,
     ZIP_EXTRA_ZIP64 = 0x0001,
     ZIP_EXTRA_UNICODE_PATH = 0x7075,
-    ZIP_DOS_ATTR_DIRECTORY = 0x10,
-    ZIP_PATH_MAX = sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1
+    ZIP_DOS_ATTR_DIRECTORY = 0x10
 };
 
 static const uint8_t abEndSig[4] = { 0x50, 0x4B, 0x05, 0x06 };
@@ -93,40 +93,10 @@ typedef struct ZIPDIRECTORY {
     uint64_t qwEnd;         // offset of the first end record
 } ZIPDIRECTORY;
 
-static uint16_t ZIP_Get16(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | (p[1] << 8));
-}
-
-static uint32_t ZIP_Get32(const uint8_t *p)
-{
-    return (uint32_t)ZIP_Get16(p) | ((uint32_t)ZIP_Get16(p + 2) << 16);
-}
-
-static uint64_t ZIP_Get64(const uint8_t *p)
-{
-    return (uint64_t)ZIP_Get32(p) | ((uint64_t)ZIP_Get32(p + 4) << 32);
-}
-
-// Reads exactly cb bytes at qwOffset; 0 when the file ends before them.
-static int ZIP_ReadExact(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    if (cb > pSrc->qwSize || qwOffset > pSrc->qwSize - cb)
-        return 0;
-    size_t cbDone = 0;
-    while (cbDone < cb) {
-        size_t n = pSrc->pfnReadAt(pSrc->pCtx, qwOffset + cbDone, (uint8_t *)pBuf + cbDone, cb - cbDone);
-        if (n == 0 || n > cb - cbDone)
-            return 0;
-        cbDone += n;
-    }
-    return 1;
-}
-
 static int ZIP_HasSig(const BYTESOURCE *pSrc, uint64_t qwOffset, const uint8_t abSig[4])
 {
     uint8_t ab[4];
-    return ZIP_ReadExact(pSrc, qwOffset, ab, sizeof(ab)) && memcmp(ab, abSig, 4) == 0;
+    return RDR_ReadExact(pSrc, qwOffset, ab, sizeof(ab)) && memcmp(ab, abSig, 4) == 0;
 }
 
 // The end record nearest the end of the file whose comment fits in the file.
@@ -138,12 +108,12 @@ static int ZIP_FindEnd(const BYTESOURCE *pSrc, uint64_t *pqwEnd, uint8_t abEnd[Z
         ? pSrc->qwSize : (uint64_t)ZIP_END_SIZE + ZIP_MAX_COMMENT;
     uint64_t qwBase = pSrc->qwSize - qwTail;
     std::vector<uint8_t> ab((size_t)qwTail);
-    if (!ZIP_ReadExact(pSrc, qwBase, ab.data(), ab.size()))
+    if (!RDR_ReadExact(pSrc, qwBase, ab.data(), ab.size()))
         return 0;
     for (size_t i = ab.size() - ZIP_END_SIZE + 1; i-- > 0; ) {
         if (memcmp(&ab[i], abEndSig, 4) != 0)
             continue;
-        if (i + ZIP_END_SIZE + ZIP_Get16(&ab[i + 20]) > ab.size())
+        if (i + ZIP_END_SIZE + RDR_Get16(&ab[i + 20]) > ab.size())
             continue;
         memcpy(abEnd, &ab[i], ZIP_END_SIZE);
         *pqwEnd = qwBase + i;
@@ -159,10 +129,10 @@ static int ZIP_ReadZip64Record(const BYTESOURCE *pSrc, uint64_t qwRecord, uint64
     uint8_t abRec[ZIP64_END_SIZE];
     if (qwRecord > qwLocator || qwLocator - qwRecord < ZIP64_END_SIZE)
         return 0;
-    if (!ZIP_ReadExact(pSrc, qwRecord, abRec, sizeof(abRec)) || memcmp(abRec, abZip64EndSig, 4) != 0)
+    if (!RDR_ReadExact(pSrc, qwRecord, abRec, sizeof(abRec)) || memcmp(abRec, abZip64EndSig, 4) != 0)
         return 0;
-    pDir->qwSize = ZIP_Get64(abRec + 40);
-    pDir->qwOffset = ZIP_Get64(abRec + 48);
+    pDir->qwSize = RDR_Get64(abRec + 40);
+    pDir->qwOffset = RDR_Get64(abRec + 48);
     pDir->qwEnd = qwRecord;
     return 1;
 }
@@ -177,9 +147,9 @@ static void ZIP_ReadZip64End(const BYTESOURCE *pSrc, uint64_t qwEnd, ZIPDIRECTOR
     if (qwEnd < ZIP_LOCATOR_SIZE)
         return;
     uint64_t qwLocator = qwEnd - ZIP_LOCATOR_SIZE;
-    if (!ZIP_ReadExact(pSrc, qwLocator, abLoc, sizeof(abLoc)) || memcmp(abLoc, abLocatorSig, 4) != 0)
+    if (!RDR_ReadExact(pSrc, qwLocator, abLoc, sizeof(abLoc)) || memcmp(abLoc, abLocatorSig, 4) != 0)
         return;
-    if (!ZIP_ReadZip64Record(pSrc, ZIP_Get64(abLoc + 8), qwLocator, pDir) && qwLocator >= ZIP64_END_SIZE)
+    if (!ZIP_ReadZip64Record(pSrc, RDR_Get64(abLoc + 8), qwLocator, pDir) && qwLocator >= ZIP64_END_SIZE)
         ZIP_ReadZip64Record(pSrc, qwLocator - ZIP64_END_SIZE, qwLocator, pDir);
 }
 
@@ -192,8 +162,8 @@ static int ZIP_LocateDirectory(const BYTESOURCE *pSrc, ZIPDIRECTORY *pDir)
     uint8_t abEnd[ZIP_END_SIZE];
     if (!ZIP_FindEnd(pSrc, &qwEnd, abEnd))
         return 0;
-    pDir->qwSize = ZIP_Get32(abEnd + 12);
-    pDir->qwOffset = ZIP_Get32(abEnd + 16);
+    pDir->qwSize = RDR_Get32(abEnd + 12);
+    pDir->qwOffset = RDR_Get32(abEnd + 16);
     pDir->qwEnd = qwEnd;
     ZIP_ReadZip64End(pSrc, qwEnd, pDir);
     if (ZIP_HasSig(pSrc, pDir->qwOffset, abCentralSig))
@@ -236,10 +206,10 @@ static int ZIP_FindExtra(const uint8_t *pExtra, size_t cbExtra, uint16_t wId,
 {
     size_t i = 0;
     while (cbExtra - i >= 4) {
-        size_t cbData = ZIP_Get16(pExtra + i + 2);
+        size_t cbData = RDR_Get16(pExtra + i + 2);
         if (cbData > cbExtra - i - 4)
             return 0;
-        if (ZIP_Get16(pExtra + i) == wId) {
+        if (RDR_Get16(pExtra + i) == wId) {
             *ppData = pExtra + i + 4;
             *pcbData = cbData;
             return 1;
@@ -256,7 +226,7 @@ static uint32_t ZIP_FileSize(uint32_t dwHeaderSize, const uint8_t *pExtra, size_
     size_t cbData;
     if (dwHeaderSize != 0xFFFFFFFF || !ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_ZIP64, &pData, &cbData))
         return dwHeaderSize;
-    return cbData >= 8 ? ZIP_Get32(pData) : dwHeaderSize;
+    return cbData >= 8 ? RDR_Get32(pData) : dwHeaderSize;
 }
 
 // The UTF-8 name of the Unicode path field, used only while its CRC-32 shows
@@ -268,7 +238,7 @@ static int ZIP_UnicodePath(const uint8_t *pName, size_t cbName, const uint8_t *p
     size_t cbData;
     if (!ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_UNICODE_PATH, &pData, &cbData) || cbData < 5)
         return 0;
-    if (pData[0] != 1 || ZIP_Get32(pData + 1) != ZIP_Crc32(pName, cbName))
+    if (pData[0] != 1 || RDR_Get32(pData + 1) != ZIP_Crc32(pName, cbName))
         return 0;
     *ppUtf8 = pData + 5;
     *pcbUtf8 = cbData - 5;
@@ -283,59 +253,19 @@ static int ZIP_IsDirectoryAttr(uint8_t bHost, uint32_t dwExternal)
     return (dwExternal & ZIP_DOS_ATTR_DIRECTORY) != 0;
 }
 
-static int ZIP_IsLeadByte(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// The longest head of p, at most cbMax bytes, that ends on a CP932 character boundary.
-static size_t ZIP_CutCp932(const char *p, size_t cb, size_t cbMax)
-{
-    size_t i = 0;
-    while (i < cb) {
-        size_t n = (ZIP_IsLeadByte((uint8_t)p[i]) && i + 1 < cb) ? 2 : 1;
-        if (i + n > cbMax)
-            break;
-        i += n;
-    }
-    return i;
-}
-
-// Stores the CP932 name, cut to the record; a directory keeps its closing "/".
-static void ZIP_SetPath(ArchiveEntryInfo *pInfo, const char *pName, size_t cbName, int bDir)
-{
-    const char *pNul = (const char *)memchr(pName, '\0', cbName);
-    if (pNul)
-        cbName = (size_t)(pNul - pName);
-    int bSlash = cbName > 0 && pName[cbName - 1] == '/';
-    int bAddSlash = (bDir && !bSlash) ? 1 : 0;
-    size_t cbKeep = cbName;
-    if (cbName + bAddSlash > ZIP_PATH_MAX) {
-        bDir = bDir || bSlash;
-        cbKeep = ZIP_CutCp932(pName, cbName, ZIP_PATH_MAX - (bDir ? 1 : 0));
-        bAddSlash = bDir;
-    }
-    memcpy(pInfo->szEntryPath, pName, cbKeep);
-    if (bAddSlash)
-        pInfo->szEntryPath[cbKeep++] = '/';
-    pInfo->szEntryPath[cbKeep] = '\0';
-}
-
+// A name flagged as UTF-8, or with a Unicode path field made for it, is
+// converted; any other is converted only when it is UTF-8 all the same, as
+// Info-ZIP's zip on Unix stores names, and otherwise kept as CP932 bytes.
 static void ZIP_SetName(ArchiveEntryInfo *pInfo, const uint8_t *pHeader, const uint8_t *pName,
                         size_t cbName, const uint8_t *pExtra, size_t cbExtra)
 {
-    int bDir = ZIP_IsDirectoryAttr(pHeader[5], ZIP_Get32(pHeader + 38));
+    int bDir = ZIP_IsDirectoryAttr(pHeader[5], RDR_Get32(pHeader + 38));
     const uint8_t *pUtf8 = pName;
     size_t cbUtf8 = cbName;
-    if (!(ZIP_Get16(pHeader + 8) & ZIP_FLAG_UTF8) &&
-        !ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, &pUtf8, &cbUtf8)) {
-        ZIP_SetPath(pInfo, (const char *)pName, cbName, bDir);
-        return;
-    }
-    // A CP932 text is never longer than its UTF-8 source.
-    std::vector<char> ach(cbUtf8 + 1);
-    size_t cb = STR_Utf8ToCp932((const char *)pUtf8, cbUtf8, ach.data(), ach.size());
-    ZIP_SetPath(pInfo, ach.data(), cb < ach.size() ? cb : 0, bDir);
+    if ((RDR_Get16(pHeader + 8) & ZIP_FLAG_UTF8) || ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, &pUtf8, &cbUtf8))
+        RDR_SetUtf8Path(pInfo, (const char *)pUtf8, cbUtf8, bDir);
+    else
+        RDR_SetGuessedPath(pInfo, (const char *)pName, cbName, bDir);
 }
 
 static int ZIP_Next(void *pv, ArchiveEntryInfo *pInfo)
@@ -344,22 +274,22 @@ static int ZIP_Next(void *pv, ArchiveEntryInfo *pInfo)
     uint8_t ab[ZIP_CENTRAL_SIZE];
     if (pState->qwNext > pState->qwDirEnd || pState->qwDirEnd - pState->qwNext < sizeof(ab))
         return 0;
-    if (!ZIP_ReadExact(&pState->src, pState->qwNext, ab, sizeof(ab)) || memcmp(ab, abCentralSig, 4) != 0)
+    if (!RDR_ReadExact(&pState->src, pState->qwNext, ab, sizeof(ab)) || memcmp(ab, abCentralSig, 4) != 0)
         return 0;
-    size_t cbName = ZIP_Get16(ab + 28), cbExtra = ZIP_Get16(ab + 30), cbComment = ZIP_Get16(ab + 32);
+    size_t cbName = RDR_Get16(ab + 28), cbExtra = RDR_Get16(ab + 30), cbComment = RDR_Get16(ab + 32);
     uint64_t qwVar = pState->qwNext + sizeof(ab);
     if (pState->qwDirEnd - qwVar < cbName + cbExtra + cbComment)
         return 0;
     pState->abVar.resize(cbName + cbExtra + 1);
-    if (!ZIP_ReadExact(&pState->src, qwVar, pState->abVar.data(), cbName + cbExtra))
+    if (!RDR_ReadExact(&pState->src, qwVar, pState->abVar.data(), cbName + cbExtra))
         return 0;
     pState->qwNext = qwVar + cbName + cbExtra + cbComment;
 
     const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
     memset(pInfo, 0, sizeof(*pInfo));
-    pInfo->dwFileSize = ZIP_FileSize(ZIP_Get32(ab + 24), pExtra, cbExtra);
-    pInfo->wDosTime = ZIP_Get16(ab + 12);
-    pInfo->wDosDate = ZIP_Get16(ab + 14);
+    pInfo->dwFileSize = ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra);
+    pInfo->wDosTime = RDR_Get16(ab + 12);
+    pInfo->wDosDate = RDR_Get16(ab + 14);
     ZIP_SetName(pInfo, ab, pName, cbName, pExtra, cbExtra);
     return 1;
 }

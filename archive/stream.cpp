@@ -7,6 +7,7 @@
 //   anything else: plain bytes, read and skipped in place
 #include <new>
 #include <string.h>
+#include "archive/reader_util.h"
 #include "archive/stream_codec.h"
 
 struct STREAM {
@@ -52,8 +53,8 @@ static const CODEC *STREAM_CodecOf(const uint8_t *pb, size_t cb, int *piKind)
 STREAM *STREAM_Open(const BYTESOURCE *pSrc)
 {
     uint8_t abMagic[4];
-    size_t cbMagic = pSrc->qwSize ? pSrc->pfnReadAt(pSrc->pCtx, 0, abMagic, sizeof(abMagic)) : 0;
-    if (cbMagic == 0 || cbMagic > sizeof(abMagic))
+    size_t cbMagic = RDR_Read(pSrc, 0, abMagic, sizeof(abMagic));
+    if (cbMagic == 0)
         return nullptr;
     STREAM *p = new (std::nothrow) STREAM();
     if (!p)
@@ -77,15 +78,8 @@ const STREAMINFO *STREAM_Info(const STREAM *pStream)
 
 static size_t STREAM_ReadPlain(STREAM *p, void *pBuf, size_t cb)
 {
-    const BYTESOURCE *pSrc = p->in.pSrc;
-    size_t cbDone = 0;
-    while (cbDone < cb && p->qwPlainPos < pSrc->qwSize) {
-        size_t n = pSrc->pfnReadAt(pSrc->pCtx, p->qwPlainPos, (uint8_t *)pBuf + cbDone, cb - cbDone);
-        if (n == 0 || n > cb - cbDone)
-            break;
-        cbDone += n;
-        p->qwPlainPos += n;
-    }
+    size_t cbDone = RDR_Read(p->in.pSrc, p->qwPlainPos, pBuf, cb);
+    p->qwPlainPos += cbDone;
     return cbDone;
 }
 

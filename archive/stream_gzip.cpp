@@ -12,6 +12,7 @@
 #include <new>
 #include <string.h>
 #include <zlib.h>
+#include "archive/reader_util.h"
 #include "archive/stream_codec.h"
 
 enum { GZ_FHCRC = 0x02, GZ_FEXTRA = 0x04, GZ_FNAME = 0x08, GZ_FCOMMENT = 0x10, GZ_FRESERVED = 0xE0 };
@@ -62,7 +63,7 @@ static int GZ_ReadHeaderRest(STREAMIN *pIn, STREAMINFO *pInfo)
     if (ab[0] != 8 || (bFlags & GZ_FRESERVED))
         return 0;
     if (pInfo)
-        pInfo->dwMtime = ab[2] | (uint32_t)ab[3] << 8 | (uint32_t)ab[4] << 16 | (uint32_t)ab[5] << 24;
+        pInfo->dwMtime = RDR_Get32(ab + 2);
     if (bFlags & GZ_FEXTRA) {
         int c0 = STREAM_InByte(pIn), c1 = STREAM_InByte(pIn);
         if (c1 < 0 || !GZ_SkipBytes(pIn, (size_t)c0 | (size_t)c1 << 8))

@@ -23,15 +23,13 @@ static BOOL AcceptOpen(SHELLEXECUTEINFOA *)
     return TRUE;
 }
 
+// Info-ZIP's zip marks no name as UTF-8: z.zip holds the UTF-8 bytes
+// unmarked, and they are converted like the marked ones of a.zip.
 static const char szJapanese[] = "日本語.txt";
-// Info-ZIP's zip marks no name as UTF-8, so z.zip holds the UTF-8 bytes
-// unmarked, and they are listed as stored.
-static const char szUnmarkedUtf8[] = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";
 
 // The entries of every fixture archive as a tree below prefix P; with the
 // columns, the leaves carry the times and sizes the tools list.
-static std::vector<std::string> DocTree(const std::string &P, bool bColumns = false,
-                                        const char *pszJapanese = szJapanese)
+static std::vector<std::string> DocTree(const std::string &P, bool bColumns = false)
 {
     auto leaf = [&](const char *pszName, const char *pszColumns) {
         return P + pszName + (bColumns ? std::string(pszColumns) : std::string());
@@ -43,7 +41,7 @@ static std::vector<std::string> DocTree(const std::string &P, bool bColumns = fa
         P + "├─src",
         leaf("│  └─main.c", "\t2009/01/02 03:04:06\t29"),
         leaf("├─readme", "\t2008/01/01 12:00:00\t8"),
-        leaf((std::string("└─") + pszJapanese).c_str(), "\t2011/11/11 11:11:10\t8"),
+        leaf((std::string("└─") + szJapanese).c_str(), "\t2011/11/11 11:11:10\t8"),
     };
 }
 
@@ -128,7 +126,7 @@ TEST_F(ArchiveWalk, TreeOfArchivesInFolders)
         Append(a, DocTree("│  │  "));
     }
     Append(a, { "│  ├─notes.txt.gz", "│  │  └─notes.txt", "│  ├─plain.txt", "│  └─z.zip" });
-    Append(a, DocTree("│      ", false, szUnmarkedUtf8));
+    Append(a, DocTree("│      "));
     a.push_back("└─tar32.dll");
     EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
 }
@@ -151,7 +149,6 @@ TEST_F(ArchiveWalk, FlatListOfArchivesInFolders)
     }
     Append(a, { R + "sub\\notes.txt.gz", "notes.txt", R + "sub\\plain.txt", R + "sub\\z.zip" });
     Append(a, aWithDir);
-    a.back() = szUnmarkedUtf8;
     a.push_back(R + "tar32.dll");
     EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
 }
@@ -173,16 +170,12 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
 {
     ListOptions.FileInfo = 1;
     ListOptions.FileSize = 1;
-    static const struct { const char *pszName, *pszJapanese; } aCase[] = {
-        { "a.zip", szJapanese }, { "b.lzh", szJapanese }, { "sub\\c.tar.gz", szJapanese },
-        { "sub\\d.tar.bz2", szJapanese }, { "sub\\e.tar.Z", szJapanese }, { "sub\\f.tar", szJapanese },
-        { "sub\\z.zip", szUnmarkedUtf8 },
-    };
-    for (const auto &c : aCase) {
-        std::string strPath = m_strRoot + "\\" + c.pszName;
+    for (const char *pszName : { "a.zip", "b.lzh", "sub\\c.tar.gz", "sub\\d.tar.bz2", "sub\\e.tar.Z",
+                                 "sub\\f.tar", "sub\\z.zip" }) {
+        std::string strPath = m_strRoot + "\\" + pszName;
         std::vector<std::string> a = { strPath };
-        Append(a, DocTree("", true, c.pszJapanese));
-        EXPECT_EQ(Run(strPath), TEST_Lines(a)) << c.pszName;
+        Append(a, DocTree("", true));
+        EXPECT_EQ(Run(strPath), TEST_Lines(a)) << pszName;
     }
     ListOptions.FileListMode = 1;
     std::string strPath = m_strRoot + "\\sub\\f.tar";

@@ -1,93 +1,20 @@
 // The built-in LZH reader over fixtures made by jlha and by hand (see
 // fixtures/lzh/make-lzh.sh) and over hand-built hostile headers. Runs with
 // TZ=Asia/Tokyo: level 2 and 3 headers hold UTC.
-#include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <string>
-#include <utility>
-#include <vector>
-#include "archive/reader.h"
+#include "reader_support.h"
 
-typedef std::vector<uint8_t> Bytes;
 typedef std::vector<std::pair<uint8_t, std::string>> Exts;
 
-struct ENTRY {
-    std::string strPath;
-    uint32_t dwSize;
-    std::string strDate;    // the DOS fields, decoded
-    bool operator==(const ENTRY &o) const
-    {
-        return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
-    }
-};
-
-static std::ostream &operator<<(std::ostream &os, const ENTRY &e)
-{
-    return os << "{\"" << e.strPath << "\", " << e.dwSize << ", " << e.strDate << "}";
-}
-
-static size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    const Bytes *pab = (const Bytes *)pCtx;
-    if (qwOffset >= pab->size())
-        return 0;
-    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
-    memcpy(pBuf, pab->data() + qwOffset, n);
-    return n;
-}
-
-static std::string DosText(uint16_t wDate, uint16_t wTime)
-{
-    char sz[32];
-    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
-             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
-    return sz;
-}
-
-// Every entry the reader gives; a runaway enumeration fails the test.
 static std::vector<ENTRY> ReadAll(const Bytes &ab)
 {
-    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
     std::vector<ENTRY> aEntry;
-    void *pState = LZH_Reader.pfnOpen(&src, "test.lzh");
-    if (!pState)
-        return aEntry;
-    ArchiveEntryInfo info;
-    for (;;) {
-        memset(&info, 0xCC, sizeof(info));
-        if (!LZH_Reader.pfnNext(pState, &info))
-            break;
-        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
-        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
-        aEntry.push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
-        if (aEntry.size() > 1000) {
-            ADD_FAILURE() << "the enumeration does not end";
-            break;
-        }
-    }
-    EXPECT_EQ(LZH_Reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
-    LZH_Reader.pfnClose(pState);
+    ReadEntries(LZH_Reader, ab, "test.lzh", &aEntry);
     return aEntry;
 }
 
 static Bytes LoadFixture(const char *pszName)
 {
-    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
-    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/lzh/" + pszName;
-    Bytes ab;
-    FILE *pf = fopen(strPath.c_str(), "rb");
-    if (!pf) {
-        ADD_FAILURE() << "no fixture " << strPath;
-        return ab;
-    }
-    uint8_t abBuf[4096];
-    size_t n;
-    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
-        ab.insert(ab.end(), abBuf, abBuf + n);
-    fclose(pf);
-    return ab;
+    return LoadFixtureOf("lzh", pszName);
 }
 
 // --- Archives as `lhasa v` lists them (fixtures/lzh/listings.txt), with the
@@ -119,7 +46,7 @@ TEST(LzhReader, ListsHandMadeHeaders)
         { "unix.txt", 4, "2008/04/13 10:20:30" },          // level 1: the Unix time extension wins
         { "ext/dir/long-name-from-extension.txt", 4, "2002/03/04 05:06:08" },  // level 1, name and directory extensions
         { "big.bin", 7, "2008/04/13 10:20:30" },           // level 2, 64-bit sizes: 4294967303
-        { "epoch.txt", 4, "1980/00/00 00:00:00" },         // level 2, 1970: date 0 and time 0
+        { "epoch.txt", 4, "0000/00/00 00:00:00" },         // level 2, 1970: date 0 and time 0
         { "lv3/level3.txt", 5, "2010/01/01 09:00:00" },    // level 3
         { "empty/", 0, "2010/01/01 09:00:00" },            // -lhd- named by the directory extension alone
     };
@@ -127,29 +54,6 @@ TEST(LzhReader, ListsHandMadeHeaders)
 }
 
 // --- Builders of headers for the hostile cases.
-
-static void Put16(Bytes &ab, uint32_t w)
-{
-    ab.push_back((uint8_t)w);
-    ab.push_back((uint8_t)(w >> 8));
-}
-
-static void Put32(Bytes &ab, uint32_t dw)
-{
-    Put16(ab, dw & 0xFFFF);
-    Put16(ab, dw >> 16);
-}
-
-static void Put64(Bytes &ab, uint64_t qw)
-{
-    Put32(ab, (uint32_t)qw);
-    Put32(ab, (uint32_t)(qw >> 32));
-}
-
-static void PutText(Bytes &ab, const std::string &str)
-{
-    ab.insert(ab.end(), str.begin(), str.end());
-}
 
 static void Set16(Bytes &ab, size_t i, uint32_t w)
 {
@@ -248,14 +152,6 @@ static Bytes Level2(const Exts &aExt, uint32_t dwOriginal = 1)
     return ab;
 }
 
-static Bytes Cat(std::initializer_list<Bytes> aPart)
-{
-    Bytes ab;
-    for (const Bytes &p : aPart)
-        ab.insert(ab.end(), p.begin(), p.end());
-    return ab;
-}
-
 static std::string Sizes64(uint64_t qwPacked, uint64_t qwOriginal)
 {
     Bytes ab;
@@ -263,12 +159,6 @@ static std::string Sizes64(uint64_t qwPacked, uint64_t qwOriginal)
     Put64(ab, qwOriginal);
     return std::string(ab.begin(), ab.end());
 }
-
-struct HOSTILE {
-    const char *pszCase;
-    Bytes ab;
-    std::vector<std::pair<std::string, uint32_t>> aExpected;   // path and size
-};
 
 static std::vector<HOSTILE> HostileCases()
 {
@@ -325,17 +215,7 @@ static std::vector<HOSTILE> HostileCases()
 
 TEST(LzhReader, EndsHostileHeadersWithWhatWasRead)
 {
-    for (const HOSTILE &c : HostileCases()) {
-        std::vector<std::pair<std::string, uint32_t>> aGot;
-        for (const ENTRY &e : ReadAll(c.ab))
-            aGot.push_back({ e.strPath, e.dwSize });
-        EXPECT_EQ(aGot, c.aExpected) << c.pszCase;
-    }
-}
-
-static bool IsPrefix(const std::vector<ENTRY> &aPart, const std::vector<ENTRY> &aWhole)
-{
-    return aPart.size() <= aWhole.size() && std::equal(aPart.begin(), aPart.end(), aWhole.begin());
+    ExpectHostileCases(LZH_Reader, "test.lzh", HostileCases());
 }
 
 TEST(LzhReader, TruncatedArchivesGiveAPrefixOfTheEntries)
@@ -348,6 +228,40 @@ TEST(LzhReader, TruncatedArchivesGiveAPrefixOfTheEntries)
             const Bytes ab(abWhole.begin(), abWhole.begin() + cb);
             EXPECT_TRUE(IsPrefix(ReadAll(ab), aWhole)) << pszFixture << " cut at " << cb;
         }
+    }
+}
+
+// Headers made on Unix (OS id 'U') may hold the system's UTF-8 names: valid
+// UTF-8 with a non-ASCII character is converted there, and only there.
+static Bytes WithOsId(const std::string &strName, int iLevel, uint8_t bOsId)
+{
+    if (iLevel == 2) {
+        Bytes ab = Level2({ { 1, strName } });
+        ab[23] = bOsId;
+        return ab;
+    }
+    Bytes ab = Level01(1, "-lh5-", strName, {}, 0);
+    ab[24 + strName.size()] = bOsId;
+    FixChecksum(ab);
+    return ab;
+}
+
+TEST(LzhReader, UnixHeadersMayHoldUtf8Names)
+{
+    const std::string strUtf8 = "\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\x9E" ".txt";
+    const std::string strCp932 = "\x83\x5C\x83\x74\x83\x67/\x95\x5C" ".txt";    // ソフト/表.txt
+    static const struct { const char *pszCase; int iLevel; uint8_t bOsId; bool bUtf8; const char *pszExpected; } aCase[] = {
+        { "level 2 from Unix, UTF-8", 2, 'U', true, "日本/語.txt" },
+        { "level 2 from Unix, CP932", 2, 'U', false, "ソフト/表.txt" },
+        { "level 2 from MS-DOS, UTF-8 bytes", 2, 'M', true, "\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\x9E" ".txt" },
+        { "level 1 from Unix, UTF-8", 1, 'U', true, "日本/語.txt" },
+        { "level 1 from MS-DOS, UTF-8 bytes", 1, 'M', true, "\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\x9E" ".txt" },
+    };
+    for (const auto &c : aCase) {
+        const std::string &strName = c.bUtf8 ? strUtf8 : strCp932;
+        std::vector<ENTRY> aEntry = ReadAll(WithOsId(strName, c.iLevel, c.bOsId));
+        ASSERT_EQ(aEntry.size(), 1u) << c.pszCase;
+        EXPECT_EQ(aEntry[0].strPath, c.pszExpected) << c.pszCase;
     }
 }
 

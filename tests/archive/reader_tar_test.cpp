@@ -1,75 +1,12 @@
 // The built-in TAR reader over archives made by GNU tar, gzip, bzip2 and
 // ncompress (fixtures/tar/make-tar.sh; tar-tvf.txt holds what tar lists for
 // them) and over hand-built headers. Times are those of Asia/Tokyo.
-#include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <string>
-#include <vector>
-#include "archive/reader.h"
+#include "reader_support.h"
 
-typedef std::vector<uint8_t> Bytes;
-
-struct ENTRY {
-    std::string strPath;
-    uint32_t dwSize;
-    std::string strDate;    // local time, DOS precision; 0000/00/00 00:00:00 when invalid
-    bool operator==(const ENTRY &o) const
-    {
-        return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
-    }
-};
-
-static std::ostream &operator<<(std::ostream &os, const ENTRY &e)
-{
-    return os << "{\"" << e.strPath << "\", " << e.dwSize << ", " << e.strDate << "}";
-}
-
-static size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    const Bytes *pab = (const Bytes *)pCtx;
-    if (qwOffset >= pab->size())
-        return 0;
-    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
-    memcpy(pBuf, pab->data() + qwOffset, n);
-    return n;
-}
-
-static std::string DosText(uint16_t wDate, uint16_t wTime)
-{
-    if (wDate == 0 && wTime == 0)
-        return "0000/00/00 00:00:00";
-    char sz[32];
-    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
-             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
-    return sz;
-}
-
-// Every entry the reader gives; null when open refuses the data.
+// Every entry the reader gives; false when open refuses the data.
 static bool ReadAll(const Bytes &ab, const char *pszName, std::vector<ENTRY> *paEntry)
 {
-    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
-    paEntry->clear();
-    void *pState = TAR_Reader.pfnOpen(&src, pszName);
-    if (!pState)
-        return false;
-    ArchiveEntryInfo info;
-    for (;;) {
-        memset(&info, 0xCC, sizeof(info));
-        if (!TAR_Reader.pfnNext(pState, &info))
-            break;
-        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
-        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
-        paEntry->push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
-        if (paEntry->size() > 1000) {
-            ADD_FAILURE() << "the enumeration does not end";
-            break;
-        }
-    }
-    EXPECT_EQ(TAR_Reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
-    TAR_Reader.pfnClose(pState);
-    return true;
+    return ReadEntries(TAR_Reader, ab, pszName, paEntry);
 }
 
 static std::vector<ENTRY> ReadAll(const Bytes &ab, const char *pszName = "archive.tgz")
@@ -81,20 +18,7 @@ static std::vector<ENTRY> ReadAll(const Bytes &ab, const char *pszName = "archiv
 
 static Bytes LoadFixture(const char *pszName)
 {
-    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
-    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/tar/" + pszName;
-    Bytes ab;
-    FILE *pf = fopen(strPath.c_str(), "rb");
-    if (!pf) {
-        ADD_FAILURE() << "no fixture " << strPath;
-        return ab;
-    }
-    uint8_t abBuf[4096];
-    size_t n;
-    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
-        ab.insert(ab.end(), abBuf, abBuf + n);
-    fclose(pf);
-    return ab;
+    return LoadFixtureOf("tar", pszName);
 }
 
 // --- Archives of the ordinary tools, as `tar --full-time -tvf` lists them;

@@ -1,90 +1,17 @@
 // The built-in ZIP reader over fixtures made by zip and Python (see
 // fixtures/zip/make-zip.sh) and over hand-built hostile directories.
-#include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <string>
-#include <vector>
-#include "archive/reader.h"
+#include "reader_support.h"
 
-typedef std::vector<uint8_t> Bytes;
-
-struct ENTRY {
-    std::string strPath;
-    uint32_t dwSize;
-    std::string strDate;    // the DOS fields as stored, decoded
-    bool operator==(const ENTRY &o) const
-    {
-        return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
-    }
-};
-
-static std::ostream &operator<<(std::ostream &os, const ENTRY &e)
-{
-    return os << "{\"" << e.strPath << "\", " << e.dwSize << ", " << e.strDate << "}";
-}
-
-static size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    const Bytes *pab = (const Bytes *)pCtx;
-    if (qwOffset >= pab->size())
-        return 0;
-    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
-    memcpy(pBuf, pab->data() + qwOffset, n);
-    return n;
-}
-
-static std::string DosText(uint16_t wDate, uint16_t wTime)
-{
-    char sz[32];
-    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
-             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
-    return sz;
-}
-
-// Every entry the reader gives; a runaway enumeration fails the test.
 static std::vector<ENTRY> ReadAll(const Bytes &ab)
 {
-    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
     std::vector<ENTRY> aEntry;
-    void *pState = ZIP_Reader.pfnOpen(&src, "test.zip");
-    if (!pState)
-        return aEntry;
-    ArchiveEntryInfo info;
-    for (;;) {
-        memset(&info, 0xCC, sizeof(info));
-        if (!ZIP_Reader.pfnNext(pState, &info))
-            break;
-        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
-        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
-        aEntry.push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
-        if (aEntry.size() > 1000) {
-            ADD_FAILURE() << "the enumeration does not end";
-            break;
-        }
-    }
-    EXPECT_EQ(ZIP_Reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
-    ZIP_Reader.pfnClose(pState);
+    ReadEntries(ZIP_Reader, ab, "test.zip", &aEntry);
     return aEntry;
 }
 
 static Bytes LoadFixture(const char *pszName)
 {
-    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
-    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/zip/" + pszName;
-    Bytes ab;
-    FILE *pf = fopen(strPath.c_str(), "rb");
-    if (!pf) {
-        ADD_FAILURE() << "no fixture " << strPath;
-        return ab;
-    }
-    uint8_t abBuf[4096];
-    size_t n;
-    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
-        ab.insert(ab.end(), abBuf, abBuf + n);
-    fclose(pf);
-    return ab;
+    return LoadFixtureOf("zip", pszName);
 }
 
 // --- Archives made by the ordinary tools, as `unzip -Z -T` lists them
@@ -94,8 +21,8 @@ static const std::vector<ENTRY> aInfoZip = {
     { "a.txt", 6, "2008/04/13 10:20:30" },
     { "sub/", 0, "2008/04/13 10:20:30" },
     { "sub/b.bin", 1000, "2008/04/13 10:20:30" },
-    // zip wrote the UTF-8 name without the UTF-8 flag: its bytes stay as they are.
-    { "\xE8\xA1\xA8\xE7\xA4\xBA.txt", 3, "2008/04/13 10:20:30" },
+    // zip wrote the UTF-8 name without the UTF-8 flag: converted all the same.
+    { "表示.txt", 3, "2008/04/13 10:20:30" },
 };
 
 TEST(ZipReader, ListsArchivesOfTheOrdinaryTools)
@@ -133,29 +60,6 @@ TEST(ZipReader, ListsHandMadeHeaders)
 }
 
 // --- Builders of central directories for the hostile cases.
-
-static void Put16(Bytes &ab, uint32_t w)
-{
-    ab.push_back((uint8_t)w);
-    ab.push_back((uint8_t)(w >> 8));
-}
-
-static void Put32(Bytes &ab, uint32_t dw)
-{
-    Put16(ab, dw & 0xFFFF);
-    Put16(ab, dw >> 16);
-}
-
-static void Put64(Bytes &ab, uint64_t qw)
-{
-    Put32(ab, (uint32_t)qw);
-    Put32(ab, (uint32_t)(qw >> 32));
-}
-
-static void PutText(Bytes &ab, const std::string &str)
-{
-    ab.insert(ab.end(), str.begin(), str.end());
-}
 
 struct CENTRAL {
     std::string strName;
@@ -237,20 +141,6 @@ static std::string Extra(uint16_t wId, const std::string &strData, size_t cbClai
     return std::string(ab.begin(), ab.end());
 }
 
-static Bytes Cat(std::initializer_list<Bytes> aPart)
-{
-    Bytes ab;
-    for (const Bytes &p : aPart)
-        ab.insert(ab.end(), p.begin(), p.end());
-    return ab;
-}
-
-struct HOSTILE {
-    const char *pszCase;
-    Bytes ab;
-    std::vector<std::pair<std::string, uint32_t>> aExpected;   // path and size
-};
-
 static std::vector<HOSTILE> HostileCases()
 {
     const Bytes abA = Central({ "a", "", 0, 1 });
@@ -288,17 +178,28 @@ static std::vector<HOSTILE> HostileCases()
 
 TEST(ZipReader, EndsHostileDirectoriesWithWhatWasRead)
 {
-    for (const HOSTILE &c : HostileCases()) {
-        std::vector<std::pair<std::string, uint32_t>> aGot;
-        for (const ENTRY &e : ReadAll(c.ab))
-            aGot.push_back({ e.strPath, e.dwSize });
-        EXPECT_EQ(aGot, c.aExpected) << c.pszCase;
-    }
+    ExpectHostileCases(ZIP_Reader, "test.zip", HostileCases());
 }
 
-static bool IsPrefix(const std::vector<ENTRY> &aPart, const std::vector<ENTRY> &aWhole)
+// Names without the UTF-8 flag or a Unicode path field: valid UTF-8 with a
+// non-ASCII character is converted, anything else kept as bytes.
+TEST(ZipReader, UnflaggedNamesThatAreUtf8AreConverted)
 {
-    return aPart.size() <= aWhole.size() && std::equal(aPart.begin(), aPart.end(), aWhole.begin());
+    static const struct { const char *pszCase; std::string strName; std::string strExpected; } aCase[] = {
+        { "UTF-8, as Info-ZIP's zip on Unix", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" ".txt", "日本語.txt" },
+        { "a UTF-8 directory", "\xE8\xA1\xA8/", "表/" },
+        { "UTF-8 up to a NUL byte", std::string("\xE8\xA1\xA8" "\0" "\xFF", 5), "表" },
+        { "CP932 with 5C second bytes", "\x83\x5C" "\x83\x74\x83\x67/\x95\x5C" ".txt", "\x83\x5C" "\x83\x74\x83\x67/\x95\x5C" ".txt" },
+        { "CP932 kanji", "\x8A\xBF\x8E\x9A" ".txt", "\x8A\xBF\x8E\x9A" ".txt" },
+        { "UTF-8 mixed with CP932", "\xE8\xA1\xA8\x95\x5C", "\xE8\xA1\xA8\x95\x5C" },
+        { "an overlong UTF-8 form", "\xC0\xAF" "x", "\xC0\xAF" "x" },
+        { "ASCII", "plain.txt", "plain.txt" },
+    };
+    for (const auto &c : aCase) {
+        std::vector<ENTRY> aEntry = ReadAll(Cat({ Central({ c.strName, "", 0, 1 }), EndRecord(1, 0, 0, 0) }));
+        ASSERT_EQ(aEntry.size(), 1u) << c.pszCase;
+        EXPECT_EQ(aEntry[0].strPath, c.strExpected) << c.pszCase;
+    }
 }
 
 // Cut at every offset, and cut with the end records put back behind the cut.

@@ -1,49 +1,19 @@
 // The stream layer and its decoders against what bzip2, ncompress and gzip
 // made (fixtures/tar/make-streams.sh; streams.txt has each input's length and
 // CRC-32), and over damaged and hand-built streams.
-#include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <string>
-#include <vector>
 #include <zlib.h>
 #include "archive/stream.h"
-
-typedef std::vector<uint8_t> Bytes;
-
-static size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
-{
-    const Bytes *pab = (const Bytes *)pCtx;
-    if (qwOffset >= pab->size())
-        return 0;
-    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
-    memcpy(pBuf, pab->data() + qwOffset, n);
-    return n;
-}
+#include "reader_support.h"
 
 static Bytes LoadFixture(const char *pszName)
 {
-    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
-    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/tar/" + pszName;
-    Bytes ab;
-    FILE *pf = fopen(strPath.c_str(), "rb");
-    if (!pf) {
-        ADD_FAILURE() << "no fixture " << strPath;
-        return ab;
-    }
-    uint8_t abBuf[4096];
-    size_t n;
-    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
-        ab.insert(ab.end(), abBuf, abBuf + n);
-    fclose(pf);
-    return ab;
+    return LoadFixtureOf("tar", pszName);
 }
 
 // Everything the stream decodes, read cbChunk bytes at a time after skipping qwSkip.
 static Bytes Decode(const Bytes &ab, size_t cbChunk = 4096, uint64_t qwSkip = 0, int *piKind = nullptr)
 {
-    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
+    BYTESOURCE src = MEM_Source(ab);
     Bytes abOut;
     STREAM *pStream = STREAM_Open(&src);
     if (!pStream)
@@ -145,12 +115,6 @@ static Bytes Deflate(const std::string &str)
     return ab;
 }
 
-static void Put32(Bytes &ab, uint32_t dw)
-{
-    for (int i = 0; i < 4; i++)
-        ab.push_back((uint8_t)(dw >> (8 * i)));
-}
-
 static void AddMember(Bytes &ab, const std::string &strData, uint8_t bFlags, const Bytes &abOptional)
 {
     const uint8_t abHead[] = { 0x1F, 0x8B, 8, bFlags, 0x00, 0x5E, 0xD0, 0x4F, 0, 3 };
@@ -171,7 +135,7 @@ TEST(Stream, GzipHeaderFieldsAndMembers)
     const char abTrailing[] = "\0\0\0garbage";
     ab.insert(ab.end(), abTrailing, abTrailing + sizeof(abTrailing));
 
-    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
+    BYTESOURCE src = MEM_Source(ab);
     STREAM *pStream = STREAM_Open(&src);
     ASSERT_TRUE(pStream != nullptr);
     EXPECT_STREQ(STREAM_Info(pStream)->szName, "name.txt");

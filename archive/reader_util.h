@@ -1,0 +1,32 @@
+// What the built-in readers share: little-endian fields, exact reads from a
+// byte source, and entry names stored whole characters at a time. Plain C++
+// like the readers, so that the fuzz target builds it natively too.
+#pragma once
+#include "archive/reader.h"
+
+uint16_t RDR_Get16(const uint8_t *p);
+uint32_t RDR_Get32(const uint8_t *p);
+uint64_t RDR_Get64(const uint8_t *p);
+
+// Copies up to cb bytes from qwOffset; the count copied, short only at the
+// end of the file or when the source fails.
+size_t RDR_Read(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb);
+// Exactly cb bytes from qwOffset: 1, or 0 when the file ends before them.
+int RDR_ReadExact(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb);
+
+int RDR_IsLeadByte(uint8_t b);
+// The longest head of pch, at most cbMax bytes, that splits no CP932 character.
+size_t RDR_CutCp932(const char *pch, size_t cb, size_t cbMax);
+// Valid UTF-8 with at least one non-ASCII character: a name made on Unix.
+// CP932 names with double-byte characters almost never are.
+int RDR_IsUtf8NonAscii(const char *pch, size_t cb);
+
+// The entry path from a CP932 name (a NUL byte ends it), cut to the record on
+// a character boundary; a directory, and a name that ends in "/", ends in "/"
+// even when cut.
+void RDR_SetPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir);
+// The same from a name known to be UTF-8, converted to CP932.
+void RDR_SetUtf8Path(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir);
+// The same from a name of unknown encoding: converted when RDR_IsUtf8NonAscii
+// says it is UTF-8 (up to a NUL byte), else kept as CP932 bytes.
+void RDR_SetGuessedPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir);

@@ -1,0 +1,164 @@
+// What the tests of the built-in readers and streams share: archives held in
+// memory behind a BYTESOURCE, the fixtures, the entries a reader gives, and
+// builders of little-endian fields.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <algorithm>
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+#include "archive/reader.h"
+
+typedef std::vector<uint8_t> Bytes;
+
+struct ENTRY {
+    std::string strPath;
+    uint32_t dwSize;
+    std::string strDate;    // the DOS fields, decoded; 0000/00/00 00:00:00 when both are 0
+    bool operator==(const ENTRY &o) const
+    {
+        return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
+    }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const ENTRY &e)
+{
+    return os << "{\"" << e.strPath << "\", " << e.dwSize << ", " << e.strDate << "}";
+}
+
+inline size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    const Bytes *pab = (const Bytes *)pCtx;
+    if (qwOffset >= pab->size())
+        return 0;
+    size_t n = pab->size() - (size_t)qwOffset < cb ? pab->size() - (size_t)qwOffset : cb;
+    memcpy(pBuf, pab->data() + qwOffset, n);
+    return n;
+}
+
+// A source over ab, which must outlive it.
+inline BYTESOURCE MEM_Source(const Bytes &ab)
+{
+    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
+    return src;
+}
+
+inline std::string DosText(uint16_t wDate, uint16_t wTime)
+{
+    if (wDate == 0 && wTime == 0)
+        return "0000/00/00 00:00:00";
+    char sz[32];
+    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
+             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
+    return sz;
+}
+
+// Every entry the reader gives for the archive ab named pszName; false when
+// open refuses it. Each record must hold a NUL; a runaway enumeration fails.
+inline bool ReadEntries(const READER &reader, const Bytes &ab, const char *pszName, std::vector<ENTRY> *paEntry)
+{
+    BYTESOURCE src = MEM_Source(ab);
+    paEntry->clear();
+    void *pState = reader.pfnOpen(&src, pszName);
+    if (!pState)
+        return false;
+    ArchiveEntryInfo info;
+    for (;;) {
+        memset(&info, 0xCC, sizeof(info));
+        if (!reader.pfnNext(pState, &info))
+            break;
+        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
+        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
+        paEntry->push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
+        if (paEntry->size() > 1000) {
+            ADD_FAILURE() << "the enumeration does not end";
+            break;
+        }
+    }
+    EXPECT_EQ(reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
+    reader.pfnClose(pState);
+    return true;
+}
+
+// tests/archive/fixtures/<pszKind>/<pszName>, whole.
+inline Bytes LoadFixtureOf(const char *pszKind, const char *pszName)
+{
+    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
+    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/" + pszKind + "/" + pszName;
+    Bytes ab;
+    FILE *pf = fopen(strPath.c_str(), "rb");
+    if (!pf) {
+        ADD_FAILURE() << "no fixture " << strPath;
+        return ab;
+    }
+    uint8_t abBuf[4096];
+    size_t n;
+    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
+        ab.insert(ab.end(), abBuf, abBuf + n);
+    fclose(pf);
+    return ab;
+}
+
+inline bool IsPrefix(const std::vector<ENTRY> &aPart, const std::vector<ENTRY> &aWhole)
+{
+    return aPart.size() <= aWhole.size() && std::equal(aPart.begin(), aPart.end(), aWhole.begin());
+}
+
+// --- Builders of hand-made headers.
+
+inline void Put16(Bytes &ab, uint32_t w)
+{
+    ab.push_back((uint8_t)w);
+    ab.push_back((uint8_t)(w >> 8));
+}
+
+inline void Put32(Bytes &ab, uint32_t dw)
+{
+    Put16(ab, dw & 0xFFFF);
+    Put16(ab, dw >> 16);
+}
+
+inline void Put64(Bytes &ab, uint64_t qw)
+{
+    Put32(ab, (uint32_t)qw);
+    Put32(ab, (uint32_t)(qw >> 32));
+}
+
+// Byte by byte: GCC 12 sees a false overflow in an inlined range insert here.
+inline void PutText(Bytes &ab, const std::string &str)
+{
+    for (char ch : str)
+        ab.push_back((uint8_t)ch);
+}
+
+inline Bytes Cat(std::initializer_list<Bytes> aPart)
+{
+    Bytes ab;
+    for (const Bytes &p : aPart)
+        ab.insert(ab.end(), p.begin(), p.end());
+    return ab;
+}
+
+// A damaged archive and the paths and sizes that must still be listed from it.
+struct HOSTILE {
+    const char *pszCase;
+    Bytes ab;
+    std::vector<std::pair<std::string, uint32_t>> aExpected;
+};
+
+inline void ExpectHostileCases(const READER &reader, const char *pszName, const std::vector<HOSTILE> &aCase)
+{
+    for (const HOSTILE &c : aCase) {
+        std::vector<ENTRY> aEntry;
+        ReadEntries(reader, c.ab, pszName, &aEntry);
+        std::vector<std::pair<std::string, uint32_t>> aGot;
+        for (const ENTRY &e : aEntry)
+            aGot.push_back({ e.strPath, e.dwSize });
+        EXPECT_EQ(aGot, c.aExpected) << c.pszCase;
+    }
+}
