@@ -119,9 +119,14 @@ static int LZH_ReadExtChain(LZHSTATE *pState, uint64_t qwPos, uint64_t qwLimit, 
     return 1;
 }
 
-// The parts of level 0 and level 1 base headers that they share.
-static int LZH_TakeBase01(const uint8_t *ab, size_t cbHeader, size_t cbAfterName, LZHENTRY *pEntry)
+// Reads a level 0 or 1 base header of 2 + bSize bytes into ab and takes what
+// they share; cbAfterName bytes of fixed fields follow the name.
+static int LZH_ReadBase01(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, size_t cbAfterName,
+                          uint8_t ab[2 + 0xFF], LZHENTRY *pEntry)
 {
+    size_t cbHeader = 2 + (size_t)bSize;
+    if (!RDR_ReadExact(&pState->src, qwStart, ab, cbHeader))
+        return 0;
     if (cbHeader < 22 + cbAfterName || 22 + (size_t)ab[21] + cbAfterName > cbHeader)
         return 0;
     size_t cbName = ab[21];
@@ -141,10 +146,9 @@ static int LZH_TakeBase01(const uint8_t *ab, size_t cbHeader, size_t cbAfterName
 static int LZH_ReadLevel0(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZHENTRY *pEntry)
 {
     uint8_t ab[2 + 0xFF];
-    size_t cbHeader = 2 + (size_t)bSize;
-    if (!RDR_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 2, pEntry))
+    if (!LZH_ReadBase01(pState, qwStart, bSize, 2, ab, pEntry))
         return 0;
-    pEntry->qwHeaderSize = cbHeader;
+    pEntry->qwHeaderSize = 2 + (size_t)bSize;
     return 1;
 }
 
@@ -152,7 +156,7 @@ static int LZH_ReadLevel1(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZH
 {
     uint8_t ab[2 + 0xFF];
     size_t cbHeader = 2 + (size_t)bSize;
-    if (!RDR_ReadExact(&pState->src, qwStart, ab, cbHeader) || !LZH_TakeBase01(ab, cbHeader, 5, pEntry))
+    if (!LZH_ReadBase01(pState, qwStart, bSize, 5, ab, pEntry))
         return 0;
     pEntry->bOsId = ab[24 + ab[21]];
     uint64_t qwSkip = pEntry->qwPacked, qwExtEnd;

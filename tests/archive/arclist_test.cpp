@@ -68,33 +68,34 @@ static const std::vector<std::string> aDocSrc = {
     "100\t3885\t5004\treadme",
 };
 
+// The same entries without and with the columns; columns only on leaves: doc
+// has a time of its own (doc/) but gets none.
 TEST_F(ArchiveLister, TreeOfDocSrcReadme)
 {
-    EXPECT_EQ(List(aDocSrc), TEST_Lines({
-        "├─doc",
-        "│  ├─a.txt",
-        "│  └─b.txt",
-        "├─src",
-        "│  └─main.c",
-        "└─readme",
-    }));
-    EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
-}
-
-// Columns only on leaves: doc has a time of its own (doc/) but gets none.
-TEST_F(ArchiveLister, TreeColumnsOnLeavesOnly)
-{
-    ListWalkOptions.FileInfo = 1;
-    ListWalkOptions.FileSize = 1;
-    EXPECT_EQ(List(aDocSrc), TEST_Lines({
-        "├─doc",
-        "│  ├─a.txt\t2008/04/02 10:00:02\t31",
-        "│  └─b.txt\t2008/04/04 10:00:06\t3",
-        "├─src",
-        "│  └─main.c\t2008/04/03 10:00:04\t42",
-        "└─readme\t2008/04/05 10:00:08\t256",
-    }));
-    EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
+    static const struct { int bColumns; std::vector<std::string> aExpected; } aCase[] = {
+        { 0, {
+            "├─doc",
+            "│  ├─a.txt",
+            "│  └─b.txt",
+            "├─src",
+            "│  └─main.c",
+            "└─readme",
+        } },
+        { 1, {
+            "├─doc",
+            "│  ├─a.txt\t2008/04/02 10:00:02\t31",
+            "│  └─b.txt\t2008/04/04 10:00:06\t3",
+            "├─src",
+            "│  └─main.c\t2008/04/03 10:00:04\t42",
+            "└─readme\t2008/04/05 10:00:08\t256",
+        } },
+    };
+    for (const auto &c : aCase) {
+        ListWalkOptions.FileInfo = c.bColumns;
+        ListWalkOptions.FileSize = c.bColumns;
+        EXPECT_EQ(List(aDocSrc), TEST_Lines(c.aExpected)) << "columns " << c.bColumns;
+        EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
+    }
 }
 
 TEST_F(ArchiveLister, FlatInLibraryOrder)
