@@ -398,6 +398,50 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
     }
 }
 
+// DialogBoxParamA's -1 (no progress dialog at all) is no successful run.
+TEST_F(MainDialogTest, ProgressDialogThatCannotBeMadeLeavesTheHistory)
+{
+    settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
+    int iExit = HARNESS_RunProgram("C:\\two", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        {
+            auto pPatch = HARNESS_FailDialogBoxParam();
+            SendMessageA(Item(IDC_EXECUTE), BM_CLICK, 0, 0);
+        }
+        EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one" }));
+        EXPECT_EQ(Text(IDC_PATH), "C:\\two");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_TRUE(HARNESS_HandedOver().empty());
+}
+
+// A temporary directory of 256 bytes leaves room for only part of the default
+// name: the output path is cut to the 259 bytes of its buffer.
+TEST_F(MainDialogTest, LongTemporaryDirectoryCutsTheDefaultOutputPath)
+{
+    TempTree tree("longtemp");
+    std::string strTemp = tree.Path() + "\\";
+    while (strTemp.size() < 256)
+        strTemp.insert(strTemp.size() - 1, "d");
+    ASSERT_TRUE(CreateDirectoryA(strTemp.c_str(), NULL)) << strTemp;
+    char szOldTmp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", szOldTmp, sizeof szOldTmp);
+    SetEnvironmentVariableA("TMP", strTemp.c_str());
+    std::string strShown, strHeld;
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        strShown = Text(IDC_OUTPUT);
+        strHeld  = szOutputPath;
+        Close();
+    });
+    SetEnvironmentVariableA("TMP", szOldTmp);
+    RemoveDirectoryA(strTemp.c_str());
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(strHeld, strTemp + "Tre");
+    EXPECT_EQ(strShown, strHeld);
+}
+
 // The listing goes into a pipe that this test reads only after Abort: the
 // worker is held in its write, so Abort lands while it runs.
 TEST_F(MainDialogTest, AbortEndsTheRunWithoutHistoryOrHandOver)

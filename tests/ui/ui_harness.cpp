@@ -453,9 +453,10 @@ std::string SettingsFile::GetString(const char *pszSection, const char *pszKey) 
 #define HARNESS_IMPORT(name, bytes) "__imp__" #name "@" #bytes
 #endif
 
-// The import slots through which this program calls the two functions.
+// The import slots through which this program calls the functions.
 extern "C" void *pImpSetTimer     __asm__(HARNESS_IMPORT(SetTimer, 16));
 extern "C" void *pImpCreateThread __asm__(HARNESS_IMPORT(CreateThread, 24));
+extern "C" void *pImpDialogBoxParamA __asm__(HARNESS_IMPORT(DialogBoxParamA, 20));
 
 ImportPatch::ImportPatch(void **ppSlotIn, void *pfnReplacement) : ppSlot(ppSlotIn)
 {
@@ -490,6 +491,17 @@ static HANDLE WINAPI HARNESS_CreateThreadFails(LPSECURITY_ATTRIBUTES, SIZE_T, LP
 std::unique_ptr<ImportPatch> HARNESS_FailSetTimer()
 {
     return std::make_unique<ImportPatch>(&pImpSetTimer, (void *)HARNESS_SetTimerFails);
+}
+
+static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM)
+{
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return -1;
+}
+
+std::unique_ptr<ImportPatch> HARNESS_FailDialogBoxParam()
+{
+    return std::make_unique<ImportPatch>(&pImpDialogBoxParamA, (void *)HARNESS_DialogBoxParamFails);
 }
 
 std::unique_ptr<ImportPatch> HARNESS_FailCreateThread()

@@ -99,3 +99,4 @@ private:
 };
 std::unique_ptr<ImportPatch> HARNESS_FailSetTimer();
 std::unique_ptr<ImportPatch> HARNESS_FailCreateThread();
+std::unique_ptr<ImportPatch> HARNESS_FailDialogBoxParam();   // -1: the dialog cannot be made
