@@ -8,6 +8,7 @@
 #include "settings/options.h"
 #include "settings/pathlist.h"
 
+#define MAIN_BUFFER        260          // szTargetPath, szOutputPath, PatternString
 #define MAIN_TEXT_MAX      259          // WM_GETTEXT length: at most 258 bytes of text
 #define MAIN_COLLAPSED_CX  494
 #define MAIN_COLLAPSED_CY  123
@@ -89,10 +90,10 @@ static void MAIN_PostCommand(HWND hDlg, int iId)
     PostMessageA(hDlg, WM_COMMAND, (WPARAM)iId, 0);
 }
 
-// Clears pszBuf (260 bytes) and fills it with the control's text.
+// Clears pszBuf (MAIN_BUFFER bytes) and fills it with the control's text.
 static void MAIN_GetText(HWND hDlg, int iId, char *pszBuf)
 {
-    ZeroMemory(pszBuf, 260);
+    ZeroMemory(pszBuf, MAIN_BUFFER);
     SendDlgItemMessageA(hDlg, iId, WM_GETTEXT, MAIN_TEXT_MAX, (LPARAM)pszBuf);
 }
 
@@ -126,8 +127,8 @@ static void MAIN_ControlsToOptions(HWND hDlg)
 
 // Drops on the two controls that accept them go to the dialog, with the
 // control's id in lParam.
-static LRESULT CALLBACK MAIN_ForwardDrop(WNDPROC pfnPrevious, int iId, HWND hWnd, UINT uMsg,
-                                         WPARAM wParam, LPARAM lParam)
+static LRESULT MAIN_ForwardDrop(WNDPROC pfnPrevious, int iId, HWND hWnd, UINT uMsg,
+                                WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_DROPFILES)
         return SendMessageA(hMainDlg, WM_DROPFILES, wParam, (LPARAM)iId);
@@ -198,7 +199,7 @@ static void MAIN_OnExecute(HWND hDlg)
 
 static void MAIN_OnBrowseFolder(HWND hDlg)
 {
-    char szResult[260] = "";
+    char szResult[MAIN_BUFFER] = "";
     MAIN_GetText(hDlg, IDC_PATH, szTargetPath);
     if (DLG_BrowseFolder(hInst, hDlg, szTargetPath, szResult) == 1)
         SetDlgItemTextA(hDlg, IDC_PATH, szResult);
@@ -206,7 +207,7 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
-    char szResult[260] = "";
+    char szResult[MAIN_BUFFER] = "";
     if (!DLG_SaveFileName(hInst, hDlg, szOutputPath, szResult))
         return;
     lstrcpynA(szOutputPath, szResult, sizeof szOutputPath);
