@@ -182,6 +182,15 @@ static const char szStableFolder[] = "C:\\Program Files\\Common Files";
 
 TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
 {
+    // In a new Wine prefix the very first folder chooser finds no
+    // path to select (the shell builds its folder tree then); a chooser
+    // opened and cancelled once settles that.
+    char szWarmUp[MAX_PATH] = "";
+    HARNESS_RunOnUiThread([&] {
+        return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, szStableFolder, szWarmUp);
+    }, [&] {
+        PostMessageA(WaitForChooser(), WM_COMMAND, IDCANCEL, 0);
+    });
     for (int iButton : { IDOK, IDCANCEL }) {
         SCOPED_TRACE(iButton == IDOK ? "OK" : "Cancel");
         char szResult[MAX_PATH] = "untouched";
