@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""bench-archive-make.py DIR: the archives of the archive benchmark.
+"""make-archives.py DIR: the archives of the archive benchmark.
 
 DIR/bench.zip and DIR/bench.tar.gz hold the same tree: 1,000 directories of
 100 files each (100,000 entries, and an entry of its own for every
