@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string>
-#include "settings_file.h"
+#include "test_support.h"
 #include "settings/ini.h"
 #include "settings/options.h"
 #include "engine/list.h"
@@ -25,11 +25,11 @@ static std::string Describe(const LISTOPTIONS &lo)
     return sz;
 }
 
-class OptionsTest : public SettingsFileTest {
+class OptionsTest : public TsSettingsTest {
 protected:
     void SetUp() override
     {
-        SettingsFileTest::SetUp();
+        TsSettingsTest::SetUp();
         ListOptions = loInitial;
     }
 };

@@ -2,27 +2,12 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "settings_file.h"
+#include "test_support.h"
 #include "settings/pathlist.h"
 #include "engine/sys.h"
 #include "ui/shell.h"
 
 typedef std::vector<std::string> Items;
-
-struct Box {
-    std::string strText;
-    bool        bNullCaption;
-    HWND        hOwner;
-    UINT        uType;
-};
-
-static std::vector<Box> aBoxes;
-
-static int RecordBox(HWND hWnd, const char *pszText, const char *pszCaption, UINT uType)
-{
-    aBoxes.push_back({ pszText, pszCaption == NULL, hWnd, uType });
-    return IDOK;
-}
 
 // The combo box refuses this message with that result, as a full one would.
 static UINT    uRefusedMsg;
@@ -75,24 +60,23 @@ static HWND CreateHistoryDialog(void)
     return CreateDialogIndirectParamA(GetModuleHandleA(NULL), pDlg, NULL, TestDlgProc, 0);
 }
 
-class PathListTest : public SettingsFileTest {
+class PathListTest : public TsSettingsTest {
 protected:
     void SetUp() override
     {
-        SettingsFileTest::SetUp();
+        TsSettingsTest::SetUp();
         hMainDlg = CreateHistoryDialog();
         ASSERT_NE(hMainDlg, (HWND)NULL);
         ASSERT_NE(GetDlgItem(hMainDlg, 1000), (HWND)NULL);
-        aBoxes.clear();
-        SYS_SetMessageBoxHook(RecordBox);
+        TS_InstallHooks(TS_SHELL_ACCEPT);
     }
 
     void TearDown() override
     {
-        SYS_SetMessageBoxHook(NULL);
+        TS_RemoveHooks();
         DestroyWindow(hMainDlg);
         hMainDlg = NULL;
-        SettingsFileTest::TearDown();
+        TsSettingsTest::TearDown();
     }
 
     static LRESULT SendCombo(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -130,10 +114,11 @@ protected:
     // Every box of the history: owned by the main dialog, no caption, OK, no icon.
     static void ExpectBoxes(const char *pszText, size_t cExpected)
     {
-        EXPECT_EQ(aBoxes.size(), cExpected);
-        for (const auto &b : aBoxes) {
-            EXPECT_EQ(b.strText, pszText);
-            EXPECT_TRUE(b.bNullCaption);
+        const std::vector<TS_BOX> aBox = TS_Boxes();
+        EXPECT_EQ(aBox.size(), cExpected);
+        for (const auto &b : aBox) {
+            EXPECT_EQ(b.sText, pszText);
+            EXPECT_FALSE(b.bHasCaption);
             EXPECT_EQ(b.hOwner, hMainDlg);
             EXPECT_EQ(b.uType, (UINT)MB_OK);
         }
@@ -188,7 +173,7 @@ TEST_F(PathListTest, AddPutsThePathOnTopOfAtMostNine)
         PATHLIST_Add(c.pszPath);
         EXPECT_EQ(GetItems(), c.after);
     }
-    EXPECT_TRUE(aBoxes.empty());
+    EXPECT_TRUE(TS_Boxes().empty());
 }
 
 TEST_F(PathListTest, RefusedInsertShowsOneBoxAndKeepsTheRoomMade)
@@ -233,7 +218,7 @@ TEST_F(PathListTest, LoadAppendsEveryNonEmptyEntryBelowNum)
         SCOPED_TRACE(c.pszName);
         Write(c.strFile);
         SetItems({ "Z" });
-        aBoxes.clear();
+        TS_ForgetRecords();
         PATHLIST_Load();
         EXPECT_EQ(GetItems(), c.after);
         ExpectBoxes(szBadEntry, c.cBoxes);
@@ -262,7 +247,7 @@ TEST_F(PathListTest, SaveClearsNineKeysAndWritesTheList)
               "PATH3=\nPATH4=\nPATH5=\nPATH6=\nPATH7=\nPATH8=\n"
               "PATH9=P9\n"
               "PATH10=P10\n");
-    EXPECT_TRUE(aBoxes.empty());
+    EXPECT_TRUE(TS_Boxes().empty());
 }
 
 TEST_F(PathListTest, FirstSaveWithoutFileWritesNumAndNineEmptyKeys)
@@ -289,7 +274,7 @@ TEST_F(PathListTest, TwelveLoadedAreSavedWholeThenCutByTheNextAdd)
 
     PATHLIST_Add("X");
     EXPECT_EQ(GetItems(), (Items{ "X", "P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7" }));
-    EXPECT_TRUE(aBoxes.empty());
+    EXPECT_TRUE(TS_Boxes().empty());
 }
 
 TEST_F(PathListTest, GetLBTextLeavesTheBufferEmptyWhenTheItemDoesNotFit)
