@@ -134,8 +134,8 @@ TEST(ArchiverLoader, MissingExportFailsAndFrees)
 // A file of the library's name that is no library: found, so no fallback.
 TEST(ArchiverLoader, UnloadableLibraryFails)
 {
-    TestDir dir("badlib");
-    TEST_WriteFile(dir.File("UNLHA32.DLL"), "not a library");
+    TsTempDir dir("badlib");
+    TS_WriteFile(dir.At("UNLHA32.DLL"), "not a library");
     TestSearchPath path(dir.Path());
     EXPECT_EQ(ARCDLL_Load(1), 0);
     ExpectUnbound();
@@ -250,7 +250,7 @@ TEST(EntryDate, TextBufferIsShared)
 
 static std::string FixturePath(const char *pszName)
 {
-    return TEST_SourceDir() + "\\tests\\archive\\e2e\\" + pszName;
+    return TS_SourceDir() + "\\tests\\archive\\e2e\\" + pszName;
 }
 
 // The entry paths that the built-in functions of a type report for a file.
@@ -296,12 +296,12 @@ TEST(BuiltinReader, ReadsEveryTypeAndStartsOver)
 // device name is never read from.
 TEST(BuiltinReader, RefusesWhatItCannotRead)
 {
-    TestDir dir("builtin");
-    TEST_WriteFile(dir.File("text.zip"), "no archive\n");
-    CreateDirectoryA(dir.File("folder.zip").c_str(), NULL);
+    TsTempDir dir("builtin");
+    TS_WriteFile(dir.At("text.zip"), "no archive\n");
+    CreateDirectoryA(dir.At("folder.zip").c_str(), NULL);
     const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
-    for (const std::string &strPath : { dir.File("text.zip"), dir.File("missing.zip"), dir.File("folder.zip"),
-                                        dir.File("CON.zip"), dir.File("NUL.zip"), FixturePath("c.tar.gz") })
+    for (const std::string &strPath : { dir.At("text.zip"), dir.At("missing.zip"), dir.At("folder.zip"),
+                                        dir.At("CON.zip"), dir.At("NUL.zip"), FixturePath("c.tar.gz") })
         EXPECT_EQ(pFuncs->pfnOpen(NULL, strPath.c_str(), 0), (HARC)NULL) << strPath;
     EXPECT_EQ(BUILTIN_Functions(0), (const BUILTINFUNCS *)NULL);
     EXPECT_EQ(BUILTIN_Functions(4), (const BUILTINFUNCS *)NULL);
@@ -310,9 +310,9 @@ TEST(BuiltinReader, RefusesWhatItCannotRead)
 // A ZIP behind 4 GiB of other data (a sparse file): offsets past 32 bits.
 TEST(BuiltinReader, ReadsBeyondFourGigabytes)
 {
-    TestDir dir("builtin");
-    std::string strZip = TEST_ReadFile(FixturePath("a.zip"));
-    std::string strBig = dir.File("big.zip");
+    TsTempDir dir("builtin");
+    std::string strZip = TS_ReadFile(FixturePath("a.zip"));
+    std::string strBig = dir.At("big.zip");
     HANDLE hFile = CreateFileA(strBig.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
     DWORD dwIgnored;

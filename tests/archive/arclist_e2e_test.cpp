@@ -6,22 +6,8 @@
 #include <algorithm>
 #include <numeric>
 #include "archive/arcdll.h"
-#include "engine/sys.h"
 #include "engine/walker.h"
 #include "lister_support.h"
-
-static int iMessageBoxes;
-
-static int CountBox(HWND, const char *, const char *, UINT)
-{
-    iMessageBoxes++;
-    return IDOK;
-}
-
-static BOOL AcceptOpen(SHELLEXECUTEINFOA *)
-{
-    return TRUE;
-}
 
 // Info-ZIP's zip marks no name as UTF-8: z.zip holds the UTF-8 bytes
 // unmarked, and they are converted like the marked ones of a.zip.
@@ -58,18 +44,16 @@ protected:
     {
         m_saved = ListOptions;
         ListOptions.ArchiveMask = 7;
-        iMessageBoxes = 0;
-        SYS_SetMessageBoxHook(CountBox);
-        SYS_SetShellExecuteHook(AcceptOpen);
-        m_strRoot = m_dir.File("tree");
+        TS_InstallHooks(TS_SHELL_ACCEPT);
+        m_strRoot = m_dir.At("tree");
         CreateDirectoryA(m_strRoot.c_str(), NULL);
         CreateDirectoryA((m_strRoot + "\\sub").c_str(), NULL);
         Copy("a.zip", "a.zip");
         Copy("b.lzh", "b.lzh");
-        TEST_WriteFile(m_strRoot + "\\notes.txt", "plain\n");
+        TS_WriteFile(m_strRoot + "\\notes.txt", "plain\n");
         for (const char *pszName : { "c.tar.gz", "d.tar.bz2", "e.tar.Z", "f.tar", "notes.txt.gz" })
             Copy(pszName, std::string("sub\\") + pszName);
-        TEST_WriteFile(m_strRoot + "\\sub\\plain.txt", "plain\n");
+        TS_WriteFile(m_strRoot + "\\sub\\plain.txt", "plain\n");
         Copy("z.zip", "sub\\z.zip");
         // A library of a type's name in the listed folder must not be taken.
         CopyFileA((TEST_DllDir("cwd") + "\\tar32.dll").c_str(), (m_strRoot + "\\tar32.dll").c_str(), FALSE);
@@ -79,17 +63,16 @@ protected:
     void TearDown() override
     {
         SetCurrentDirectoryA(m_szCwd);
-        SYS_SetMessageBoxHook(NULL);
-        SYS_SetShellExecuteHook(NULL);
+        TS_RemoveHooks();
         ListOptions = m_saved;
-        EXPECT_EQ(iMessageBoxes, 0);
+        EXPECT_TRUE(TS_Boxes().empty());
         EXPECT_EQ(hArcDll, (HMODULE)NULL);
         EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
     }
 
     void Copy(const char *pszFixture, const std::string &strTo)
     {
-        std::string strFrom = TEST_SourceDir() + "\\tests\\archive\\e2e\\" + pszFixture;
+        std::string strFrom = TS_SourceDir() + "\\tests\\archive\\e2e\\" + pszFixture;
         ASSERT_TRUE(CopyFileA(strFrom.c_str(), (m_strRoot + "\\" + strTo).c_str(), FALSE)) << strFrom;
     }
 
@@ -97,17 +80,17 @@ protected:
     // without the root line.
     std::string Run(const std::string &strPath)
     {
-        std::string strOut = m_dir.File("listing.txt");
+        std::string strOut = m_dir.At("listing.txt");
         EXPECT_EQ(LIST_Run(NULL, strPath.c_str(), strOut.c_str()), 1);
-        std::string strText = TEST_ReadFile(strOut);
+        std::string strText = TS_ReadFile(strOut);
         std::vector<long> aDelta = m_count.Take();
         long cLines = (long)std::count(strText.begin(), strText.end(), '\n');
         EXPECT_EQ(std::accumulate(aDelta.begin(), aDelta.end(), 0L), cLines - 1);
         return strText;
     }
 
-    TestDir         m_dir;
-    TestCountWindow m_count;
+    TsTempDir       m_dir;
+    TsCountWindow   m_count;
     LISTOPTIONS     m_saved;
     std::string     m_strRoot;
     char            m_szCwd[MAX_PATH];
@@ -128,7 +111,7 @@ TEST_F(ArchiveWalk, TreeOfArchivesInFolders)
     Append(a, { "│  ├─notes.txt.gz", "│  │  └─notes.txt", "│  ├─plain.txt", "│  └─z.zip" });
     Append(a, DocTree("│      "));
     a.push_back("└─tar32.dll");
-    EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
+    EXPECT_EQ(Run(m_strRoot), TS_Lines(a));
 }
 
 TEST_F(ArchiveWalk, FlatListOfArchivesInFolders)
@@ -150,7 +133,7 @@ TEST_F(ArchiveWalk, FlatListOfArchivesInFolders)
     Append(a, { R + "sub\\notes.txt.gz", "notes.txt", R + "sub\\plain.txt", R + "sub\\z.zip" });
     Append(a, aWithDir);
     a.push_back(R + "tar32.dll");
-    EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
+    EXPECT_EQ(Run(m_strRoot), TS_Lines(a));
 }
 
 // Only the enabled types are opened.
@@ -161,7 +144,7 @@ TEST_F(ArchiveWalk, MaskChoosesTypes)
     Append(a, DocTree("│  "));
     Append(a, { "├─notes.txt", "├─sub", "│  ├─c.tar.gz", "│  ├─d.tar.bz2", "│  ├─e.tar.Z", "│  ├─f.tar",
                 "│  ├─notes.txt.gz", "│  ├─plain.txt", "│  └─z.zip", "└─tar32.dll" });
-    EXPECT_EQ(Run(m_strRoot), TEST_Lines(a));
+    EXPECT_EQ(Run(m_strRoot), TS_Lines(a));
 }
 
 // Each archive named as the path: its root line, then its entries with the
@@ -175,11 +158,11 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
         std::string strPath = m_strRoot + "\\" + pszName;
         std::vector<std::string> a = { strPath };
         Append(a, DocTree("", true));
-        EXPECT_EQ(Run(strPath), TEST_Lines(a)) << pszName;
+        EXPECT_EQ(Run(strPath), TS_Lines(a)) << pszName;
     }
     ListOptions.FileListMode = 1;
     std::string strPath = m_strRoot + "\\sub\\f.tar";
-    EXPECT_EQ(Run(strPath), TEST_Lines({
+    EXPECT_EQ(Run(strPath), TS_Lines({
         strPath,
         "doc/\t2008/04/13 10:20:30\t0",
         "doc/a.txt\t2008/04/13 10:20:32\t6",
@@ -189,7 +172,7 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
         "日本語.txt\t2011/11/11 11:11:10\t8",
     }));
     strPath = m_strRoot + "\\sub\\notes.txt.gz";
-    EXPECT_EQ(Run(strPath), TEST_Lines({ strPath, "notes.txt\t2012/02/29 08:30:00\t30" }));
+    EXPECT_EQ(Run(strPath), TS_Lines({ strPath, "notes.txt\t2012/02/29 08:30:00\t30" }));
     ListOptions.ArchiveMask = 0;
-    EXPECT_EQ(Run(strPath), TEST_Lines({ strPath }));
+    EXPECT_EQ(Run(strPath), TS_Lines({ strPath }));
 }

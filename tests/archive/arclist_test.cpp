@@ -41,19 +41,19 @@ protected:
         std::string strScript;
         for (const std::string &s : aLine)
             strScript += s + "\n";
-        std::string strArchive = m_dir.File(pszName);
-        TEST_WriteFile(strArchive, strScript);
-        std::string strOut = m_dir.File("out.txt");
+        std::string strArchive = m_dir.At(pszName);
+        TS_WriteFile(strArchive, strScript);
+        std::string strOut = m_dir.At("out.txt");
         fpListOut = fopen(strOut.c_str(), "w");
         LIST_Archive(strArchive.c_str(), pszPrefix);
         fclose(fpListOut);
         fpListOut = NULL;
-        return TEST_ReadFile(strOut);
+        return TS_ReadFile(strOut);
     }
 
-    TestDir           m_dir;
+    TsTempDir         m_dir;
     TestSearchPath    m_path;
-    TestCountWindow   m_count;
+    TsCountWindow     m_count;
     LISTOPTIONS       m_saved;
     HMODULE           m_hZip = NULL;
     PFN_OPENHANDLES   m_pfnOpenHandles = NULL;
@@ -93,7 +93,7 @@ TEST_F(ArchiveLister, TreeOfDocSrcReadme)
     for (const auto &c : aCase) {
         ListWalkOptions.FileInfo = c.bColumns;
         ListWalkOptions.FileSize = c.bColumns;
-        EXPECT_EQ(List(aDocSrc), TEST_Lines(c.aExpected)) << "columns " << c.bColumns;
+        EXPECT_EQ(List(aDocSrc), TS_Lines(c.aExpected)) << "columns " << c.bColumns;
         EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
     }
 }
@@ -101,13 +101,13 @@ TEST_F(ArchiveLister, TreeOfDocSrcReadme)
 TEST_F(ArchiveLister, FlatInLibraryOrder)
 {
     ListWalkOptions.FileListMode = 1;
-    EXPECT_EQ(List(aDocSrc, "│  "), TEST_Lines({
+    EXPECT_EQ(List(aDocSrc, "│  "), TS_Lines({
         "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme",
     }));
     EXPECT_EQ(m_count.Take(), std::vector<long>({ 5 }));
     ListWalkOptions.FileInfo = 1;
     ListWalkOptions.FileSize = 1;
-    EXPECT_EQ(List({ "1f\t3882\t5001\tdoc/a.txt", "0\t0\t0\tbad" }), TEST_Lines({
+    EXPECT_EQ(List({ "1f\t3882\t5001\tdoc/a.txt", "0\t0\t0\tbad" }), TS_Lines({
         "doc/a.txt\t2008/04/02 10:00:02\t31",
         "bad\t0000/00/00 00:00:00\t0",
     }));
@@ -129,7 +129,7 @@ TEST_F(ArchiveLister, AbortDoesNotCutAnArchive)
 TEST_F(ArchiveLister, TreeContinuesThePrefix)
 {
     std::string strPrefix = "│      │  ";
-    EXPECT_EQ(List(aDocSrc, strPrefix.c_str()), TEST_Lines({
+    EXPECT_EQ(List(aDocSrc, strPrefix.c_str()), TS_Lines({
         strPrefix + "├─doc",
         strPrefix + "│  ├─a.txt",
         strPrefix + "│  └─b.txt",
@@ -140,7 +140,7 @@ TEST_F(ArchiveLister, TreeContinuesThePrefix)
     std::string strDeep;
     for (int i = 0; i < 60; i++)
         strDeep += "│  ";
-    EXPECT_EQ(List({ "0\t0\t0\ta/b" }, strDeep.c_str()), TEST_Lines({
+    EXPECT_EQ(List({ "0\t0\t0\ta/b" }, strDeep.c_str()), TS_Lines({
         strDeep + "└─a",
         strDeep + "    └─b",
     }));
@@ -177,7 +177,7 @@ TEST_F(ArchiveLister, TreeShapes)
     };
     ListWalkOptions.Sort = 1;
     for (const auto &c : aCase) {
-        EXPECT_EQ(List(c.aScript), TEST_Lines(c.aExpect)) << c.pszCase;
+        EXPECT_EQ(List(c.aScript), TS_Lines(c.aExpect)) << c.pszCase;
         EXPECT_EQ(m_count.Take(), std::vector<long>({ (long)c.aExpect.size() })) << c.pszCase;
     }
 }
@@ -187,9 +187,9 @@ TEST_F(ArchiveLister, UnterminatedPathStaysInRecord)
 {
     std::string strCut(sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1, 'x');
     ListWalkOptions.FileListMode = 1;
-    EXPECT_EQ(List({ "!unterminated" }), TEST_Lines({ strCut }));
+    EXPECT_EQ(List({ "!unterminated" }), TS_Lines({ strCut }));
     ListWalkOptions.FileListMode = 0;
-    EXPECT_EQ(List({ "!unterminated" }), TEST_Lines({ "└─" + strCut }));
+    EXPECT_EQ(List({ "!unterminated" }), TS_Lines({ "└─" + strCut }));
     EXPECT_EQ(m_count.Take(), std::vector<long>({ 1, 1 }));
 }
 

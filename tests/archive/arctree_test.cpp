@@ -8,13 +8,13 @@
 
 static const FILETIME ftZero = { 0, 0 };
 
-static std::string WriteTree(const TestDir &dir, const char *pszPrefix, DWORD *pdwLines)
+static std::string WriteTree(const TsTempDir &dir, const char *pszPrefix, DWORD *pdwLines)
 {
-    std::string strOut = dir.File("tree.txt");
+    std::string strOut = dir.At("tree.txt");
     FILE *fp = fopen(strOut.c_str(), "w");
     *pdwLines = ARCTREE_Write(fp, pszPrefix, 0, 0);
     fclose(fp);
-    return TEST_ReadFile(strOut);
+    return TS_ReadFile(strOut);
 }
 
 // Committed private memory (PrivateUsage is not kept by Wine).
@@ -29,7 +29,7 @@ static SIZE_T PrivateBytes()
 // More children than the 10240 slots a node once had, all kept in first-met order.
 TEST(ArchiveTree, ChildrenUnbounded)
 {
-    TestDir dir("arctree");
+    TsTempDir dir("arctree");
     const int cChild = 20000;
     char szName[32];
     for (int i = cChild - 1; i >= 0; i--) {
@@ -40,8 +40,8 @@ TEST(ArchiveTree, ChildrenUnbounded)
     std::string strText = WriteTree(dir, "", &dwLines);
     ARCTREE_Clear();
     EXPECT_EQ(dwLines, (DWORD)cChild + 1);
-    std::string strHead = TEST_Lines({ "└─top", "    ├─n19999", "    ├─n19998" });
-    std::string strTail = TEST_Lines({ "    ├─n00001", "    └─n00000" });
+    std::string strHead = TS_Lines({ "└─top", "    ├─n19999", "    ├─n19998" });
+    std::string strTail = TS_Lines({ "    ├─n00001", "    └─n00000" });
     EXPECT_EQ(strText.compare(0, strHead.size(), strHead), 0);
     ASSERT_GE(strText.size(), strTail.size());
     EXPECT_EQ(strText.compare(strText.size() - strTail.size(), strTail.size(), strTail), 0);
@@ -50,7 +50,7 @@ TEST(ArchiveTree, ChildrenUnbounded)
 // 100,000 entries in 1,000 folders: a few megabytes, not gigabytes.
 TEST(ArchiveTree, HundredThousandEntriesStaySmall)
 {
-    TestDir dir("arctree");
+    TsTempDir dir("arctree");
     SIZE_T cbBefore = PrivateBytes();
     char szPath[64];
     for (int iDir = 0; iDir < 1000; iDir++) {
@@ -67,22 +67,22 @@ TEST(ArchiveTree, HundredThousandEntriesStaySmall)
     ARCTREE_Clear();
     EXPECT_EQ(dwLines, 101001u);
     EXPECT_LT(cbGrowth, (SIZE_T)40 * 1024 * 1024) << cbGrowth;
-    EXPECT_NE(strText.find(TEST_Lines({ "    └─dir999", "        ├─file99900.txt" })), std::string::npos);
-    std::string strTail = TEST_Lines({ "        ├─file99998.txt", "        └─file99999.txt" });
+    EXPECT_NE(strText.find(TS_Lines({ "    └─dir999", "        ├─file99900.txt" })), std::string::npos);
+    std::string strTail = TS_Lines({ "        ├─file99998.txt", "        └─file99999.txt" });
     EXPECT_EQ(strText.compare(strText.size() - strTail.size(), strTail.size(), strTail), 0);
 }
 
 // Component names and paths longer than any fixed buffer are kept whole.
 TEST(ArchiveTree, LongNamesKeptWhole)
 {
-    TestDir dir("arctree");
+    TsTempDir dir("arctree");
     std::string strLong(3000, 'n');
     std::string strPath = strLong + "/" + strLong + "/leaf";
     ARCTREE_Add(strPath.c_str(), &ftZero, 0);
     DWORD dwLines;
     std::string strText = WriteTree(dir, "", &dwLines);
     EXPECT_EQ(dwLines, 3u);
-    EXPECT_EQ(strText, TEST_Lines({ "└─" + strLong, "    └─" + strLong, "        └─leaf" }));
+    EXPECT_EQ(strText, TS_Lines({ "└─" + strLong, "    └─" + strLong, "        └─leaf" }));
     ARCTREE_Clear();
     EXPECT_EQ(WriteTree(dir, "", &dwLines), "");
     EXPECT_EQ(dwLines, 0u);
