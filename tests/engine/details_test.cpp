@@ -72,7 +72,7 @@ static TVERSION T_GetStrings(const std::string &sPath)
 
 TEST(Version, FirstTranslationsTable)
 {
-    TVERSION v = T_GetStrings(T_BuildPath("bin/ver_translation.dll"));
+    TVERSION v = T_GetStrings(TS_BinaryDir("bin/ver_translation.dll"));
     ASSERT_EQ(v.iResult, 1);
     static const char *const apszExpected[VER_SLOT_COUNT] = {
         "KESRAN tests", "translated table", "1.2.3 (040904B0)", "vertrans",
@@ -86,7 +86,7 @@ TEST(Version, FirstTranslationsTable)
 // 255 bytes, a double-byte character never split, and the neighbours kept.
 TEST(Version, DefaultKeyAndCutValues)
 {
-    TVERSION v = T_GetStrings(T_BuildPath("bin/ver_default.dll"));
+    TVERSION v = T_GetStrings(TS_BinaryDir("bin/ver_default.dll"));
     ASSERT_EQ(v.iResult, 1);
     EXPECT_EQ(v.Slot(VER_COMPANYNAME), "表計算");
     EXPECT_EQ(v.Slot(VER_FILEDESCRIPTION), "");
@@ -98,30 +98,30 @@ TEST(Version, DefaultKeyAndCutValues)
 
 TEST(Version, NoResourceGivesEmptySlots)
 {
-    const std::string sScratch = T_MakeScratch("version");
-    T_WriteFile(sScratch + "\\plain.txt", "text");
+    const std::string sScratch = TS_MakeScratch("version");
+    TS_WriteFile(sScratch + "\\plain.txt", "text");
     for (const std::string &sPath : { sScratch + "\\plain.txt", sScratch + "\\missing.dll" }) {
         TVERSION v = T_GetStrings(sPath);
         EXPECT_EQ(v.iResult, 0) << sPath;
         EXPECT_EQ(std::string(v.ach, sizeof(v.ach)), std::string(sizeof(v.ach), '\0')) << sPath;
     }
-    T_RemoveTree(sScratch);
+    TS_RemoveTree(sScratch);
 }
 
 // The version column prints FileVersion, cut like the slot.
 TEST(Version, ListingColumn)
 {
-    const std::string sScratch = T_MakeScratch("vercolumn");
+    const std::string sScratch = TS_MakeScratch("vercolumn");
     const std::string sDir = sScratch + "\\libs";
     CreateDirectoryA(sDir.c_str(), NULL);
-    ASSERT_TRUE(CopyFileA(T_BuildPath("bin/ver_translation.dll").c_str(), (sDir + "\\b.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileA(T_BuildPath("bin/ver_default.dll").c_str(), (sDir + "\\a.dll").c_str(), FALSE));
-    T_WriteFile(sDir + "\\c.txt", "text");
+    ASSERT_TRUE(CopyFileA(TS_BinaryDir("bin/ver_translation.dll").c_str(), (sDir + "\\b.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(TS_BinaryDir("bin/ver_default.dll").c_str(), (sDir + "\\a.dll").c_str(), FALSE));
+    TS_WriteFile(sDir + "\\c.txt", "text");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.VerInfo = 1;
     TRUN run = T_Run(sDir, sScratch + "\\out.txt", opt);
-    EXPECT_EQ(run.sOutput, T_Lines({ sDir, "├─a.dll\t" + sLongVersion, "├─b.dll\t1.2.3 (040904B0)",
+    EXPECT_EQ(run.sOutput, TS_Lines({ sDir, "├─a.dll\t" + sLongVersion, "├─b.dll\t1.2.3 (040904B0)",
                                      "└─c.txt\t" }));
     SetCurrentDirectoryA("C:\\");
-    T_RemoveTree(sScratch);
+    TS_RemoveTree(sScratch);
 }

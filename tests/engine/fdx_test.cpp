@@ -138,14 +138,14 @@ protected:
     DWORD dwCount = 0, dwDirCount = 0;
     void SetUp() override
     {
-        sScratch = T_MakeScratch("fdx");
+        sScratch = TS_MakeScratch("fdx");
         T_MakeTree(sScratch, { "sub\\", "a.c", "b.h", "c.txt", " lead.h" });
         ASSERT_TRUE(SetCurrentDirectoryA(sScratch.c_str()));
     }
     void TearDown() override
     {
         SetCurrentDirectoryA("C:\\");
-        T_RemoveTree(sScratch);
+        TS_RemoveTree(sScratch);
     }
     NAMES Filtered(const char *pszList, int bSort, const char *pszSearch = "*.*")
     {

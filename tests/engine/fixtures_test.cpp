@@ -10,15 +10,15 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(GetFileAttributesA("Q:\\"), INVALID_FILE_ATTRIBUTES) << "drive Q: is not mapped";
-        sOut = T_MakeScratch("drives") + "\\out.txt";
+        sOut = TS_MakeScratch("drives") + "\\out.txt";
         T_MakeTree("Q:", { "a.txt", "sub\\", "sub\\x.c" });
     }
     void TearDown() override
     {
         SetCurrentDirectoryA("C:\\");
-        T_RemoveTree("Q:\\sub");
+        TS_RemoveTree("Q:\\sub");
         DeleteFileA("Q:\\a.txt");
-        T_RemoveTree(sOut.substr(0, sOut.rfind('\\')));
+        TS_RemoveTree(sOut.substr(0, sOut.rfind('\\')));
     }
 };
 
@@ -27,23 +27,23 @@ TEST_F(DriveRoot, HasNoDotEntries)
 {
     LISTOPTIONS opt = T_DefaultOptions();
     TRUN run = T_Run("Q:\\", sOut, opt);
-    EXPECT_EQ(run.sOutput, T_Lines({ "Q:\\", "├─a.txt", "└─sub", "    └─x.c" }));
+    EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\", "├─a.txt", "└─sub", "    └─x.c" }));
     EXPECT_EQ(run.aDelta, (std::vector<LONG>{ 2, 3, -1, -1 }));
     opt.FileListMode = 1;
     run = T_Run("Q:\\", sOut, opt);
-    EXPECT_EQ(run.sOutput, T_Lines({ "Q:\\", "Q:\\a.txt", "Q:\\sub", "Q:\\sub\\x.c" }));
+    EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\", "Q:\\a.txt", "Q:\\sub", "Q:\\sub\\x.c" }));
 }
 
 // With no subdirectory and no matching file the filtered enumeration finds
 // nothing: the root gets the failure line.
 TEST_F(DriveRoot, FilteredRootWithoutMatchesGetsFailureLine)
 {
-    T_RemoveTree("Q:\\sub");
+    TS_RemoveTree("Q:\\sub");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.PatternOn = 1;
     lstrcpynA(opt.PatternString, "*.none", sizeof(opt.PatternString));
     TRUN run = T_Run("Q:\\", sOut, opt);
-    EXPECT_EQ(run.sOutput, T_Lines({ "Q:\\", "FindFirstFile失敗" }));
+    EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\", "FindFirstFile失敗" }));
     EXPECT_TRUE(run.aDelta.empty());
     EXPECT_EQ(run.iResult, 1);
 }
@@ -55,7 +55,7 @@ TEST(FullDisk, WriteFailureIsReportedNotShown)
     if (GetFileAttributesA("W:\\") == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "no full disk: mounting a tmpfs needs root";
     const std::string sOut = "W:\\out.txt";
-    const std::string sSmall = T_MakeScratch("fulldisk");
+    const std::string sSmall = TS_MakeScratch("fulldisk");
     T_MakeTree(sSmall + "\\t", { "a.txt" });
     static const struct { const char *pszName; bool bSmall; } aCase[] = {
         { "fails at close", true },
@@ -75,7 +75,7 @@ TEST(FullDisk, WriteFailureIsReportedNotShown)
         DeleteFileA(sOut.c_str());
     }
     SetCurrentDirectoryA("C:\\");
-    T_RemoveTree(sSmall);
+    TS_RemoveTree(sSmall);
 }
 
 // No cap: a directory of more entries than the old fixed buffer held is read,
@@ -98,14 +98,14 @@ TEST(BigDirectory, MoreThan10240Entries)
     EXPECT_STREQ(fd.cFileName, "f10299");
     FDX_FindClose(hFind);
 
-    const std::string sScratch = T_MakeScratch("big");
+    const std::string sScratch = TS_MakeScratch("big");
     TRUN run = T_Run(sBig, sScratch + "\\out.txt", T_DefaultOptions());
     EXPECT_EQ(run.aDelta.front(), cFiles + 2);
     EXPECT_EQ(T_Sum(run.aDelta), cFiles);
     EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), cFiles + 1);
     EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
     SetCurrentDirectoryA("C:\\");
-    T_RemoveTree(sScratch);
+    TS_RemoveTree(sScratch);
 }
 
 static DWORD WINAPI T_ListThreadProc(void *)
@@ -120,7 +120,7 @@ static DWORD WINAPI T_ListThreadProc(void *)
 TEST(BigDirectory, AbortStopsTheWalk)
 {
     const std::string sBig = T_FixturePath("big");
-    const std::string sScratch = T_MakeScratch("abort");
+    const std::string sScratch = TS_MakeScratch("abort");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileListMode = 1;
     opt.FileInfo = 1;
@@ -130,10 +130,7 @@ TEST(BigDirectory, AbortStopsTheWalk)
     const std::string sPipe = "\\\\.\\pipe\\kesran-abort-" + std::to_string(GetCurrentProcessId());
     HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
     ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
-    TRUN run = {};
-    T_CurrentRun() = &run;
-    SYS_SetMessageBoxHook(T_MessageBoxHook);
-    SYS_SetShellExecuteHook(T_ShellExecuteHook);
+    TS_InstallHooks(TS_SHELL_ACCEPT);
     ListOptions = opt;
     lstrcpynA(szTargetPath, sBig.c_str(), sizeof(szTargetPath));
     lstrcpynA(szOutputPath, sPipe.c_str(), sizeof(szOutputPath));
@@ -153,18 +150,16 @@ TEST(BigDirectory, AbortStopsTheWalk)
     GetExitCodeThread(hThread, &dwResult);
     CloseHandle(hThread);
     CloseHandle(hPipe);
-    SYS_SetMessageBoxHook(NULL);
-    SYS_SetShellExecuteHook(NULL);
-    T_CurrentRun() = NULL;
+    TS_RemoveHooks();
 
     EXPECT_EQ(dwResult, 0u);
-    EXPECT_TRUE(run.aBox.empty());
-    EXPECT_TRUE(run.aShell.empty());
+    EXPECT_TRUE(TS_Boxes().empty());
+    EXPECT_TRUE(TS_HandOvers().empty());
     EXPECT_LT(sGot.size(), sFull.size() / 2);
     EXPECT_EQ(sFull.compare(0, sGot.size(), sGot), 0);
     char szCurrent[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
     EXPECT_STREQ(szCurrent, sBig.c_str());
     SetCurrentDirectoryA("C:\\");
-    T_RemoveTree(sScratch);
+    TS_RemoveTree(sScratch);
 }

@@ -16,7 +16,7 @@ static HANDLE T_InheritableFile(const std::string &sPath)
 // Runs kesranc with the arguments in sDir; standard streams go to files.
 static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &sDir)
 {
-    std::string sCommand = "\"" + T_BuildPath("bin/kesranc.exe") + "\"";
+    std::string sCommand = "\"" + TS_BinaryDir("bin/kesranc.exe") + "\"";
     for (const std::string &s : aArg)
         sCommand += " \"" + s + "\"";
     const std::string sOutFile = sDir + "\\stdout.bin", sErrFile = sDir + "\\stderr.bin";
@@ -38,8 +38,8 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
     }
     CloseHandle(si.hStdOutput);
     CloseHandle(si.hStdError);
-    proc.sOut = T_ReadFile(sOutFile);
-    proc.sErr = T_ReadFile(sErrFile);
+    proc.sOut = TS_ReadFile(sOutFile);
+    proc.sErr = TS_ReadFile(sErrFile);
     DeleteFileA(sOutFile.c_str());
     DeleteFileA(sErrFile.c_str());
     return proc;
@@ -47,7 +47,7 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
 
 static std::string T_Utf8(const std::string &sCp932)
 {
-    std::wstring ws = T_Wide(sCp932);
+    std::wstring ws = TS_Wide(sCp932);
     int cb = WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, NULL, 0, NULL, NULL);
     std::string s(cb, '\0');
     WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, &s[0], cb, NULL, NULL);
@@ -60,7 +60,7 @@ protected:
     std::string sScratch, sData;
     void SetUp() override
     {
-        sScratch = T_MakeScratch("kesranc");
+        sScratch = TS_MakeScratch("kesranc");
         sData = sScratch + "\\data";
         T_MakeTree(sData, { "a.txt", "sub\\", "sub\\x.c", "z.txt", "sub\\b.h" });
         T_WriteTinyZip(sData + "\\p.zip");
@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         SetCurrentDirectoryA("C:\\");
-        T_RemoveTree(sScratch);
+        TS_RemoveTree(sScratch);
     }
 };
 
@@ -120,8 +120,8 @@ TEST_F(Kesranc, CountAndOutputFile)
     EXPECT_EQ(proc.dwExit, 0u);
     EXPECT_EQ(proc.sOut, "");
     EXPECT_EQ(proc.sErr, "count: 6\n");
-    EXPECT_EQ(T_ReadFile(sScratch + "\\listing.txt"),
-              T_Lines({ "data", "├─a.txt", "├─p.zip", "├─sub", "│  ├─b.h", "│  └─x.c", "└─z.txt" }));
+    EXPECT_EQ(TS_ReadFile(sScratch + "\\listing.txt"),
+              TS_Lines({ "data", "├─a.txt", "├─p.zip", "├─sub", "│  ├─b.h", "│  └─x.c", "└─z.txt" }));
 }
 
 TEST_F(Kesranc, FailuresExitWithOne)

@@ -11,7 +11,7 @@ protected:
     std::string sScratch, sData, sOut;
     void SetUp() override
     {
-        sScratch = T_MakeScratch("walker");
+        sScratch = TS_MakeScratch("walker");
         sData = sScratch + "\\data";
         sOut = sScratch + "\\out.txt";
         T_MakeTree(sData, { "a.txt", "sub\\", "sub\\x.c", "z.txt" });
@@ -19,7 +19,7 @@ protected:
     void TearDown() override
     {
         SetCurrentDirectoryA("C:\\");
-        T_RemoveTree(sScratch);
+        TS_RemoveTree(sScratch);
     }
     void ExpectShown(const TRUN &run)
     {
@@ -63,7 +63,7 @@ TEST_F(Walker, ExampleTreeInEveryMode)
             aExpected.push_back(r);
         for (const std::string &s : c.aLine)
             aExpected.push_back(c.iFlat ? r + s : s);
-        EXPECT_EQ(run.sOutput, T_Lines(aExpected));
+        EXPECT_EQ(run.sOutput, TS_Lines(aExpected));
         EXPECT_EQ(run.aDelta, c.aDelta);
         EXPECT_EQ(T_Sum(run.aDelta), (LONG)c.aLine.size());
         ExpectShown(run);
@@ -74,7 +74,7 @@ TEST_F(Walker, LastDirectoryGetsBlankStepAndEmptyDirectoryItsOwnLine)
 {
     T_MakeTree(sScratch + "\\two", { "a\\", "a\\x.c", "b\\", "b\\empty\\" });
     TRUN run = T_Run(sScratch + "\\two", sOut, T_DefaultOptions());
-    EXPECT_EQ(run.sOutput, T_Lines({ sScratch + "\\two", "├─a", "│  └─x.c", "└─b", "    └─empty" }));
+    EXPECT_EQ(run.sOutput, TS_Lines({ sScratch + "\\two", "├─a", "│  └─x.c", "└─b", "    └─empty" }));
     EXPECT_EQ(run.aDelta, (std::vector<LONG>{ 4, -1, -1, 3, -1, -1, 3, -1, -1, 2, -1, -1 }));
 }
 
@@ -83,7 +83,7 @@ TEST_F(Walker, TrailingBackslashStaysOnRootLineOnly)
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileListMode = 1;
     TRUN run = T_Run(sData + "\\", sOut, opt);
-    EXPECT_EQ(run.sOutput, T_Lines({ sData + "\\", sData + "\\a.txt", sData + "\\sub", sData + "\\sub\\x.c",
+    EXPECT_EQ(run.sOutput, TS_Lines({ sData + "\\", sData + "\\a.txt", sData + "\\sub", sData + "\\sub\\x.c",
                                      sData + "\\z.txt" }));
 }
 
@@ -96,8 +96,8 @@ TEST_F(Walker, RelativePathsResolveOnce)
     opt.FileListMode = 1;
     TRUN run = T_Run("data", "rel.txt", opt);
     EXPECT_EQ(run.iResult, 1);
-    run.sOutput = T_ReadFile(sData + "\\rel.txt");
-    EXPECT_EQ(run.sOutput, T_Lines({ "data", sData + "\\a.txt", sData + "\\rel.txt", sData + "\\sub",
+    run.sOutput = TS_ReadFile(sData + "\\rel.txt");
+    EXPECT_EQ(run.sOutput, TS_Lines({ "data", sData + "\\a.txt", sData + "\\rel.txt", sData + "\\sub",
                                      sData + "\\sub\\x.c", sData + "\\z.txt" }));
     char szCurrent[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
@@ -107,21 +107,21 @@ TEST_F(Walker, RelativePathsResolveOnce)
 TEST_F(Walker, OutputInsideTheTreeIsListed)
 {
     TRUN run = T_Run(sData, sData + "\\out.txt", T_DefaultOptions());
-    EXPECT_EQ(run.sOutput, T_Lines({ sData, "├─a.txt", "├─out.txt", "├─sub", "│  └─x.c", "└─z.txt" }));
+    EXPECT_EQ(run.sOutput, TS_Lines({ sData, "├─a.txt", "├─out.txt", "├─sub", "│  └─x.c", "└─z.txt" }));
     EXPECT_EQ(run.aDelta.front(), 6);
 }
 
 TEST_F(Walker, MissingPathGivesRootLineAlone)
 {
     TRUN run = T_Run(sScratch + "\\nothing here", sOut, T_DefaultOptions());
-    EXPECT_EQ(run.sOutput, T_Lines({ sScratch + "\\nothing here" }));
+    EXPECT_EQ(run.sOutput, TS_Lines({ sScratch + "\\nothing here" }));
     EXPECT_TRUE(run.aDelta.empty());
     ExpectShown(run);
 }
 
 TEST_F(Walker, EmptyPathWarnsAndLeavesOutputAlone)
 {
-    T_WriteFile(sOut, "old");
+    TS_WriteFile(sOut, "old");
     TRUN run = T_Run("", sOut, T_DefaultOptions());
     EXPECT_EQ(run.iResult, 0);
     EXPECT_EQ(run.sOutput, "old");
@@ -150,13 +150,13 @@ TEST_F(Walker, UnopenableOutputNamesItAndSkipsTheWalk)
 // refusal gives the message, which names the listed path.
 TEST_F(Walker, HandOverResult)
 {
-    TRUN run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_ACCEPT);
+    TRUN run = T_Run(sData, sOut, T_DefaultOptions(), TS_SHELL_ACCEPT);
     ExpectShown(run);
-    run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_ACCEPT_WITH_PROCESS);
+    run = T_Run(sData, sOut, T_DefaultOptions(), TS_SHELL_ACCEPT_WITH_PROCESS);
     ExpectShown(run);
     DWORD dwFlags;
     EXPECT_FALSE(GetHandleInformation(run.aShell[0].hProcess, &dwFlags)) << "process handle left open";
-    run = T_Run(sData, sOut, T_DefaultOptions(), T_SHELL_REFUSE);
+    run = T_Run(sData, sOut, T_DefaultOptions(), TS_SHELL_REFUSE);
     EXPECT_EQ(run.iResult, 0);
     ASSERT_EQ(run.aBox.size(), 1u);
     EXPECT_EQ(run.aBox[0].sText, "出力結果を表示できません。 - \"" + sData +
@@ -215,7 +215,7 @@ TEST_F(Walker, Columns)
         opt.VerInfo = c.iVerInfo;
         std::vector<std::string> aExpected = { sScratch + "\\col" };
         aExpected.insert(aExpected.end(), c.aLine.begin(), c.aLine.end());
-        EXPECT_EQ(T_Run(sScratch + "\\col", sOut, opt).sOutput, T_Lines(aExpected));
+        EXPECT_EQ(T_Run(sScratch + "\\col", sOut, opt).sOutput, TS_Lines(aExpected));
     }
 }
 
@@ -230,10 +230,10 @@ TEST_F(Walker, DoubleByteNamesEndingIn5C)
     LISTOPTIONS opt = T_DefaultOptions();
     opt.ArchiveMask = 2;
     EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput,
-              T_Lines({ sRoot, "├─ソ", "│  ├─能.txt", "│  └─能.zip", "│      └─in.txt", "└─表.c" }));
+              TS_Lines({ sRoot, "├─ソ", "│  ├─能.txt", "│  └─能.zip", "│      └─in.txt", "└─表.c" }));
     opt.FileListMode = 1;
     EXPECT_EQ(T_Run(sRoot, sOut, opt).sOutput,
-              T_Lines({ sRoot, sRoot + "\\ソ", sRoot + "\\ソ\\能.txt", sRoot + "\\ソ\\能.zip", "in.txt",
+              TS_Lines({ sRoot, sRoot + "\\ソ", sRoot + "\\ソ\\能.txt", sRoot + "\\ソ\\能.zip", "in.txt",
                         sRoot + "\\表.c" }));
 }
 
@@ -247,18 +247,18 @@ TEST_F(Walker, DeepTreeKeepsFullPrefix)
     std::string sPrefix;
     CreateDirectoryA(sDir.c_str(), NULL);
     for (int i = 0; i < cLevels; i++) {
-        T_WriteFile(sDir + "\\f.txt", "x");
+        TS_WriteFile(sDir + "\\f.txt", "x");
         sDir += "\\d";
         ASSERT_TRUE(CreateDirectoryA(sDir.c_str(), NULL));
         aExpected.push_back(sPrefix + "├─d");
         aTail.push_back(sPrefix + "└─f.txt");
         sPrefix += "│  ";
     }
-    T_WriteFile(sDir + "\\f.txt", "x");
+    TS_WriteFile(sDir + "\\f.txt", "x");
     aExpected.push_back(sPrefix + "└─f.txt");
     aExpected.insert(aExpected.end(), aTail.rbegin(), aTail.rend());
     TRUN run = T_Run(sScratch + "\\deep", sOut, T_DefaultOptions());
-    EXPECT_EQ(run.sOutput, T_Lines(aExpected));
+    EXPECT_EQ(run.sOutput, TS_Lines(aExpected));
     EXPECT_EQ(T_Sum(run.aDelta), (LONG)aExpected.size() - 1);
 }
 
@@ -276,11 +276,11 @@ TEST_F(Walker, PathsBeyondMaxPath)
     const std::string sFile = sDir + "\\" + std::string(100, 'f') + ".txt";
     const std::string sTooDeep = sDir + "\\" + std::string(80, 'd');
     ASSERT_GT(sFile.size(), (size_t)MAX_PATH);
-    HANDLE h = CreateFileW((L"\\\\?\\" + T_Wide(sFile)).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    HANDLE h = CreateFileW((L"\\\\?\\" + TS_Wide(sFile)).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + T_Wide(sTooDeep)).c_str(), NULL));
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + T_Wide(sTooDeep + "\\hidden")).c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + TS_Wide(sTooDeep)).c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + TS_Wide(sTooDeep + "\\hidden")).c_str(), NULL));
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileListMode = 1;
     TRUN run = T_Run(sScratch + "\\long", sOut, opt);
