@@ -75,7 +75,7 @@ TEST(WindowGeometry, SetClientSizeGivesTheExactClientArea)
 
 TEST(DropQuery, TakesTheFirstNameOnly)
 {
-    TempTree tree("dropquery");
+    TsTempDir tree("dropquery");
     std::vector<std::string> astr = { tree.File("one.txt"), tree.Dir("two"), tree.File("表.txt") };
     char szBuf[MAX_PATH] = "";
     EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop(astr), 0, szBuf), 1);
@@ -115,7 +115,7 @@ static HWND WaitForChooser()
 // dialog: the name it proposes, and the file that OK confirms in that folder.
 TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
 {
-    TempTree tree("save");
+    TsTempDir tree("save");
     tree.File("TreeTemp.txt");
     tree.File("表.txt");
     tree.File("x.txt");

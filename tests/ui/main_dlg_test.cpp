@@ -140,10 +140,10 @@ static bool InPathBox(HWND hWnd)
 
 class MainDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { HARNESS_InstallHooks(); }
-    void TearDown() override { HARNESS_RemoveHooks(); }
+    void SetUp() override { TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS); }
+    void TearDown() override { TS_RemoveHooks(); }
 
-    SettingsFile settings;
+    TsSettingsFile settings;
 };
 
 struct StartCase {
@@ -178,7 +178,7 @@ TEST_F(MainDialogTest, StartsCollapsedWithTheCommandLineAndTheSavedOptions)
             EXPECT_EQ(Text(IDC_TOGGLE), ">>");
             EXPECT_TRUE(SameSize(ClientSize(), StateSize(494, 123)));
             EXPECT_EQ(Text(IDC_COUNT), "");
-            EXPECT_EQ(Text(IDC_OUTPUT), HARNESS_TempDir() + "TreeTemp.txt");
+            EXPECT_EQ(Text(IDC_OUTPUT), TS_TempDir() + "TreeTemp.txt");
             EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one", "C:\\two" }));
 
             // The mode command overrides DirView as loaded.
@@ -300,10 +300,10 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
         EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg && !IsWindow(hProgressDlg); }));
         HARNESS_Flush(2);
         EXPECT_TRUE(IsWindow(hMainDlg));
-        auto aBoxes = HARNESS_Boxes();
+        auto aBoxes = TS_Boxes();
         ASSERT_EQ(aBoxes.size(), 1u);
-        EXPECT_EQ(aBoxes[0].strText.find("ディレクトリパスが指定されていません。"), 0u);
-        EXPECT_EQ(aBoxes[0].strCaption, "KESRAN");
+        EXPECT_EQ(aBoxes[0].sText.find("ディレクトリパスが指定されていません。"), 0u);
+        EXPECT_EQ(aBoxes[0].sCaption, "KESRAN");
 
         SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_PATH), TRUE);
         HWND hEdit = FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL);
@@ -317,10 +317,10 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
         EXPECT_TRUE(IsWindowVisible(hMainDlg));
 
         SendMessageA(hMainDlg, WM_KEYDOWN, 'A', 0);
-        aBoxes = HARNESS_Boxes();
+        aBoxes = TS_Boxes();
         ASSERT_EQ(aBoxes.size(), 2u);
-        EXPECT_EQ(aBoxes[1].strText, "WM_KEYDOWN wParam=65");
-        EXPECT_EQ(aBoxes[1].strCaption, "KESRAN");
+        EXPECT_EQ(aBoxes[1].sText, "WM_KEYDOWN wParam=65");
+        EXPECT_EQ(aBoxes[1].sCaption, "KESRAN");
         EXPECT_EQ(aBoxes[1].hOwner, hMainDlg);
         EXPECT_EQ(aBoxes[1].uType, (UINT)MB_OK);
         Close();
@@ -332,7 +332,7 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
 // goes to the top of the history, replacing an entry that differs in case.
 TEST_F(MainDialogTest, ExecuteListsTheTreeAndTopsTheHistory)
 {
-    TempTree tree("execute"), out("execute-out");
+    TsTempDir tree("execute"), out("execute-out");
     tree.File("a.txt");
     tree.Dir("sub");
     tree.File("sub\\x.c");
@@ -354,13 +354,13 @@ TEST_F(MainDialogTest, ExecuteListsTheTreeAndTopsTheHistory)
         Close();
     });
     EXPECT_EQ(iExit, 0);
-    EXPECT_EQ(HARNESS_ReadFile(strOutput), tree.Path() + "\r\n"
+    EXPECT_EQ(TS_ReadFile(strOutput), tree.Path() + "\r\n"
               "├─a.txt\r\n"
               "├─sub\r\n"
               "│  └─x.c\r\n"
               "└─z.txt\r\n");
-    EXPECT_EQ(HARNESS_HandedOver(), (std::vector<std::string>{ strOutput }));
-    EXPECT_TRUE(HARNESS_Boxes().empty());
+    EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ strOutput }));
+    EXPECT_TRUE(TS_Boxes().empty());
     EXPECT_EQ(settings.GetString("PathList", "PATH0"), tree.Path());
 }
 
@@ -374,12 +374,12 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
         { "output cannot be written", true,  "ファイルの書き込みオープンに失敗" },
         { "listing cannot be shown",  false, "出力結果を表示できません。" },
     };
-    TempTree tree("failed");
+    TsTempDir tree("failed");
     tree.File("a.txt");
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
-        HARNESS_InstallHooks();
-        HARNESS_RefuseHandOver(!c.bBadOutput);
+        TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
+        TS_SetShellMode(c.bBadOutput ? TS_SHELL_ACCEPT_WITH_PROCESS : TS_SHELL_REFUSE);
         settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
         int iExit = HARNESS_RunProgram("", [&] {
             ASSERT_TRUE(HARNESS_WaitForMainDialog());
@@ -392,9 +392,9 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
             Close();
         });
         EXPECT_EQ(iExit, 0);
-        auto aBoxes = HARNESS_Boxes();
+        auto aBoxes = TS_Boxes();
         ASSERT_EQ(aBoxes.size(), 1u);
-        EXPECT_EQ(aBoxes[0].strText.find(c.pszBox), 0u) << aBoxes[0].strText;
+        EXPECT_EQ(aBoxes[0].sText.find(c.pszBox), 0u) << aBoxes[0].sText;
     }
 }
 
@@ -413,14 +413,14 @@ TEST_F(MainDialogTest, ProgressDialogThatCannotBeMadeLeavesTheHistory)
         Close();
     });
     EXPECT_EQ(iExit, 0);
-    EXPECT_TRUE(HARNESS_HandedOver().empty());
+    EXPECT_TRUE(TS_HandedOverFiles().empty());
 }
 
 // A temporary directory of 256 bytes leaves room for only part of the default
 // name: the output path is cut to the 259 bytes of its buffer.
 TEST_F(MainDialogTest, LongTemporaryDirectoryCutsTheDefaultOutputPath)
 {
-    TempTree tree("longtemp");
+    TsTempDir tree("longtemp");
     std::string strTemp = tree.Path() + "\\";
     while (strTemp.size() < 256)
         strTemp.insert(strTemp.size() - 1, "d");
@@ -446,7 +446,7 @@ TEST_F(MainDialogTest, LongTemporaryDirectoryCutsTheDefaultOutputPath)
 // worker is held in its write, so Abort lands while it runs.
 TEST_F(MainDialogTest, AbortEndsTheRunWithoutHistoryOrHandOver)
 {
-    TempTree tree("abort");
+    TsTempDir tree("abort");
     for (int i = 0; i < 100; i++) {
         char szName[80];
         wsprintfA(szName, "file-with-a-name-long-enough-to-fill-the-pipe-%03d.txt", i);
@@ -490,15 +490,15 @@ TEST_F(MainDialogTest, AbortEndsTheRunWithoutHistoryOrHandOver)
     CloseHandle(hPipe);
     EXPECT_EQ(iExit, 0);
     EXPECT_EQ(strListing.find(tree.Path() + "\r\n"), 0u);
-    EXPECT_TRUE(HARNESS_HandedOver().empty());
-    EXPECT_TRUE(HARNESS_Boxes().empty());
+    EXPECT_TRUE(TS_HandedOverFiles().empty());
+    EXPECT_TRUE(TS_Boxes().empty());
 }
 
 // A drop takes the first name, on the path box and on the output field alike;
 // a drop without names empties the control.
 TEST_F(MainDialogTest, DropsTakeTheFirstName)
 {
-    TempTree tree("drop");
+    TsTempDir tree("drop");
     std::vector<std::string> astrFiles = { tree.File("first.txt"), tree.File("second.txt"),
                                            tree.Dir("third") };
     int iExit = HARNESS_RunProgram("", [&] {
@@ -507,7 +507,7 @@ TEST_F(MainDialogTest, DropsTakeTheFirstName)
         EXPECT_EQ(Text(IDC_PATH), astrFiles[0]);
         SendMessageA(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({ astrFiles[2] }), 0);
         EXPECT_EQ(Text(IDC_OUTPUT), astrFiles[2]);
-        EXPECT_EQ(std::string(szOutputPath), HARNESS_TempDir() + "TreeTemp.txt");
+        EXPECT_EQ(std::string(szOutputPath), TS_TempDir() + "TreeTemp.txt");
         SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({}), 0);
         EXPECT_EQ(Text(IDC_PATH), "");
         Close();
@@ -543,7 +543,7 @@ TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
 // becomes the output path, Cancel changes nothing.
 TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
 {
-    TempTree tree("output");
+    TsTempDir tree("output");
     const std::string strChosen = tree.File("chosen.txt");
     int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
@@ -582,7 +582,7 @@ TEST_F(MainDialogTest, EveryWayOutSavesAndEndsWithZero)
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
-        SettingsFile fresh;
+        TsSettingsFile fresh;
         int iExit = HARNESS_RunProgram("", [&] {
             ASSERT_TRUE(HARNESS_WaitForMainDialog());
             Click(IDC_SORT);

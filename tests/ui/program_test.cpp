@@ -95,7 +95,7 @@ TEST(Program, EveryWayOutEndsTheProcessWithZeroAfterSaving)
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
-        SettingsFile settings;
+        TsSettingsFile settings;
         Program program(szQuotedPath);
         ASSERT_TRUE(program.bStarted) << ProgramPath();
         HWND hDlg = program.MainDialog();
@@ -112,7 +112,7 @@ TEST(Program, EveryWayOutEndsTheProcessWithZeroAfterSaving)
 
 TEST(Program, TwoCopiesRunSideBySide)
 {
-    SettingsFile settings;
+    TsSettingsFile settings;
     Program first(""), second("C:\\second");
     HWND hFirst = first.MainDialog(), hSecond = second.MainDialog();
     ASSERT_TRUE(hFirst && hSecond);

@@ -28,7 +28,7 @@ class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HARNESS_InstallHooks();
+        TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
         WNDCLASSA wc = {};
         wc.lpfnWndProc   = ObserverProc;
         wc.hInstance     = GetModuleHandleA(NULL);
@@ -40,13 +40,13 @@ protected:
         bAbort = 0;
         hProgressDlg = NULL;
         szTargetPath[0] = '\0';
-        lstrcpynA(szOutputPath, (HARNESS_TempDir() + "kesran-ui-progress.txt").c_str(),
+        lstrcpynA(szOutputPath, (TS_TempDir() + "kesran-ui-progress.txt").c_str(),
                   sizeof szOutputPath);
     }
 
     void TearDown() override
     {
-        HARNESS_RemoveHooks();
+        TS_RemoveHooks();
         DestroyWindow(hMainDlg);
         hMainDlg = NULL;
         DeleteFileA(szOutputPath);
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(ProgressTest, DialogMatchesItsTemplate)
 {
-    HARNESS_HoldBoxes(true);
+    TS_HoldBoxes(true);
     Run([] {
         ASSERT_TRUE(WaitForDialog());
         LONG lStyle = GetWindowLongA(hProgressDlg, GWL_STYLE);
@@ -92,7 +92,7 @@ TEST_F(ProgressTest, DialogMatchesItsTemplate)
         auto ahFocus = HARNESS_FocusTargets();
         ASSERT_FALSE(ahFocus.empty());
         EXPECT_EQ(ahFocus[0], GetDlgItem(hProgressDlg, IDC_ABORT));
-        HARNESS_ReleaseBoxes();
+        TS_HoldBoxes(false);
     });
 }
 
@@ -104,7 +104,7 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
         const char *pszShown;
     } aStep[] = { { 5, "5" }, { -7, "-2" }, { 3, "1" }, { 0, "1" } };
 
-    HARNESS_HoldBoxes(true);
+    TS_HoldBoxes(true);
     HWND hDialog = NULL;
     INT_PTR iResult = Run([&] {
         ASSERT_TRUE(WaitForDialog());
@@ -114,22 +114,22 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
             HARNESS_Flush(2);
             EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), s.pszShown) << s.iDelta;
         }
-        HARNESS_ReleaseBoxes();
+        TS_HoldBoxes(false);
     });
     EXPECT_EQ(iResult, 0);
     EXPECT_EQ(Totals(), (std::vector<int>{ 5, -2, 1, 1 }));
     // The worker ran LIST_Run with the dialog as the owner of its messages.
-    auto aBoxes = HARNESS_Boxes();
+    auto aBoxes = TS_Boxes();
     ASSERT_EQ(aBoxes.size(), 1u);
     EXPECT_EQ(aBoxes[0].hOwner, hDialog);
-    EXPECT_EQ(aBoxes[0].strText.find(szNoPathBox), 0u) << aBoxes[0].strText;
+    EXPECT_EQ(aBoxes[0].sText.find(szNoPathBox), 0u) << aBoxes[0].sText;
 }
 
 // Esc, Alt+F4 and Enter close nothing; Abort, pressed twice, only sets the
 // flag. The dialog waits for the worker.
 TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 {
-    HARNESS_HoldBoxes(true);
+    TS_HoldBoxes(true);
     INT_PTR iResult = Run([] {
         ASSERT_TRUE(WaitForDialog());
         HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
@@ -152,7 +152,7 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
         EXPECT_TRUE(IsWindow(hProgressDlg));
         EXPECT_TRUE(IsWindowEnabled(hAbort));
         EXPECT_EQ(HARNESS_Text(hAbort), "中断");
-        HARNESS_ReleaseBoxes();
+        TS_HoldBoxes(false);
     });
     EXPECT_EQ(iResult, 0);
 }
@@ -174,15 +174,15 @@ static const RunCase aRunCase[] = {
 // The dialog closes by itself with LIST_Run's result.
 TEST_F(ProgressTest, ClosesWithTheWorkersResult)
 {
-    TempTree tree("progress");
+    TsTempDir tree("progress");
     tree.File("a.txt");
     for (const auto &c : aRunCase) {
         SCOPED_TRACE(c.pszName);
-        HARNESS_InstallHooks();
-        HARNESS_RefuseHandOver(c.bRefuseHandOver);
+        TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
+        TS_SetShellMode(c.bRefuseHandOver ? TS_SHELL_REFUSE : TS_SHELL_ACCEPT_WITH_PROCESS);
         lstrcpynA(szTargetPath, c.bRealPath ? tree.Path().c_str() : "", sizeof szTargetPath);
         EXPECT_EQ(Run([] {}), c.iResult);
-        EXPECT_EQ(HARNESS_Boxes().size(), c.cBoxes);
+        EXPECT_EQ(TS_Boxes().size(), c.cBoxes);
     }
 }
 
@@ -190,11 +190,11 @@ TEST_F(ProgressTest, ClosesWithTheWorkersResult)
 // the caption then moves only with the ticks given here.
 TEST_F(ProgressTest, WithoutTimerTheWorkersEndStillClosesTheDialog)
 {
-    TempTree tree("notimer");
+    TsTempDir tree("notimer");
     tree.File("a.txt");
     auto pPatch = HARNESS_FailSetTimer();
 
-    HARNESS_HoldBoxes(true);
+    TS_HoldBoxes(true);
     INT_PTR iResult = Run([] {
         ASSERT_TRUE(WaitForDialog());
         const std::string strMarquee = std::string(15, ' ') + "Searching...";
@@ -204,20 +204,20 @@ TEST_F(ProgressTest, WithoutTimerTheWorkersEndStillClosesTheDialog)
         }
         SendMessageA(hProgressDlg, WM_TIMER, 2, 0);
         EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee) << "another timer moves nothing";
-        HARNESS_ReleaseBoxes();
+        TS_HoldBoxes(false);
     });
     EXPECT_EQ(iResult, 0);
 
-    HARNESS_InstallHooks();
+    TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
     lstrcpynA(szTargetPath, tree.Path().c_str(), sizeof szTargetPath);
     EXPECT_EQ(Run([] {}), 1);
-    EXPECT_EQ(HARNESS_HandedOver().size(), 1u);
+    EXPECT_EQ(TS_HandedOverFiles().size(), 1u);
 }
 
 TEST_F(ProgressTest, WorkerThatCannotStartEndsTheRunWithZero)
 {
     auto pPatch = HARNESS_FailCreateThread();
     EXPECT_EQ(Run([] {}), 0);
-    EXPECT_TRUE(HARNESS_Boxes().empty());
-    EXPECT_TRUE(HARNESS_HandedOver().empty());
+    EXPECT_TRUE(TS_Boxes().empty());
+    EXPECT_TRUE(TS_HandedOverFiles().empty());
 }

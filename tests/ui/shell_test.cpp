@@ -6,14 +6,14 @@
 
 TEST(ShellStartUp, MainDialogThatCannotBeCreatedEndsTheProgramWithZero)
 {
-    HARNESS_InstallHooks();
+    TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
     HWND hHidden = NULL;
     int iExit = HARNESS_RunProgram("C:\\data", [&] { hHidden = hMainWnd; });
     EXPECT_EQ(iExit, 0);
     EXPECT_EQ(hMainDlg, (HWND)NULL);
     EXPECT_FALSE(IsWindow(hHidden)) << "the hidden window is destroyed on the way out";
-    EXPECT_TRUE(HARNESS_Boxes().empty());
-    HARNESS_RemoveHooks();
+    EXPECT_TRUE(TS_Boxes().empty());
+    TS_RemoveHooks();
 }
 
 TEST(ShellStartUp, ClassThatCannotBeRegisteredEndsTheProgramWithZero)

@@ -5,93 +5,10 @@
 #include <mutex>
 #include <thread>
 #include "engine/list.h"
-#include "engine/sys.h"
 #include "ui/shell.h"
 
 // ListOptions as the program starts (constant-initialised, so already in place).
 static const LISTOPTIONS loAtStart = ListOptions;
-
-static std::mutex               mtxRecords;
-static std::vector<BoxRecord>   aBoxes;
-static std::vector<std::string> aHandedOver;
-static std::atomic<bool>        bHoldBoxes{false};
-static std::atomic<bool>        bRefuseHandOver{false};
-static HANDLE                   hBoxRelease = CreateEventA(NULL, TRUE, TRUE, NULL);
-
-static int HARNESS_BoxHook(HWND hWnd, const char *pszText, const char *pszCaption, UINT uType)
-{
-    {
-        std::lock_guard<std::mutex> lock(mtxRecords);
-        aBoxes.push_back({ hWnd, pszText ? pszText : "", pszCaption ? pszCaption : "", uType });
-    }
-    if (bHoldBoxes)
-        WaitForSingleObject(hBoxRelease, 60000);
-    return IDOK;
-}
-
-// Accepted hand-overs give a real process handle, which the engine closes.
-static BOOL HARNESS_ShellExecuteHook(SHELLEXECUTEINFOA *pInfo)
-{
-    {
-        std::lock_guard<std::mutex> lock(mtxRecords);
-        aHandedOver.push_back(pInfo->lpFile ? pInfo->lpFile : "");
-    }
-    if (bRefuseHandOver)
-        return FALSE;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
-                    &pInfo->hProcess, 0, FALSE, DUPLICATE_SAME_ACCESS);
-    return TRUE;
-}
-
-void HARNESS_InstallHooks()
-{
-    std::lock_guard<std::mutex> lock(mtxRecords);
-    aBoxes.clear();
-    aHandedOver.clear();
-    bHoldBoxes = false;
-    bRefuseHandOver = false;
-    SetEvent(hBoxRelease);
-    SYS_SetMessageBoxHook(HARNESS_BoxHook);
-    SYS_SetShellExecuteHook(HARNESS_ShellExecuteHook);
-}
-
-void HARNESS_RemoveHooks()
-{
-    HARNESS_ReleaseBoxes();
-    SYS_SetMessageBoxHook(NULL);
-    SYS_SetShellExecuteHook(NULL);
-}
-
-std::vector<BoxRecord> HARNESS_Boxes()
-{
-    std::lock_guard<std::mutex> lock(mtxRecords);
-    return aBoxes;
-}
-
-std::vector<std::string> HARNESS_HandedOver()
-{
-    std::lock_guard<std::mutex> lock(mtxRecords);
-    return aHandedOver;
-}
-
-void HARNESS_HoldBoxes(bool bHold)
-{
-    if (bHold)
-        ResetEvent(hBoxRelease);
-    bHoldBoxes = bHold;
-    if (!bHold)
-        SetEvent(hBoxRelease);
-}
-
-void HARNESS_ReleaseBoxes()
-{
-    HARNESS_HoldBoxes(false);
-}
-
-void HARNESS_RefuseHandOver(bool bRefuse)
-{
-    bRefuseHandOver = bRefuse;
-}
 
 // ---- the program and the barrier ----
 
@@ -176,7 +93,7 @@ static void HARNESS_CloseLeftovers(const std::atomic<bool> &bEnded)
     if (HARNESS_WaitUntil([&] { return bEnded.load(); }, 5000))
         return;
     ADD_FAILURE() << "the program was still running after its driver";
-    HARNESS_ReleaseBoxes();
+    TS_HoldBoxes(false);
     PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
     while (!HARNESS_WaitUntil([&] { return bEnded.load(); }, 1000))
         PostThreadMessageA(dwUiThread, WM_QUIT, 0, 0);
@@ -295,154 +212,6 @@ HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)
     CopyMemory((char *)pDrop + sizeof(DROPFILES), strNames.data(), strNames.size());
     GlobalUnlock(hMem);
     return (HDROP)hMem;
-}
-
-// ---- files ----
-
-std::string HARNESS_TempDir()
-{
-    char sz[MAX_PATH] = "";
-    GetTempPathA(sizeof sz, sz);
-    return sz;
-}
-
-static void HARNESS_RemoveTree(const std::string &strDir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA((strDir + "\\*").c_str(), &fd);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        do {
-            std::string strName = fd.cFileName;
-            if (strName == "." || strName == "..")
-                continue;
-            std::string strPath = strDir + "\\" + strName;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                HARNESS_RemoveTree(strPath);
-            else
-                DeleteFileA(strPath.c_str());
-        } while (FindNextFileA(hFind, &fd));
-        FindClose(hFind);
-    }
-    RemoveDirectoryA(strDir.c_str());
-}
-
-TempTree::TempTree(const char *pszName)
-{
-    char szPid[16];
-    wsprintfA(szPid, "%lu", GetCurrentProcessId());
-    strRoot = HARNESS_TempDir() + "kesran-ui-" + pszName + "-" + szPid;
-    HARNESS_RemoveTree(strRoot);
-    CreateDirectoryA(strRoot.c_str(), NULL);
-}
-
-TempTree::~TempTree()
-{
-    // A listing leaves the current directory in the tree it listed.
-    SetCurrentDirectoryA(HARNESS_TempDir().c_str());
-    HARNESS_RemoveTree(strRoot);
-}
-
-std::string TempTree::File(const char *pszRelative, const std::string &strContent) const
-{
-    std::string strPath = strRoot + "\\" + pszRelative;
-    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    EXPECT_NE(h, INVALID_HANDLE_VALUE) << strPath;
-    DWORD dwWritten;
-    WriteFile(h, strContent.data(), (DWORD)strContent.size(), &dwWritten, NULL);
-    CloseHandle(h);
-    return strPath;
-}
-
-std::string TempTree::Dir(const char *pszRelative) const
-{
-    std::string strPath = strRoot + "\\" + pszRelative;
-    CreateDirectoryA(strPath.c_str(), NULL);
-    return strPath;
-}
-
-std::string HARNESS_ReadFile(const std::string &strPath)
-{
-    std::string strOut;
-    HANDLE h = CreateFileA(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return strOut;
-    char ab[4096];
-    DWORD dwRead;
-    while (ReadFile(h, ab, sizeof ab, &dwRead, NULL) && dwRead)
-        strOut.append(ab, dwRead);
-    CloseHandle(h);
-    return strOut;
-}
-
-// ---- the settings file ----
-
-static const char szIniName[] = "Kesran.ini";
-
-static std::string SETTINGS_Path()
-{
-    char szDir[MAX_PATH] = "";
-    GetWindowsDirectoryA(szDir, sizeof szDir);
-    return std::string(szDir) + "\\" + szIniName;
-}
-
-// The profile functions cache the file: flush before and after touching it.
-static void SETTINGS_FlushCache()
-{
-    WritePrivateProfileStringA(NULL, NULL, NULL, szIniName);
-}
-
-static void SETTINGS_WriteRaw(const std::string &strText)
-{
-    HANDLE h = CreateFileA(SETTINGS_Path().c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    DWORD dwWritten;
-    WriteFile(h, strText.data(), (DWORD)strText.size(), &dwWritten, NULL);
-    CloseHandle(h);
-}
-
-SettingsFile::SettingsFile()
-{
-    SETTINGS_FlushCache();
-    bHadFile = GetFileAttributesA(SETTINGS_Path().c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (bHadFile)
-        strKept = HARNESS_ReadFile(SETTINGS_Path());
-    DeleteFileA(SETTINGS_Path().c_str());
-    SETTINGS_FlushCache();
-}
-
-SettingsFile::~SettingsFile()
-{
-    SETTINGS_FlushCache();
-    DeleteFileA(SETTINGS_Path().c_str());
-    if (bHadFile)
-        SETTINGS_WriteRaw(strKept);
-    SETTINGS_FlushCache();
-}
-
-void SettingsFile::Write(const std::string &strText)
-{
-    SETTINGS_FlushCache();
-    SETTINGS_WriteRaw(strText);
-    SETTINGS_FlushCache();
-}
-
-bool SettingsFile::Exists() const
-{
-    SETTINGS_FlushCache();
-    return GetFileAttributesA(SETTINGS_Path().c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-int SettingsFile::GetInt(const char *pszSection, const char *pszKey, int iDefault) const
-{
-    SETTINGS_FlushCache();
-    return (int)GetPrivateProfileIntA(pszSection, pszKey, iDefault, szIniName);
-}
-
-std::string SettingsFile::GetString(const char *pszSection, const char *pszKey) const
-{
-    char sz[1024] = "";
-    SETTINGS_FlushCache();
-    GetPrivateProfileStringA(pszSection, pszKey, "<missing>", sz, sizeof sz, szIniName);
-    return sz;
 }
 
 // ---- failing a system function ----

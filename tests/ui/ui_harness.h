@@ -1,30 +1,14 @@
-// What the interface tests share: the program run on this thread with a driver
-// thread that operates it as a user would, a barrier for posted messages,
-// recording hooks for message boxes and the hand-over, the settings file kept
-// aside, real files made and removed, and a switch that makes one imported
-// system function fail.
+// What the interface tests share beyond the common test support: the program
+// run on this thread with a driver thread that operates it as a user would, a
+// barrier for posted messages, and a switch that makes one imported system
+// function fail.
 #pragma once
 #include <windows.h>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-// ---- message boxes and hand-over (engine/sys.h seams) ----
-struct BoxRecord {
-    HWND        hOwner;
-    std::string strText;
-    std::string strCaption;
-    UINT        uType;
-};
-
-void HARNESS_InstallHooks();                // records, answers IDOK, accepts hand-overs
-void HARNESS_RemoveHooks();
-std::vector<BoxRecord>   HARNESS_Boxes();
-std::vector<std::string> HARNESS_HandedOver();   // lpFile of every accepted hand-over
-void HARNESS_HoldBoxes(bool bHold);         // while held, a box waits in the hook
-void HARNESS_ReleaseBoxes();
-void HARNESS_RefuseHandOver(bool bRefuse);  // the system cannot open the file
+#include "test_support.h"
 
 // ---- running the program ----
 // Runs pfnUi on this thread, the interface thread, while pfnDriver runs on a
@@ -56,36 +40,6 @@ void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open 
 // A visible, enabled dialog of the interface thread other than hExcept.
 HWND HARNESS_FindModal(HWND hExcept);
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles);
-
-// ---- files ----
-std::string HARNESS_TempDir();              // the user's temporary directory, with backslash
-// A fresh directory below the temporary directory, removed with its content.
-class TempTree {
-public:
-    explicit TempTree(const char *pszName);
-    ~TempTree();
-    const std::string &Path() const { return strRoot; }
-    std::string File(const char *pszRelative, const std::string &strContent = "x") const;
-    std::string Dir(const char *pszRelative) const;
-private:
-    std::string strRoot;
-};
-std::string HARNESS_ReadFile(const std::string &strPath);
-
-// Kesran.ini of the Windows directory: put aside on construction, the test's own
-// state in between, the old file back on destruction.
-class SettingsFile {
-public:
-    SettingsFile();
-    ~SettingsFile();
-    void Write(const std::string &strText);
-    bool Exists() const;
-    int  GetInt(const char *pszSection, const char *pszKey, int iDefault) const;
-    std::string GetString(const char *pszSection, const char *pszKey) const;
-private:
-    bool        bHadFile = false;
-    std::string strKept;
-};
 
 // ---- failing a system function ----
 // Points this program's import of one function elsewhere until destroyed.
