@@ -314,11 +314,6 @@ void TS_RemoveHooks()
     SYS_SetShellExecuteHook(NULL);
 }
 
-void TS_SetShellMode(TS_SHELLMODE mode)
-{
-    iShellMode = mode;
-}
-
 void TS_HoldBoxes(bool bHold)
 {
     if (bHold)

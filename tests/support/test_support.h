@@ -112,7 +112,6 @@ enum TS_SHELLMODE {
 void TS_InstallHooks(TS_SHELLMODE mode);
 void TS_RemoveHooks();
 void TS_ForgetRecords();
-void TS_SetShellMode(TS_SHELLMODE mode);
 void TS_HoldBoxes(bool bHold);   // while held, a box waits in the hook
 std::vector<TS_BOX>      TS_Boxes();
 std::vector<TS_SHELL>    TS_HandOvers();

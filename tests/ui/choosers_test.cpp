@@ -3,7 +3,6 @@
 // finds and answers.
 #include <gtest/gtest.h>
 #include "ui_harness.h"
-#include <commctrl.h>
 #include <dlgs.h>
 #include "ui/choosers.h"
 
@@ -160,22 +159,6 @@ TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
     }
 }
 
-// The text of the folder chooser's selected tree item.
-static std::string SelectedFolder(HWND hChooser)
-{
-    HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
-    HTREEITEM hItem = (HTREEITEM)SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-    char sz[MAX_PATH] = "";
-    TVITEMA tvi = {};
-    tvi.mask       = TVIF_TEXT;
-    tvi.hItem      = hItem;
-    tvi.pszText    = sz;
-    tvi.cchTextMax = sizeof sz;
-    if (hItem)
-        SendMessageA(hTree, TVM_GETITEMA, 0, (LPARAM)&tvi);
-    return sz;
-}
-
 // A folder that no test modifies: the system's chooser does not find a path
 // in its tree while a folder along it has just been changed.
 static const char szStableFolder[] = "C:\\Program Files\\Common Files";
@@ -199,7 +182,7 @@ TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
         }, [&] {
             HWND hChooser = WaitForChooser();
             EXPECT_NE(FindWindowExA(hChooser, NULL, "Static", szBrowseTitle), (HWND)NULL);
-            EXPECT_TRUE(HARNESS_WaitUntil([&] { return SelectedFolder(hChooser) == "Common Files"; }));
+            EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
             PostMessageA(hChooser, WM_COMMAND, iButton, 0);
         });
         EXPECT_EQ(iResult, iButton == IDOK ? 1 : 0);

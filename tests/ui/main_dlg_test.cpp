@@ -3,7 +3,6 @@
 // settings file it starts from.
 #include <gtest/gtest.h>
 #include "ui_harness.h"
-#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include "engine/list.h"
@@ -115,22 +114,6 @@ static HWND SaveNameField(HWND hChooser)
     HWND hBox = GetDlgItem(hChooser, cmb13);
     HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
     return FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL);
-}
-
-// The text of the folder chooser's selected tree item.
-static std::string SelectedFolder(HWND hChooser)
-{
-    HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
-    HTREEITEM hItem = (HTREEITEM)SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-    char sz[MAX_PATH] = "";
-    TVITEMA tvi = {};
-    tvi.mask       = TVIF_TEXT;
-    tvi.hItem      = hItem;
-    tvi.pszText    = sz;
-    tvi.cchTextMax = sizeof sz;
-    if (hItem)
-        SendMessageA(hTree, TVM_GETITEMA, 0, (LPARAM)&tvi);
-    return sz;
 }
 
 static bool InPathBox(HWND hWnd)
@@ -378,8 +361,7 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
     tree.File("a.txt");
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
-        TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
-        TS_SetShellMode(c.bBadOutput ? TS_SHELL_ACCEPT_WITH_PROCESS : TS_SHELL_REFUSE);
+        TS_InstallHooks(c.bBadOutput ? TS_SHELL_ACCEPT_WITH_PROCESS : TS_SHELL_REFUSE);
         settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
         int iExit = HARNESS_RunProgram("", [&] {
             ASSERT_TRUE(HARNESS_WaitForMainDialog());
@@ -531,7 +513,7 @@ TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
         SetText(IDC_PATH, std::string(szFolder) + "\\");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
         HWND hChooser = WaitForChooser();
-        EXPECT_TRUE(HARNESS_WaitUntil([&] { return SelectedFolder(hChooser) == "Common Files"; }));
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
         Answer(hChooser, IDOK);
         EXPECT_EQ(Text(IDC_PATH), szFolder);
         Close();

@@ -178,8 +178,7 @@ TEST_F(ProgressTest, ClosesWithTheWorkersResult)
     tree.File("a.txt");
     for (const auto &c : aRunCase) {
         SCOPED_TRACE(c.pszName);
-        TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
-        TS_SetShellMode(c.bRefuseHandOver ? TS_SHELL_REFUSE : TS_SHELL_ACCEPT_WITH_PROCESS);
+        TS_InstallHooks(c.bRefuseHandOver ? TS_SHELL_REFUSE : TS_SHELL_ACCEPT_WITH_PROCESS);
         lstrcpynA(szTargetPath, c.bRealPath ? tree.Path().c_str() : "", sizeof szTargetPath);
         EXPECT_EQ(Run([] {}), c.iResult);
         EXPECT_EQ(TS_Boxes().size(), c.cBoxes);

@@ -1,6 +1,7 @@
 #include "ui_harness.h"
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <commctrl.h>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -197,6 +198,21 @@ HWND HARNESS_FindModal(HWND hExcept)
     FindModalData data = { hExcept, NULL };
     EnumThreadWindows(dwUiThread, HARNESS_FindModalProc, (LPARAM)&data);
     return data.hFound;
+}
+
+std::string HARNESS_SelectedFolder(HWND hChooser)
+{
+    HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
+    HTREEITEM hItem = (HTREEITEM)SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    char sz[MAX_PATH] = "";
+    TVITEMA tvi = {};
+    tvi.mask       = TVIF_TEXT;
+    tvi.hItem      = hItem;
+    tvi.pszText    = sz;
+    tvi.cchTextMax = sizeof sz;
+    if (hItem)
+        SendMessageA(hTree, TVM_GETITEMA, 0, (LPARAM)&tvi);
+    return sz;
 }
 
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)

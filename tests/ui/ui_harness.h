@@ -39,6 +39,8 @@ void HARNESS_PostAltF4(HWND hWnd);
 void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open a modal window
 // A visible, enabled dialog of the interface thread other than hExcept.
 HWND HARNESS_FindModal(HWND hExcept);
+// The text of the folder chooser's selected tree item.
+std::string HARNESS_SelectedFolder(HWND hChooser);
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles);
 
 // ---- failing a system function ----
