@@ -86,21 +86,27 @@ static void FDX_CollectPattern(FindBuffer *pfb, const char *pszPattern)
         FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_FILES);
 }
 
+// A pattern that names its own drive or root is searched as it stands.
+static int FDX_IsRootedPattern(const std::string &sRun)
+{
+    return sRun[0] == '\\' || sRun[0] == '/' || (sRun.size() > 1 && sRun[1] == ':');
+}
+
 // The files of each pattern in list order, searched in the directory of the
 // search pattern; runs between separators are taken whole, blanks included,
 // and empty runs are skipped.
 static void FDX_CollectPatternList(FindBuffer *pfb, const char *pszSearch, const char *pszList)
 {
     const std::string sDir(pszSearch, FILE_NamePart(pszSearch) - pszSearch);
-    std::string sPattern = sDir;
+    std::string sRun;
     for (const char *p = pszList;; p++) {
         if (*p != ';' && *p != '\0') {
-            sPattern += *p;
+            sRun += *p;
             continue;
         }
-        if (sPattern.size() > sDir.size())
-            FDX_CollectPattern(pfb, sPattern.c_str());
-        sPattern = sDir;
+        if (!sRun.empty())
+            FDX_CollectPattern(pfb, (FDX_IsRootedPattern(sRun) ? sRun : sDir + sRun).c_str());
+        sRun.clear();
         if (*p == '\0')
             break;
     }

@@ -7,7 +7,7 @@
 #define MARQUEE_MS    100
 #define MARQUEE_STEP  2
 // Posted by the worker when LIST_Run has returned; needed only when no timer runs.
-#define UM_LISTDONE   (WM_USER + 2)
+#define UM_LISTDONE   (WM_APP + 1)     // clear of the dialog manager's DM_ messages
 
 static char   szMarquee[64];
 static int    iMarqueeLength;
