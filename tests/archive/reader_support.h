@@ -4,7 +4,6 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <algorithm>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 #include "archive/reader.h"
+#include "test_support.h"
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -88,20 +88,11 @@ inline bool ReadEntries(const READER &reader, const Bytes &ab, const char *pszNa
 // tests/archive/fixtures/<pszKind>/<pszName>, whole.
 inline Bytes LoadFixtureOf(const char *pszKind, const char *pszName)
 {
-    const char *pszRoot = getenv("KESRAN_SOURCE_DIR");
-    std::string strPath = std::string(pszRoot ? pszRoot : ".") + "/tests/archive/fixtures/" + pszKind + "/" + pszName;
-    Bytes ab;
-    FILE *pf = fopen(strPath.c_str(), "rb");
-    if (!pf) {
+    std::string strPath = TS_SourceDir(std::string("tests/archive/fixtures/") + pszKind + "/" + pszName);
+    if (GetFileAttributesA(strPath.c_str()) == INVALID_FILE_ATTRIBUTES)
         ADD_FAILURE() << "no fixture " << strPath;
-        return ab;
-    }
-    uint8_t abBuf[4096];
-    size_t n;
-    while ((n = fread(abBuf, 1, sizeof(abBuf), pf)) > 0)
-        ab.insert(ab.end(), abBuf, abBuf + n);
-    fclose(pf);
-    return ab;
+    std::string strBytes = TS_ReadFile(strPath);
+    return Bytes(strBytes.begin(), strBytes.end());
 }
 
 inline bool IsPrefix(const std::vector<ENTRY> &aPart, const std::vector<ENTRY> &aWhole)
