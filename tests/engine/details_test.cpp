@@ -98,20 +98,21 @@ TEST(Version, DefaultKeyAndCutValues)
 
 TEST(Version, NoResourceGivesEmptySlots)
 {
-    const std::string sScratch = TS_MakeScratch("version");
+    TsTempDir scratch("version");
+    const std::string &sScratch = scratch.Path();
     TS_WriteFile(sScratch + "\\plain.txt", "text");
     for (const std::string &sPath : { sScratch + "\\plain.txt", sScratch + "\\missing.dll" }) {
         TVERSION v = T_GetStrings(sPath);
         EXPECT_EQ(v.iResult, 0) << sPath;
         EXPECT_EQ(std::string(v.ach, sizeof(v.ach)), std::string(sizeof(v.ach), '\0')) << sPath;
     }
-    TS_RemoveTree(sScratch);
 }
 
 // The version column prints FileVersion, cut like the slot.
 TEST(Version, ListingColumn)
 {
-    const std::string sScratch = TS_MakeScratch("vercolumn");
+    TsTempDir scratch("vercolumn");
+    const std::string &sScratch = scratch.Path();
     const std::string sDir = sScratch + "\\libs";
     CreateDirectoryA(sDir.c_str(), NULL);
     ASSERT_TRUE(CopyFileA(TS_BinaryDir("bin/ver_translation.dll").c_str(), (sDir + "\\b.dll").c_str(), FALSE));
@@ -122,6 +123,4 @@ TEST(Version, ListingColumn)
     TRUN run = T_Run(sDir, sScratch + "\\out.txt", opt);
     EXPECT_EQ(run.sOutput, TS_Lines({ sDir, "├─a.dll\t" + sLongVersion, "├─b.dll\t1.2.3 (040904B0)",
                                      "└─c.txt\t" }));
-    SetCurrentDirectoryA("C:\\");
-    TS_RemoveTree(sScratch);
 }

@@ -55,7 +55,8 @@ TEST(FullDisk, WriteFailureIsReportedNotShown)
     if (GetFileAttributesA("W:\\") == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "no full disk: mounting a tmpfs needs root";
     const std::string sOut = "W:\\out.txt";
-    const std::string sSmall = TS_MakeScratch("fulldisk");
+    TsTempDir scratch("fulldisk");
+    const std::string &sSmall = scratch.Path();
     T_MakeTree(sSmall + "\\t", { "a.txt" });
     static const struct { const char *pszName; bool bSmall; } aCase[] = {
         { "fails at close", true },
@@ -74,8 +75,6 @@ TEST(FullDisk, WriteFailureIsReportedNotShown)
         EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
         DeleteFileA(sOut.c_str());
     }
-    SetCurrentDirectoryA("C:\\");
-    TS_RemoveTree(sSmall);
 }
 
 // No cap: a directory of more entries than the old fixed buffer held is read,
@@ -98,14 +97,13 @@ TEST(BigDirectory, MoreThan10240Entries)
     EXPECT_STREQ(fd.cFileName, "f10299");
     FDX_FindClose(hFind);
 
-    const std::string sScratch = TS_MakeScratch("big");
+    TsTempDir scratch("big");
+    const std::string &sScratch = scratch.Path();
     TRUN run = T_Run(sBig, sScratch + "\\out.txt", T_DefaultOptions());
     EXPECT_EQ(run.aDelta.front(), cFiles + 2);
     EXPECT_EQ(T_Sum(run.aDelta), cFiles);
     EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), cFiles + 1);
     EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
-    SetCurrentDirectoryA("C:\\");
-    TS_RemoveTree(sScratch);
 }
 
 static DWORD WINAPI T_ListThreadProc(void *)
@@ -120,7 +118,8 @@ static DWORD WINAPI T_ListThreadProc(void *)
 TEST(BigDirectory, AbortStopsTheWalk)
 {
     const std::string sBig = T_FixturePath("big");
-    const std::string sScratch = TS_MakeScratch("abort");
+    TsTempDir scratch("abort");
+    const std::string &sScratch = scratch.Path();
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileListMode = 1;
     opt.FileInfo = 1;
@@ -160,6 +159,4 @@ TEST(BigDirectory, AbortStopsTheWalk)
     char szCurrent[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
     EXPECT_STREQ(szCurrent, sBig.c_str());
-    SetCurrentDirectoryA("C:\\");
-    TS_RemoveTree(sScratch);
 }
