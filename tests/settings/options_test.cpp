@@ -136,13 +136,11 @@ TEST_F(OptionsTest, SavedOptionsComeBackAndUnkeptOnesStartAtZero)
 // The file lives in the Windows directory, whatever the current directory.
 TEST_F(OptionsTest, FileIsFoundFromAnyCurrentDirectory)
 {
-    char szOld[MAX_PATH], szTemp[MAX_PATH];
+    char szOld[MAX_PATH];
     GetCurrentDirectoryA(sizeof szOld, szOld);
-    GetTempPathA(sizeof szTemp, szTemp);
-    std::string strA = std::string(szTemp) + "kesran_settings_a";
-    std::string strB = std::string(szTemp) + "kesran_settings_b";
-    CreateDirectoryA(strA.c_str(), NULL);
-    CreateDirectoryA(strB.c_str(), NULL);
+    TsTempDir dir("settings");
+    std::string strA = dir.Dir("a");
+    std::string strB = dir.Dir("b");
 
     SetCurrentDirectoryA(strA.c_str());
     ListOptions.Sort = 0;
@@ -156,8 +154,6 @@ TEST_F(OptionsTest, FileIsFoundFromAnyCurrentDirectory)
     EXPECT_EQ(ListOptions.Sort, 0);
     EXPECT_TRUE(Exists());
     EXPECT_EQ(GetFileAttributesA((strA + "\\Kesran.ini").c_str()), INVALID_FILE_ATTRIBUTES);
-    RemoveDirectoryA(strA.c_str());
-    RemoveDirectoryA(strB.c_str());
 }
 
 TEST_F(OptionsTest, AccessFamilyNamesKeysAndDefaults)

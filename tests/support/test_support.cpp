@@ -101,8 +101,14 @@ TsTempDir::TsTempDir(const char *pszName) : strRoot(TS_MakeScratch(pszName))
 
 TsTempDir::~TsTempDir()
 {
-    // A listing leaves the current directory in the tree it listed.
-    SetCurrentDirectoryA(TS_TempDir().c_str());
+    // A listing leaves the current directory in the tree it listed, which
+    // could then not be removed.
+    char szCurrent[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
+    std::string strCurrent = szCurrent;
+    if (strCurrent.size() >= strRoot.size()
+        && lstrcmpiA(strCurrent.substr(0, strRoot.size()).c_str(), strRoot.c_str()) == 0)
+        SetCurrentDirectoryA(TS_TempDir().c_str());
     TS_RemoveTree(strRoot);
 }
 
