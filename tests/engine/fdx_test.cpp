@@ -169,6 +169,15 @@ TEST_F(Fdx, FilteredSearchesInTheSearchPatternsDirectory)
     EXPECT_EQ(Filtered("*.c", 0, (sScratch + "\\*.*").c_str()), (NAMES{ ".", "..", "sub", "a.c" }));
 }
 
+TEST_F(Fdx, RootedPatternIsSearchedAsItStands)
+{
+    T_MakeTree(sScratch, { "sub\\x.c" });
+    SetCurrentDirectoryA("C:\\");
+    std::string sList = "*.h;" + sScratch + "\\sub\\*.c";
+    EXPECT_EQ(Filtered(sList.c_str(), 0, (sScratch + "\\*.*").c_str()),
+              (NAMES{ ".", "..", "sub", " lead.h", "b.h", "x.c" }));
+}
+
 TEST_F(Fdx, PatternListSeparators)
 {
     static const struct { const char *pszList; NAMES aName; } aCase[] = {
