@@ -125,8 +125,8 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
     EXPECT_EQ(aBoxes[0].sText.find(szNoPathBox), 0u) << aBoxes[0].sText;
 }
 
-// Esc, Alt+F4 and Enter close nothing; Abort, pressed twice, only sets the
-// flag. The dialog waits for the worker.
+// Esc, Alt+F4 and Enter close nothing; Space on the focused Abort and Abort
+// pressed twice only set the flag. The dialog waits for the worker.
 TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 {
     TS_HoldBoxes(true);
@@ -142,6 +142,11 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 
         HARNESS_PostKey(hAbort, VK_RETURN);
         HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+
+        HARNESS_PostKey(hAbort, VK_SPACE);     // Space on the focused button presses it
+        HARNESS_Flush(2);
+        EXPECT_EQ(bAbort, 1);
         EXPECT_TRUE(IsWindow(hProgressDlg));
 
         bAbort = 0;
