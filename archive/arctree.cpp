@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include "archive/reader_util.h"
 #include "engine/connectors.h"
 
 // One path component. Children are chained in first-met order; the name is
@@ -40,16 +41,11 @@ typedef std::unordered_map<ARCKEY, ArchiveNode *, ARCKEYHASH> ARCINDEX;
 static ArchiveNode ArchiveRoot;
 static ARCINDEX    ArchiveIndex;
 
-static int ARCTREE_IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // The first "/" of the text, stepping over double-byte characters; null if none.
 static const char *ARCTREE_FindSlash(const char *psz)
 {
     while (*psz) {
-        if (ARCTREE_IsLeadByte((unsigned char)*psz) && psz[1])
+        if (RDR_IsLeadByte((uint8_t)*psz) && psz[1])
             psz += 2;
         else if (*psz == '/')
             return psz;
