@@ -56,6 +56,6 @@ void LIST_Archive(const char *pszPath, const char *pszPrefix)
         dwLines = ARCTREE_Write(fpListOut, pszPrefix, ListWalkOptions.FileInfo, ListWalkOptions.FileSize);
         ARCTREE_Clear();
     }
-    if (hProgressDlg)
-        PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)dwLines, 0);
+    if (pWalkRun->hCountWnd)
+        PostMessageA(pWalkRun->hCountWnd, UM_COUNT, (WPARAM)dwLines, 0);
 }

@@ -69,10 +69,10 @@ const char *FILE_NamePart(const char *pszPath)
     return pszName;
 }
 
-int FILE_Exists(const char *pszName)
+int FILE_Exists(const WCHAR *pszName)
 {
-    WIN32_FIND_DATAA fd;
-    HANDLE hSearch = FindFirstFileA(pszName, &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE hSearch = FindFirstFileW(pszName, &fd);
     if (hSearch == INVALID_HANDLE_VALUE)
         return 0;
     FindClose(hSearch);
@@ -81,15 +81,15 @@ int FILE_Exists(const char *pszName)
 
 // An editor that was already running may take the file without a new
 // process, so acceptance by the system is what counts.
-int FILE_ShellOpen(const char *pszPath)
+int FILE_ShellOpen(const WCHAR *pszPath)
 {
     if (!FILE_Exists(pszPath))
         return 0;
-    SHELLEXECUTEINFOA sei;
+    SHELLEXECUTEINFOW sei;
     ZeroMemory(&sei, sizeof(sei));
     sei.cbSize = sizeof(sei);
     sei.fMask = SEE_MASK_NOCLOSEPROCESS;
-    sei.lpVerb = "open";
+    sei.lpVerb = L"open";
     sei.lpFile = pszPath;
     sei.nShow = SW_SHOWDEFAULT;
     if (!SYS_ShellExecuteEx(&sei))

@@ -1,29 +1,33 @@
-// One listing run, and the state it shares with the interface thread.
+// One listing run: a record that the dialog or kesranc fills and hands to the
+// worker, which hands it down to the walk. Nothing of a run lives elsewhere,
+// so two runs could go side by side.
 #pragma once
 #include <windows.h>
+#include <string>
+#include "engine/options.h"
 
 #define UM_COUNT (WM_USER + 1)   // wParam: signed count delta (engine) or running total (progress dialog)
 
-typedef struct LISTOPTIONS {
-    int  FileListMode;      // 0 tree, non-zero flat list of full paths
-    int  FileView;
-    int  DirView;
-    int  FileInfo;
-    int  DirInfo;
-    int  VerInfo;
-    int  Sort;
-    int  FileSize;
-    int  PatternOn;
-    char PatternString[260];
-    int  ArchiveMask;       // 1 LZH, 2 ZIP, 4 TAR
-} LISTOPTIONS;
+typedef struct LISTRUN {
+    LISTOPTIONS   Options;
+    LISTEXTRA     Extra;
+    std::wstring  sPath;        // the directory (or archive) to list, as typed
+    std::wstring  sOutput;      // the listing file
+    HWND          hOwner;       // owner of the run's message boxes
+    HWND          hCountWnd;    // receives UM_COUNT deltas; null: no counts are posted
+    volatile LONG bAbort;       // set from any thread to stop the walk
+} LISTRUN;
 
-extern LISTOPTIONS   ListOptions;
-extern char          szTargetPath[260];
-extern char          szOutputPath[260];
-extern volatile LONG bAbort;
-extern HWND          hProgressDlg;      // where the engine posts UM_COUNT
+// A run with the default options, no path and no windows.
+void LIST_InitRun(LISTRUN *pRun);
 
-// Writes the listing of pszPath into pszOutput and hands it to the default
-// application. 1 when written and shown, 0 otherwise (after a message box).
-int LIST_Run(HWND hOwner, const char *pszPath, const char *pszOutput);
+// Writes the listing of pRun->sPath into pRun->sOutput and hands it to the
+// default application. 1 when written and shown, 0 otherwise (after a
+// message box for what the user can act on).
+int LIST_Run(LISTRUN *pRun);
+
+// Runs LIST_Run(pRun) on a new thread whose exit code is its result, and
+// posts uDoneMsg to hNotify as the thread's last act (none when hNotify is
+// null). The thread's handle, to be closed by the caller; null when no
+// thread could be started. pRun must outlive the thread.
+HANDLE LIST_StartWorker(LISTRUN *pRun, HWND hNotify, UINT uDoneMsg);

@@ -2,10 +2,12 @@
 #include "engine/file.h"
 #include <string>
 #include "engine/sys.h"
+#include "engine/text.h"
 #include "engine/walker.h"
 #include <stdio.h>
+#include <new>
 
-LISTOPTIONS ListOptions = {
+const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
     0,                  // FileListMode
     1,                  // FileView
     1,                  // DirView
@@ -18,10 +20,9 @@ LISTOPTIONS ListOptions = {
     "*.c;*.cpp;*.h",    // PatternString
     0,                  // ArchiveMask
 };
-char          szTargetPath[260];
-char          szOutputPath[260];
-volatile LONG bAbort;
-HWND          hProgressDlg;
+const LISTEXTRA LIST_DEFAULT_EXTRA = {
+    LIST_FORMAT_TEXT_CP932,   // iFormat
+};
 
 static const char szMsgNoPath[] =
     "ディレクトリパスが指定されていません。\nエクスプローラから指定ディレクトリをドラッグ＆ドロップしてください。";
@@ -32,26 +33,50 @@ static const char szMsgNotShown[] =
 
 static const size_t LIST_OUTPUT_BUFFER = 256 * 1024;
 
-static void LIST_ShowMessage(HWND hOwner, const char *pszFormat, const char *pszArg, UINT uIcon)
+// What a worker thread is handed: the run and whom to tell at its end.
+typedef struct LISTWORKER {
+    LISTRUN *pRun;
+    HWND     hNotify;
+    UINT     uDoneMsg;
+} LISTWORKER;
+
+// pszFormat holds one "%s", which takes wsArg whatever its length.
+static void LIST_ShowMessage(HWND hOwner, const char *pszFormat, const std::wstring &wsArg, UINT uIcon)
 {
-    char szMsg[1024];
-    wsprintfA(szMsg, pszFormat, pszArg);
-    SYS_MessageBox(hOwner, szMsg, "KESRAN", MB_OK | uIcon);
+    std::wstring wsText = TEXT_FromCp932(pszFormat);
+    size_t iAt = wsText.find(L"%s");
+    if (iAt != std::wstring::npos)
+        wsText.replace(iAt, 2, wsArg);
+    SYS_MessageBoxW(hOwner, wsText.c_str(), L"KESRAN", MB_OK | uIcon);
 }
 
 // The walk into the open stream; 1 when everything reached the file.
-static int LIST_WriteFile(FILE *fp, const char *pszPath, const char *pszRootPath)
+static int LIST_WriteFile(FILE *fp, LISTRUN *pRun, const char *pszPath, const char *pszRootPath)
 {
     setvbuf(fp, NULL, _IOFBF, LIST_OUTPUT_BUFFER);
-    LIST_WriteResolved(fp, pszPath, pszRootPath, &ListOptions);
+    LIST_WriteResolved(fp, pRun, pszPath, pszRootPath);
     int bWritten = !ferror(fp);
     if (fclose(fp) != 0)
         bWritten = 0;
     return bWritten;
 }
 
-int LIST_Run(HWND hOwner, const char *pszPath, const char *pszOutput)
+void LIST_InitRun(LISTRUN *pRun)
 {
+    pRun->Options = LIST_DEFAULT_OPTIONS;
+    pRun->Extra = LIST_DEFAULT_EXTRA;
+    pRun->sPath.clear();
+    pRun->sOutput.clear();
+    pRun->hOwner = NULL;
+    pRun->hCountWnd = NULL;
+    pRun->bAbort = 0;
+}
+
+int LIST_Run(LISTRUN *pRun)
+{
+    HWND hOwner = pRun->hOwner;
+    std::string sPath = TEXT_ToCp932(pRun->sPath), sOutput = TEXT_ToCp932(pRun->sOutput);
+    const char *pszPath = sPath.c_str(), *pszOutput = sOutput.c_str();
     if (lstrlenA(pszPath) == 0) {
         SYS_MessageBox(hOwner, szMsgNoPath, "KESRAN", MB_OK | MB_ICONWARNING);
         return 0;
@@ -60,20 +85,48 @@ int LIST_Run(HWND hOwner, const char *pszPath, const char *pszOutput)
     // relative path is not taken relative to itself.
     std::string sRoot = FILE_FullPathName(pszPath);
     SetCurrentDirectoryA(pszPath);
-    InterlockedExchange(&bAbort, 0);
+    InterlockedExchange(&pRun->bAbort, 0);
     FILE *fp = fopen(pszOutput, "w");
     if (!fp) {
-        LIST_ShowMessage(hOwner, szMsgOpenFailed, pszOutput, MB_ICONERROR);
+        LIST_ShowMessage(hOwner, szMsgOpenFailed, pRun->sOutput, MB_ICONERROR);
         return 0;
     }
-    if (!LIST_WriteFile(fp, pszPath, sRoot.c_str())) {
-        LIST_ShowMessage(hOwner, szMsgWriteFailed, pszOutput, MB_ICONERROR);
+    if (!LIST_WriteFile(fp, pRun, pszPath, sRoot.c_str())) {
+        LIST_ShowMessage(hOwner, szMsgWriteFailed, pRun->sOutput, MB_ICONERROR);
         return 0;
     }
-    if (bAbort)
+    if (pRun->bAbort)
         return 0;
-    if (FILE_ShellOpen(pszOutput))
+    if (FILE_ShellOpen(pRun->sOutput.c_str()))
         return 1;
-    LIST_ShowMessage(hOwner, szMsgNotShown, pszPath, MB_ICONERROR);
+    LIST_ShowMessage(hOwner, szMsgNotShown, pRun->sPath, MB_ICONERROR);
     return 0;
+}
+
+static DWORD WINAPI ListThreadProc(LPVOID pParam)
+{
+    LISTWORKER *pWorker = (LISTWORKER *)pParam;
+    LISTWORKER worker = *pWorker;
+    delete pWorker;
+    int iResult = LIST_Run(worker.pRun);
+    if (worker.hNotify)
+        PostMessageA(worker.hNotify, worker.uDoneMsg, 0, 0);
+    return (DWORD)iResult;
+}
+
+static HANDLE THREAD_Create(LPTHREAD_START_ROUTINE pfnStart, LPVOID pParam)
+{
+    DWORD dwThreadId;
+    return CreateThread(NULL, 0, pfnStart, pParam, 0, &dwThreadId);
+}
+
+HANDLE LIST_StartWorker(LISTRUN *pRun, HWND hNotify, UINT uDoneMsg)
+{
+    LISTWORKER *pWorker = new (std::nothrow) LISTWORKER{ pRun, hNotify, uDoneMsg };
+    if (!pWorker)
+        return NULL;
+    HANDLE hThread = THREAD_Create(ListThreadProc, pWorker);
+    if (!hThread)
+        delete pWorker;
+    return hThread;
 }

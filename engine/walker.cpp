@@ -10,6 +10,7 @@
 
 LISTOPTIONS ListWalkOptions;
 FILE       *fpListOut;
+LISTRUN    *pWalkRun;
 
 // Reused for every line so that the walk does not allocate per entry.
 static std::string sLine;        // the line being assembled
@@ -24,8 +25,8 @@ static void LIST_Directory(const std::string &sPath, const char *pszPrefix);
 
 static void LIST_PostCount(LONG lDelta)
 {
-    if (hProgressDlg)
-        PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+    if (pWalkRun->hCountWnd)
+        PostMessageA(pWalkRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
 }
 
 static int LIST_IsDotName(const char *pszName)
@@ -149,7 +150,7 @@ static void LIST_FileEntry(const WIN32_FIND_DATAA *pEntry, const char *pszPrefix
 static void LIST_Entry(const WIN32_FIND_DATAA *pEntry, const char *pszPrefix, int bLast,
                        const std::string &sDir)
 {
-    if (bAbort)
+    if (pWalkRun->bAbort)
         return;
     if (FILE_IsDirectory(pEntry))
         LIST_DirectoryEntry(pEntry, pszPrefix, bLast, sDir);
@@ -234,9 +235,10 @@ static size_t LIST_PatternRoom(void)
     return std::max(cchAll, (size_t)lstrlenA(ListWalkOptions.PatternString));
 }
 
-void LIST_WriteResolved(FILE *fp, const char *pszPath, const char *pszRootPath, const LISTOPTIONS *pOptions)
+void LIST_WriteResolved(FILE *fp, LISTRUN *pRun, const char *pszPath, const char *pszRootPath)
 {
-    ListWalkOptions = *pOptions;
+    pWalkRun = pRun;
+    ListWalkOptions = pRun->Options;
     fpListOut = fp;
     cchPatternRoom = LIST_PatternRoom();
     if (ListWalkOptions.DirView) {
@@ -244,9 +246,4 @@ void LIST_WriteResolved(FILE *fp, const char *pszPath, const char *pszRootPath, 
         fputs("\n", fpListOut);
     }
     LIST_Directory(pszRootPath, "");
-}
-
-void LIST_Write(FILE *fp, const char *pszPath, const LISTOPTIONS *pOptions)
-{
-    LIST_WriteResolved(fp, pszPath, FILE_FullPathName(pszPath).c_str(), pOptions);
 }

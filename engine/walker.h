@@ -6,10 +6,8 @@
 // State of the walk in progress, read by the archive lister too.
 extern LISTOPTIONS ListWalkOptions;   // copy taken when the walk starts
 extern FILE       *fpListOut;         // the listing's output stream
+extern LISTRUN    *pWalkRun;
 
-// Writes the listing of pszPath, taken against the current directory.
-void LIST_Write(FILE *fp, const char *pszPath, const LISTOPTIONS *pOptions);
-// The same with the root already resolved: pszPath as typed goes on the root
-// line, pszRootPath (its full path) is what is listed.
-void LIST_WriteResolved(FILE *fp, const char *pszPath, const char *pszRootPath, const LISTOPTIONS *pOptions);
+// pszPath as typed goes on the root line, pszRootPath (its full path) is what is listed.
+void LIST_WriteResolved(FILE *fp, LISTRUN *pRun, const char *pszPath, const char *pszRootPath);
 int  FILE_IsDirectory(const WIN32_FIND_DATAA *pEntry);

@@ -1,6 +1,6 @@
 #include "settings/options.h"
 #include "settings/ini.h"
-#include "engine/list.h"
+#include "engine/options.h"
 
 static const char szSection[] = "CheckStatus";
 
@@ -19,22 +19,22 @@ static const struct {
     { "Sort",         &LISTOPTIONS::Sort },
 };
 
-void OPTIONS_Load(void)
+void OPTIONS_Load(LISTOPTIONS *pOptions)
 {
     for (const auto &k : aIntKey)
-        ListOptions.*k.piField = INI_GetInt(szSection, k.pszKey, ListOptions.*k.piField);
+        pOptions->*k.piField = INI_GetInt(szSection, k.pszKey, pOptions->*k.piField);
 
     // The default is the field's own text; hand over a copy, since the
     // profile function writes the same buffer.
-    char szDefault[sizeof ListOptions.PatternString];
-    lstrcpynA(szDefault, ListOptions.PatternString, sizeof szDefault);
-    INI_GetString(szSection, "PatternString", ListOptions.PatternString,
-                  sizeof ListOptions.PatternString, szDefault);
+    char szDefault[sizeof pOptions->PatternString];
+    lstrcpynA(szDefault, pOptions->PatternString, sizeof szDefault);
+    INI_GetString(szSection, "PatternString", pOptions->PatternString,
+                  sizeof pOptions->PatternString, szDefault);
 }
 
-void OPTIONS_Save(void)
+void OPTIONS_Save(const LISTOPTIONS *pOptions)
 {
     for (const auto &k : aIntKey)
-        INI_WriteInt(szSection, k.pszKey, ListOptions.*k.piField);
-    INI_WriteString(szSection, "PatternString", ListOptions.PatternString);
+        INI_WriteInt(szSection, k.pszKey, pOptions->*k.piField);
+    INI_WriteString(szSection, "PatternString", pOptions->PatternString);
 }

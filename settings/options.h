@@ -1,5 +1,9 @@
 // The listing options in section "CheckStatus" of the settings file.
 #pragma once
 
-void OPTIONS_Load(void);   // the nine keys into ListOptions
-void OPTIONS_Save(void);   // the nine fields into the file
+#include "engine/options.h"
+
+// The nine keys into *pOptions; a missing key keeps the field's value.
+void OPTIONS_Load(LISTOPTIONS *pOptions);
+// The nine fields into the file.
+void OPTIONS_Save(const LISTOPTIONS *pOptions);

@@ -5,6 +5,7 @@
 #include "ui/shell.h"
 #include "engine/list.h"
 #include "engine/sys.h"
+#include "engine/text.h"
 #include "settings/options.h"
 #include "settings/pathlist.h"
 
@@ -15,6 +16,9 @@
 #define MAIN_EXPANDED_CX   674
 #define MAIN_EXPANDED_CY   160
 
+LISTRUN MainRun = { LIST_DEFAULT_OPTIONS, LIST_DEFAULT_EXTRA, L"", L"", NULL, NULL, 0 };
+
+static char    szTargetPath[MAIN_BUFFER];
 static WNDPROC pfnPathComboProc;
 static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
@@ -100,29 +104,31 @@ static void MAIN_GetText(HWND hDlg, int iId, char *pszBuf)
 static void MAIN_OptionsToControls(HWND hDlg)
 {
     for (const auto &c : aCheckBox)
-        MAIN_SetCheck(hDlg, c.iId, ListOptions.*c.piField);
-    int iModeId = ListOptions.FileListMode ? IDC_LISTMODE : IDC_TREEMODE;
+        MAIN_SetCheck(hDlg, c.iId, MainRun.Options.*c.piField);
+    int iModeId = MainRun.Options.FileListMode ? IDC_LISTMODE : IDC_TREEMODE;
     MAIN_SetCheck(hDlg, iModeId, 1);
     MAIN_PostCommand(hDlg, iModeId);
-    MAIN_SetCheck(hDlg, IDC_PATTERNON, ListOptions.PatternOn);
-    SetDlgItemTextA(hDlg, IDC_PATTERN, ListOptions.PatternString);
+    MAIN_SetCheck(hDlg, IDC_PATTERNON, MainRun.Options.PatternOn);
+    SetDlgItemTextA(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
     MAIN_PostCommand(hDlg, IDC_PATTERNON);
-    SetDlgItemTextA(hDlg, IDC_OUTPUT, szOutputPath);
+    SetDlgItemTextA(hDlg, IDC_OUTPUT, TEXT_ToCp932(MainRun.sOutput).c_str());
 }
 
 static void MAIN_ControlsToOptions(HWND hDlg)
 {
     for (const auto &c : aCheckBox)
-        ListOptions.*c.piField = MAIN_IsChecked(hDlg, c.iId) ? 1 : 0;
-    ListOptions.FileListMode = MAIN_IsChecked(hDlg, IDC_LISTMODE) ? 1 : 0;
-    ListOptions.PatternOn    = MAIN_IsChecked(hDlg, IDC_PATTERNON) ? 1 : 0;
-    MAIN_GetText(hDlg, IDC_PATTERN, ListOptions.PatternString);
-    ListOptions.ArchiveMask = 0;
+        MainRun.Options.*c.piField = MAIN_IsChecked(hDlg, c.iId) ? 1 : 0;
+    MainRun.Options.FileListMode = MAIN_IsChecked(hDlg, IDC_LISTMODE) ? 1 : 0;
+    MainRun.Options.PatternOn    = MAIN_IsChecked(hDlg, IDC_PATTERNON) ? 1 : 0;
+    MAIN_GetText(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
+    MainRun.Options.ArchiveMask = 0;
     for (const auto &a : aArchiveBox) {
         if (MAIN_IsChecked(hDlg, a.iId))
-            ListOptions.ArchiveMask += a.iBit;
+            MainRun.Options.ArchiveMask += a.iBit;
     }
-    MAIN_GetText(hDlg, IDC_OUTPUT, szOutputPath);
+    char szOutput[MAIN_BUFFER];
+    MAIN_GetText(hDlg, IDC_OUTPUT, szOutput);
+    MainRun.sOutput = TEXT_FromCp932(szOutput);
 }
 
 // Drops on the two controls that accept them go to the dialog, with the
@@ -152,10 +158,11 @@ static WNDPROC MAIN_Subclass(HWND hDlg, int iId, WNDPROC pfnNew)
 
 static void MAIN_SetDefaultOutputPath(void)
 {
-    ZeroMemory(szOutputPath, sizeof szOutputPath);
-    GetTempPathA(MAIN_TEXT_MAX, szOutputPath);
-    int iLength = lstrlenA(szOutputPath);
-    lstrcpynA(szOutputPath + iLength, "TreeTemp.txt", (int)sizeof szOutputPath - iLength);
+    char szOutput[MAIN_BUFFER] = "";
+    GetTempPathA(MAIN_TEXT_MAX, szOutput);
+    int iLength = lstrlenA(szOutput);
+    lstrcpynA(szOutput + iLength, "TreeTemp.txt", (int)sizeof szOutput - iLength);
+    MainRun.sOutput = TEXT_FromCp932(szOutput);
 }
 
 static void MAIN_OnInitDialog(HWND hDlg)
@@ -175,7 +182,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     WND_MoveInScreen(hDlg, rc.left, rc.top, TRUE);
 
     MAIN_PostCommand(hDlg, IDC_TOGGLE);
-    OPTIONS_Load();
+    OPTIONS_Load(&MainRun.Options);
     MAIN_OptionsToControls(hDlg);
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
 
@@ -189,7 +196,9 @@ static void MAIN_OnExecute(HWND hDlg)
     MAIN_GetText(hDlg, IDC_PATH, szTargetPath);
     MAIN_ControlsToOptions(hDlg);
     HCURSOR hPrevious = SetCursor(LoadCursorA(NULL, IDC_WAIT));
-    INT_PTR iResult = DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_PROGRESS), hDlg, ProgressDlgProc, 0);
+    MainRun.sPath = TEXT_FromCp932(szTargetPath);
+    INT_PTR iResult = DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_PROGRESS), hDlg, ProgressDlgProc,
+                                      (LPARAM)&MainRun);
     SetCursor(hPrevious);
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
@@ -208,10 +217,10 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
     char szResult[MAIN_BUFFER] = "";
-    if (!DLG_SaveFileName(hInst, hDlg, szOutputPath, szResult))
+    if (!DLG_SaveFileName(hInst, hDlg, TEXT_ToCp932(MainRun.sOutput).c_str(), szResult))
         return;
-    lstrcpynA(szOutputPath, szResult, sizeof szOutputPath);
-    SetDlgItemTextA(hDlg, IDC_OUTPUT, szOutputPath);
+    MainRun.sOutput = TEXT_FromCp932(szResult);
+    SetDlgItemTextA(hDlg, IDC_OUTPUT, szResult);
 }
 
 static void MAIN_OnDisplayMode(HWND hDlg, BOOL bTree)
@@ -308,5 +317,5 @@ static void MAIN_OnDestroy(HWND hDlg)
 {
     PATHLIST_Save();
     MAIN_ControlsToOptions(hDlg);
-    OPTIONS_Save();
+    OPTIONS_Save(&MainRun.Options);
 }

@@ -15,17 +15,20 @@ static int    iMarqueeOffset;
 static int    iRunningTotal;
 static HANDLE hListThread;
 static BOOL   bTimerRunning;
+static LISTRUN *pProgressRun;           // the run this dialog shows
 
-static void PROGRESS_Start(HWND hDlg);
+HWND hProgressDlg;
+
+static void PROGRESS_Start(HWND hDlg, LISTRUN *pRun);
 static void PROGRESS_Tick(HWND hDlg);
 static void PROGRESS_Count(HWND hDlg, int iDelta);
 static void PROGRESS_ListDone(HWND hDlg);
 
-INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg) {
     case WM_INITDIALOG:
-        PROGRESS_Start(hDlg);
+        PROGRESS_Start(hDlg, (LISTRUN *)lParam);
         return TRUE;
     case WM_TIMER:
         if (wParam == IDT_MARQUEE)
@@ -34,7 +37,7 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM)
     case WM_COMMAND:
         if (LOWORD(wParam) != IDC_ABORT)
             return FALSE;
-        InterlockedExchange(&bAbort, 1);
+        InterlockedExchange(&pProgressRun->bAbort, 1);
         return TRUE;
     case UM_COUNT:
         PROGRESS_Count(hDlg, (int)(INT_PTR)wParam);
@@ -46,28 +49,17 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-static DWORD WINAPI ListThreadProc(LPVOID pParam)
-{
-    HWND hDlg = (HWND)pParam;
-    int iResult = LIST_Run(hDlg, szTargetPath, szOutputPath);
-    PostMessageA(hDlg, UM_LISTDONE, 0, 0);
-    return (DWORD)iResult;
-}
-
-static HANDLE THREAD_Create(LPTHREAD_START_ROUTINE pfnStart, LPVOID pParam)
-{
-    DWORD dwThreadId;
-    return CreateThread(NULL, 0, pfnStart, pParam, 0, &dwThreadId);
-}
-
-static void PROGRESS_Start(HWND hDlg)
+static void PROGRESS_Start(HWND hDlg, LISTRUN *pRun)
 {
     wsprintfA(szMarquee, "               %s", "Searching...");
     iMarqueeLength = lstrlenA(szMarquee);
     iMarqueeOffset = 0;
     iRunningTotal  = 0;
     hProgressDlg   = hDlg;
-    hListThread    = THREAD_Create(ListThreadProc, hDlg);
+    pProgressRun   = pRun;
+    pRun->hOwner    = hDlg;
+    pRun->hCountWnd = hDlg;
+    hListThread    = LIST_StartWorker(pRun, hDlg, UM_LISTDONE);
     bTimerRunning  = SetTimer(hDlg, IDT_MARQUEE, MARQUEE_MS, NULL) != 0;
     // Without timer and worker nothing would ever post the end.
     if (!bTimerRunning && !hListThread)

@@ -42,8 +42,9 @@ protected:
 
     void SetUp() override
     {
-        m_saved = ListOptions;
-        ListOptions.ArchiveMask = 7;
+        LIST_InitRun(&m_run);
+        m_run.Options.ArchiveMask = 7;
+        m_run.hCountWnd = m_count.Handle();
         TS_InstallHooks(TS_SHELL_ACCEPT);
         m_strRoot = m_dir.At("tree");
         CreateDirectoryA(m_strRoot.c_str(), NULL);
@@ -64,7 +65,6 @@ protected:
     {
         SetCurrentDirectoryA(m_szCwd);
         TS_RemoveHooks();
-        ListOptions = m_saved;
         EXPECT_TRUE(TS_Boxes().empty());
         EXPECT_EQ(hArcDll, (HMODULE)NULL);
         EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
@@ -81,7 +81,9 @@ protected:
     std::string Run(const std::string &strPath)
     {
         std::string strOut = m_dir.At("listing.txt");
-        EXPECT_EQ(LIST_Run(NULL, strPath.c_str(), strOut.c_str()), 1);
+        m_run.sPath = TS_Wide(strPath);
+        m_run.sOutput = TS_Wide(strOut);
+        EXPECT_EQ(LIST_Run(&m_run), 1);
         std::string strText = TS_ReadFile(strOut);
         std::vector<long> aDelta = m_count.Take();
         long cLines = (long)std::count(strText.begin(), strText.end(), '\n');
@@ -91,7 +93,7 @@ protected:
 
     TsTempDir       m_dir;
     TsCountWindow   m_count;
-    LISTOPTIONS     m_saved;
+    LISTRUN         m_run;
     std::string     m_strRoot;
     char            m_szCwd[MAX_PATH];
 };
@@ -116,7 +118,7 @@ TEST_F(ArchiveWalk, TreeOfArchivesInFolders)
 
 TEST_F(ArchiveWalk, FlatListOfArchivesInFolders)
 {
-    ListOptions.FileListMode = 1;
+    m_run.Options.FileListMode = 1;
     const std::vector<std::string> aWithDir = {
         "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme", "日本語.txt" };
     const std::vector<std::string> aLzh(aWithDir.begin() + 1, aWithDir.end());
@@ -139,7 +141,7 @@ TEST_F(ArchiveWalk, FlatListOfArchivesInFolders)
 // Only the enabled types are opened.
 TEST_F(ArchiveWalk, MaskChoosesTypes)
 {
-    ListOptions.ArchiveMask = 1;
+    m_run.Options.ArchiveMask = 1;
     std::vector<std::string> a = { m_strRoot, "├─a.zip", "├─b.lzh" };
     Append(a, DocTree("│  "));
     Append(a, { "├─notes.txt", "├─sub", "│  ├─c.tar.gz", "│  ├─d.tar.bz2", "│  ├─e.tar.Z", "│  ├─f.tar",
@@ -151,8 +153,8 @@ TEST_F(ArchiveWalk, MaskChoosesTypes)
 // DOS times and sizes the tools list.
 TEST_F(ArchiveWalk, ArchiveNamedAsPath)
 {
-    ListOptions.FileInfo = 1;
-    ListOptions.FileSize = 1;
+    m_run.Options.FileInfo = 1;
+    m_run.Options.FileSize = 1;
     for (const char *pszName : { "a.zip", "b.lzh", "sub\\c.tar.gz", "sub\\d.tar.bz2", "sub\\e.tar.Z",
                                  "sub\\f.tar", "sub\\z.zip" }) {
         std::string strPath = m_strRoot + "\\" + pszName;
@@ -160,7 +162,7 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
         Append(a, DocTree("", true));
         EXPECT_EQ(Run(strPath), TS_Lines(a)) << pszName;
     }
-    ListOptions.FileListMode = 1;
+    m_run.Options.FileListMode = 1;
     std::string strPath = m_strRoot + "\\sub\\f.tar";
     EXPECT_EQ(Run(strPath), TS_Lines({
         strPath,
@@ -173,6 +175,6 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
     }));
     strPath = m_strRoot + "\\sub\\notes.txt.gz";
     EXPECT_EQ(Run(strPath), TS_Lines({ strPath, "notes.txt\t2012/02/29 08:30:00\t30" }));
-    ListOptions.ArchiveMask = 0;
+    m_run.Options.ArchiveMask = 0;
     EXPECT_EQ(Run(strPath), TS_Lines({ strPath }));
 }

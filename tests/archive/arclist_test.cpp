@@ -19,6 +19,9 @@ protected:
         m_saved = ListWalkOptions;
         ZeroMemory(&ListWalkOptions, sizeof(ListWalkOptions));
         ListWalkOptions.ArchiveMask = 2;
+        LIST_InitRun(&m_run);
+        m_run.hCountWnd = m_count.Handle();
+        pWalkRun = &m_run;
         // Held here so the library's own handle count survives each unload.
         m_hZip = LoadLibraryA((TEST_DllDir("path") + "\\ZIP32J.DLL").c_str());
         ASSERT_NE(m_hZip, (HMODULE)NULL);
@@ -54,6 +57,7 @@ protected:
     TsTempDir         m_dir;
     TestSearchPath    m_path;
     TsCountWindow     m_count;
+    LISTRUN           m_run;
     LISTOPTIONS       m_saved;
     HMODULE           m_hZip = NULL;
     PFN_OPENHANDLES   m_pfnOpenHandles = NULL;
@@ -117,9 +121,9 @@ TEST_F(ArchiveLister, FlatInLibraryOrder)
 // Abort takes effect at the walker's next entry: an archive is finished.
 TEST_F(ArchiveLister, AbortDoesNotCutAnArchive)
 {
-    InterlockedExchange(&bAbort, 1);
+    InterlockedExchange(&m_run.bAbort, 1);
     std::string strText = List(aDocSrc);
-    InterlockedExchange(&bAbort, 0);
+    InterlockedExchange(&m_run.bAbort, 0);
     EXPECT_EQ(std::count(strText.begin(), strText.end(), '\n'), 6);
     EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
 }

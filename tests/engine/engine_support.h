@@ -60,12 +60,17 @@ inline std::string T_FixturePath(const char *pszName)
 
 inline LISTOPTIONS T_DefaultOptions()
 {
-    LISTOPTIONS opt = {};
-    opt.FileView = 1;
-    opt.DirView = 1;
-    opt.Sort = 1;
-    lstrcpynA(opt.PatternString, "*.c;*.cpp;*.h", sizeof(opt.PatternString));
-    return opt;
+    return LIST_DEFAULT_OPTIONS;
+}
+
+// A run of sPath into sOutput with the given options.
+inline void T_FillRun(LISTRUN *pRun, const std::string &sPath, const std::string &sOutput,
+                      const LISTOPTIONS &opt)
+{
+    LIST_InitRun(pRun);
+    pRun->Options = opt;
+    pRun->sPath = TS_Wide(sPath);
+    pRun->sOutput = TS_Wide(sOutput);
 }
 
 // One LIST_Run on this thread, with a message-only window as the progress
@@ -75,12 +80,13 @@ inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LI
 {
     TRUN run = {};
     TS_InstallHooks(mode);
-    ListOptions = opt;
-    lstrcpynA(szTargetPath, sPath.c_str(), sizeof(szTargetPath));
-    lstrcpynA(szOutputPath, sOutput.c_str(), sizeof(szOutputPath));
     {
+        LISTRUN listRun;
+        T_FillRun(&listRun, sPath, sOutput, opt);
         TsCountWindow count;
-        run.iResult = LIST_Run(count.Handle(), szTargetPath, szOutputPath);
+        listRun.hOwner = count.Handle();
+        listRun.hCountWnd = count.Handle();
+        run.iResult = LIST_Run(&listRun);
         run.aDelta = count.Take();
     }
     TS_RemoveHooks();

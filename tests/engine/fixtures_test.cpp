@@ -106,11 +106,6 @@ TEST(BigDirectory, MoreThan10240Entries)
     EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
 }
 
-static DWORD WINAPI T_ListThreadProc(void *)
-{
-    return (DWORD)LIST_Run(NULL, szTargetPath, szOutputPath);
-}
-
 // Abort while the walk runs: the listing goes into a pipe of 4 KB whose reader
 // sets the flag when the first bytes arrive, so the walker cannot get further
 // than the pipe holds before it sees the flag. The run ends with 0, shows
@@ -130,10 +125,9 @@ TEST(BigDirectory, AbortStopsTheWalk)
     HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
     ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
     TS_InstallHooks(TS_SHELL_ACCEPT);
-    ListOptions = opt;
-    lstrcpynA(szTargetPath, sBig.c_str(), sizeof(szTargetPath));
-    lstrcpynA(szOutputPath, sPipe.c_str(), sizeof(szOutputPath));
-    HANDLE hThread = CreateThread(NULL, 0, T_ListThreadProc, NULL, 0, NULL);
+    LISTRUN listRun;
+    T_FillRun(&listRun, sBig, sPipe, opt);
+    HANDLE hThread = LIST_StartWorker(&listRun, NULL, 0);
     BOOL bConnected = ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED;
     ASSERT_TRUE(bConnected);
     std::string sGot;
@@ -141,7 +135,7 @@ TEST(BigDirectory, AbortStopsTheWalk)
     DWORD cb;
     while (ReadFile(hPipe, ach, sizeof(ach), &cb, NULL) && cb > 0) {
         if (sGot.empty())
-            InterlockedExchange(&bAbort, 1);
+            InterlockedExchange(&listRun.bAbort, 1);
         sGot.append(ach, cb);
     }
     WaitForSingleObject(hThread, INFINITE);

@@ -146,7 +146,7 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--archives", "zip,rar", "x" },
         { "--archives", "", "x" },
         { "--pattern", std::string(260, '*'), "x" },
-        { std::string(260, 'p') },
+        { "--encoding", "latin1", "x" },
     };
     for (const auto &aArg : aaArg) {
         TPROC proc = T_Kesranc(aArg, sScratch);

@@ -6,8 +6,9 @@
 #include "settings/options.h"
 #include "engine/list.h"
 
-// ListOptions as the program starts, before any test has touched it.
-static const LISTOPTIONS loAtStart = ListOptions;
+// The options a first start begins with.
+static const LISTOPTIONS loAtStart = LIST_DEFAULT_OPTIONS;
+static LISTOPTIONS ListOptions;
 
 static const LISTOPTIONS loInitial = {
     0, 1, 1, 0, 0, 0, 1, 0, 0, "*.c;*.cpp;*.h", 0,
@@ -43,12 +44,12 @@ TEST(OptionsStart, ListOptionsStartAtTheirInitialValues)
 // PatternOn or ArchiveMask.
 TEST_F(OptionsTest, FirstStartLoadsNothingAndSaveWritesNineKeys)
 {
-    OPTIONS_Load();
+    OPTIONS_Load(&ListOptions);
     EXPECT_EQ(Describe(ListOptions), Describe(loInitial));
 
     ListOptions.PatternOn = 1;
     ListOptions.ArchiveMask = 7;
-    OPTIONS_Save();
+    OPTIONS_Save(&ListOptions);
     EXPECT_EQ(Section("CheckStatus"),
               "FileListMode=0\n"
               "FileView=1\n"
@@ -88,7 +89,7 @@ TEST_F(OptionsTest, LoadTakesPresentKeysAndKeepsTheRest)
         SCOPED_TRACE(c.pszName);
         Write(c.pszFile);
         ListOptions = loInitial;
-        OPTIONS_Load();
+        OPTIONS_Load(&ListOptions);
         LISTOPTIONS loExpected = loInitial;
         c.pfnExpect(loExpected);
         EXPECT_EQ(Describe(ListOptions), Describe(loExpected));
@@ -117,7 +118,7 @@ TEST_F(OptionsTest, LongPatternStringIsCutTo259Bytes)
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.strRead.size());
         Write("[CheckStatus]\r\nPatternString=" + c.strValue + "\r\n");
-        OPTIONS_Load();
+        OPTIONS_Load(&ListOptions);
         EXPECT_EQ(std::string(ListOptions.PatternString), c.strRead);
     }
 }
@@ -125,10 +126,10 @@ TEST_F(OptionsTest, LongPatternStringIsCutTo259Bytes)
 TEST_F(OptionsTest, SavedOptionsComeBackAndUnkeptOnesStartAtZero)
 {
     ListOptions = { 1, 0, 0, 1, 1, 1, 0, 1, 1, "*.txt;ソース*.cpp", 7 };
-    OPTIONS_Save();
+    OPTIONS_Save(&ListOptions);
 
     ListOptions = loInitial;
-    OPTIONS_Load();
+    OPTIONS_Load(&ListOptions);
     LISTOPTIONS loExpected = { 1, 0, 0, 1, 1, 1, 0, 1, 0, "*.txt;ソース*.cpp", 0 };
     EXPECT_EQ(Describe(ListOptions), Describe(loExpected));
 }
@@ -144,11 +145,11 @@ TEST_F(OptionsTest, FileIsFoundFromAnyCurrentDirectory)
 
     SetCurrentDirectoryA(strA.c_str());
     ListOptions.Sort = 0;
-    OPTIONS_Save();
+    OPTIONS_Save(&ListOptions);
     FlushCache();
     SetCurrentDirectoryA(strB.c_str());
     ListOptions = loInitial;
-    OPTIONS_Load();
+    OPTIONS_Load(&ListOptions);
     SetCurrentDirectoryA(szOld);
 
     EXPECT_EQ(ListOptions.Sort, 0);

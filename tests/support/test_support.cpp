@@ -4,6 +4,7 @@
 #include <mutex>
 #include "engine/list.h"
 #include "engine/sys.h"
+#include "engine/text.h"
 
 // ---- files ----
 
@@ -170,12 +171,10 @@ std::string TS_SourceDir(const std::string &strRelative)
 TsCountWindow::TsCountWindow()
 {
     hWnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
-    hProgressDlg = hWnd;
 }
 
 TsCountWindow::~TsCountWindow()
 {
-    hProgressDlg = NULL;
     DestroyWindow(hWnd);
 }
 
@@ -271,19 +270,24 @@ static std::atomic<int>         iShellMode{TS_SHELL_ACCEPT};
 static std::atomic<bool>        bHoldBoxes{false};
 static HANDLE                   hBoxRelease = CreateEventA(NULL, TRUE, TRUE, NULL);
 
-static int TS_MessageBoxHook(HWND hWnd, const char *pszText, const char *pszCaption, UINT uType)
+static std::string TS_Cp932(const WCHAR *pwsz)
+{
+    return pwsz ? TEXT_ToCp932(pwsz) : std::string();
+}
+
+static int TS_MessageBoxHook(HWND hWnd, const WCHAR *pszText, const WCHAR *pszCaption, UINT uType)
 {
     {
         std::lock_guard<std::mutex> lock(mtxRecords);
-        aBoxes.push_back({ hWnd, pszText ? pszText : "", pszCaption ? pszCaption : "", pszCaption != NULL,
-                           uType });
+        aBoxes.push_back({ hWnd, TS_Cp932(pszText), TS_Cp932(pszCaption), pszCaption != NULL, uType,
+                           pszText ? pszText : L"" });
     }
     if (bHoldBoxes)
         WaitForSingleObject(hBoxRelease, 60000);
     return IDOK;
 }
 
-static BOOL TS_ShellExecuteHook(SHELLEXECUTEINFOA *pInfo)
+static BOOL TS_ShellExecuteHook(SHELLEXECUTEINFOW *pInfo)
 {
     int iMode = iShellMode;
     pInfo->hProcess = NULL;
@@ -291,8 +295,8 @@ static BOOL TS_ShellExecuteHook(SHELLEXECUTEINFOA *pInfo)
         DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &pInfo->hProcess,
                         0, FALSE, DUPLICATE_SAME_ACCESS);
     std::lock_guard<std::mutex> lock(mtxRecords);
-    aHandOvers.push_back({ pInfo->lpFile ? pInfo->lpFile : "", pInfo->lpVerb ? pInfo->lpVerb : "",
-                           pInfo->fMask, pInfo->nShow, pInfo->hwnd, pInfo->hProcess });
+    aHandOvers.push_back({ TS_Cp932(pInfo->lpFile), TS_Cp932(pInfo->lpVerb), pInfo->fMask, pInfo->nShow,
+                           pInfo->hwnd, pInfo->hProcess, pInfo->lpFile ? pInfo->lpFile : L"" });
     return iMode != TS_SHELL_REFUSE;
 }
 

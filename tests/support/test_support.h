@@ -91,6 +91,7 @@ struct TS_BOX {
     std::string sCaption;
     bool        bHasCaption;
     UINT        uType;
+    std::wstring wsText;     // sText is its CP932 form
 };
 
 struct TS_SHELL {
@@ -100,6 +101,7 @@ struct TS_SHELL {
     int         nShow;
     HWND        hWnd;
     HANDLE      hProcess;    // what the hook handed back
+    std::wstring wsFile;     // sFile is its CP932 form
 };
 
 enum TS_SHELLMODE {

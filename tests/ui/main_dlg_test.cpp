@@ -8,6 +8,9 @@
 #include "engine/list.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
+#include "ui/main_dlg.h"
+#include "ui/progress_dlg.h"
+#include "engine/text.h"
 
 static const char szSaveTitle[] = "保存ファイル名を指定してください";
 
@@ -333,7 +336,7 @@ TEST_F(MainDialogTest, ExecuteListsTheTreeAndTopsTheHistory)
         EXPECT_EQ(Text(IDC_COUNT), "4");
         EXPECT_EQ(History(), (std::vector<std::string>{ tree.Path(), "C:\\one" }));
         EXPECT_EQ(Text(IDC_PATH), tree.Path());
-        EXPECT_EQ(std::string(szOutputPath), strOutput);
+        EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), strOutput);
         Close();
     });
     EXPECT_EQ(iExit, 0);
@@ -414,7 +417,7 @@ TEST_F(MainDialogTest, LongTemporaryDirectoryCutsTheDefaultOutputPath)
     int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         strShown = Text(IDC_OUTPUT);
-        strHeld  = szOutputPath;
+        strHeld  = TEXT_ToCp932(MainRun.sOutput);
         Close();
     });
     SetEnvironmentVariableA("TMP", szOldTmp);
@@ -455,7 +458,7 @@ TEST_F(MainDialogTest, AbortEndsTheRunWithoutHistoryOrHandOver)
         EXPECT_FALSE(IsWindowEnabled(hMainDlg));
         SendMessageA(GetDlgItem(hProgressDlg, IDC_ABORT), BM_CLICK, 0, 0);
         HARNESS_Flush(2);
-        EXPECT_EQ(bAbort, 1);
+        EXPECT_EQ(MainRun.bAbort, 1);
         EXPECT_TRUE(IsWindow(hProgressDlg));
 
         char ab[4096];
@@ -489,7 +492,7 @@ TEST_F(MainDialogTest, DropsTakeTheFirstName)
         EXPECT_EQ(Text(IDC_PATH), astrFiles[0]);
         SendMessageA(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({ astrFiles[2] }), 0);
         EXPECT_EQ(Text(IDC_OUTPUT), astrFiles[2]);
-        EXPECT_EQ(std::string(szOutputPath), TS_TempDir() + "TreeTemp.txt");
+        EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), TS_TempDir() + "TreeTemp.txt");
         SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({}), 0);
         EXPECT_EQ(Text(IDC_PATH), "");
         Close();
@@ -542,7 +545,7 @@ TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
         SetWindowTextA(SaveNameField(hChooser), strChosen.c_str());
         Answer(hChooser, IDOK);
         EXPECT_EQ(Text(IDC_OUTPUT), strChosen);
-        EXPECT_EQ(std::string(szOutputPath), strChosen);
+        EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), strChosen);
         Close();
     });
     EXPECT_EQ(iExit, 0);

@@ -12,6 +12,7 @@
 static const char szNoPathBox[] = "ディレクトリパスが指定されていません。";
 
 // Stands in for the main dialog: records the totals the progress dialog forwards.
+static LISTRUN          TestRun;   // the run each dialog of these tests shows
 static std::mutex       mtxTotals;
 static std::vector<int> aiTotals;
 
@@ -37,11 +38,9 @@ protected:
         hMainDlg = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
                                    wc.hInstance, NULL);
         aiTotals.clear();
-        bAbort = 0;
+        LIST_InitRun(&TestRun);
         hProgressDlg = NULL;
-        szTargetPath[0] = '\0';
-        lstrcpynA(szOutputPath, (TS_TempDir() + "kesran-ui-progress.txt").c_str(),
-                  sizeof szOutputPath);
+        TestRun.sOutput = TS_Wide(TS_TempDir() + "kesran-ui-progress.txt");
     }
 
     void TearDown() override
@@ -49,7 +48,7 @@ protected:
         TS_RemoveHooks();
         DestroyWindow(hMainDlg);
         hMainDlg = NULL;
-        DeleteFileA(szOutputPath);
+        DeleteFileW(TestRun.sOutput.c_str());
     }
 
     static INT_PTR Run(const std::function<void()> &pfnDriver)
@@ -57,7 +56,7 @@ protected:
         INT_PTR iResult = -2;
         HARNESS_RunOnUiThread([&] {
             iResult = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_PROGRESS), NULL,
-                                      ProgressDlgProc, 0);
+                                      ProgressDlgProc, (LPARAM)&TestRun);
             return 0;
         }, pfnDriver);
         return iResult;
@@ -138,7 +137,7 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
         HARNESS_PostAltF4(hAbort);
         HARNESS_Flush(3);
         EXPECT_TRUE(IsWindow(hProgressDlg));
-        EXPECT_EQ(bAbort, 0);
+        EXPECT_EQ(TestRun.bAbort, 0);
 
         HARNESS_PostKey(hAbort, VK_RETURN);
         HARNESS_Flush(2);
@@ -146,14 +145,14 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 
         HARNESS_PostKey(hAbort, VK_SPACE);     // Space on the focused button presses it
         HARNESS_Flush(2);
-        EXPECT_EQ(bAbort, 1);
+        EXPECT_EQ(TestRun.bAbort, 1);
         EXPECT_TRUE(IsWindow(hProgressDlg));
 
-        bAbort = 0;
+        TestRun.bAbort = 0;
         SendMessageA(hAbort, BM_CLICK, 0, 0);
         SendMessageA(hAbort, BM_CLICK, 0, 0);
         HARNESS_Flush(2);
-        EXPECT_EQ(bAbort, 1);
+        EXPECT_EQ(TestRun.bAbort, 1);
         EXPECT_TRUE(IsWindow(hProgressDlg));
         EXPECT_TRUE(IsWindowEnabled(hAbort));
         EXPECT_EQ(HARNESS_Text(hAbort), "中断");
@@ -184,7 +183,7 @@ TEST_F(ProgressTest, ClosesWithTheWorkersResult)
     for (const auto &c : aRunCase) {
         SCOPED_TRACE(c.pszName);
         TS_InstallHooks(c.bRefuseHandOver ? TS_SHELL_REFUSE : TS_SHELL_ACCEPT_WITH_PROCESS);
-        lstrcpynA(szTargetPath, c.bRealPath ? tree.Path().c_str() : "", sizeof szTargetPath);
+        TestRun.sPath = c.bRealPath ? TS_Wide(tree.Path()) : L"";
         EXPECT_EQ(Run([] {}), c.iResult);
         EXPECT_EQ(TS_Boxes().size(), c.cBoxes);
     }
@@ -213,7 +212,7 @@ TEST_F(ProgressTest, WithoutTimerTheWorkersEndStillClosesTheDialog)
     EXPECT_EQ(iResult, 0);
 
     TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
-    lstrcpynA(szTargetPath, tree.Path().c_str(), sizeof szTargetPath);
+    TestRun.sPath = TS_Wide(tree.Path());
     EXPECT_EQ(Run([] {}), 1);
     EXPECT_EQ(TS_HandedOverFiles().size(), 1u);
 }

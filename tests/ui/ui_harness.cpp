@@ -7,9 +7,11 @@
 #include <thread>
 #include "engine/list.h"
 #include "ui/shell.h"
+#include "ui/main_dlg.h"
+#include "ui/progress_dlg.h"
 
-// ListOptions as the program starts (constant-initialised, so already in place).
-static const LISTOPTIONS loAtStart = ListOptions;
+// The options as the program starts.
+static const LISTOPTIONS &loAtStart = LIST_DEFAULT_OPTIONS;
 
 // ---- the program and the barrier ----
 
@@ -124,7 +126,7 @@ int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function
 
 int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnDriver)
 {
-    ListOptions  = loAtStart;
+    MainRun.Options = loAtStart;
     hMainWnd     = NULL;
     hMainDlg     = NULL;
     hProgressDlg = NULL;

@@ -2,6 +2,8 @@
 // benchmarks and checks. Message boxes become lines on standard error.
 #include "engine/list.h"
 #include "engine/sys.h"
+#include "engine/text.h"
+#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -11,14 +13,15 @@
 enum { CON_EXIT_OK = 0, CON_EXIT_FAILED = 1, CON_EXIT_USAGE = 2 };
 
 typedef struct CONARGS {
-    const char *pszPath;
-    const char *pszOutput;   // null: a file in the temporary directory
+    const WCHAR *pszPath;
+    const WCHAR *pszOutput;  // null: a file in the temporary directory
     int         bOpen;
     int         bCount;
     int         bHelp;
 } CONARGS;
 
 static CONARGS ConArgs;
+static LISTRUN ConRun;
 
 static const char szUsage[] =
     "usage: kesranc [options] PATH\n"
@@ -32,20 +35,21 @@ static const char szUsage[] =
     "  --no-sort        entries in the order the file system gives\n"
     "  --pattern LIST   only files matching LIST (patterns separated by ';')\n"
     "  --archives LIST  list the contents of archives: lzh,zip,tar\n"
+    "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
     "  -o FILE          write the listing to FILE (default: standard output)\n"
     "  --open           hand the listing to the default application\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
     "  -h, --help       this text\n";
 
 static const struct { const char *pszName; int *piField; int iValue; } aSwitch[] = {
-    { "--flat",       &ListOptions.FileListMode, 1 },
-    { "--no-files",   &ListOptions.FileView,     0 },
-    { "--no-dirs",    &ListOptions.DirView,      0 },
-    { "--file-dates", &ListOptions.FileInfo,     1 },
-    { "--dir-dates",  &ListOptions.DirInfo,      1 },
-    { "--sizes",      &ListOptions.FileSize,     1 },
-    { "--versions",   &ListOptions.VerInfo,      1 },
-    { "--no-sort",    &ListOptions.Sort,         0 },
+    { "--flat",       &ConRun.Options.FileListMode, 1 },
+    { "--no-files",   &ConRun.Options.FileView,     0 },
+    { "--no-dirs",    &ConRun.Options.DirView,      0 },
+    { "--file-dates", &ConRun.Options.FileInfo,     1 },
+    { "--dir-dates",  &ConRun.Options.DirInfo,      1 },
+    { "--sizes",      &ConRun.Options.FileSize,     1 },
+    { "--versions",   &ConRun.Options.VerInfo,      1 },
+    { "--no-sort",    &ConRun.Options.Sort,         0 },
     { "--open",       &ConArgs.bOpen,            1 },
     { "--count",      &ConArgs.bCount,           1 },
     { "--help",       &ConArgs.bHelp,            1 },
@@ -56,31 +60,16 @@ static const struct { const char *pszName; int iBit; } aArchiveType[] = {
     { "lzh", 1 }, { "zip", 2 }, { "tar", 4 },
 };
 
-static void CON_WriteUtf8(FILE *fp, const char *pszCp932)
+static int CON_MessageBox(HWND, const WCHAR *pszText, const WCHAR *, UINT)
 {
-    int cwch = MultiByteToWideChar(932, 0, pszCp932, -1, NULL, 0);
-    if (cwch <= 0)
-        return;
-    std::wstring ws(cwch, L'\0');
-    MultiByteToWideChar(932, 0, pszCp932, -1, &ws[0], cwch);
-    int cb = WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, NULL, 0, NULL, NULL);
-    if (cb <= 0)
-        return;
-    std::string s(cb, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, &s[0], cb, NULL, NULL);
-    fputs(s.c_str(), fp);
-}
-
-static int CON_MessageBox(HWND, const char *pszText, const char *, UINT)
-{
-    CON_WriteUtf8(stderr, pszText);
+    fputs(TEXT_ToUtf8(pszText).c_str(), stderr);
     fputs("\n", stderr);
     fflush(stderr);
     return IDOK;
 }
 
 // Without --open the listing is accepted as shown and nothing is started.
-static BOOL CON_AcceptShellExecute(SHELLEXECUTEINFOA *pInfo)
+static BOOL CON_AcceptShellExecute(SHELLEXECUTEINFOW *pInfo)
 {
     pInfo->hProcess = NULL;
     return TRUE;
@@ -92,10 +81,9 @@ static int CON_Usage(const char *pszProblem)
     return CON_EXIT_USAGE;
 }
 
-static int CON_SetArchives(const char *pszList)
+static int CON_SetArchives(const std::string &sList)
 {
-    ListOptions.ArchiveMask = 0;
-    std::string sList(pszList);
+    ConRun.Options.ArchiveMask = 0;
     size_t iStart = 0;
     for (;;) {
         size_t iEnd = sList.find(',', iStart);
@@ -106,17 +94,17 @@ static int CON_SetArchives(const char *pszList)
                 iBit = t.iBit;
         if (!iBit)
             return 0;
-        ListOptions.ArchiveMask |= iBit;
+        ConRun.Options.ArchiveMask |= iBit;
         if (iEnd == std::string::npos)
             return 1;
         iStart = iEnd + 1;
     }
 }
 
-static int CON_SetSwitch(const char *pszArg)
+static int CON_SetSwitch(const std::string &sArg)
 {
     for (const auto &s : aSwitch) {
-        if (strcmp(pszArg, s.pszName) == 0) {
+        if (sArg == s.pszName) {
             *s.piField = s.iValue;
             return 1;
         }
@@ -124,43 +112,65 @@ static int CON_SetSwitch(const char *pszArg)
     return 0;
 }
 
-// An option that takes a value; null, or the problem with the value.
-static const char *CON_SetValue(const char *pszArg, const char *pszValue)
+static const struct { const char *pszName; int iFormat; } aEncoding[] = {
+    { "cp932", LIST_FORMAT_TEXT_CP932 }, { "utf-8", LIST_FORMAT_TEXT_UTF8 },
+};
+
+static int CON_SetEncoding(const std::string &sName)
 {
-    if (strcmp(pszArg, "-o") == 0) {
+    for (const auto &e : aEncoding) {
+        if (lstrcmpiA(sName.c_str(), e.pszName) == 0) {
+            ConRun.Extra.iFormat = e.iFormat;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// An option that takes a value; null, or the problem with the value. Only
+// -o keeps its value wide: the others are ASCII words, or a pattern list that
+// the settings file keeps in CP932.
+static const char *CON_SetValue(const std::string &sArg, const WCHAR *pszValue)
+{
+    std::string sValue = TEXT_ToCp932(pszValue);
+    if (sArg == "-o") {
         ConArgs.pszOutput = pszValue;
-    } else if (strcmp(pszArg, "--pattern") == 0) {
-        if (strlen(pszValue) >= sizeof(ListOptions.PatternString))
+    } else if (sArg == "--pattern") {
+        if (sValue.size() >= sizeof(ConRun.Options.PatternString))
             return "pattern list too long";
-        lstrcpynA(ListOptions.PatternString, pszValue, sizeof(ListOptions.PatternString));
-        ListOptions.PatternOn = 1;
-    } else if (!CON_SetArchives(pszValue)) {
+        lstrcpynA(ConRun.Options.PatternString, sValue.c_str(), sizeof(ConRun.Options.PatternString));
+        ConRun.Options.PatternOn = 1;
+    } else if (sArg == "--encoding") {
+        if (!CON_SetEncoding(sValue))
+            return "--encoding takes cp932 or utf-8";
+    } else if (!CON_SetArchives(sValue)) {
         return "--archives takes a comma list of lzh, zip, tar";
     }
     return NULL;
 }
 
-static int CON_TakesValue(const char *pszArg)
+static int CON_TakesValue(const std::string &sArg)
 {
-    return strcmp(pszArg, "-o") == 0 || strcmp(pszArg, "--pattern") == 0 || strcmp(pszArg, "--archives") == 0;
+    return sArg == "-o" || sArg == "--pattern" || sArg == "--archives" || sArg == "--encoding";
 }
 
-// Fills ListOptions and ConArgs; null, or the problem with the command line.
-static const char *CON_ParseArgs(int argc, char **argv)
+// Fills ConRun and ConArgs; null, or the problem with the command line.
+static const char *CON_ParseArgs(int argc, WCHAR **argv)
 {
     int bOptions = 1;
     for (int i = 1; i < argc; i++) {
-        const char *pszArg = argv[i];
-        if (bOptions && strcmp(pszArg, "--") == 0) {
+        const WCHAR *pszArg = argv[i];
+        std::string sArg = TEXT_ToCp932(pszArg);
+        if (bOptions && sArg == "--") {
             bOptions = 0;
-        } else if (bOptions && CON_TakesValue(pszArg)) {
+        } else if (bOptions && CON_TakesValue(sArg)) {
             if (i + 1 >= argc)
                 return "missing value after an option";
-            const char *pszProblem = CON_SetValue(pszArg, argv[++i]);
+            const char *pszProblem = CON_SetValue(sArg, argv[++i]);
             if (pszProblem)
                 return pszProblem;
-        } else if (bOptions && pszArg[0] == '-' && pszArg[1] != '\0') {
-            if (!CON_SetSwitch(pszArg))
+        } else if (bOptions && pszArg[0] == L'-' && pszArg[1] != L'\0') {
+            if (!CON_SetSwitch(sArg))
                 return "unknown option";
         } else if (ConArgs.pszPath) {
             return "more than one PATH";
@@ -175,20 +185,24 @@ static const char *CON_ParseArgs(int argc, char **argv)
 
 // The output file: the one named, made absolute against the current
 // directory (the run enters the listed one), or a new temporary file.
-static int CON_SetOutputPath(const char *pszOutput)
+static int CON_SetOutputPath(const WCHAR *pszOutput)
 {
     if (pszOutput) {
-        DWORD cch = GetFullPathNameA(pszOutput, sizeof(szOutputPath), szOutputPath, NULL);
-        return cch > 0 && cch < sizeof(szOutputPath);
+        DWORD cch = GetFullPathNameW(pszOutput, 0, NULL, NULL);
+        if (cch == 0)
+            return 0;
+        std::wstring ws(cch, L'\0');
+        cch = GetFullPathNameW(pszOutput, cch, &ws[0], NULL);
+        ws.resize(cch < ws.size() ? cch : 0);
+        ConRun.sOutput = ws;
+        return !ws.empty();
     }
-    char szTempDir[MAX_PATH];
-    DWORD cch = GetTempPathA(sizeof(szTempDir), szTempDir);
-    return cch > 0 && cch < sizeof(szTempDir) && GetTempFileNameA(szTempDir, "kes", 0, szOutputPath) != 0;
-}
-
-static DWORD WINAPI CON_ListThreadProc(void *)
-{
-    return (DWORD)LIST_Run(NULL, szTargetPath, szOutputPath);
+    WCHAR szTempDir[MAX_PATH], szFile[MAX_PATH];
+    DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
+    if (cch == 0 || cch >= MAX_PATH || GetTempFileNameW(szTempDir, L"kes", 0, szFile) == 0)
+        return 0;
+    ConRun.sOutput = szFile;
+    return 1;
 }
 
 // Runs the listing on a worker thread, as the interface does; with pllCount,
@@ -197,8 +211,8 @@ static DWORD WINAPI CON_ListThreadProc(void *)
 static int CON_RunListing(LONGLONG *pllCount)
 {
     if (pllCount)
-        hProgressDlg = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
-    HANDLE hThread = CreateThread(NULL, 0, CON_ListThreadProc, NULL, 0, NULL);
+        ConRun.hCountWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    HANDLE hThread = LIST_StartWorker(&ConRun, NULL, 0);
     if (!hThread)
         return 0;
     DWORD dwWait;
@@ -206,7 +220,7 @@ static int CON_RunListing(LONGLONG *pllCount)
         dwWait = MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_ALLPOSTMESSAGE);
         MSG msg;
         while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (pllCount && msg.message == UM_COUNT && msg.hwnd == hProgressDlg)
+            if (pllCount && msg.message == UM_COUNT && msg.hwnd == ConRun.hCountWnd)
                 *pllCount += (LONG)(INT_PTR)msg.wParam;
         }
     } while (dwWait != WAIT_OBJECT_0);
@@ -216,9 +230,9 @@ static int CON_RunListing(LONGLONG *pllCount)
     return (int)dwResult;
 }
 
-static int CON_CopyToStdout(const char *pszFile)
+static int CON_CopyToStdout(const WCHAR *pszFile)
 {
-    FILE *fp = fopen(pszFile, "rb");
+    FILE *fp = _wfopen(pszFile, L"rb");
     if (!fp)
         return 0;
     char achBuf[65536];
@@ -234,9 +248,7 @@ static int CON_CopyToStdout(const char *pszFile)
 
 static int CON_Run(void)
 {
-    if (strlen(ConArgs.pszPath) >= sizeof(szTargetPath))
-        return CON_Usage("PATH too long");
-    lstrcpynA(szTargetPath, ConArgs.pszPath, sizeof(szTargetPath));
+    ConRun.sPath = ConArgs.pszPath;
     if (!CON_SetOutputPath(ConArgs.pszOutput)) {
         fputs("kesranc: no usable output path\n", stderr);
         return CON_EXIT_FAILED;
@@ -248,17 +260,22 @@ static int CON_Run(void)
     int bListed = CON_RunListing(ConArgs.bCount ? &llCount : NULL);
     if (ConArgs.bCount)
         fprintf(stderr, "count: %lld\n", llCount);
-    if (bListed && !ConArgs.pszOutput && !CON_CopyToStdout(szOutputPath))
+    if (bListed && !ConArgs.pszOutput && !CON_CopyToStdout(ConRun.sOutput.c_str()))
         bListed = 0;
     if (!ConArgs.pszOutput && !ConArgs.bOpen)
-        DeleteFileA(szOutputPath);
+        DeleteFileW(ConRun.sOutput.c_str());
     return bListed ? CON_EXIT_OK : CON_EXIT_FAILED;
 }
 
-int main(int argc, char **argv)
+int main(void)
 {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    LIST_InitRun(&ConRun);
+    int argc = 0;
+    WCHAR **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return CON_Usage("command line unreadable");
     const char *pszProblem = CON_ParseArgs(argc, argv);
     if (pszProblem)
         return CON_Usage(pszProblem);

@@ -1,0 +1,65 @@
+#include "engine/text.h"
+
+static std::wstring TEXT_FromCodePage(UINT uCodePage, const char *pch, int cb)
+{
+    std::wstring ws;
+    if (cb < 0)
+        cb = lstrlenA(pch);
+    if (cb == 0)
+        return ws;
+    int cwch = MultiByteToWideChar(uCodePage, 0, pch, cb, NULL, 0);
+    if (cwch <= 0)
+        return ws;
+    ws.resize(cwch);
+    MultiByteToWideChar(uCodePage, 0, pch, cb, &ws[0], cwch);
+    return ws;
+}
+
+std::wstring TEXT_FromCp932(const char *pch, int cb)
+{
+    return TEXT_FromCodePage(932, pch, cb);
+}
+
+std::wstring TEXT_FromUtf8(const char *pch, int cb)
+{
+    return TEXT_FromCodePage(CP_UTF8, pch, cb);
+}
+
+std::string TEXT_ToCp932(const WCHAR *pwch, int cwch, BOOL *pbLost)
+{
+    std::string s;
+    if (pbLost)
+        *pbLost = FALSE;
+    if (cwch < 0)
+        cwch = lstrlenW(pwch);
+    if (cwch == 0)
+        return s;
+    int cb = WideCharToMultiByte(932, 0, pwch, cwch, NULL, 0, NULL, NULL);
+    if (cb <= 0)
+        return s;
+    s.resize(cb);
+    WideCharToMultiByte(932, 0, pwch, cwch, &s[0], cb, NULL, NULL);
+    // The default character alone misses best-fit look-alikes: compare the way back.
+    if (pbLost)
+        *pbLost = TEXT_FromCp932(s.data(), (int)s.size()) != std::wstring(pwch, cwch);
+    return s;
+}
+
+void TEXT_AppendUtf8(std::string &s, const WCHAR *pwch, int cwch)
+{
+    if (cwch <= 0)
+        return;
+    int cb = WideCharToMultiByte(CP_UTF8, 0, pwch, cwch, NULL, 0, NULL, NULL);
+    if (cb <= 0)
+        return;
+    size_t cbOld = s.size();
+    s.resize(cbOld + cb);
+    WideCharToMultiByte(CP_UTF8, 0, pwch, cwch, &s[cbOld], cb, NULL, NULL);
+}
+
+std::string TEXT_ToUtf8(const std::wstring &ws)
+{
+    std::string s;
+    TEXT_AppendUtf8(s, ws.data(), (int)ws.size());
+    return s;
+}

@@ -1,0 +1,22 @@
+// Text at the program's edges: inside, names and paths are UTF-16; they become
+// CP932 (the program's literals, the settings file, the classic listing) or
+// UTF-8 only where they leave.
+#pragma once
+#include <windows.h>
+#include <string>
+
+// CP932 bytes to UTF-16 (pch: cb bytes, or up to a NUL when cb is -1).
+std::wstring TEXT_FromCp932(const char *pch, int cb = -1);
+std::wstring TEXT_FromUtf8(const char *pch, int cb = -1);
+
+// UTF-16 to CP932 as the system's default conversion writes it: a character
+// that CP932 lacks becomes a look-alike or "?". pbLost, when given, tells
+// whether anything was changed so.
+std::string  TEXT_ToCp932(const WCHAR *pwch, int cwch = -1, BOOL *pbLost = NULL);
+inline std::string TEXT_ToCp932(const std::wstring &ws, BOOL *pbLost = NULL)
+{
+    return TEXT_ToCp932(ws.data(), (int)ws.size(), pbLost);
+}
+// Appends the UTF-8 form of cwch characters to s.
+void         TEXT_AppendUtf8(std::string &s, const WCHAR *pwch, int cwch);
+std::string  TEXT_ToUtf8(const std::wstring &ws);
