@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 #include "archive/builtin.h"
-#include "engine/walker.h"
 
 const ArchiverType ArchiverTable[ARCDLL_TYPE_COUNT] = {
     { "UNKNOWN", "", "", "", "", "", "" },
@@ -15,14 +14,6 @@ const ArchiverType ArchiverTable[ARCDLL_TYPE_COUNT] = {
       "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz" },
 };
 
-HMODULE           hArcDll;
-PFN_ARC_OPEN      pfnOpenArchive;
-PFN_ARC_CLOSE     pfnCloseArchive;
-PFN_ARC_FINDFIRST pfnFindFirst;
-PFN_ARC_FINDNEXT  pfnFindNext;
-
-// Set while hArcDll came from LoadLibrary and so must be freed.
-static BOOL bArcDllLoaded;
 
 static char STR_FoldAscii(char c)
 {
@@ -78,17 +69,6 @@ int ARCDLL_TypeFromName(const char *pszName)
             return iArcType;
     }
     return 0;
-}
-
-int LIST_EnabledArcType(const char *pszName)
-{
-    int iMask = ListWalkOptions.ArchiveMask;
-    if (iMask == 0)
-        return 0;
-    int iArcType = ARCDLL_TypeFromName(pszName);
-    if (iArcType == 0)
-        return 0;
-    return (iMask & (1 << (iArcType - 1))) ? iArcType : 0;
 }
 
 static int ARCDLL_IsAbsolute(const std::string &strDir)
@@ -186,59 +166,53 @@ static PFN_ANY ARCDLL_GetProc(HMODULE h, const char *pszName)
     return (PFN_ANY)GetProcAddress(h, pszName);
 }
 
-static int ARCDLL_BindLibrary(HMODULE h, const ArchiverType *pType)
+static int ARCDLL_BindLibrary(HMODULE h, const ArchiverType *pType, ARCBINDING *pBind)
 {
-    hArcDll = h;
-    bArcDllLoaded = TRUE;
-    pfnOpenArchive  = (PFN_ARC_OPEN)ARCDLL_GetProc(h, pType->szOpenArchive);
-    pfnCloseArchive = (PFN_ARC_CLOSE)ARCDLL_GetProc(h, pType->szCloseArchive);
-    pfnFindFirst    = (PFN_ARC_FINDFIRST)ARCDLL_GetProc(h, pType->szFindFirst);
-    pfnFindNext     = (PFN_ARC_FINDNEXT)ARCDLL_GetProc(h, pType->szFindNext);
-    if (!pfnOpenArchive || !pfnCloseArchive || !pfnFindFirst || !pfnFindNext) {
-        ARCDLL_Unload();
+    pBind->hArcDll = h;
+    pBind->bLoaded = TRUE;
+    pBind->pfnOpenArchive  = (PFN_ARC_OPEN)ARCDLL_GetProc(h, pType->szOpenArchive);
+    pBind->pfnCloseArchive = (PFN_ARC_CLOSE)ARCDLL_GetProc(h, pType->szCloseArchive);
+    pBind->pfnFindFirst    = (PFN_ARC_FINDFIRST)ARCDLL_GetProc(h, pType->szFindFirst);
+    pBind->pfnFindNext     = (PFN_ARC_FINDNEXT)ARCDLL_GetProc(h, pType->szFindNext);
+    if (!pBind->pfnOpenArchive || !pBind->pfnCloseArchive || !pBind->pfnFindFirst || !pBind->pfnFindNext) {
+        ARCDLL_Unload(pBind);
         return 0;
     }
     return 1;
 }
 
-static int ARCDLL_BindBuiltin(int iArcType)
+static int ARCDLL_BindBuiltin(int iArcType, ARCBINDING *pBind)
 {
     const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
     if (!pFuncs)
         return 0;
-    hArcDll = GetModuleHandleA(NULL);
-    bArcDllLoaded = FALSE;
-    pfnOpenArchive  = pFuncs->pfnOpen;
-    pfnCloseArchive = pFuncs->pfnClose;
-    pfnFindFirst    = pFuncs->pfnFindFirst;
-    pfnFindNext     = pFuncs->pfnFindNext;
+    pBind->hArcDll = GetModuleHandleA(NULL);
+    pBind->bLoaded = FALSE;
+    pBind->pfnOpenArchive  = pFuncs->pfnOpen;
+    pBind->pfnCloseArchive = pFuncs->pfnClose;
+    pBind->pfnFindFirst    = pFuncs->pfnFindFirst;
+    pBind->pfnFindNext     = pFuncs->pfnFindNext;
     return 1;
 }
 
-int ARCDLL_Load(int iArcType)
+int ARCDLL_Load(int iArcType, ARCBINDING *pBind)
 {
     if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
         return 0;
-    if (hArcDll)
-        ARCDLL_Unload();
+    ARCDLL_Unload(pBind);
     const ArchiverType *pType = &ArchiverTable[iArcType];
     char szPath[MAX_PATH];
     if (!ARCDLL_FindLibrary(pType->szDllName, szPath))
-        return ARCDLL_BindBuiltin(iArcType);
+        return ARCDLL_BindBuiltin(iArcType, pBind);
     HMODULE h = ARCDLL_LoadFound(szPath);
-    return h ? ARCDLL_BindLibrary(h, pType) : 0;
+    return h ? ARCDLL_BindLibrary(h, pType, pBind) : 0;
 }
 
-void ARCDLL_Unload(void)
+void ARCDLL_Unload(ARCBINDING *pBind)
 {
-    if (hArcDll && bArcDllLoaded)
-        FreeLibrary(hArcDll);
-    hArcDll = NULL;
-    bArcDllLoaded = FALSE;
-    pfnOpenArchive = NULL;
-    pfnCloseArchive = NULL;
-    pfnFindFirst = NULL;
-    pfnFindNext = NULL;
+    if (pBind->hArcDll && pBind->bLoaded)
+        FreeLibrary(pBind->hArcDll);
+    ZeroMemory(pBind, sizeof(*pBind));
 }
 
 static int TIME_IsLeapYear(int iYear)
@@ -291,15 +265,4 @@ int TIME_EntryToSystemTime(const ArchiveEntryInfo *pInfo, SYSTEMTIME *pst)
 int TIME_EntryToFileTime(const ArchiveEntryInfo *pInfo, FILETIME *pft)
 {
     return TIME_DosToFileTime(pInfo->wDosDate, pInfo->wDosTime, pft);
-}
-
-const char *TIME_EntryToText(const ArchiveEntryInfo *pInfo)
-{
-    static char szText[32];
-    SYSTEMTIME st;
-    ZeroMemory(&st, sizeof(st));
-    TIME_EntryToSystemTime(pInfo, &st);
-    wsprintfA(szText, "%04d/%02d/%02d %02d:%02d:%02d",
-              st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
-    return szText;
 }

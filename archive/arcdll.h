@@ -26,32 +26,33 @@ typedef int  (WINAPI *PFN_ARC_CLOSE)(HARC hArc);
 typedef int  (WINAPI *PFN_ARC_FINDFIRST)(HARC hArc, LPCSTR pszWildName, ArchiveEntryInfo *pInfo);
 typedef int  (WINAPI *PFN_ARC_FINDNEXT)(HARC hArc, ArchiveEntryInfo *pInfo);
 
-// Loader state: either all five are set (bound) or all are empty. While the
-// built-in reader of a type is bound, hArcDll is the program's own module.
-extern HMODULE           hArcDll;
-extern PFN_ARC_OPEN      pfnOpenArchive;
-extern PFN_ARC_CLOSE     pfnCloseArchive;
-extern PFN_ARC_FINDFIRST pfnFindFirst;
-extern PFN_ARC_FINDNEXT  pfnFindNext;
+// One bound reader: either all five are set (bound) or all are empty. While
+// the built-in reader of a type is bound, hArcDll is the program's own module.
+typedef struct ARCBINDING {
+    HMODULE           hArcDll;
+    BOOL              bLoaded;        // hArcDll came from LoadLibrary and must be freed
+    PFN_ARC_OPEN      pfnOpenArchive;
+    PFN_ARC_CLOSE     pfnCloseArchive;
+    PFN_ARC_FINDFIRST pfnFindFirst;
+    PFN_ARC_FINDNEXT  pfnFindNext;
+} ARCBINDING;
 
 int  STR_EndsWithNoCase(const char *pszText, const char *pszEnding);
 int  ARCDLL_MatchExtList(const char *pszName, const char *pszExtList);
 int  ARCDLL_MatchType(const char *pszName, int iArcType);
 // 1 LZH, 2 ZIP, 3 TAR by the ending of the name; 0 for no archive.
 int  ARCDLL_TypeFromName(const char *pszName);
-// The type of the name when the running walk's ArchiveMask enables it, else 0.
-int  LIST_EnabledArcType(const char *pszName);
 
-// Binds the type's library, found along the standard search path without the
-// current directory, or the built-in reader when no such file exists.
-// 1 when bound; any earlier binding is released first.
-int  ARCDLL_Load(int iArcType);
-void ARCDLL_Unload(void);
+// Binds the type's library into *pBind, found along the standard search path
+// without the current directory, or the built-in reader when no such file
+// exists; *pBind is empty or bound, and an earlier binding is released first
+// (not for a type outside the table). 1 when bound; 0 with *pBind empty otherwise.
+int  ARCDLL_Load(int iArcType, ARCBINDING *pBind);
+// Releases the binding; *pBind is empty afterwards (also when it was).
+void ARCDLL_Unload(ARCBINDING *pBind);
 
 // DOS date and time are local already: no time-zone change. 0 when invalid,
 // and the output is left untouched.
 int  TIME_DosDateTimeToSystemTime(WORD wDosDate, WORD wDosTime, SYSTEMTIME *pst);
 int  TIME_EntryToSystemTime(const ArchiveEntryInfo *pInfo, SYSTEMTIME *pst);
 int  TIME_EntryToFileTime(const ArchiveEntryInfo *pInfo, FILETIME *pft);
-// "YYYY/MM/DD hh:mm:ss" in one static buffer that the next call overwrites.
-const char *TIME_EntryToText(const ArchiveEntryInfo *pInfo);

@@ -1,5 +1,5 @@
-// Connectors and prefix steps of the tree, shared by the walker and the
-// archive lister. Four CP932 bytes each.
+// Connectors and prefix steps of the tree, one table per encoding of the
+// listing. Four CP932 bytes each; the UTF-8 forms are the same characters.
 #pragma once
 
 #define LIST_CONNECT_MID  "├─"     // an entry that is not the last of its directory
@@ -7,3 +7,19 @@
 #define LIST_STEP_MID     "│  "    // below an entry that is not the last
 #define LIST_STEP_LAST    "    "   // below the last entry
 #define LIST_STEP_BYTES   4
+
+typedef struct LISTCONNECTORS {
+    const char *pszConnectMid;
+    const char *pszConnectLast;
+    const char *pszStepMid;
+    const char *pszStepLast;
+    const char *pszReadFailure;    // the line of a directory that could not be read
+} LISTCONNECTORS;
+
+static const LISTCONNECTORS LIST_CONNECTORS_CP932 = {
+    LIST_CONNECT_MID, LIST_CONNECT_LAST, LIST_STEP_MID, LIST_STEP_LAST, "FindFirstFile失敗",
+};
+
+static const LISTCONNECTORS LIST_CONNECTORS_UTF8 = {
+    u8"├─", u8"└─", u8"│  ", u8"    ", u8"FindFirstFile失敗",
+};

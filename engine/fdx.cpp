@@ -1,22 +1,23 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/sys.h"
-#include "engine/walker.h"
 #include <string.h>
 #include <new>
 #include <string>
 #include <vector>
 
-// A directory's entries held in memory behind a search-like handle. The
-// records never move once collection is over; sorting reorders apEntry only.
+// A directory's entries held in memory behind a search-like handle. Names sit
+// one after another in a pool, each with its NUL, so that a large directory
+// costs little more than its names; the records take their name pointers
+// only when collection is over and the pool no longer moves.
 struct FindBuffer {
-    DWORD dwSize;                            // sizeof(FindBuffer): identifies the record
-    char  szMagic[4];                        // "fdx"
-    char  szPattern[260];                    // the search pattern, kept for inspection
-    DWORD dwPos;                             // index of the entry delivered last
+    DWORD dwSize;                       // sizeof(FindBuffer): identifies the record
+    char  szMagic[4];                   // "fdx"
+    DWORD dwPos;                        // index of the entry delivered last
     DWORD dwDirCount;
-    std::vector<WIN32_FIND_DATAA>  aEntry;   // in the order of collection
-    std::vector<WIN32_FIND_DATAA*> apEntry;  // in the order of delivery
+    std::vector<FDXENTRY>  aEntry;      // in the order of collection; pszName holds a pool offset until done
+    std::vector<WCHAR>     awchPool;
+    std::vector<FDXENTRY*> apEntry;     // in the order of delivery
 };
 
 enum { FDX_KEEP_ALL, FDX_KEEP_DIRS, FDX_KEEP_FILES };
@@ -26,7 +27,7 @@ static void FDX_ShowAllocFailure(void)
     SYS_MessageBox(NULL, "GlobalAlloc", NULL, MB_OK);
 }
 
-static FindBuffer *FDX_Create(const char *pszPattern)
+static FindBuffer *FDX_Create(void)
 {
     FindBuffer *pfb = new (std::nothrow) FindBuffer();
     if (!pfb) {
@@ -35,79 +36,87 @@ static FindBuffer *FDX_Create(const char *pszPattern)
     }
     pfb->dwSize = sizeof(FindBuffer);
     memcpy(pfb->szMagic, "fdx", 4);
-    lstrcpynA(pfb->szPattern, pszPattern, sizeof(pfb->szPattern));
     return pfb;
 }
 
 static void FDX_Destroy(FindBuffer *pfb)
 {
     if (!pfb->aEntry.empty())
-        SecureZeroMemory(pfb->aEntry.data(), pfb->aEntry.size() * sizeof(WIN32_FIND_DATAA));
+        SecureZeroMemory(pfb->aEntry.data(), pfb->aEntry.size() * sizeof(FDXENTRY));
+    if (!pfb->awchPool.empty())
+        SecureZeroMemory(pfb->awchPool.data(), pfb->awchPool.size() * sizeof(WCHAR));
     pfb->dwSize = 0;
     SecureZeroMemory(pfb->szMagic, sizeof(pfb->szMagic));
     delete pfb;
 }
 
-static void FDX_AddEntry(FindBuffer *pfb, const WIN32_FIND_DATAA *pData)
+static void FDX_AddEntry(FindBuffer *pfb, const WIN32_FIND_DATAW *pData)
 {
+    FDXENTRY entry;
+    entry.dwFileAttributes = pData->dwFileAttributes;
+    entry.ftLastWriteTime = pData->ftLastWriteTime;
+    entry.qwFileSize = ((ULONGLONG)pData->nFileSizeHigh << 32) | pData->nFileSizeLow;
+    entry.cchName = (DWORD)lstrlenW(pData->cFileName);
+    entry.pszName = (const WCHAR *)(UINT_PTR)pfb->awchPool.size();
     try {
-        pfb->aEntry.push_back(*pData);
+        pfb->awchPool.insert(pfb->awchPool.end(), pData->cFileName, pData->cFileName + entry.cchName + 1);
+        pfb->aEntry.push_back(entry);
     } catch (const std::bad_alloc &) {
+        pfb->awchPool.resize((size_t)(UINT_PTR)entry.pszName);
         FDX_ShowAllocFailure();
         return;
     }
-    if (FILE_IsDirectory(pData))
+    if (FILE_IsDirectory(&entry))
         pfb->dwDirCount++;
 }
 
-static int FDX_IsKept(const WIN32_FIND_DATAA *pData, int iKeep)
+static int FDX_IsKept(const WIN32_FIND_DATAW *pData, int iKeep)
 {
     if (iKeep == FDX_KEEP_ALL)
         return 1;
-    return (iKeep == FDX_KEEP_DIRS) == (FILE_IsDirectory(pData) != 0);
+    return (iKeep == FDX_KEEP_DIRS) == ((pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
 }
 
 // Takes the search's current entry and all that follow, then closes the search.
-static void FDX_CollectPass(FindBuffer *pfb, HANDLE hSearch, WIN32_FIND_DATAA *pData, int iKeep)
+static void FDX_CollectPass(FindBuffer *pfb, HANDLE hSearch, WIN32_FIND_DATAW *pData, int iKeep)
 {
     do {
         if (FDX_IsKept(pData, iKeep))
             FDX_AddEntry(pfb, pData);
-    } while (FindNextFileA(hSearch, pData));
+    } while (FindNextFileW(hSearch, pData));
     FindClose(hSearch);
 }
 
-static void FDX_CollectPattern(FindBuffer *pfb, const char *pszPattern)
+static void FDX_CollectPattern(FindBuffer *pfb, const WCHAR *pszPattern)
 {
-    WIN32_FIND_DATAA fd;
-    ZeroMemory(&fd, sizeof(fd));
-    HANDLE hSearch = FindFirstFileA(pszPattern, &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE hSearch = FindFirstFileW(pszPattern, &fd);
     if (hSearch != INVALID_HANDLE_VALUE)
         FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_FILES);
 }
 
 // A pattern that names its own drive or root is searched as it stands.
-static int FDX_IsRootedPattern(const std::string &sRun)
+static int FDX_IsRootedPattern(const std::wstring &sRun)
 {
-    return sRun[0] == '\\' || sRun[0] == '/' || (sRun.size() > 1 && sRun[1] == ':');
+    return sRun[0] == L'\\' || sRun[0] == L'/' || (sRun.size() > 1 && sRun[1] == L':');
 }
 
 // The files of each pattern in list order, searched in the directory of the
 // search pattern; runs between separators are taken whole, blanks included,
 // and empty runs are skipped.
-static void FDX_CollectPatternList(FindBuffer *pfb, const char *pszSearch, const char *pszList)
+static void FDX_CollectPatternList(FindBuffer *pfb, const WCHAR *pszSearch, const WCHAR *pszList)
 {
-    const std::string sDir(pszSearch, FILE_NamePart(pszSearch) - pszSearch);
-    std::string sRun;
-    for (const char *p = pszList;; p++) {
-        if (*p != ';' && *p != '\0') {
+    const std::wstring sDir(pszSearch, FILE_NamePart(pszSearch) - pszSearch);
+    std::wstring sRun;
+    for (const WCHAR *p = pszList;; p++) {
+        if (*p != L';' && *p != L'\0') {
             sRun += *p;
             continue;
         }
         if (!sRun.empty())
             FDX_CollectPattern(pfb, (FDX_IsRootedPattern(sRun) ? sRun : sDir + sRun).c_str());
         sRun.clear();
-        if (*p == '\0')
+        if (*p == L'\0')
             break;
     }
 }
@@ -122,8 +131,7 @@ static void FDX_Sort(FindBuffer *pfb)
 }
 
 // Orders the collected entries and delivers the first, or releases an empty buffer.
-static HANDLE FDX_Finish(FindBuffer *pfb, WIN32_FIND_DATAA *pEntry, int bSort,
-                         DWORD *pdwCount, DWORD *pdwDirCount)
+static HANDLE FDX_Finish(FindBuffer *pfb, FDXENTRY *pEntry, int bSort, DWORD *pdwCount, DWORD *pdwDirCount)
 {
     if (pfb->aEntry.empty()) {
         FDX_Destroy(pfb);
@@ -136,8 +144,10 @@ static HANDLE FDX_Finish(FindBuffer *pfb, WIN32_FIND_DATAA *pEntry, int bSort,
         FDX_Destroy(pfb);
         return INVALID_HANDLE_VALUE;
     }
-    for (WIN32_FIND_DATAA &fd : pfb->aEntry)
-        pfb->apEntry.push_back(&fd);
+    for (FDXENTRY &entry : pfb->aEntry) {
+        entry.pszName = pfb->awchPool.data() + (UINT_PTR)entry.pszName;
+        pfb->apEntry.push_back(&entry);
+    }
     if (bSort)
         FDX_Sort(pfb);
     pfb->dwPos = 0;
@@ -151,23 +161,21 @@ static HANDLE FDX_Finish(FindBuffer *pfb, WIN32_FIND_DATAA *pEntry, int bSort,
 
 // Starts the search and the buffer that will hold what it finds; null, with
 // nothing left open, when the search finds nothing or there is no memory.
-static FindBuffer *FDX_Start(const char *pszPattern, HANDLE *phSearch, WIN32_FIND_DATAA *pData)
+static FindBuffer *FDX_Start(const WCHAR *pszPattern, HANDLE *phSearch, WIN32_FIND_DATAW *pData)
 {
-    ZeroMemory(pData, sizeof(*pData));
-    *phSearch = FindFirstFileA(pszPattern, pData);
+    *phSearch = FindFirstFileW(pszPattern, pData);
     if (*phSearch == INVALID_HANDLE_VALUE)
         return NULL;
-    FindBuffer *pfb = FDX_Create(pszPattern);
+    FindBuffer *pfb = FDX_Create();
     if (!pfb)
         FindClose(*phSearch);
     return pfb;
 }
 
-HANDLE FDX_FindFirst(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort,
-                     DWORD *pdwCount, DWORD *pdwDirCount)
+HANDLE FDX_FindFirst(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort, DWORD *pdwCount, DWORD *pdwDirCount)
 {
     HANDLE hSearch;
-    WIN32_FIND_DATAA fd;
+    WIN32_FIND_DATAW fd;
     FindBuffer *pfb = FDX_Start(pszPattern, &hSearch, &fd);
     if (!pfb)
         return INVALID_HANDLE_VALUE;
@@ -175,11 +183,11 @@ HANDLE FDX_FindFirst(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort
     return FDX_Finish(pfb, pEntry, bSort, pdwCount, pdwDirCount);
 }
 
-HANDLE FDX_FindFirstFiltered(const char *pszPattern, WIN32_FIND_DATAA *pEntry, int bSort,
-                             DWORD *pdwCount, DWORD *pdwDirCount, const char *pszPatternList)
+HANDLE FDX_FindFirstFiltered(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort,
+                             DWORD *pdwCount, DWORD *pdwDirCount, const WCHAR *pszPatternList)
 {
     HANDLE hSearch;
-    WIN32_FIND_DATAA fd;
+    WIN32_FIND_DATAW fd;
     FindBuffer *pfb = FDX_Start(pszPattern, &hSearch, &fd);
     if (!pfb)
         return INVALID_HANDLE_VALUE;
@@ -195,15 +203,17 @@ HANDLE FDX_FindFirstFiltered(const char *pszPattern, WIN32_FIND_DATAA *pEntry, i
 int FDX_IsValid(HANDLE hFind)
 {
     const FindBuffer *pfb = (const FindBuffer *)hFind;
-    if (!pfb || IsBadWritePtr(hFind, sizeof(FindBuffer)))
+    if (!pfb || hFind == INVALID_HANDLE_VALUE || IsBadWritePtr(hFind, sizeof(FindBuffer)))
         return 0;
     return pfb->dwSize == sizeof(FindBuffer) && memcmp(pfb->szMagic, "fdx", 4) == 0;
 }
 
-int FDX_FindNext(HANDLE hFind, WIN32_FIND_DATAA *pEntry)
+int FDX_FindNext(HANDLE hFind, FDXENTRY *pEntry)
 {
-    if (!FDX_IsValid(hFind))
-        return FindNextFileA(hFind, pEntry);
+    if (!FDX_IsValid(hFind)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
     FindBuffer *pfb = (FindBuffer *)hFind;
     if ((size_t)pfb->dwPos + 1 >= pfb->apEntry.size()) {
         SetLastError(ERROR_NO_MORE_FILES);

@@ -18,13 +18,13 @@
 
 typedef std::vector<DWORD> DWORDS;
 
-static int FDX_CompareNames(WIN32_FIND_DATAA *const *apEntry, DWORD a, DWORD b)
+static int FDX_CompareNames(FDXENTRY *const *apEntry, DWORD a, DWORD b)
 {
-    return lstrcmpiA(apEntry[a]->cFileName, apEntry[b]->cFileName);
+    return lstrcmpiW(apEntry[a]->pszName, apEntry[b]->pszName);
 }
 
 // Stable merge of the sorted stretches [lo, mid) and [mid, hi) of aiOrder.
-static void FDX_Merge(WIN32_FIND_DATAA *const *apEntry, DWORDS &aiOrder, DWORDS &aiTmp,
+static void FDX_Merge(FDXENTRY *const *apEntry, DWORDS &aiOrder, DWORDS &aiTmp,
                       size_t lo, size_t mid, size_t hi)
 {
     if (FDX_CompareNames(apEntry, aiOrder[mid - 1], aiOrder[mid]) <= 0)
@@ -46,7 +46,7 @@ static void FDX_Merge(WIN32_FIND_DATAA *const *apEntry, DWORDS &aiOrder, DWORDS 
 
 // Starts of the ascending runs of the collection order; abEqual[k] records
 // whether entry k compared equal to entry k - 1.
-static std::vector<size_t> FDX_FindRuns(WIN32_FIND_DATAA *const *apEntry, DWORD dwCount,
+static std::vector<size_t> FDX_FindRuns(FDXENTRY *const *apEntry, DWORD dwCount,
                                         std::vector<char> &abEqual)
 {
     std::vector<size_t> aStart(1, 0);
@@ -62,7 +62,7 @@ static std::vector<size_t> FDX_FindRuns(WIN32_FIND_DATAA *const *apEntry, DWORD 
 
 // Merges neighbouring runs until one is left; aiOrder then holds the entry
 // indices in name order.
-static void FDX_MergeRuns(WIN32_FIND_DATAA *const *apEntry, DWORDS &aiOrder, std::vector<size_t> aStart)
+static void FDX_MergeRuns(FDXENTRY *const *apEntry, DWORDS &aiOrder, std::vector<size_t> aStart)
 {
     DWORDS aiTmp(aiOrder.size());
     while (aStart.size() > 1) {
@@ -79,7 +79,7 @@ static void FDX_MergeRuns(WIN32_FIND_DATAA *const *apEntry, DWORDS &aiOrder, std
 }
 
 // Rank of each entry by name, 0 for the smallest; returns the number of ranks.
-static DWORD FDX_RankNames(WIN32_FIND_DATAA *const *apEntry, DWORD dwCount, DWORDS &aiRank)
+static DWORD FDX_RankNames(FDXENTRY *const *apEntry, DWORD dwCount, DWORDS &aiRank)
 {
     std::vector<char> abEqual;
     std::vector<size_t> aStart = FDX_FindRuns(apEntry, dwCount, abEqual);
@@ -135,14 +135,14 @@ static void FDX_OrderTies(const FENWICK *pSmaller, DWORD dwSmaller, DWORDS &aiCl
 }
 
 // The slot of every entry, rank by rank, ties in their final order.
-static void FDX_PlaceByRank(WIN32_FIND_DATAA **apEntry, const DWORDS &aiRank, DWORD dwRanks)
+static void FDX_PlaceByRank(FDXENTRY **apEntry, const DWORDS &aiRank, DWORD dwRanks)
 {
     std::vector<DWORDS> aaiClass(dwRanks);
     for (DWORD k = 0; k < aiRank.size(); k++)
         aaiClass[aiRank[k]].push_back(k);
     FENWICK smaller = { DWORDS(aiRank.size() + 1, 0) };
     DWORD dwSmaller = 0;
-    std::vector<WIN32_FIND_DATAA *> apSorted;
+    std::vector<FDXENTRY *> apSorted;
     apSorted.reserve(aiRank.size());
     for (DWORDS &aiClass : aaiClass) {
         if (aiClass.size() > 1)
@@ -156,7 +156,7 @@ static void FDX_PlaceByRank(WIN32_FIND_DATAA **apEntry, const DWORDS &aiRank, DW
     std::copy(apSorted.begin(), apSorted.end(), apEntry);
 }
 
-void FDX_SortByName(WIN32_FIND_DATAA **apEntry, DWORD dwCount)
+void FDX_SortByName(FDXENTRY **apEntry, DWORD dwCount)
 {
     if (dwCount < 2)
         return;

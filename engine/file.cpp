@@ -1,34 +1,31 @@
 #include "engine/file.h"
 #include "engine/sys.h"
-#include "engine/walker.h"
 
-int FILE_IsDirectory(const WIN32_FIND_DATAA *pEntry)
+int FILE_IsDirectory(const FDXENTRY *pEntry)
 {
     return (pEntry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // The current directory at its full length, or empty when it cannot be read.
-std::string FILE_CurrentDirectory(void)
+std::wstring FILE_CurrentDirectory(void)
 {
-    std::string s;
-    DWORD cch = GetCurrentDirectoryA(0, NULL);
+    std::wstring s;
+    DWORD cch = GetCurrentDirectoryW(0, NULL);
     if (cch == 0)
         return s;
     s.resize(cch);
-    DWORD cchGot = GetCurrentDirectoryA(cch, &s[0]);
+    DWORD cchGot = GetCurrentDirectoryW(cch, &s[0]);
     s.resize(cchGot < cch ? cchGot : 0);
     return s;
 }
 
-// A path made absolute against the current directory, at its full length;
-// the path itself when that fails.
-std::string FILE_FullPathName(const char *pszPath)
+std::wstring FILE_FullPathName(const WCHAR *pszPath)
 {
-    std::string s;
-    DWORD cch = GetFullPathNameA(pszPath, 0, NULL, NULL);
+    std::wstring s;
+    DWORD cch = GetFullPathNameW(pszPath, 0, NULL, NULL);
     if (cch > 0) {
         s.resize(cch);
-        DWORD cchGot = GetFullPathNameA(pszPath, cch, &s[0], NULL);
+        DWORD cchGot = GetFullPathNameW(pszPath, cch, &s[0], NULL);
         s.resize(cchGot < cch ? cchGot : 0);
     }
     if (s.empty())
@@ -36,35 +33,32 @@ std::string FILE_FullPathName(const char *pszPath)
     return s;
 }
 
-// 1 when the path's last character is a backslash; the second byte of a
-// double-byte character (表 is 95 5C) is not one.
-static int FILE_EndsWithSeparator(const std::string &sPath)
+std::wstring FILE_LongPath(const std::wstring &sFullPath)
 {
-    int bSeparator = 0;
-    for (size_t i = 0; i < sPath.size(); i++) {
-        bSeparator = sPath[i] == '\\';
-        if (IsDBCSLeadByte((BYTE)sPath[i]) && i + 1 < sPath.size())
-            i++;
+    if (sFullPath.compare(0, 2, L"\\\\") == 0) {
+        if (sFullPath.size() > 2 && (sFullPath[2] == L'?' || sFullPath[2] == L'.'))
+            return sFullPath;
+        return L"\\\\?\\UNC\\" + sFullPath.substr(2);
     }
-    return bSeparator;
+    if (sFullPath.size() >= 3 && sFullPath[1] == L':' && sFullPath[2] == L'\\')
+        return L"\\\\?\\" + sFullPath;
+    return sFullPath;
 }
 
-std::string FILE_DirectoryPrefix(const std::string &sDir)
+std::wstring FILE_DirectoryPrefix(const std::wstring &sDir)
 {
-    std::string s = sDir;
-    if (!FILE_EndsWithSeparator(s))
-        s += '\\';
+    std::wstring s = sDir;
+    if (s.empty() || s.back() != L'\\')
+        s += L'\\';
     return s;
 }
 
-const char *FILE_NamePart(const char *pszPath)
+const WCHAR *FILE_NamePart(const WCHAR *pszPath)
 {
-    const char *pszName = pszPath;
-    for (const char *p = pszPath; *p; p++) {
-        if (*p == '\\' || *p == '/' || *p == ':')
+    const WCHAR *pszName = pszPath;
+    for (const WCHAR *p = pszPath; *p; p++) {
+        if (*p == L'\\' || *p == L'/' || *p == L':')
             pszName = p + 1;
-        else if (IsDBCSLeadByte((BYTE)*p) && p[1])
-            p++;
     }
     return pszName;
 }

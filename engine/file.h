@@ -1,7 +1,10 @@
-// Files and paths as the listing sees them. Paths are CP932 and of any length.
+// Files and paths as the listing sees them: UTF-16, of any length.
 #pragma once
 #include <windows.h>
 #include <string>
+#include "engine/fdx.h"
+
+int FILE_IsDirectory(const FDXENTRY *pEntry);
 
 // 1 when a search for pszName finds an entry (wildcards act as wildcards).
 int FILE_Exists(const WCHAR *pszName);
@@ -11,15 +14,21 @@ int FILE_Exists(const WCHAR *pszName);
 int FILE_ShellOpen(const WCHAR *pszPath);
 
 // The current directory; empty when it cannot be read.
-std::string FILE_CurrentDirectory(void);
+std::wstring FILE_CurrentDirectory(void);
 
 // A directory's path followed by a backslash (a drive root has one already):
 // what the names of its entries are appended to for their full paths.
-std::string FILE_DirectoryPrefix(const std::string &sDir);
+std::wstring FILE_DirectoryPrefix(const std::wstring &sDir);
 
 // pszPath made absolute against the current directory; pszPath itself when
 // that fails.
-std::string FILE_FullPathName(const char *pszPath);
+std::wstring FILE_FullPathName(const WCHAR *pszPath);
+
+// The long-path form of a full path ("\\?\C:\...", "\\?\UNC\server\..."), by
+// which any name opens as itself at any depth: no device names, no trailing
+// dots or blanks dropped. Paths already in a device or long form, and paths
+// that are not full, are given back as they are.
+std::wstring FILE_LongPath(const std::wstring &sFullPath);
 
 // The name after the directory part ("\\", "/" or a drive's ":") of pszPath.
-const char *FILE_NamePart(const char *pszPath);
+const WCHAR *FILE_NamePart(const WCHAR *pszPath);

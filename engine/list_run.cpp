@@ -1,10 +1,10 @@
 #include "engine/list.h"
 #include "engine/file.h"
-#include <string>
+#include "engine/output.h"
 #include "engine/sys.h"
 #include "engine/text.h"
 #include "engine/walker.h"
-#include <stdio.h>
+#include "engine/writer_text.h"
 #include <new>
 
 const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
@@ -20,6 +20,7 @@ const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
     "*.c;*.cpp;*.h",    // PatternString
     0,                  // ArchiveMask
 };
+
 const LISTEXTRA LIST_DEFAULT_EXTRA = {
     LIST_FORMAT_TEXT_CP932,   // iFormat
 };
@@ -30,8 +31,6 @@ static const char szMsgOpenFailed[]  = "ファイルの書き込みオープン�
 static const char szMsgWriteFailed[] = "ファイルの書き込みに失敗\n\"%s\"";
 static const char szMsgNotShown[] =
     "出力結果を表示できません。 - \"%s\"\nデフォルトテキストエディタの起動に失敗しました。";
-
-static const size_t LIST_OUTPUT_BUFFER = 256 * 1024;
 
 // What a worker thread is handed: the run and whom to tell at its end.
 typedef struct LISTWORKER {
@@ -50,15 +49,14 @@ static void LIST_ShowMessage(HWND hOwner, const char *pszFormat, const std::wstr
     SYS_MessageBoxW(hOwner, wsText.c_str(), L"KESRAN", MB_OK | uIcon);
 }
 
-// The walk into the open stream; 1 when everything reached the file.
-static int LIST_WriteFile(FILE *fp, LISTRUN *pRun, const char *pszPath, const char *pszRootPath)
+// The walk into the open file; 1 when everything reached it.
+static int LIST_WriteFile(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot)
 {
-    setvbuf(fp, NULL, _IOFBF, LIST_OUTPUT_BUFFER);
-    LIST_WriteResolved(fp, pRun, pszPath, pszRootPath);
-    int bWritten = !ferror(fp);
-    if (fclose(fp) != 0)
-        bWritten = 0;
-    return bWritten;
+    TEXTWRITER text;
+    LISTWRITER writer = TXT_OpenWriter(&text, pOut, pRun->Extra.iFormat == LIST_FORMAT_TEXT_UTF8,
+                                       pRun->Options.FileListMode != 0);
+    LIST_Write(pRun, &writer, sRoot);
+    return OUT_Close(pOut);
 }
 
 void LIST_InitRun(LISTRUN *pRun)
@@ -75,23 +73,21 @@ void LIST_InitRun(LISTRUN *pRun)
 int LIST_Run(LISTRUN *pRun)
 {
     HWND hOwner = pRun->hOwner;
-    std::string sPath = TEXT_ToCp932(pRun->sPath), sOutput = TEXT_ToCp932(pRun->sOutput);
-    const char *pszPath = sPath.c_str(), *pszOutput = sOutput.c_str();
-    if (lstrlenA(pszPath) == 0) {
+    if (pRun->sPath.empty()) {
         SYS_MessageBox(hOwner, szMsgNoPath, "KESRAN", MB_OK | MB_ICONWARNING);
         return 0;
     }
     // Resolved before the path becomes the current directory, so that a
     // relative path is not taken relative to itself.
-    std::string sRoot = FILE_FullPathName(pszPath);
-    SetCurrentDirectoryA(pszPath);
+    std::wstring sRoot = FILE_FullPathName(pRun->sPath.c_str());
+    SetCurrentDirectoryW(pRun->sPath.c_str());
     InterlockedExchange(&pRun->bAbort, 0);
-    FILE *fp = fopen(pszOutput, "w");
-    if (!fp) {
+    LISTOUTPUT out;
+    if (!OUT_Open(&out, pRun->sOutput)) {
         LIST_ShowMessage(hOwner, szMsgOpenFailed, pRun->sOutput, MB_ICONERROR);
         return 0;
     }
-    if (!LIST_WriteFile(fp, pRun, pszPath, sRoot.c_str())) {
+    if (!LIST_WriteFile(pRun, &out, sRoot)) {
         LIST_ShowMessage(hOwner, szMsgWriteFailed, pRun->sOutput, MB_ICONERROR);
         return 0;
     }
@@ -105,9 +101,8 @@ int LIST_Run(LISTRUN *pRun)
 
 static DWORD WINAPI ListThreadProc(LPVOID pParam)
 {
-    LISTWORKER *pWorker = (LISTWORKER *)pParam;
-    LISTWORKER worker = *pWorker;
-    delete pWorker;
+    LISTWORKER worker = *(LISTWORKER *)pParam;
+    delete (LISTWORKER *)pParam;
     int iResult = LIST_Run(worker.pRun);
     if (worker.hNotify)
         PostMessageA(worker.hNotify, worker.uDoneMsg, 0, 0);

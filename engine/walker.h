@@ -1,13 +1,20 @@
-// The tree walker: writes the listing text of one directory tree.
+// The tree walker: reads a directory tree and tells a writer what it holds.
 #pragma once
-#include <stdio.h>
+#include <string>
 #include "engine/list.h"
+#include "engine/writer.h"
 
-// State of the walk in progress, read by the archive lister too.
-extern LISTOPTIONS ListWalkOptions;   // copy taken when the walk starts
-extern FILE       *fpListOut;         // the listing's output stream
-extern LISTRUN    *pWalkRun;
+// State of the walk in progress, handed down to every directory and archive.
+typedef struct LISTWALK {
+    LISTRUN           *pRun;
+    const LISTOPTIONS *pOptions;      // the run's options
+    const LISTWRITER  *pWriter;
+    std::wstring       sPatternList;  // the pattern list, wide
+} LISTWALK;
 
-// pszPath as typed goes on the root line, pszRootPath (its full path) is what is listed.
-void LIST_WriteResolved(FILE *fp, LISTRUN *pRun, const char *pszPath, const char *pszRootPath);
-int  FILE_IsDirectory(const WIN32_FIND_DATAA *pEntry);
+// Posts a count delta to the run's count window, if it has one.
+void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta);
+
+// Lists sRootPath (a full path) with writer; the root line shows the run's
+// path as typed.
+void LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath);

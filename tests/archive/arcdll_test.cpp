@@ -2,7 +2,8 @@
 #include <string.h>
 #include "archive/arcdll.h"
 #include "archive/builtin.h"
-#include "engine/walker.h"
+#include "engine/arclist.h"
+#include "engine/ftime.h"
 #include "lister_support.h"
 
 TEST(ArchiverType, FromNameByEnding)
@@ -42,50 +43,55 @@ TEST(ArchiverType, EnabledByMask)
         { 4, "a.gz", 3 }, { 4, "a.zip", 0 }, { 1, "BACKUP.LZH", 1 },
         { 7, "a.tar", 3 }, { 8, "a.zip", 0 }, { -1, "a.zip", 2 },
     };
-    LISTOPTIONS saved = ListWalkOptions;
+    LISTOPTIONS opt = LIST_DEFAULT_OPTIONS;
+    LISTWALK walk = {};
+    walk.pOptions = &opt;
     for (const auto &c : aCase) {
-        ListWalkOptions.ArchiveMask = c.iMask;
-        EXPECT_EQ(LIST_EnabledArcType(c.pszName), c.iType) << c.iMask << " " << c.pszName;
+        opt.ArchiveMask = c.iMask;
+        EXPECT_EQ(LIST_EnabledArcType(&walk, TS_Wide(std::string("C:\\dir.zip\\") + c.pszName)), c.iType)
+            << c.iMask << " " << c.pszName;
     }
-    ListWalkOptions = saved;
 }
+
+// The binding the loader tests work on, as one listing of an archive holds it.
+static ARCBINDING Binding;
 
 static void ExpectUnbound()
 {
-    EXPECT_EQ(hArcDll, (HMODULE)NULL);
-    EXPECT_EQ(pfnOpenArchive, (PFN_ARC_OPEN)NULL);
-    EXPECT_EQ(pfnCloseArchive, (PFN_ARC_CLOSE)NULL);
-    EXPECT_EQ(pfnFindFirst, (PFN_ARC_FINDFIRST)NULL);
-    EXPECT_EQ(pfnFindNext, (PFN_ARC_FINDNEXT)NULL);
+    EXPECT_EQ(Binding.hArcDll, (HMODULE)NULL);
+    EXPECT_EQ(Binding.pfnOpenArchive, (PFN_ARC_OPEN)NULL);
+    EXPECT_EQ(Binding.pfnCloseArchive, (PFN_ARC_CLOSE)NULL);
+    EXPECT_EQ(Binding.pfnFindFirst, (PFN_ARC_FINDFIRST)NULL);
+    EXPECT_EQ(Binding.pfnFindNext, (PFN_ARC_FINDNEXT)NULL);
 }
 
 static void ExpectBuiltin(int iArcType)
 {
     const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
     ASSERT_NE(pFuncs, (const BUILTINFUNCS *)NULL);
-    EXPECT_EQ(hArcDll, GetModuleHandleA(NULL));
-    EXPECT_EQ(pfnOpenArchive, pFuncs->pfnOpen);
-    EXPECT_EQ(pfnCloseArchive, pFuncs->pfnClose);
-    EXPECT_EQ(pfnFindFirst, pFuncs->pfnFindFirst);
-    EXPECT_EQ(pfnFindNext, pFuncs->pfnFindNext);
+    EXPECT_EQ(Binding.hArcDll, GetModuleHandleA(NULL));
+    EXPECT_EQ(Binding.pfnOpenArchive, pFuncs->pfnOpen);
+    EXPECT_EQ(Binding.pfnCloseArchive, pFuncs->pfnClose);
+    EXPECT_EQ(Binding.pfnFindFirst, pFuncs->pfnFindFirst);
+    EXPECT_EQ(Binding.pfnFindNext, pFuncs->pfnFindNext);
 }
 
 TEST(ArchiverLoader, TypeOutsideTableChangesNothing)
 {
-    ARCDLL_Unload();
-    ARCDLL_Unload();
+    ARCDLL_Unload(&Binding);
+    ARCDLL_Unload(&Binding);
     ExpectUnbound();
     for (int iArcType : { 0, 4, -1 }) {
-        EXPECT_EQ(ARCDLL_Load(iArcType), 0);
+        EXPECT_EQ(ARCDLL_Load(iArcType, &Binding), 0);
         ExpectUnbound();
     }
-    ASSERT_EQ(ARCDLL_Load(3), 1);
-    PFN_ARC_OPEN pfnBefore = pfnOpenArchive;
-    EXPECT_EQ(ARCDLL_Load(0), 0);
-    EXPECT_EQ(ARCDLL_Load(4), 0);
-    EXPECT_EQ(pfnOpenArchive, pfnBefore);
+    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
+    PFN_ARC_OPEN pfnBefore = Binding.pfnOpenArchive;
+    EXPECT_EQ(ARCDLL_Load(0, &Binding), 0);
+    EXPECT_EQ(ARCDLL_Load(4, &Binding), 0);
+    EXPECT_EQ(Binding.pfnOpenArchive, pfnBefore);
     ExpectBuiltin(3);
-    ARCDLL_Unload();
+    ARCDLL_Unload(&Binding);
     ExpectUnbound();
 }
 
@@ -93,30 +99,30 @@ TEST(ArchiverLoader, TypeOutsideTableChangesNothing)
 TEST(ArchiverLoader, MissingLibraryBindsBuiltinReader)
 {
     for (int iArcType = 1; iArcType <= 3; iArcType++) {
-        ASSERT_EQ(ARCDLL_Load(iArcType), 1) << iArcType;
+        ASSERT_EQ(ARCDLL_Load(iArcType, &Binding), 1) << iArcType;
         ExpectBuiltin(iArcType);
     }
-    ARCDLL_Unload();
+    ARCDLL_Unload(&Binding);
     ExpectUnbound();
 }
 
 TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
 {
     TestSearchPath path(TEST_DllDir("path"));
-    ASSERT_EQ(ARCDLL_Load(2), 1);
+    ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
     HMODULE hZip = GetModuleHandleA("ZIP32J.DLL");
     ASSERT_NE(hZip, (HMODULE)NULL);
-    EXPECT_EQ(hArcDll, hZip);
-    EXPECT_EQ((void *)pfnOpenArchive, (void *)GetProcAddress(hZip, "UnZipOpenArchive"));
-    EXPECT_EQ((void *)pfnCloseArchive, (void *)GetProcAddress(hZip, "UnZipCloseArchive"));
-    EXPECT_EQ((void *)pfnFindFirst, (void *)GetProcAddress(hZip, "UnZipFindFirst"));
-    EXPECT_EQ((void *)pfnFindNext, (void *)GetProcAddress(hZip, "UnZipFindNext"));
+    EXPECT_EQ(Binding.hArcDll, hZip);
+    EXPECT_EQ((void *)Binding.pfnOpenArchive, (void *)GetProcAddress(hZip, "UnZipOpenArchive"));
+    EXPECT_EQ((void *)Binding.pfnCloseArchive, (void *)GetProcAddress(hZip, "UnZipCloseArchive"));
+    EXPECT_EQ((void *)Binding.pfnFindFirst, (void *)GetProcAddress(hZip, "UnZipFindFirst"));
+    EXPECT_EQ((void *)Binding.pfnFindNext, (void *)GetProcAddress(hZip, "UnZipFindNext"));
     // Binding another type frees the library first.
-    ASSERT_EQ(ARCDLL_Load(3), 1);
+    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
     EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
     ExpectBuiltin(3);
-    ASSERT_EQ(ARCDLL_Load(2), 1);
-    ARCDLL_Unload();
+    ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
+    ARCDLL_Unload(&Binding);
     EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
     ExpectUnbound();
 }
@@ -125,8 +131,8 @@ TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
 TEST(ArchiverLoader, MissingExportFailsAndFrees)
 {
     TestSearchPath path(TEST_DllDir("path"));
-    ASSERT_EQ(ARCDLL_Load(3), 1);
-    EXPECT_EQ(ARCDLL_Load(1), 0);
+    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
+    EXPECT_EQ(ARCDLL_Load(1, &Binding), 0);
     ExpectUnbound();
     EXPECT_EQ(GetModuleHandleA("UNLHA32.DLL"), (HMODULE)NULL);
 }
@@ -137,7 +143,7 @@ TEST(ArchiverLoader, UnloadableLibraryFails)
     TsTempDir dir("badlib");
     TS_WriteFile(dir.At("UNLHA32.DLL"), "not a library");
     TestSearchPath path(dir.Path());
-    EXPECT_EQ(ARCDLL_Load(1), 0);
+    EXPECT_EQ(ARCDLL_Load(1, &Binding), 0);
     ExpectUnbound();
 }
 
@@ -149,17 +155,17 @@ TEST(ArchiverLoader, CurrentDirectoryIsNotSearched)
     char szOld[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szOld), szOld);
     ASSERT_TRUE(SetCurrentDirectoryA(strCwd.c_str()));
-    ASSERT_EQ(ARCDLL_Load(3), 1);
+    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
     ExpectBuiltin(3);
     EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
-    ARCDLL_Unload();
+    ARCDLL_Unload(&Binding);
     SetCurrentDirectoryA(szOld);
     {
         TestSearchPath path(strCwd);
-        ASSERT_EQ(ARCDLL_Load(3), 1);
-        EXPECT_EQ(hArcDll, GetModuleHandleA("tar32.dll"));
-        EXPECT_NE(hArcDll, GetModuleHandleA(NULL));
-        ARCDLL_Unload();
+        ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
+        EXPECT_EQ(Binding.hArcDll, GetModuleHandleA("tar32.dll"));
+        EXPECT_NE(Binding.hArcDll, GetModuleHandleA(NULL));
+        ARCDLL_Unload(&Binding);
     }
 }
 
@@ -204,7 +210,11 @@ TEST(EntryDate, TextOfDosDateAndTime)
     };
     for (const auto &c : aCase) {
         ArchiveEntryInfo info = EntryAt(c.wDate, c.wTime);
-        EXPECT_STREQ(TIME_EntryToText(&info), c.pszText) << std::hex << c.wDate << " " << c.wTime;
+        SYSTEMTIME st = {};
+        TIME_EntryToSystemTime(&info, &st);
+        std::string sText;
+        TIME_AppendDate(sText, &st);
+        EXPECT_EQ(sText, c.pszText) << std::hex << c.wDate << " " << c.wTime;
     }
 }
 
@@ -236,16 +246,6 @@ TEST(EntryDate, ConversionsLeaveOutputOnFailure)
     SystemTimeToFileTime(&stNoon, &ftNoon);
     EXPECT_EQ(ft.dwLowDateTime, ftNoon.dwLowDateTime);
     EXPECT_EQ(ft.dwHighDateTime, ftNoon.dwHighDateTime);
-}
-
-TEST(EntryDate, TextBufferIsShared)
-{
-    ArchiveEntryInfo first = EntryAt(0x3821, 0x6000);
-    ArchiveEntryInfo second = EntryAt(0, 0);
-    const char *pszFirst = TIME_EntryToText(&first);
-    const char *pszSecond = TIME_EntryToText(&second);
-    EXPECT_EQ(pszFirst, pszSecond);
-    EXPECT_STREQ(pszFirst, "0000/00/00 00:00:00");
 }
 
 static std::string FixturePath(const char *pszName)

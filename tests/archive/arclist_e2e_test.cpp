@@ -66,7 +66,6 @@ protected:
         SetCurrentDirectoryA(m_szCwd);
         TS_RemoveHooks();
         EXPECT_TRUE(TS_Boxes().empty());
-        EXPECT_EQ(hArcDll, (HMODULE)NULL);
         EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
     }
 

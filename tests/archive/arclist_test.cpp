@@ -4,8 +4,6 @@
 #include <string.h>
 #include <algorithm>
 #include "archive/arcdll.h"
-#include "archive/arclist.h"
-#include "engine/walker.h"
 #include "lister_support.h"
 
 typedef LONG (WINAPI *PFN_OPENHANDLES)(void);
@@ -16,12 +14,10 @@ protected:
 
     void SetUp() override
     {
-        m_saved = ListWalkOptions;
-        ZeroMemory(&ListWalkOptions, sizeof(ListWalkOptions));
-        ListWalkOptions.ArchiveMask = 2;
         LIST_InitRun(&m_run);
+        ZeroMemory(&m_run.Options, sizeof(m_run.Options));
+        m_run.Options.ArchiveMask = 2;
         m_run.hCountWnd = m_count.Handle();
-        pWalkRun = &m_run;
         // Held here so the library's own handle count survives each unload.
         m_hZip = LoadLibraryA((TEST_DllDir("path") + "\\ZIP32J.DLL").c_str());
         ASSERT_NE(m_hZip, (HMODULE)NULL);
@@ -32,9 +28,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(m_pfnOpenHandles(), 0) << "an archive was left open";
-        EXPECT_EQ(hArcDll, (HMODULE)NULL) << "a library stayed bound";
         FreeLibrary(m_hZip);
-        ListWalkOptions = m_saved;
     }
 
     // Lists an archive scripted by aLine; the file's bytes.
@@ -46,19 +40,19 @@ protected:
             strScript += s + "\n";
         std::string strArchive = m_dir.At(pszName);
         TS_WriteFile(strArchive, strScript);
-        std::string strOut = m_dir.At("out.txt");
-        fpListOut = fopen(strOut.c_str(), "w");
-        LIST_Archive(strArchive.c_str(), pszPrefix);
-        fclose(fpListOut);
-        fpListOut = NULL;
-        return TS_ReadFile(strOut);
+        LISTWALK walk = {};
+        walk.pRun = &m_run;
+        walk.pOptions = &m_run.Options;
+        return TL_WriteText(m_dir.At("out.txt"), m_run.Options, pszPrefix, [&](const LISTWRITER &writer) {
+            walk.pWriter = &writer;
+            LIST_Archive(&walk, TS_Wide(strArchive), LIST_STEP_NONE);
+        });
     }
 
     TsTempDir         m_dir;
     TestSearchPath    m_path;
     TsCountWindow     m_count;
     LISTRUN           m_run;
-    LISTOPTIONS       m_saved;
     HMODULE           m_hZip = NULL;
     PFN_OPENHANDLES   m_pfnOpenHandles = NULL;
 };
@@ -95,8 +89,8 @@ TEST_F(ArchiveLister, TreeOfDocSrcReadme)
         } },
     };
     for (const auto &c : aCase) {
-        ListWalkOptions.FileInfo = c.bColumns;
-        ListWalkOptions.FileSize = c.bColumns;
+        m_run.Options.FileInfo = c.bColumns;
+        m_run.Options.FileSize = c.bColumns;
         EXPECT_EQ(List(aDocSrc), TS_Lines(c.aExpected)) << "columns " << c.bColumns;
         EXPECT_EQ(m_count.Take(), std::vector<long>({ 6 }));
     }
@@ -104,13 +98,13 @@ TEST_F(ArchiveLister, TreeOfDocSrcReadme)
 
 TEST_F(ArchiveLister, FlatInLibraryOrder)
 {
-    ListWalkOptions.FileListMode = 1;
+    m_run.Options.FileListMode = 1;
     EXPECT_EQ(List(aDocSrc, "│  "), TS_Lines({
         "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme",
     }));
     EXPECT_EQ(m_count.Take(), std::vector<long>({ 5 }));
-    ListWalkOptions.FileInfo = 1;
-    ListWalkOptions.FileSize = 1;
+    m_run.Options.FileInfo = 1;
+    m_run.Options.FileSize = 1;
     EXPECT_EQ(List({ "1f\t3882\t5001\tdoc/a.txt", "0\t0\t0\tbad" }), TS_Lines({
         "doc/a.txt\t2008/04/02 10:00:02\t31",
         "bad\t0000/00/00 00:00:00\t0",
@@ -153,8 +147,8 @@ TEST_F(ArchiveLister, TreeContinuesThePrefix)
 
 TEST_F(ArchiveLister, TreeShapes)
 {
-    ListWalkOptions.FileInfo = 1;
-    ListWalkOptions.FileSize = 1;
+    m_run.Options.FileInfo = 1;
+    m_run.Options.FileSize = 1;
     static const struct {
         const char *pszCase;
         std::vector<std::string> aScript;
@@ -179,7 +173,7 @@ TEST_F(ArchiveLister, TreeShapes)
         { "double-byte names", { "1\t3821\t6000\t表/ソ", "2\t3821\t6000\t表/能.txt" }, {
             "└─表", "    ├─ソ\t2008/01/01 12:00:00\t1", "    └─能.txt\t2008/01/01 12:00:00\t2" } },
     };
-    ListWalkOptions.Sort = 1;
+    m_run.Options.Sort = 1;
     for (const auto &c : aCase) {
         EXPECT_EQ(List(c.aScript), TS_Lines(c.aExpect)) << c.pszCase;
         EXPECT_EQ(m_count.Take(), std::vector<long>({ (long)c.aExpect.size() })) << c.pszCase;
@@ -190,9 +184,9 @@ TEST_F(ArchiveLister, TreeShapes)
 TEST_F(ArchiveLister, UnterminatedPathStaysInRecord)
 {
     std::string strCut(sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1, 'x');
-    ListWalkOptions.FileListMode = 1;
+    m_run.Options.FileListMode = 1;
     EXPECT_EQ(List({ "!unterminated" }), TS_Lines({ strCut }));
-    ListWalkOptions.FileListMode = 0;
+    m_run.Options.FileListMode = 0;
     EXPECT_EQ(List({ "!unterminated" }), TS_Lines({ "└─" + strCut }));
     EXPECT_EQ(m_count.Take(), std::vector<long>({ 1, 1 }));
 }
@@ -200,7 +194,7 @@ TEST_F(ArchiveLister, UnterminatedPathStaysInRecord)
 TEST_F(ArchiveLister, NothingToShow)
 {
     for (int iFlat : { 0, 1 }) {
-        ListWalkOptions.FileListMode = iFlat;
+        m_run.Options.FileListMode = iFlat;
         EXPECT_EQ(List({}), "") << "no entries";
         EXPECT_EQ(List({ "!fail", "0\t0\t0\tx" }), "") << "cannot be opened";
         EXPECT_EQ(m_count.Take(), std::vector<long>({ 0, 0 }));
@@ -210,9 +204,9 @@ TEST_F(ArchiveLister, NothingToShow)
 // Not an enabled archive, or no library to bind: no line and no count.
 TEST_F(ArchiveLister, SkippedWithoutCount)
 {
-    ListWalkOptions.ArchiveMask = 1 | 4;
+    m_run.Options.ArchiveMask = 1 | 4;
     EXPECT_EQ(List(aDocSrc), "") << "ZIP not enabled";
-    ListWalkOptions.ArchiveMask = 7;
+    m_run.Options.ArchiveMask = 7;
     EXPECT_EQ(List(aDocSrc, "", "x.txt"), "") << "no archive ending";
     EXPECT_EQ(List(aDocSrc, "", "x.lzh"), "") << "UNLHA32.DLL lacks an export";
     EXPECT_EQ(m_count.Take(), std::vector<long>());

@@ -3,18 +3,27 @@
 #include <windows.h>
 #include <psapi.h>
 #include <string.h>
-#include "archive/arctree.h"
 #include "lister_support.h"
 
 static const FILETIME ftZero = { 0, 0 };
 
+static ARCTREE Tree;
+
+static void ARCTREE_Add(const char *pszPath, const FILETIME *pft, ULONGLONG qwSize)
+{
+    ARCTREE_Add(&Tree, pszPath, strlen(pszPath), 0, pft, qwSize);
+}
+
+static void ARCTREE_Clear()
+{
+    ARCTREE_Clear(&Tree);
+}
+
 static std::string WriteTree(const TsTempDir &dir, const char *pszPrefix, DWORD *pdwLines)
 {
-    std::string strOut = dir.At("tree.txt");
-    FILE *fp = fopen(strOut.c_str(), "w");
-    *pdwLines = ARCTREE_Write(fp, pszPrefix, 0, 0);
-    fclose(fp);
-    return TS_ReadFile(strOut);
+    return TL_WriteText(dir.At("tree.txt"), LIST_DEFAULT_OPTIONS, pszPrefix, [&](const LISTWRITER &writer) {
+        *pdwLines = ARCTREE_Write(&Tree, &writer, 0, 0);
+    });
 }
 
 // Committed private memory (PrivateUsage is not kept by Wine).

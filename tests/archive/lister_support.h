@@ -26,3 +26,33 @@ public:
 private:
     std::string m_strOld;
 };
+
+#include "engine/arclist.h"
+#include "engine/arctree.h"
+#include "engine/writer_text.h"
+
+// Enters the levels that a CP932 tree prefix stands for ("│  " below a line
+// that is not the last, four blanks below the last).
+inline void TL_EnterPrefix(const LISTWRITER &writer, const std::string &strPrefix)
+{
+    writer.pfnEnter(writer.pCtx, LIST_STEP_NONE, NULL);
+    for (size_t i = 0; i + 4 <= strPrefix.size(); i += 4)
+        writer.pfnEnter(writer.pCtx, strPrefix.compare(i, 4, "    ") == 0 ? LIST_STEP_BELOW_LAST
+                                                                          : LIST_STEP_BELOW_MID, NULL);
+}
+
+// What a CP932 text writer writes into strOut for pfnWrite, with the lines
+// starting at strPrefix.
+template <typename F>
+inline std::string TL_WriteText(const std::string &strOut, const LISTOPTIONS &opt, const std::string &strPrefix,
+                                F pfnWrite, int bUtf8 = 0)
+{
+    LISTOUTPUT out;
+    EXPECT_TRUE(OUT_Open(&out, TS_Wide(strOut)));
+    TEXTWRITER text;
+    LISTWRITER writer = TXT_OpenWriter(&text, &out, bUtf8, opt.FileListMode != 0);
+    TL_EnterPrefix(writer, strPrefix);
+    pfnWrite(writer);
+    EXPECT_TRUE(OUT_Close(&out));
+    return TS_ReadFile(strOut);
+}

@@ -2,6 +2,7 @@
 #include "tests/engine/engine_support.h"
 #include "engine/ftime.h"
 #include "engine/version.h"
+#include "engine/text.h"
 
 static FILETIME T_FileTime(ULONGLONG qw)
 {
@@ -53,20 +54,22 @@ static std::string T_Repeat(const char *psz, int n)
     return s;
 }
 
-// The FileVersion of ver_default.dll: 300 bytes, cut to 255.
-static const std::string sLongVersion = T_Repeat("0123456789", 30).substr(0, 255);
+// The FileVersion of ver_default.dll: 300 bytes, cut to 255 in the CP932 listing.
+static const std::string sWholeVersion = T_Repeat("0123456789", 30);
+static const std::string sLongVersion = sWholeVersion.substr(0, 255);
 
 typedef struct TVERSION {
-    int  iResult;
-    char ach[VER_AREA_BYTES];
-    std::string Slot(int i) const { return std::string(ach + i * VER_SLOT_BYTES); }
+    int          iResult;
+    std::wstring aValue[VER_SLOT_COUNT];
+    std::string Slot(int i) const { return TEXT_ToCp932(aValue[i]); }
 } TVERSION;
 
 static TVERSION T_GetStrings(const std::string &sPath)
 {
     TVERSION v;
-    memset(v.ach, 0xCC, sizeof(v.ach));
-    v.iResult = VER_GetStrings(sPath.c_str(), v.ach);
+    for (std::wstring &s : v.aValue)
+        s = L"stale";
+    v.iResult = VER_GetStrings(TS_Wide(sPath).c_str(), v.aValue);
     return v;
 }
 
@@ -82,17 +85,16 @@ TEST(Version, FirstTranslationsTable)
         EXPECT_EQ(v.Slot(i), apszExpected[i]) << "slot " << i;
 }
 
-// Without a translation the Japanese table is read; long values are cut to
-// 255 bytes, a double-byte character never split, and the neighbours kept.
+// Without a translation the Japanese table is read; long values come whole.
 TEST(Version, DefaultKeyAndCutValues)
 {
     TVERSION v = T_GetStrings(TS_BinaryDir("bin/ver_default.dll"));
     ASSERT_EQ(v.iResult, 1);
     EXPECT_EQ(v.Slot(VER_COMPANYNAME), "表計算");
     EXPECT_EQ(v.Slot(VER_FILEDESCRIPTION), "");
-    EXPECT_EQ(v.Slot(VER_FILEVERSION), sLongVersion);
+    EXPECT_EQ(v.Slot(VER_FILEVERSION), sWholeVersion);
     EXPECT_EQ(v.Slot(VER_INTERNALNAME), "内部名");
-    EXPECT_EQ(v.Slot(VER_PRODUCTNAME), T_Repeat("あ", 127));
+    EXPECT_EQ(v.Slot(VER_PRODUCTNAME), T_Repeat("あ", 150));
     EXPECT_EQ(v.Slot(VER_PRODUCTVERSION), "");
 }
 
@@ -104,11 +106,12 @@ TEST(Version, NoResourceGivesEmptySlots)
     for (const std::string &sPath : { sScratch + "\\plain.txt", sScratch + "\\missing.dll" }) {
         TVERSION v = T_GetStrings(sPath);
         EXPECT_EQ(v.iResult, 0) << sPath;
-        EXPECT_EQ(std::string(v.ach, sizeof(v.ach)), std::string(sizeof(v.ach), '\0')) << sPath;
+        for (int i = 0; i < VER_SLOT_COUNT; i++)
+            EXPECT_EQ(v.Slot(i), "") << sPath << " slot " << i;
     }
 }
 
-// The version column prints FileVersion, cut like the slot.
+// The version column prints FileVersion, cut to 255 bytes in CP932 and whole in UTF-8.
 TEST(Version, ListingColumn)
 {
     TsTempDir scratch("vercolumn");
@@ -123,4 +126,7 @@ TEST(Version, ListingColumn)
     TRUN run = T_Run(sDir, sScratch + "\\out.txt", opt);
     EXPECT_EQ(run.sOutput, TS_Lines({ sDir, "├─a.dll\t" + sLongVersion, "├─b.dll\t1.2.3 (040904B0)",
                                      "└─c.txt\t" }));
+    TRUN utf8 = T_Run(sDir, sScratch + "\out8.txt", opt, TS_SHELL_ACCEPT, LIST_FORMAT_TEXT_UTF8);
+    EXPECT_EQ(utf8.sOutput, "\xEF\xBB\xBF" + T_Utf8(TS_Lines({ sDir, "├─a.dll\t" + sWholeVersion,
+                                                             "├─b.dll\t1.2.3 (040904B0)", "└─c.txt\t" })));
 }

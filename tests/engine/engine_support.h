@@ -76,13 +76,14 @@ inline void T_FillRun(LISTRUN *pRun, const std::string &sPath, const std::string
 // One LIST_Run on this thread, with a message-only window as the progress
 // dialog; the deltas are drained once the run is over.
 inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
-                  TS_SHELLMODE mode = TS_SHELL_ACCEPT)
+                  TS_SHELLMODE mode = TS_SHELL_ACCEPT, int iFormat = LIST_FORMAT_TEXT_CP932)
 {
     TRUN run = {};
     TS_InstallHooks(mode);
     {
         LISTRUN listRun;
         T_FillRun(&listRun, sPath, sOutput, opt);
+        listRun.Extra.iFormat = iFormat;
         TsCountWindow count;
         listRun.hOwner = count.Handle();
         listRun.hCountWnd = count.Handle();
@@ -94,6 +95,17 @@ inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LI
     run.aShell = TS_HandOvers();
     run.sOutput = TS_ReadFile(sOutput);
     return run;
+}
+
+// CP932 text (the tests' literals) as UTF-8.
+inline std::string T_Utf8(const std::string &sCp932)
+{
+    std::wstring ws = TS_Wide(sCp932);
+    int cb = WideCharToMultiByte(CP_UTF8, 0, ws.data(), (int)ws.size(), NULL, 0, NULL, NULL);
+    std::string s(cb > 0 ? cb : 0, '\0');
+    if (cb > 0)
+        WideCharToMultiByte(CP_UTF8, 0, ws.data(), (int)ws.size(), &s[0], cb, NULL, NULL);
+    return s;
 }
 
 inline LONG T_Sum(const std::vector<LONG> &aDelta)

@@ -2,16 +2,22 @@
 // search-like calls.
 #include "tests/engine/engine_support.h"
 #include "engine/fdx.h"
+#include "engine/text.h"
 #include <random>
 
-// Names of a FindBuffer as delivered, first to last.
-static std::vector<std::string> T_Deliver(HANDLE hFind, WIN32_FIND_DATAA *pEntry)
+static std::string T_Name(const FDXENTRY *pEntry)
+{
+    return TEXT_ToCp932(pEntry->pszName);
+}
+
+// Names of a FindBuffer as delivered, first to last, in CP932.
+static std::vector<std::string> T_Deliver(HANDLE hFind, FDXENTRY *pEntry)
 {
     std::vector<std::string> a;
     if (hFind == INVALID_HANDLE_VALUE)
         return a;
     do
-        a.push_back(pEntry->cFileName);
+        a.push_back(T_Name(pEntry));
     while (FDX_FindNext(hFind, pEntry));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
     EXPECT_EQ(FDX_FindClose(hFind), 1);
@@ -20,41 +26,54 @@ static std::vector<std::string> T_Deliver(HANDLE hFind, WIN32_FIND_DATAA *pEntry
 
 typedef std::vector<std::string> NAMES;
 
-// The exchange sort the name order is defined by, literally.
-static void T_ExchangeSort(std::vector<WIN32_FIND_DATAA *> &ap)
+// Entries named by CP932 names, which the reference order compares as they are.
+typedef struct TENTRIES {
+    NAMES                     aCp932;
+    std::vector<std::wstring> aWide;
+    std::vector<FDXENTRY>     aEntry;
+} TENTRIES;
+
+static void T_Entries(const NAMES &aName, TENTRIES *pt)
 {
+    pt->aCp932 = aName;
+    pt->aWide.clear();
+    for (const std::string &sName : aName)
+        pt->aWide.push_back(TS_Wide(sName));
+    pt->aEntry.assign(aName.size(), FDXENTRY());
+    for (size_t k = 0; k < aName.size(); k++) {
+        pt->aEntry[k].pszName = pt->aWide[k].c_str();
+        pt->aEntry[k].cchName = (DWORD)pt->aWide[k].size();
+    }
+}
+
+static std::vector<FDXENTRY *> T_Pointers(TENTRIES *pt)
+{
+    std::vector<FDXENTRY *> ap;
+    for (FDXENTRY &e : pt->aEntry)
+        ap.push_back(&e);
+    return ap;
+}
+
+// The exchange sort the name order is defined by, literally, by lstrcmpiA on
+// the CP932 names.
+static void T_ExchangeSort(const TENTRIES *pt, std::vector<FDXENTRY *> &ap)
+{
+    auto name = [pt](const FDXENTRY *p) { return pt->aCp932[p - pt->aEntry.data()].c_str(); };
     for (size_t i = 0; i + 1 < ap.size(); i++)
         for (size_t j = i + 1; j < ap.size(); j++)
-            if (lstrcmpiA(ap[i]->cFileName, ap[j]->cFileName) > 0)
+            if (lstrcmpiA(name(ap[i]), name(ap[j])) > 0)
                 std::swap(ap[i], ap[j]);
-}
-
-static std::vector<WIN32_FIND_DATAA> T_Entries(const NAMES &aName)
-{
-    std::vector<WIN32_FIND_DATAA> a(aName.size());
-    for (size_t k = 0; k < aName.size(); k++) {
-        ZeroMemory(&a[k], sizeof(a[k]));
-        lstrcpynA(a[k].cFileName, aName[k].c_str(), MAX_PATH);
-    }
-    return a;
-}
-
-static std::vector<WIN32_FIND_DATAA *> T_Pointers(std::vector<WIN32_FIND_DATAA> &a)
-{
-    std::vector<WIN32_FIND_DATAA *> ap;
-    for (WIN32_FIND_DATAA &fd : a)
-        ap.push_back(&fd);
-    return ap;
 }
 
 static NAMES T_SortNames(const NAMES &aName)
 {
-    std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
-    std::vector<WIN32_FIND_DATAA *> ap = T_Pointers(a);
+    TENTRIES t;
+    T_Entries(aName, &t);
+    std::vector<FDXENTRY *> ap = T_Pointers(&t);
     FDX_SortByName(ap.data(), (DWORD)ap.size());
     NAMES aOut;
-    for (WIN32_FIND_DATAA *p : ap)
-        aOut.push_back(p->cFileName);
+    for (FDXENTRY *p : ap)
+        aOut.push_back(T_Name(p));
     return aOut;
 }
 
@@ -78,9 +97,10 @@ TEST(FdxSort, MatchesExchangeSortWithTies)
         NAMES aName;
         for (size_t k = 0; k < n; k++)
             aName.push_back(apszPool[rng() % cPool]);
-        std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
-        std::vector<WIN32_FIND_DATAA *> apExpected = T_Pointers(a), apGot = apExpected;
-        T_ExchangeSort(apExpected);
+        TENTRIES t;
+        T_Entries(aName, &t);
+        std::vector<FDXENTRY *> apExpected = T_Pointers(&t), apGot = apExpected;
+        T_ExchangeSort(&t, apExpected);
         FDX_SortByName(apGot.data(), (DWORD)apGot.size());
         ASSERT_EQ(apGot, apExpected) << "round " << iRound;
     }
@@ -88,9 +108,10 @@ TEST(FdxSort, MatchesExchangeSortWithTies)
 
 static void T_ExpectSameOrder(const NAMES &aName)
 {
-    std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
-    std::vector<WIN32_FIND_DATAA *> apExpected = T_Pointers(a), apGot = apExpected;
-    T_ExchangeSort(apExpected);
+    TENTRIES t;
+    T_Entries(aName, &t);
+    std::vector<FDXENTRY *> apExpected = T_Pointers(&t), apGot = apExpected;
+    T_ExchangeSort(&t, apExpected);
     FDX_SortByName(apGot.data(), (DWORD)apGot.size());
     EXPECT_EQ(apGot, apExpected);
 }
@@ -123,9 +144,10 @@ TEST(FdxSort, MatchesExchangeSortOnDistinctNames)
         NAMES aName;
         for (size_t k = 0, n = rng() % 60; k < n; k++)
             aName.push_back(std::to_string(rng() % 100000) + (rng() % 2 ? "X" : "x"));
-        std::vector<WIN32_FIND_DATAA> a = T_Entries(aName);
-        std::vector<WIN32_FIND_DATAA *> apExpected = T_Pointers(a), apGot = apExpected;
-        T_ExchangeSort(apExpected);
+        TENTRIES t;
+        T_Entries(aName, &t);
+        std::vector<FDXENTRY *> apExpected = T_Pointers(&t), apGot = apExpected;
+        T_ExchangeSort(&t, apExpected);
         FDX_SortByName(apGot.data(), (DWORD)apGot.size());
         ASSERT_EQ(apGot, apExpected) << "round " << iRound;
     }
@@ -134,7 +156,7 @@ TEST(FdxSort, MatchesExchangeSortOnDistinctNames)
 class Fdx : public ::testing::Test {
 protected:
     std::string sScratch;
-    WIN32_FIND_DATAA fd;
+    FDXENTRY fd;
     DWORD dwCount = 0, dwDirCount = 0;
     void SetUp() override
     {
@@ -150,7 +172,8 @@ protected:
     NAMES Filtered(const char *pszList, int bSort, const char *pszSearch = "*.*")
     {
         dwCount = dwDirCount = 0;
-        return T_Deliver(FDX_FindFirstFiltered(pszSearch, &fd, bSort, &dwCount, &dwDirCount, pszList), &fd);
+        return T_Deliver(FDX_FindFirstFiltered(TS_Wide(pszSearch).c_str(), &fd, bSort, &dwCount, &dwDirCount,
+                                               TS_Wide(pszList).c_str()), &fd);
     }
 };
 
@@ -204,9 +227,9 @@ TEST_F(Fdx, PatternTwiceHoldsFilesTwice)
 
 TEST_F(Fdx, EndOfEntriesAndSingleEntry)
 {
-    HANDLE h = FDX_FindFirst("a.c", &fd, 1, &dwCount, &dwDirCount);
+    HANDLE h = FDX_FindFirst(L"a.c", &fd, 1, &dwCount, &dwDirCount);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_STREQ(fd.cFileName, "a.c");
+    EXPECT_EQ(T_Name(&fd), "a.c");
     EXPECT_EQ(dwCount, 1u);
     EXPECT_EQ(dwDirCount, 0u);
     for (int i = 0; i < 3; i++) {
@@ -214,15 +237,15 @@ TEST_F(Fdx, EndOfEntriesAndSingleEntry)
         EXPECT_EQ(FDX_FindNext(h, &fd), 0);
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
     }
-    EXPECT_STREQ(fd.cFileName, "a.c");
+    EXPECT_EQ(T_Name(&fd), "a.c");
     EXPECT_EQ(FDX_FindClose(h), 1);
 }
 
 TEST_F(Fdx, NothingFoundAndCountsOptional)
 {
-    EXPECT_EQ(FDX_FindFirst("*.none", &fd, 1, &dwCount, &dwDirCount), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FDX_FindFirst(L"*.none", &fd, 1, &dwCount, &dwDirCount), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
-    HANDLE h = FDX_FindFirst("*.*", &fd, 1, NULL, NULL);
+    HANDLE h = FDX_FindFirst(L"*.*", &fd, 1, NULL, NULL);
     EXPECT_EQ(T_Deliver(h, &fd), (NAMES{ " lead.h", ".", "..", "a.c", "b.h", "c.txt", "sub" }));
 }
 
@@ -230,15 +253,13 @@ TEST_F(Fdx, PlainSearchHandlesPassThrough)
 {
     EXPECT_EQ(FDX_IsValid(NULL), 0);
     EXPECT_EQ(FDX_IsValid(INVALID_HANDLE_VALUE), 0);
-    HANDLE hPlain = FindFirstFileA("*.*", &fd);
+    WIN32_FIND_DATAW fdPlain;
+    HANDLE hPlain = FindFirstFileW(L"*.*", &fdPlain);
     ASSERT_NE(hPlain, INVALID_HANDLE_VALUE);
     EXPECT_EQ(FDX_IsValid(hPlain), 0);
-    int cEntries = 1;
-    while (FDX_FindNext(hPlain, &fd))
-        cEntries++;
-    EXPECT_EQ(cEntries, 7);
+    EXPECT_EQ(FDX_FindNext(hPlain, &fd), 0);
     EXPECT_NE(FDX_FindClose(hPlain), 0);
-    HANDLE hBuffer = FDX_FindFirst("*.*", &fd, 0, NULL, NULL);
+    HANDLE hBuffer = FDX_FindFirst(L"*.*", &fd, 0, NULL, NULL);
     EXPECT_EQ(FDX_IsValid(hBuffer), 1);
     EXPECT_EQ(FDX_FindClose(hBuffer), 1);
 }

@@ -84,9 +84,9 @@ TEST(BigDirectory, MoreThan10240Entries)
     const int cFiles = 10300;
     const std::string sBig = T_FixturePath("big");
     ASSERT_TRUE(SetCurrentDirectoryA(sBig.c_str())) << sBig;
-    WIN32_FIND_DATAA fd;
+    FDXENTRY fd;
     DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = FDX_FindFirst("*.*", &fd, 1, &dwCount, &dwDirCount);
+    HANDLE hFind = FDX_FindFirst(L"*.*", &fd, 1, &dwCount, &dwDirCount);
     ASSERT_NE(hFind, INVALID_HANDLE_VALUE);
     EXPECT_EQ(dwCount, (DWORD)cFiles + 2);
     EXPECT_EQ(dwDirCount, 2u);
@@ -94,7 +94,7 @@ TEST(BigDirectory, MoreThan10240Entries)
     while (FDX_FindNext(hFind, &fd))
         dwDelivered++;
     EXPECT_EQ(dwDelivered, dwCount);
-    EXPECT_STREQ(fd.cFileName, "f10299");
+    EXPECT_STREQ(fd.pszName, L"f10299");
     FDX_FindClose(hFind);
 
     TsTempDir scratch("big");

@@ -45,16 +45,6 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
     return proc;
 }
 
-static std::string T_Utf8(const std::string &sCp932)
-{
-    std::wstring ws = TS_Wide(sCp932);
-    int cb = WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, NULL, 0, NULL, NULL);
-    std::string s(cb, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, ws.c_str(), -1, &s[0], cb, NULL, NULL);
-    s.resize(cb - 1);
-    return s;
-}
-
 class Kesranc : public ::testing::Test {
 protected:
     std::string sScratch, sData;

@@ -262,8 +262,8 @@ TEST_F(Walker, DeepTreeKeepsFullPrefix)
     EXPECT_EQ(T_Sum(run.aDelta), (LONG)aExpected.size() - 1);
 }
 
-// Full paths beyond MAX_PATH are written whole; a directory too long to be
-// searched or entered keeps its line and shows nothing below it.
+// Full paths beyond MAX_PATH are written whole, and directories that deep
+// are read like any other.
 TEST_F(Walker, PathsBeyondMaxPath)
 {
     const std::string sName60(60, 'n');
@@ -287,7 +287,7 @@ TEST_F(Walker, PathsBeyondMaxPath)
     std::string sLines = run.sOutput;
     EXPECT_NE(sLines.find("\r\n" + sTooDeep + "\r\n"), std::string::npos);
     EXPECT_NE(sLines.find("\r\n" + sFile + "\r\n"), std::string::npos);
-    EXPECT_EQ(sLines.find("hidden"), std::string::npos);
+    EXPECT_NE(sLines.find("\r\n" + sTooDeep + "\\hidden\r\n"), std::string::npos);
     EXPECT_EQ(sLines.find("FindFirstFile"), std::string::npos);
     EXPECT_EQ(run.iResult, 1);
 }

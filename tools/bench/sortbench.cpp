@@ -1,5 +1,5 @@
 // sortbench DIR: the name order of a directory, sorted by FDX_SortByName and
-// by the literal exchange sort that defines it (both with lstrcmpiA), timed;
+// by the literal exchange sort that defines it (both with lstrcmpiW), timed;
 // the two orders must be the same. The entries are sorted as the directory
 // delivers them; FDX_SortByName also sorts them shuffled, and listed twice in
 // a row (as a pattern list naming a pattern twice collects them: every name
@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
-typedef std::vector<WIN32_FIND_DATAA *> ENTRIES;
+typedef std::vector<FDXENTRY *> ENTRIES;
+
+// A directory's names and the entries that point at them.
+typedef struct BENCHDIR {
+    std::vector<std::wstring> aName;
+    std::vector<FDXENTRY>     aEntry;
+} BENCHDIR;
 
 static double BENCH_Seconds(void)
 {
@@ -21,25 +27,29 @@ static double BENCH_Seconds(void)
     return (double)liNow.QuadPart / (double)liFreq.QuadPart;
 }
 
-static std::vector<WIN32_FIND_DATAA> BENCH_ReadDirectory(const char *pszDir)
+static void BENCH_ReadDirectory(const char *pszDir, BENCHDIR *pDir)
 {
-    std::vector<WIN32_FIND_DATAA> aEntry;
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA((std::string(pszDir) + "\\*").c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    std::string sPattern = std::string(pszDir) + "\\*";
+    HANDLE hFind = FindFirstFileW(std::wstring(sPattern.begin(), sPattern.end()).c_str(), &fd);
     if (hFind == INVALID_HANDLE_VALUE)
-        return aEntry;
+        return;
     do
-        aEntry.push_back(fd);
-    while (FindNextFileA(hFind, &fd));
+        pDir->aName.push_back(fd.cFileName);
+    while (FindNextFileW(hFind, &fd));
     FindClose(hFind);
-    return aEntry;
+    pDir->aEntry.assign(pDir->aName.size(), FDXENTRY());
+    for (size_t k = 0; k < pDir->aName.size(); k++) {
+        pDir->aEntry[k].pszName = pDir->aName[k].c_str();
+        pDir->aEntry[k].cchName = (DWORD)pDir->aName[k].size();
+    }
 }
 
 static void BENCH_ExchangeSort(ENTRIES &ap)
 {
     for (size_t i = 0; i + 1 < ap.size(); i++)
         for (size_t j = i + 1; j < ap.size(); j++)
-            if (lstrcmpiA(ap[i]->cFileName, ap[j]->cFileName) > 0)
+            if (lstrcmpiW(ap[i]->pszName, ap[j]->pszName) > 0)
                 std::swap(ap[i], ap[j]);
 }
 
@@ -61,10 +71,12 @@ int main(int argc, char **argv)
         fputs("usage: sortbench DIR\n", stderr);
         return 2;
     }
-    std::vector<WIN32_FIND_DATAA> aEntry = BENCH_ReadDirectory(argv[1]);
+    BENCHDIR dir;
+    BENCH_ReadDirectory(argv[1], &dir);
+    std::vector<FDXENTRY> &aEntry = dir.aEntry;
     ENTRIES apDelivered;
-    for (WIN32_FIND_DATAA &fd : aEntry)
-        apDelivered.push_back(&fd);
+    for (FDXENTRY &entry : aEntry)
+        apDelivered.push_back(&entry);
     ENTRIES apShuffled = apDelivered;
     std::shuffle(apShuffled.begin(), apShuffled.end(), std::mt19937(2008));
 

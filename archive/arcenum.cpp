@@ -1,0 +1,59 @@
+#include "archive/arcenum.h"
+#include <string.h>
+
+// The libraries take the archive's name in CP932: a name that CP932 holds
+// only with loss would open nothing or another file.
+static int ARCENUM_Cp932Path(const std::wstring &sPath, std::string *psPath)
+{
+    psPath->clear();
+    if (sPath.empty())
+        return 0;
+    int cb = WideCharToMultiByte(932, 0, sPath.c_str(), (int)sPath.size(), NULL, 0, NULL, NULL);
+    if (cb <= 0)
+        return 0;
+    psPath->resize(cb);
+    BOOL bLost = FALSE;
+    WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, sPath.c_str(), (int)sPath.size(), &(*psPath)[0], cb, NULL,
+                        &bLost);
+    return !bLost;
+}
+
+int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath)
+{
+    ZeroMemory(pEnum, sizeof(*pEnum));
+    if (!ARCDLL_Load(iArcType, &pEnum->Bind))
+        return 0;
+    std::string sCp932;
+    if (ARCENUM_Cp932Path(sPath, &sCp932))
+        pEnum->hArc = pEnum->Bind.pfnOpenArchive(NULL, sCp932.c_str(), 0);
+    return 1;
+}
+
+int ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry)
+{
+    if (!pEnum->hArc)
+        return 0;
+    ArchiveEntryInfo *pInfo = &pEnum->Info;
+    int iResult = pEnum->bStarted ? pEnum->Bind.pfnFindNext(pEnum->hArc, pInfo)
+                                  : pEnum->Bind.pfnFindFirst(pEnum->hArc, "*.*", pInfo);
+    pEnum->bStarted = 1;
+    if (iResult != 0)
+        return 0;
+    // A library may leave the path unterminated: it ends with the record.
+    pInfo->szEntryPath[sizeof(pInfo->szEntryPath) - 1] = '\0';
+    pEntry->pchPath = pInfo->szEntryPath;
+    pEntry->cbPath = (int)strlen(pInfo->szEntryPath);
+    pEntry->bUtf8 = 0;
+    pEntry->qwSize = pInfo->dwFileSize;
+    pEntry->wDosDate = pInfo->wDosDate;
+    pEntry->wDosTime = pInfo->wDosTime;
+    return 1;
+}
+
+void ARCENUM_Close(ARCENUM *pEnum)
+{
+    if (pEnum->hArc)
+        pEnum->Bind.pfnCloseArchive(pEnum->hArc);
+    pEnum->hArc = NULL;
+    ARCDLL_Unload(&pEnum->Bind);
+}

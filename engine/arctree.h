@@ -1,0 +1,55 @@
+// The archive path tree: the entry paths of one archive gathered by their
+// components, then told to the listing writer as nested entries.
+#pragma once
+#include <windows.h>
+#include <string_view>
+#include <unordered_map>
+#include "engine/writer.h"
+
+// One path component. Children are chained in first-met order; the name is
+// allocated with the node, as long as it is.
+typedef struct ArchiveNode {
+    struct ArchiveNode *pParent;
+    struct ArchiveNode *pFirstChild;
+    struct ArchiveNode *pLastChild;
+    struct ArchiveNode *pNextSibling;
+    DWORD     dwChildCount;
+    FILETIME  ftLastWriteTime;
+    ULONGLONG qwFileSize;
+    int       bUtf8;            // the name is UTF-8; CP932 otherwise
+    DWORD     cchFileName;
+    char      cFileName[1];
+} ArchiveNode;
+
+// Children are found by (parent, name) in one table for the whole tree, so a
+// lookup never walks the siblings; the name views point into the nodes.
+typedef struct ARCKEY {
+    const ArchiveNode *pParent;
+    std::string_view   svName;
+    bool operator==(const ARCKEY &o) const { return pParent == o.pParent && svName == o.svName; }
+} ARCKEY;
+
+typedef struct ARCKEYHASH {
+    size_t operator()(const ARCKEY &k) const
+    {
+        return std::hash<std::string_view>()(k.svName) ^ ((uintptr_t)k.pParent * 0x9E3779B1u);
+    }
+} ARCKEYHASH;
+
+typedef struct ARCTREE {
+    ArchiveNode                                            Root;
+    std::unordered_map<ARCKEY, ArchiveNode *, ARCKEYHASH> Index;
+} ARCTREE;
+
+// Adds a "/"-separated path (UTF-8 when bUtf8, CP932 otherwise) below the
+// root; the node where it ends takes the time and size (a later entry of the
+// same path replaces them). Paths and names of any length; a node that cannot
+// be allocated drops the rest.
+void  ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, const FILETIME *pft,
+                  ULONGLONG qwSize);
+// Tells every node below the root to the writer, children in first-met order,
+// each level nested below its parent's line; columns only on leaves. The
+// number of lines.
+DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize);
+// Frees every node; the tree is empty afterwards.
+void  ARCTREE_Clear(ARCTREE *pTree);

@@ -1,0 +1,47 @@
+// The listing writer: the walk and the archive lister say what the listing
+// holds (a root, entries, the nesting of entries below entries, a directory
+// that could not be read) and a writer turns that into the bytes of one
+// format. The walk knows nothing of connectors, columns or encodings.
+#pragma once
+#include <windows.h>
+#include <string>
+
+// A name as its source gives it: UTF-16 from the file system, or the bytes
+// an archive stores (CP932, or UTF-8 where the archive says so).
+enum { LIST_TEXT_WIDE, LIST_TEXT_CP932, LIST_TEXT_UTF8 };
+
+typedef struct LISTTEXT {
+    const void *pv;          // WCHARs for LIST_TEXT_WIDE, bytes otherwise
+    int         cch;         // in units of its kind
+    int         iKind;
+} LISTTEXT;
+
+// One entry's line. A column is written when its flag says so.
+typedef struct LISTLINE {
+    LISTTEXT          Name;
+    int               bLast;        // the last line of its level
+    int               bDir;
+    const SYSTEMTIME *pstDate;      // the date column (local), or null for none
+    int               bSize;
+    ULONGLONG         qwSize;
+    int               bVersion;
+    const WCHAR      *pszVersion;   // the version column's text
+} LISTLINE;
+
+// How lines below an entry hang: the tree's step below a line that is not
+// the last (MID) or is (LAST); NONE for the root's own level.
+enum { LIST_STEP_NONE, LIST_STEP_BELOW_MID, LIST_STEP_BELOW_LAST };
+
+typedef struct LISTWRITER {
+    void *pCtx;
+    void (*pfnRoot)(void *pCtx, const std::wstring &sPath);
+    void (*pfnLine)(void *pCtx, const LISTLINE *pLine);
+    // The lines up to the matching pfnLeave hang below the last line written
+    // (or, with LIST_STEP_NONE, at the root's level). psDir is their
+    // directory with its backslash, as the flat form writes it before each
+    // name; null for archive entries, whose names are whole paths already.
+    void (*pfnEnter)(void *pCtx, int iStep, const std::wstring *psDir);
+    void (*pfnLeave)(void *pCtx);
+    // A directory that was entered but could not be read.
+    void (*pfnReadFailure)(void *pCtx);
+} LISTWRITER;

@@ -1,0 +1,189 @@
+#include "engine/writer_text.h"
+#include "engine/connectors.h"
+#include "engine/ftime.h"
+#include "engine/text.h"
+#include "archive/reader_util.h"
+
+// Version values of the CP932 listing keep to 255 bytes, never splitting a
+// double-byte character.
+static const size_t TXT_VERSION_MAX = 255;
+
+static const LISTCONNECTORS *TXT_Connectors(const TEXTWRITER *pText)
+{
+    return pText->bUtf8 ? &LIST_CONNECTORS_UTF8 : &LIST_CONNECTORS_CP932;
+}
+
+// ASCII is the same in both encodings and in UTF-16: most names take this way.
+static int TXT_AppendAscii(std::string &s, const WCHAR *pwch, int cwch)
+{
+    for (int i = 0; i < cwch; i++)
+        if (pwch[i] >= 0x80)
+            return 0;
+    size_t cbOld = s.size();
+    s.resize(cbOld + cwch);
+    for (int i = 0; i < cwch; i++)
+        s[cbOld + i] = (char)pwch[i];
+    return 1;
+}
+
+static void TXT_AppendWide(const TEXTWRITER *pText, std::string &s, const WCHAR *pwch, int cwch)
+{
+    if (cwch <= 0 || TXT_AppendAscii(s, pwch, cwch))
+        return;
+    if (pText->bUtf8)
+        TEXT_AppendUtf8(s, pwch, cwch);
+    else
+        s += TEXT_ToCp932(pwch, cwch);
+}
+
+static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &text)
+{
+    const char *pch = (const char *)text.pv;
+    switch (text.iKind) {
+    case LIST_TEXT_WIDE:
+        TXT_AppendWide(pText, s, (const WCHAR *)text.pv, text.cch);
+        break;
+    case LIST_TEXT_CP932:
+        if (!pText->bUtf8) {
+            s.append(pch, text.cch);
+        } else {
+            pText->wsScratch = TEXT_FromCp932(pch, text.cch);
+            TEXT_AppendUtf8(s, pText->wsScratch.data(), (int)pText->wsScratch.size());
+        }
+        break;
+    case LIST_TEXT_UTF8:
+        if (pText->bUtf8) {
+            s.append(pch, text.cch);
+        } else {
+            pText->wsScratch = TEXT_FromUtf8(pch, text.cch);
+            s += TEXT_ToCp932(pText->wsScratch);
+        }
+        break;
+    }
+}
+
+static void TXT_AppendNumber(std::string &s, ULONGLONG qwValue)
+{
+    char achDigit[24];
+    int n = 0;
+    do {
+        achDigit[n++] = (char)('0' + qwValue % 10);
+        qwValue /= 10;
+    } while (qwValue);
+    while (n)
+        s += achDigit[--n];
+}
+
+// The longest head of a CP932 text within cbMax bytes that splits no character.
+static size_t TXT_Cp932Head(const std::string &s, size_t cbMax)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t cb = RDR_IsLeadByte((uint8_t)s[i]) && i + 1 < s.size() ? 2 : 1;
+        if (i + cb > cbMax)
+            break;
+        i += cb;
+    }
+    return i;
+}
+
+static void TXT_AppendVersion(TEXTWRITER *pText, const WCHAR *pszVersion)
+{
+    if (pText->bUtf8) {
+        TXT_AppendWide(pText, pText->sLine, pszVersion, lstrlenW(pszVersion));
+        return;
+    }
+    std::string s = TEXT_ToCp932(pszVersion);
+    pText->sLine.append(s, 0, TXT_Cp932Head(s, TXT_VERSION_MAX));
+}
+
+static void TXT_EndLine(TEXTWRITER *pText)
+{
+    pText->sLine += "\r\n";
+    OUT_Write(pText->pOut, pText->sLine);
+}
+
+static void TXT_Root(void *pCtx, const std::wstring &sPath)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    pText->sLine.clear();
+    TXT_AppendWide(pText, pText->sLine, sPath.data(), (int)sPath.size());
+    TXT_EndLine(pText);
+}
+
+static void TXT_Line(void *pCtx, const LISTLINE *pLine)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    std::string &s = pText->sLine;
+    if (pText->bFlat) {
+        s.assign(pText->asDir.empty() ? std::string() : pText->asDir.back());
+    } else {
+        const LISTCONNECTORS *pConn = TXT_Connectors(pText);
+        s.assign(pText->sPrefix);
+        s += pLine->bLast ? pConn->pszConnectLast : pConn->pszConnectMid;
+    }
+    TXT_AppendText(pText, s, pLine->Name);
+    if (pLine->pstDate) {
+        s += '\t';
+        TIME_AppendDate(s, pLine->pstDate);
+    }
+    if (pLine->bSize) {
+        s += '\t';
+        TXT_AppendNumber(s, pLine->qwSize);
+    }
+    if (pLine->bVersion) {
+        s += '\t';
+        TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
+    }
+    TXT_EndLine(pText);
+}
+
+static void TXT_Enter(void *pCtx, int iStep, const std::wstring *psDir)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    if (pText->bFlat) {
+        std::string sDir;
+        if (psDir)
+            TXT_AppendWide(pText, sDir, psDir->data(), (int)psDir->size());
+        pText->asDir.push_back(sDir);
+        return;
+    }
+    pText->acbPrefix.push_back(pText->sPrefix.size());
+    const LISTCONNECTORS *pConn = TXT_Connectors(pText);
+    if (iStep == LIST_STEP_BELOW_MID)
+        pText->sPrefix += pConn->pszStepMid;
+    else if (iStep == LIST_STEP_BELOW_LAST)
+        pText->sPrefix += pConn->pszStepLast;
+}
+
+static void TXT_Leave(void *pCtx)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    if (pText->bFlat) {
+        if (!pText->asDir.empty())
+            pText->asDir.pop_back();
+        return;
+    }
+    if (!pText->acbPrefix.empty()) {
+        pText->sPrefix.resize(pText->acbPrefix.back());
+        pText->acbPrefix.pop_back();
+    }
+}
+
+static void TXT_ReadFailure(void *pCtx)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    pText->sLine.assign(TXT_Connectors(pText)->pszReadFailure);
+    TXT_EndLine(pText);
+}
+
+LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bFlat)
+{
+    pText->pOut = pOut;
+    pText->bUtf8 = bUtf8;
+    pText->bFlat = bFlat;
+    if (bUtf8)
+        OUT_Write(pOut, "\xEF\xBB\xBF", 3);
+    LISTWRITER writer = { pText, TXT_Root, TXT_Line, TXT_Enter, TXT_Leave, TXT_ReadFailure };
+    return writer;
+}

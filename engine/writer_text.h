@@ -1,0 +1,25 @@
+// The text listing: the tree with connectors or the flat list of full paths,
+// tab-separated columns, CR LF; in CP932 (the classic listing) or in UTF-8
+// with a byte-order mark.
+#pragma once
+#include "engine/output.h"
+#include "engine/writer.h"
+#include <vector>
+
+typedef struct TEXTWRITER {
+    LISTOUTPUT                *pOut;
+    int                        bUtf8;
+    int                        bFlat;
+    std::string                sLine;       // the line being assembled
+    std::string                sPrefix;     // tree: the steps of the levels entered
+    std::vector<size_t>        acbPrefix;   // tree: sPrefix's length before each level
+    std::vector<std::string>   asDir;       // flat: each level's directory, encoded
+    std::wstring               wsScratch;
+} TEXTWRITER;
+
+// A writer over pText, which must outlive it; the byte-order mark of UTF-8
+// output is written here.
+LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bFlat);
+
+
+
