@@ -74,9 +74,11 @@ inline void T_FillRun(LISTRUN *pRun, const std::string &sPath, const std::string
 }
 
 // One LIST_Run on this thread, with a message-only window as the progress
-// dialog; the deltas are drained once the run is over.
+// dialog; the deltas are drained once the run is over. psWidePath, when
+// given, is the path instead of sPath (for names that CP932 lacks).
 inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
-                  TS_SHELLMODE mode = TS_SHELL_ACCEPT, int iFormat = LIST_FORMAT_TEXT_CP932)
+                  TS_SHELLMODE mode = TS_SHELL_ACCEPT, int iFormat = LIST_FORMAT_TEXT_CP932,
+                  const std::wstring *psWidePath = NULL)
 {
     TRUN run = {};
     TS_InstallHooks(mode);
@@ -84,6 +86,8 @@ inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LI
         LISTRUN listRun;
         T_FillRun(&listRun, sPath, sOutput, opt);
         listRun.Extra.iFormat = iFormat;
+        if (psWidePath)
+            listRun.sPath = *psWidePath;
         TsCountWindow count;
         listRun.hOwner = count.Handle();
         listRun.hCountWnd = count.Handle();
