@@ -8,11 +8,11 @@
 const ArchiverType ArchiverTable[ARCDLL_TYPE_COUNT] = {
     { "UNKNOWN", "", "", "", "", "", "" },
     { "LZH", "UNLHA32.DLL", "UnlhaOpenArchive", "UnlhaCloseArchive",
-      "UnlhaFindFirst", "UnlhaFindNext", ".lzh" },
+      "UnlhaFindFirst", "UnlhaFindNext", ".lzh;.lha" },
     { "ZIP", "ZIP32J.DLL", "UnZipOpenArchive", "UnZipCloseArchive",
       "UnZipFindFirst", "UnZipFindNext", ".zip" },
     { "TAR", "tar32.dll", "TarOpenArchive", "TarCloseArchive",
-      "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz" },
+      "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2" },
 };
 
 HMODULE           hArcDll;
@@ -239,6 +239,11 @@ void ARCDLL_Unload(void)
     pfnCloseArchive = NULL;
     pfnFindFirst = NULL;
     pfnFindNext = NULL;
+}
+
+int ARCDLL_IsBuiltinBound(void)
+{
+    return hArcDll != NULL && !bArcDllLoaded;
 }
 
 static int TIME_IsLeapYear(int iYear)

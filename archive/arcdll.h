@@ -47,6 +47,9 @@ int  LIST_EnabledArcType(const char *pszName);
 // 1 when bound; any earlier binding is released first.
 int  ARCDLL_Load(int iArcType);
 void ARCDLL_Unload(void);
+// 1 while the program's own reader is bound, which knows more of an entry
+// than the record holds (BUILTIN_LastEntry).
+int  ARCDLL_IsBuiltinBound(void);
 
 // DOS date and time are local already: no time-zone change. 0 when invalid,
 // and the output is left untouched.

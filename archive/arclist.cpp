@@ -1,16 +1,24 @@
 #include "archive/arclist.h"
 #include "archive/arcdll.h"
 #include "archive/arctree.h"
+#include "archive/builtin.h"
 #include "engine/walker.h"
 
-static void LIST_ArchiveFlatLine(const ArchiveEntryInfo *pInfo)
+static void LIST_ArchiveFlatLine(const ArchiveEntryInfo *pInfo, ULONGLONG qwSize)
 {
     fputs(pInfo->szEntryPath, fpListOut);
     if (ListWalkOptions.FileInfo)
         fprintf(fpListOut, "\t%s", TIME_EntryToText(pInfo));
     if (ListWalkOptions.FileSize)
-        fprintf(fpListOut, "\t%lu", (unsigned long)pInfo->dwFileSize);
+        fprintf(fpListOut, "\t%llu", (unsigned long long)qwSize);
     fputs("\n", fpListOut);
+}
+
+// The whole size: the program's own reader knows it past 32 bits.
+static ULONGLONG LIST_EntrySize(HARC hArc, const ArchiveEntryInfo *pInfo)
+{
+    const READERENTRY *pEntry = ARCDLL_IsBuiltinBound() ? BUILTIN_LastEntry(hArc) : NULL;
+    return pEntry ? pEntry->qwFileSize : pInfo->dwFileSize;
 }
 
 // Reads every entry of the open archive: flat lines are written at once, tree
@@ -28,9 +36,9 @@ static DWORD LIST_ArchiveEntries(HARC hArc, BOOL bTree)
         ZeroMemory(&ft, sizeof(ft));
         TIME_EntryToFileTime(&info, &ft);
         if (bTree) {
-            ARCTREE_Add(info.szEntryPath, &ft, info.dwFileSize);
+            ARCTREE_Add(info.szEntryPath, &ft, LIST_EntrySize(hArc, &info));
         } else {
-            LIST_ArchiveFlatLine(&info);
+            LIST_ArchiveFlatLine(&info, LIST_EntrySize(hArc, &info));
             dwLines++;
         }
         iResult = pfnFindNext(hArc, &info);

@@ -16,7 +16,7 @@ typedef struct ArchiveNode {
     struct ArchiveNode *pNextSibling;
     DWORD    dwChildCount;
     FILETIME ftLastWriteTime;
-    DWORD    nFileSizeLow;
+    ULONGLONG qwFileSize;
     DWORD    cchFileName;
     char     cFileName[1];
 } ArchiveNode;
@@ -98,7 +98,7 @@ static ArchiveNode *ARCTREE_NewChild(ArchiveNode *pNode, std::string_view svName
     return pChild;
 }
 
-void ARCTREE_Add(const char *pszPath, const FILETIME *pft, DWORD dwSize)
+void ARCTREE_Add(const char *pszPath, const FILETIME *pft, ULONGLONG qwSize)
 {
     ArchiveNode *pNode = &ArchiveRoot;
     const char *pszRest = pszPath;
@@ -116,7 +116,7 @@ void ARCTREE_Add(const char *pszPath, const FILETIME *pft, DWORD dwSize)
         pszRest = pszSlash + 1;
     }
     pNode->ftLastWriteTime = *pft;
-    pNode->nFileSizeLow = dwSize;
+    pNode->qwFileSize = qwSize;
 }
 
 static void ARCTREE_AppendColumns(std::string &strLine, const ArchiveNode *pNode, int bDate, int bSize)
@@ -131,7 +131,7 @@ static void ARCTREE_AppendColumns(std::string &strLine, const ArchiveNode *pNode
         strLine += szColumn;
     }
     if (bSize) {
-        wsprintfA(szColumn, "\t%lu", pNode->nFileSizeLow);
+        snprintf(szColumn, sizeof(szColumn), "\t%llu", (unsigned long long)pNode->qwFileSize);
         strLine += szColumn;
     }
 }

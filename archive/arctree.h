@@ -7,7 +7,7 @@
 // Adds a "/"-separated CP932 path below the root; the node where it ends takes
 // the time and size (a later entry of the same path replaces them). Paths and
 // names of any length; a node that cannot be allocated drops the rest.
-void  ARCTREE_Add(const char *pszPath, const FILETIME *pft, DWORD dwSize);
+void  ARCTREE_Add(const char *pszPath, const FILETIME *pft, ULONGLONG qwSize);
 // Writes every node below the root, children in first-met order, each line
 // starting with pszPrefix; columns only on leaves. The number of lines.
 DWORD ARCTREE_Write(FILE *fp, const char *pszPrefix, int bDate, int bSize);

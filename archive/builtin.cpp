@@ -19,6 +19,8 @@ typedef struct BUILTINARC {
     const READER *pReader;
     void         *pState;
     BOOL          bStarted;     // entries were taken since the reader was opened
+    BOOL          bHaveEntry;   // entry is the one the last find-first or find-next gave
+    READERENTRY   entry;
     char         *pszArchive;   // for a reader opened afresh by find-first
     BYTESOURCE    src;
     FILESOURCE    file;
@@ -144,12 +146,16 @@ static BUILTINARC *BUILTIN_FromHandle(HARC hArc)
 
 static int BUILTIN_Next(BUILTINARC *pArc, ArchiveEntryInfo *pInfo)
 {
+    pArc->bHaveEntry = FALSE;
     if (!pArc->pState || !pInfo)
         return -1;
+    ZeroMemory(&pArc->entry, sizeof(pArc->entry));
     ZeroMemory(pInfo, sizeof(*pInfo));
-    if (!pArc->pReader->pfnNext(pArc->pState, pInfo))
+    if (!pArc->pReader->pfnNext(pArc->pState, &pArc->entry))
         return -1;
+    *pInfo = pArc->entry.info;
     pArc->bStarted = TRUE;
+    pArc->bHaveEntry = TRUE;
     return 0;
 }
 
@@ -211,4 +217,10 @@ const BUILTINFUNCS *BUILTIN_Functions(int iArcType)
     if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
         return NULL;
     return &aBuiltinFuncs[iArcType];
+}
+
+const READERENTRY *BUILTIN_LastEntry(HARC hArc)
+{
+    const BUILTINARC *pArc = BUILTIN_FromHandle(hArc);
+    return (pArc && pArc->bHaveEntry) ? &pArc->entry : NULL;
 }

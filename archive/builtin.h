@@ -13,3 +13,7 @@ typedef struct BUILTINFUNCS {
 
 // The functions of archiver type 1 (LZH), 2 (ZIP) or 3 (TAR); null otherwise.
 const BUILTINFUNCS *BUILTIN_Functions(int iArcType);
+// The whole entry behind the record that the last find-first or find-next on
+// this built-in handle gave; null when it gave none. Owned by the handle,
+// valid until the next call on it.
+const READERENTRY *BUILTIN_LastEntry(HARC hArc);
