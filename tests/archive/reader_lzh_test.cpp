@@ -345,9 +345,10 @@ TEST(LzhReader, SymbolicLinksAreFilesNamedBeforeTheBar)
         { "level 0, Unix extension of a file", Level0Unix("-lh0-", "plain|bar", 0100644), { "plain|bar", "", 0 } },
         // ポ is 83 7C: the second byte is no bar.
         { "CP932 directory whose second byte is 7C", Level0("-lhd-", "\x83\x7C"), { "ポ/", "", 0 } },
+        // あ is E3 81 82, whose last byte would pass for a CP932 lead byte.
         { "UTF-8 link name from Unix",
-          Level23(2, "-lhd-", { { 1, "\xE6\x97\xA5|\xE8\xAA\x9E" }, { 0x50, Mode(wLink) } }, 0, 0),
-          { "日", "\xE6\x97\xA5", 0 } },
+          Level23(2, "-lhd-", { { 1, "\xE3\x81\x82|\xE8\xAA\x9E" }, { 0x50, Mode(wLink) } }, 0, 0),
+          { "あ", "\xE3\x81\x82", 0 } },
     };
     for (const auto &c : aCase)
         EXPECT_EQ(ReadWhole(c.ab), std::vector<WHOLE>{ c.expected }) << c.pszCase;
