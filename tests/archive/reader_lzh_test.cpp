@@ -304,11 +304,12 @@ static std::string Mode(uint16_t wMode)
 
 // A level 0 header with the Unix extension after the CRC: OS id, version,
 // time, mode, uid and gid.
-static Bytes Level0Unix(const char *pszMethod, const std::string &strName, uint16_t wMode)
+static Bytes Level0Unix(const char *pszMethod, const std::string &strName, uint16_t wMode,
+                        uint32_t dwUnixTime = dwUnix2008)
 {
     Bytes ab = Level0(pszMethod, strName);
     Bytes abExt = { 'U', 0 };
-    Put32(abExt, dwUnix2008);
+    Put32(abExt, dwUnixTime);
     Put16(abExt, wMode);
     Put32(abExt, 0);
     ab.insert(ab.end(), abExt.begin(), abExt.end());
@@ -352,6 +353,14 @@ TEST(LzhReader, SymbolicLinksAreFilesNamedBeforeTheBar)
     };
     for (const auto &c : aCase)
         EXPECT_EQ(ReadWhole(c.ab), std::vector<WHOLE>{ c.expected }) << c.pszCase;
+}
+
+// As lha and lhasa do, the Unix time of a level 0 header from Unix wins over
+// its MS-DOS time, as the Unix time extension of level 1 does.
+TEST(LzhReader, Level0UnixExtensionGivesTheTime)
+{
+    std::vector<ENTRY> aEntry = ReadAll(Level0Unix("-lh0-", "t.txt", 0100644, dwUnix2008 + 86400 + 2));
+    EXPECT_EQ(aEntry, (std::vector<ENTRY>{ { "t.txt", 0, "2008/01/02 12:00:02" } }));
 }
 
 TEST(LzhReader, Utf16ToUtf8)
