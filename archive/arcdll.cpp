@@ -7,11 +7,11 @@
 const ArchiverType ArchiverTable[ARCDLL_TYPE_COUNT] = {
     { "UNKNOWN", "", "", "", "", "", "" },
     { "LZH", "UNLHA32.DLL", "UnlhaOpenArchive", "UnlhaCloseArchive",
-      "UnlhaFindFirst", "UnlhaFindNext", ".lzh" },
+      "UnlhaFindFirst", "UnlhaFindNext", ".lzh;.lha" },
     { "ZIP", "ZIP32J.DLL", "UnZipOpenArchive", "UnZipCloseArchive",
       "UnZipFindFirst", "UnZipFindNext", ".zip" },
     { "TAR", "tar32.dll", "TarOpenArchive", "TarCloseArchive",
-      "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz" },
+      "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2" },
 };
 
 
@@ -213,6 +213,11 @@ void ARCDLL_Unload(ARCBINDING *pBind)
     if (pBind->hArcDll && pBind->bLoaded)
         FreeLibrary(pBind->hArcDll);
     ZeroMemory(pBind, sizeof(*pBind));
+}
+
+int ARCDLL_IsBuiltinBound(const ARCBINDING *pBind)
+{
+    return pBind->hArcDll != NULL && !pBind->bLoaded;
 }
 
 static int TIME_IsLeapYear(int iYear)

@@ -50,6 +50,9 @@ int  ARCDLL_TypeFromName(const char *pszName);
 int  ARCDLL_Load(int iArcType, ARCBINDING *pBind);
 // Releases the binding; *pBind is empty afterwards (also when it was).
 void ARCDLL_Unload(ARCBINDING *pBind);
+// 1 while *pBind holds the program's own reader, which knows more of an
+// entry than the record holds (BUILTIN_LastEntry).
+int  ARCDLL_IsBuiltinBound(const ARCBINDING *pBind);
 
 // DOS date and time are local already: no time-zone change. 0 when invalid,
 // and the output is left untouched.

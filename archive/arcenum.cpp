@@ -1,5 +1,16 @@
 #include "archive/arcenum.h"
+#include "archive/builtin.h"
 #include <string.h>
+
+// The long-path form of a full path, by which the built-in reader opens it.
+static std::wstring ARCENUM_LongPath(const std::wstring &sPath)
+{
+    if (sPath.compare(0, 2, L"\\\\") == 0)
+        return sPath[2] == L'?' || sPath[2] == L'.' ? sPath : L"\\\\?\\UNC\\" + sPath.substr(2);
+    if (sPath.size() >= 3 && sPath[1] == L':' && sPath[2] == L'\\')
+        return L"\\\\?\\" + sPath;
+    return sPath;
+}
 
 // The libraries take the archive's name in CP932: a name that CP932 holds
 // only with loss would open nothing or another file.
@@ -23,8 +34,13 @@ int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath)
     ZeroMemory(pEnum, sizeof(*pEnum));
     if (!ARCDLL_Load(iArcType, &pEnum->Bind))
         return 0;
+    pEnum->iArcType = iArcType;
     std::string sCp932;
-    if (ARCENUM_Cp932Path(sPath, &sCp932))
+    int bWhole = ARCENUM_Cp932Path(sPath, &sCp932);
+    // The program's own reader opens any name at any depth.
+    if (ARCDLL_IsBuiltinBound(&pEnum->Bind))
+        pEnum->hArc = BUILTIN_OpenWide(iArcType, ARCENUM_LongPath(sPath).c_str(), sCp932.c_str());
+    else if (bWhole)
         pEnum->hArc = pEnum->Bind.pfnOpenArchive(NULL, sCp932.c_str(), 0);
     return 1;
 }
@@ -41,10 +57,11 @@ int ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry)
         return 0;
     // A library may leave the path unterminated: it ends with the record.
     pInfo->szEntryPath[sizeof(pInfo->szEntryPath) - 1] = '\0';
-    pEntry->pchPath = pInfo->szEntryPath;
-    pEntry->cbPath = (int)strlen(pInfo->szEntryPath);
-    pEntry->bUtf8 = 0;
-    pEntry->qwSize = pInfo->dwFileSize;
+    const READERENTRY *pWhole = ARCDLL_IsBuiltinBound(&pEnum->Bind) ? BUILTIN_LastEntry(pEnum->hArc) : NULL;
+    pEntry->bUtf8 = pWhole && pWhole->szUtf8Path[0];
+    pEntry->pchPath = pEntry->bUtf8 ? pWhole->szUtf8Path : pInfo->szEntryPath;
+    pEntry->cbPath = (int)strlen(pEntry->pchPath);
+    pEntry->qwSize = pWhole ? pWhole->qwFileSize : pInfo->dwFileSize;
     pEntry->wDosDate = pInfo->wDosDate;
     pEntry->wDosTime = pInfo->wDosTime;
     return 1;

@@ -17,6 +17,7 @@ typedef struct ARCENTRY {
 
 typedef struct ARCENUM {
     ARCBINDING       Bind;
+    int              iArcType;
     HARC             hArc;      // null when the archive did not open
     int              bStarted;
     ArchiveEntryInfo Info;

@@ -19,6 +19,8 @@ typedef struct BUILTINARC {
     const READER *pReader;
     void         *pState;
     BOOL          bStarted;     // entries were taken since the reader was opened
+    BOOL          bHaveEntry;   // entry is the one the last find-first or find-next gave
+    READERENTRY   entry;
     char         *pszArchive;   // for a reader opened afresh by find-first
     BYTESOURCE    src;
     FILESOURCE    file;
@@ -94,11 +96,12 @@ static char *BUILTIN_CopyText(const char *psz)
     return pszCopy;
 }
 
-static int BUILTIN_OpenFile(BUILTINARC *pArc, const char *pszArchive)
+// The file by its CP932 name, or by its wide one when pszWide is given.
+static int BUILTIN_OpenFile(BUILTINARC *pArc, const char *pszArchive, const WCHAR *pszWide)
 {
-    pArc->file.hFile = CreateFileA(pszArchive, GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    const DWORD dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    pArc->file.hFile = pszWide ? CreateFileW(pszWide, GENERIC_READ, dwShare, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
+                               : CreateFileA(pszArchive, GENERIC_READ, dwShare, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (pArc->file.hFile == INVALID_HANDLE_VALUE)
         return 0;
     // A name such as CON.zip opens a device, whose reads could wait forever.
@@ -113,7 +116,7 @@ static int BUILTIN_OpenFile(BUILTINARC *pArc, const char *pszArchive)
     return 1;
 }
 
-static HARC BUILTIN_Open(int iArcType, LPCSTR pszArchive)
+static HARC BUILTIN_Open(int iArcType, LPCSTR pszArchive, const WCHAR *pszWide = NULL)
 {
     if (!pszArchive)
         return NULL;
@@ -124,7 +127,7 @@ static HARC BUILTIN_Open(int iArcType, LPCSTR pszArchive)
     pArc->pReader = BUILTIN_Reader(iArcType);
     pArc->file.hFile = INVALID_HANDLE_VALUE;
     pArc->pszArchive = BUILTIN_CopyText(pszArchive);
-    if (!pArc->pszArchive || !BUILTIN_OpenFile(pArc, pszArchive)) {
+    if (!pArc->pszArchive || !BUILTIN_OpenFile(pArc, pszArchive, pszWide)) {
         BUILTIN_Free(pArc);
         return NULL;
     }
@@ -144,12 +147,16 @@ static BUILTINARC *BUILTIN_FromHandle(HARC hArc)
 
 static int BUILTIN_Next(BUILTINARC *pArc, ArchiveEntryInfo *pInfo)
 {
+    pArc->bHaveEntry = FALSE;
     if (!pArc->pState || !pInfo)
         return -1;
+    ZeroMemory(&pArc->entry, sizeof(pArc->entry));
     ZeroMemory(pInfo, sizeof(*pInfo));
-    if (!pArc->pReader->pfnNext(pArc->pState, pInfo))
+    if (!pArc->pReader->pfnNext(pArc->pState, &pArc->entry))
         return -1;
+    *pInfo = pArc->entry.info;
     pArc->bStarted = TRUE;
+    pArc->bHaveEntry = TRUE;
     return 0;
 }
 
@@ -211,4 +218,17 @@ const BUILTINFUNCS *BUILTIN_Functions(int iArcType)
     if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
         return NULL;
     return &aBuiltinFuncs[iArcType];
+}
+
+const READERENTRY *BUILTIN_LastEntry(HARC hArc)
+{
+    const BUILTINARC *pArc = BUILTIN_FromHandle(hArc);
+    return (pArc && pArc->bHaveEntry) ? &pArc->entry : NULL;
+}
+
+HARC BUILTIN_OpenWide(int iArcType, const WCHAR *pszArchive, const char *pszName)
+{
+    if (!BUILTIN_Reader(iArcType) || !pszArchive || !pszName)
+        return NULL;
+    return BUILTIN_Open(iArcType, pszName, pszArchive);
 }

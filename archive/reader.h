@@ -24,13 +24,24 @@ typedef struct BYTESOURCE {
     size_t (*pfnReadAt)(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb);
 } BYTESOURCE;
 
-// One reader: open gives its state or null; next fills the record and gives 1,
+// One entry as a reader gives it: the record of the archiver libraries and
+// what does not fit there.
+typedef struct READERENTRY {
+    ArchiveEntryInfo info;      // as an archiver library fills it: CP932 path cut to the record,
+                                // low 32 bits of the size, local DOS date and time
+    uint64_t qwFileSize;        // the whole uncompressed size
+    char     szUtf8Path[2048];  // the path in UTF-8 when the archive stores it in Unicode (or
+                                // it is taken to be UTF-8), "/" between components, whole
+                                // characters, a directory ends in "/"; empty for CP932 bytes
+} READERENTRY;
+
+// One reader: open gives its state or null; next fills the entry and gives 1,
 // or 0 at the end of the entries (also after an error: what was read stands);
 // close frees the state. pszName is the archive's file name (a .gz without a
 // tar inside is named after it).
 typedef struct READER {
     void *(*pfnOpen)(const BYTESOURCE *pSrc, const char *pszName);
-    int   (*pfnNext)(void *pState, ArchiveEntryInfo *pInfo);
+    int   (*pfnNext)(void *pState, READERENTRY *pEntry);
     void  (*pfnClose)(void *pState);
 } READER;
 

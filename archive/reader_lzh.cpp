@@ -1,6 +1,7 @@
 // The built-in LZH reader: walks the headers from the start of the file and
 // skips each entry's data by its compressed size. Only headers are read, so
-// every method lists alike; "-lhd-" marks a directory. All fields little-endian.
+// every method lists alike; "-lhd-" marks a directory, or a symbolic link
+// named "name|target" (lha on Unix). All fields little-endian.
 //
 // Level 0 (base header of b[0] + 2 bytes):
 //    0  1  header size H (the bytes after the checksum)   0: end of the archive
@@ -11,7 +12,9 @@
 //   15  2  MS-DOS time                      17  2  MS-DOS date
 //   19  1  MS-DOS attribute                 20  1  level 0
 //   21  1  name length n                    22  n  name, "\" between components
-//   22+n 2 CRC-16 of the data, then what else H covers (ignored)
+//   22+n 2 CRC-16 of the data, then what else H covers; from Unix:
+//   24+n 1 OS id 'U'                       25+n 1 version
+//   26+n 4 Unix time (UTC)                 30+n 2 Unix mode, then uid and gid (2 each)
 //
 // Level 1 (as level 0 up to the name):
 //    7  4  skip size: the extended headers and the compressed data
@@ -38,6 +41,9 @@
 // The size counts the whole extended header. Types read here:
 //   01 file name    02 directory name, FF between components (and at the end)
 //   42 64-bit compressed and original sizes (8 + 8)
+//   44 file name in UTF-16    45 directory name in UTF-16, FFFF between components
+//      (Windows tools; they win over 01 and 02, which then hold CP932 stand-ins)
+//   50 Unix mode (2)
 //   54 Unix time (4), used in place of a level 1 header's MS-DOS time
 #include <string.h>
 #include <new>
@@ -53,9 +59,14 @@ enum {
     LZH_EXT_NAME = 0x01,
     LZH_EXT_DIRECTORY = 0x02,
     LZH_EXT_SIZES64 = 0x42,
+    LZH_EXT_UTF16_NAME = 0x44,
+    LZH_EXT_UTF16_DIRECTORY = 0x45,
+    LZH_EXT_UNIX_MODE = 0x50,
     LZH_EXT_UNIX_TIME = 0x54,
     LZH_DIR_SEPARATOR = 0xFF,
-    LZH_OS_UNIX = 'U'
+    LZH_OS_UNIX = 'U',
+    LZH_UNIX_TYPE = 0170000,
+    LZH_UNIX_SYMLINK = 0120000
 };
 
 typedef struct LZHSTATE {
@@ -76,24 +87,71 @@ typedef struct LZHENTRY {
     uint32_t dwUnixTime;
     int bSizes64;
     int bDirectory;
-    uint8_t bOsId;          // levels 1 to 3; 0 at level 0
+    int bUnixMode;
+    uint16_t wUnixMode;
+    uint8_t bOsId;          // 0 for a level 0 header without an extension
     std::string strName;
     std::string strDir;
+    int bNameW;             // strNameW and strDirW: the UTF-16 fields, as UTF-8
+    int bDirW;
+    std::string strNameW;
+    std::string strDirW;
 } LZHENTRY;
 
+// A UTF-16 name field as UTF-8, its FFFF separators as "/".
+static std::string LZH_Utf16Field(const uint8_t *pData, size_t cbData)
+{
+    std::vector<uint8_t> ab(pData, pData + cbData);
+    for (size_t i = 0; i + 1 < ab.size(); i += 2) {
+        if (ab[i] == 0xFF && ab[i + 1] == 0xFF) {
+            ab[i] = '/';
+            ab[i + 1] = 0;
+        }
+    }
+    return RDR_Utf16ToUtf8(ab.data(), ab.size());
+}
+
+// Fields too short for their value are passed over; so are empty UTF-16 names.
 static void LZH_TakeExt(const uint8_t *pData, size_t cbData, uint8_t bType, LZHENTRY *pEntry)
 {
-    if (bType == LZH_EXT_NAME) {
+    switch (bType) {
+    case LZH_EXT_NAME:
         pEntry->strName.assign((const char *)pData, cbData);
-    } else if (bType == LZH_EXT_DIRECTORY) {
+        break;
+    case LZH_EXT_DIRECTORY:
         pEntry->strDir.assign((const char *)pData, cbData);
-    } else if (bType == LZH_EXT_SIZES64 && cbData >= 16) {
-        pEntry->bSizes64 = 1;
-        pEntry->qwPacked = RDR_Get64(pData);
-        pEntry->qwOriginal = RDR_Get64(pData + 8);
-    } else if (bType == LZH_EXT_UNIX_TIME && cbData >= 4) {
-        pEntry->bUnixTime = 1;
-        pEntry->dwUnixTime = RDR_Get32(pData);
+        break;
+    case LZH_EXT_SIZES64:
+        if (cbData >= 16) {
+            pEntry->bSizes64 = 1;
+            pEntry->qwPacked = RDR_Get64(pData);
+            pEntry->qwOriginal = RDR_Get64(pData + 8);
+        }
+        break;
+    case LZH_EXT_UTF16_NAME:
+        if (cbData >= 2) {
+            pEntry->bNameW = 1;
+            pEntry->strNameW = LZH_Utf16Field(pData, cbData);
+        }
+        break;
+    case LZH_EXT_UTF16_DIRECTORY:
+        if (cbData >= 2) {
+            pEntry->bDirW = 1;
+            pEntry->strDirW = LZH_Utf16Field(pData, cbData);
+        }
+        break;
+    case LZH_EXT_UNIX_MODE:
+        if (cbData >= 2) {
+            pEntry->bUnixMode = 1;
+            pEntry->wUnixMode = RDR_Get16(pData);
+        }
+        break;
+    case LZH_EXT_UNIX_TIME:
+        if (cbData >= 4) {
+            pEntry->bUnixTime = 1;
+            pEntry->dwUnixTime = RDR_Get32(pData);
+        }
+        break;
     }
 }
 
@@ -143,12 +201,28 @@ static int LZH_ReadBase01(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, siz
     return 1;
 }
 
+// The OS id after a level 0 header's CRC, and from Unix the time and mode.
+static void LZH_TakeLevel0Ext(const uint8_t *ab, size_t cbHeader, LZHENTRY *pEntry)
+{
+    size_t iExt = 24 + (size_t)ab[21];
+    if (cbHeader <= iExt)
+        return;
+    pEntry->bOsId = ab[iExt];
+    if (pEntry->bOsId != LZH_OS_UNIX || cbHeader - iExt < 12)
+        return;
+    pEntry->bUnixTime = 1;
+    pEntry->dwUnixTime = RDR_Get32(ab + iExt + 2);
+    pEntry->bUnixMode = 1;
+    pEntry->wUnixMode = RDR_Get16(ab + iExt + 6);
+}
+
 static int LZH_ReadLevel0(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, LZHENTRY *pEntry)
 {
     uint8_t ab[2 + 0xFF];
     if (!LZH_ReadBase01(pState, qwStart, bSize, 2, ab, pEntry))
         return 0;
     pEntry->qwHeaderSize = 2 + (size_t)bSize;
+    LZH_TakeLevel0Ext(ab, pEntry->qwHeaderSize, pEntry);
     return 1;
 }
 
@@ -216,40 +290,89 @@ static int LZH_ReadHeader(LZHSTATE *pState, uint64_t qwStart, LZHENTRY *pEntry)
     return bOk;
 }
 
-// FF and the "\" of MS-DOS names to "/", stepping over double-byte
-// characters, whose second byte may be 0x5C.
-static void LZH_FixSeparators(std::string &str)
+// A name field's bytes up to a NUL, its FF separators as "/" (FF is never
+// part of a CP932 character).
+static std::string LZH_FieldBytes(const std::string &str)
 {
-    for (size_t i = 0; i < str.size(); i++) {
-        uint8_t b = (uint8_t)str[i];
-        if (b == LZH_DIR_SEPARATOR || b == '\\')
-            str[i] = '/';
-        else if (RDR_IsLeadByte(b) && i + 1 < str.size())
+    std::string strOut = str.substr(0, str.find('\0'));
+    for (char &ch : strOut)
+        if ((uint8_t)ch == LZH_DIR_SEPARATOR)
+            ch = '/';
+    return strOut;
+}
+
+static int LZH_IsAscii(const std::string &str)
+{
+    for (char ch : str)
+        if ((uint8_t)ch >= 0x80)
+            return 0;
+    return 1;
+}
+
+static std::string LZH_Utf8ToCp932(const std::string &strUtf8)
+{
+    // A CP932 text is never longer than its UTF-8 source.
+    std::vector<char> ach(strUtf8.size() + 1);
+    size_t cb = STR_Utf8ToCp932(strUtf8.data(), strUtf8.size(), ach.data(), ach.size());
+    return std::string(ach.data(), cb < ach.size() ? cb : 0);
+}
+
+// The directory part and the name joined with "/"; 1 when the path is UTF-8.
+// The UTF-16 fields win over the byte fields. lha on Unix may store names as
+// the system has them, in UTF-8; headers made elsewhere hold CP932, and a
+// CP932 part beside a UTF-16 one makes the whole path CP932. "\" separates
+// too, as in MS-DOS names.
+static int LZH_JoinPath(const LZHENTRY *pEntry, std::string *pstrPath)
+{
+    std::string strDir = pEntry->bDirW ? pEntry->strDirW : LZH_FieldBytes(pEntry->strDir);
+    std::string strName = pEntry->bNameW ? pEntry->strNameW : LZH_FieldBytes(pEntry->strName);
+    std::string strBytes = (pEntry->bDirW ? std::string() : strDir) + (pEntry->bNameW ? std::string() : strName);
+    int bWide = pEntry->bDirW || pEntry->bNameW;
+    int bUtf8 = (pEntry->bOsId == LZH_OS_UNIX && RDR_IsUtf8NonAscii(strBytes.data(), strBytes.size())) ||
+                (bWide && LZH_IsAscii(strBytes));
+    if (bWide && !bUtf8) {
+        strDir = pEntry->bDirW ? LZH_Utf8ToCp932(strDir) : strDir;
+        strName = pEntry->bNameW ? LZH_Utf8ToCp932(strName) : strName;
+    }
+    RDR_BackslashToSlash(&strDir[0], strDir.size(), !bUtf8);
+    RDR_BackslashToSlash(&strName[0], strName.size(), !bUtf8);
+    if (!strDir.empty() && !strName.empty() && strDir.back() != '/')
+        strDir += '/';
+    *pstrPath = strDir + strName;
+    return bUtf8;
+}
+
+// Where the first "|" of the path is, outside double-byte characters of CP932.
+static size_t LZH_FindBar(const std::string &strPath, int bUtf8)
+{
+    for (size_t i = 0; i < strPath.size(); i++) {
+        if (strPath[i] == '|')
+            return i;
+        if (!bUtf8 && RDR_IsLeadByte((uint8_t)strPath[i]))
             i++;
     }
+    return std::string::npos;
 }
 
-// The directory part and the name joined with "/"; a NUL byte ends either part.
-static std::string LZH_JoinPath(const LZHENTRY *pEntry)
+// lha on Unix stores a symbolic link as "-lhd-" named "name|target", with a
+// Unix mode that says so; without a mode, the "|" tells (no name of MS-DOS or
+// Windows holds one). A link is the file named by the part before "|".
+// 1 for a link.
+static int LZH_SetPath(READERENTRY *pOut, const LZHENTRY *pEntry)
 {
-    std::string strPath = pEntry->strDir.substr(0, pEntry->strDir.find('\0'));
-    std::string strName = pEntry->strName.substr(0, pEntry->strName.find('\0'));
-    LZH_FixSeparators(strPath);
-    LZH_FixSeparators(strName);
-    if (!strPath.empty() && !strName.empty() && strPath.back() != '/')
-        strPath += '/';
-    return strPath + strName;
-}
-
-// lha on Unix may store names as the system has them, in UTF-8; headers
-// made elsewhere hold CP932.
-static void LZH_SetPath(ArchiveEntryInfo *pInfo, const LZHENTRY *pEntry)
-{
-    std::string strPath = LZH_JoinPath(pEntry);
-    if (pEntry->bOsId == LZH_OS_UNIX)
-        RDR_SetGuessedPath(pInfo, strPath.data(), strPath.size(), pEntry->bDirectory);
+    std::string strPath;
+    int bUtf8 = LZH_JoinPath(pEntry, &strPath);
+    size_t iBar = LZH_FindBar(strPath, bUtf8);
+    int bLink = pEntry->bUnixMode ? (pEntry->wUnixMode & LZH_UNIX_TYPE) == LZH_UNIX_SYMLINK
+                                  : pEntry->bDirectory && iBar != std::string::npos;
+    if (bLink)
+        strPath.resize(iBar == std::string::npos ? strPath.size() : iBar);
+    int bDir = pEntry->bDirectory && !bLink;
+    if (bUtf8)
+        RDR_SetUtf8Path(pOut, strPath.data(), strPath.size(), bDir);
     else
-        RDR_SetPath(pInfo, strPath.data(), strPath.size(), pEntry->bDirectory);
+        RDR_SetPath(pOut, strPath.data(), strPath.size(), bDir);
+    return bLink;
 }
 
 static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
@@ -262,7 +385,7 @@ static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
     return pState;
 }
 
-static int LZH_Next(void *pv, ArchiveEntryInfo *pInfo)
+static int LZH_Next(void *pv, READERENTRY *pOut)
 {
     LZHSTATE *pState = (LZHSTATE *)pv;
     LZHENTRY entry = LZHENTRY();
@@ -277,15 +400,15 @@ static int LZH_Next(void *pv, ArchiveEntryInfo *pInfo)
     else
         pState->qwNext = qwDataStart + entry.qwPacked;
 
-    memset(pInfo, 0, sizeof(*pInfo));
-    pInfo->dwFileSize = (uint32_t)entry.qwOriginal;
+    memset(pOut, 0, sizeof(*pOut));
     if (entry.bUnixTime) {
-        TIME_UnixToLocalDos((int64_t)entry.dwUnixTime, &pInfo->wDosDate, &pInfo->wDosTime);
+        TIME_UnixToLocalDos((int64_t)entry.dwUnixTime, &pOut->info.wDosDate, &pOut->info.wDosTime);
     } else {
-        pInfo->wDosDate = entry.wDosDate;
-        pInfo->wDosTime = entry.wDosTime;
+        pOut->info.wDosDate = entry.wDosDate;
+        pOut->info.wDosTime = entry.wDosTime;
     }
-    LZH_SetPath(pInfo, &entry);
+    int bLink = LZH_SetPath(pOut, &entry);
+    RDR_SetSize(pOut, bLink ? 0 : entry.qwOriginal);
     return 1;
 }
 

@@ -2,6 +2,8 @@
 // and pax extended headers, in a plain, gzip, bzip2 or compress stream (told
 // apart by content, archive/stream.h). A compressed file that holds no tar is
 // one entry: the gzip FNAME or the file's own name without its last ending.
+// The data is a tar when it starts with a valid header, or holds nothing but
+// zero bytes (an empty tar); a compressed disk image may start with zeros too.
 //
 //   header block (512 bytes; numbers octal, or GNU base-256 when byte 0 has bit 7)
 //     0 name[100]       100 mode[8]        108 uid[8]        116 gid[8]
@@ -15,11 +17,14 @@
 //   chksum: sum of the 512 bytes with chksum read as 8 blanks (unsigned or signed)
 //
 //   typeflag  '0' '\0' '7' file   '1' hard link   '2' symlink   '3' '4' '6' device, fifo
-//             '5' 'D' directory   'S' GNU sparse file (extension blocks follow
+//             '5' directory: no data follows, whatever size says; nor after a
+//             file entry whose name ends in "/" (an old directory)
+//             'D' GNU dumpdir: a directory with the names of its files as data
+//             'S' GNU sparse file (extension blocks follow
 //             while byte 504 of each is set; realsize is the listed size)
 //             'L' data is the next entry's name   'K' the next one's link target
 //             'x' 'X' pax records for the next entry   'g' pax records for all
-//             'V' volume label; other letters are files
+//             'A' Solaris ACL of the next entry   'V' volume label; other letters are files
 //   data: size bytes, padded to 512; the archive ends with zero blocks
 //   pax record: "<length> <key>=<value>\n", length counting the whole record
 #include <new>
@@ -63,7 +68,7 @@ typedef struct TARSTATE {
     int      bPending;          // abBlock holds the first header, read at open
     uint8_t  abBlock[TAR_BLOCK];
     uint64_t qwSkip;            // data of the last entry, passed over before the next header
-    size_t   cbFirst;           // single entry: bytes already read at open
+    uint64_t qwFirst;           // single entry: bytes already read at open
     char     szSingleName[260];
     TARATTR  attrNext;
     TARATTR  attrGlobal;
@@ -377,7 +382,7 @@ static void TAR_SetTime(const TARSTATE *p, ArchiveEntryInfo *pInfo)
     TIME_UnixToLocalDos(t, &pInfo->wDosDate, &pInfo->wDosTime);
 }
 
-static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ArchiveEntryInfo *pInfo)
+static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, READERENTRY *pEntry)
 {
     uint8_t bType = p->abBlock[TH_TYPE];
     uint64_t qwData = p->attrNext.bSize ? p->attrNext.qwSize : qwHeaderSize;
@@ -386,17 +391,17 @@ static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ArchiveEntryInfo *p
     char achName[TAR_NAME_MAX];
     size_t cbName = TAR_EntryName(p, achName);
     int iKind = TAR_KindOf(bType, achName, cbName);
-    RDR_SetGuessedPath(pInfo, achName, cbName, iKind == TK_DIR);
+    RDR_SetGuessedPath(pEntry, achName, cbName, iKind == TK_DIR);
     if (iKind == TK_FILE)
-        pInfo->dwFileSize = (uint32_t)TAR_ListedSize(p, qwData);
-    TAR_SetTime(p, pInfo);
-    p->qwSkip = TAR_Padded(qwData);
+        RDR_SetSize(pEntry, TAR_ListedSize(p, qwData));
+    TAR_SetTime(p, &pEntry->info);
+    p->qwSkip = (iKind == TK_DIR && bType != 'D') ? 0 : TAR_Padded(qwData);
     memset(&p->attrNext, 0, sizeof(p->attrNext));
     p->bLongName = 0;
     return TAR_ENTRY;
 }
 
-static int TAR_TakeHeader(TARSTATE *p, ArchiveEntryInfo *pInfo)
+static int TAR_TakeHeader(TARSTATE *p, READERENTRY *pEntry)
 {
     int64_t iSize;
     if (!TAR_ParseNumber(p->abBlock + TH_SIZE, 12, &iSize))
@@ -409,10 +414,10 @@ static int TAR_TakeHeader(TARSTATE *p, ArchiveEntryInfo *pInfo)
         return TAR_TakePax(p, qwSize, &p->attrNext);
     case 'g':
         return TAR_TakePax(p, qwSize, &p->attrGlobal);
-    case 'K': case 'V':
+    case 'A': case 'K': case 'V':
         return TAR_Skip(p, TAR_Padded(qwSize)) ? TAR_MORE : TAR_STOP;
     default:
-        return TAR_TakeEntry(p, qwSize, pInfo);
+        return TAR_TakeEntry(p, qwSize, pEntry);
     }
 }
 
@@ -459,17 +464,17 @@ static void TAR_SetSingleName(TARSTATE *p, const char *pszName)
     p->szSingleName[n] = '\0';
 }
 
-static int TAR_NextSingle(TARSTATE *p, ArchiveEntryInfo *pInfo)
+static int TAR_NextSingle(TARSTATE *p, READERENTRY *pEntry)
 {
     const STREAMINFO *pStreamInfo = STREAM_Info(p->pStream);
-    uint64_t qwSize = p->cbFirst + STREAM_Skip(p->pStream, UINT64_MAX);
+    uint64_t qwSize = p->qwFirst + STREAM_Skip(p->pStream, UINT64_MAX);
     if (pStreamInfo->szName[0])
-        RDR_SetGuessedPath(pInfo, pStreamInfo->szName, strlen(pStreamInfo->szName), 0);
+        RDR_SetGuessedPath(pEntry, pStreamInfo->szName, strlen(pStreamInfo->szName), 0);
     else
-        RDR_SetPath(pInfo, p->szSingleName, strlen(p->szSingleName), 0);
-    pInfo->dwFileSize = (uint32_t)qwSize;
+        RDR_SetPath(pEntry, p->szSingleName, strlen(p->szSingleName), 0);
+    RDR_SetSize(pEntry, qwSize);
     if (pStreamInfo->iKind == STREAM_GZIP && pStreamInfo->dwMtime)
-        TIME_UnixToLocalDos(pStreamInfo->dwMtime, &pInfo->wDosDate, &pInfo->wDosTime);
+        TIME_UnixToLocalDos(pStreamInfo->dwMtime, &pEntry->info.wDosDate, &pEntry->info.wDosTime);
     p->bDone = 1;
     return 1;
 }
@@ -489,8 +494,24 @@ static void TAR_Close(void *pv)
     delete p;
 }
 
-// A tar when the first block is a valid header or the end; else, for a
-// compressed stream only, the single entry.
+// Reads the rest of the stream while it is zero bytes; 1 when nothing else
+// follows. The bytes read are added to *pqwRead.
+static int TAR_OnlyZerosFollow(TARSTATE *p, uint64_t *pqwRead)
+{
+    uint8_t ab[TAR_BLOCK];
+    for (;;) {
+        size_t cb = STREAM_Read(p->pStream, ab, sizeof(ab));
+        *pqwRead += cb;
+        for (size_t i = 0; i < cb; i++)
+            if (ab[i])
+                return 0;
+        if (cb < sizeof(ab))
+            return 1;
+    }
+}
+
+// A tar when the first block is a valid header, or zeros to the end (an empty
+// tar); else, for a compressed stream only, the single entry.
 static void *TAR_Open(const BYTESOURCE *pSrc, const char *pszName)
 {
     TARSTATE *p = new (std::nothrow) TARSTATE();
@@ -498,14 +519,17 @@ static void *TAR_Open(const BYTESOURCE *pSrc, const char *pszName)
         return nullptr;
     p->pStream = STREAM_Open(pSrc);
     if (p->pStream) {
-        size_t cb = STREAM_Read(p->pStream, p->abBlock, TAR_BLOCK);
-        if (cb == TAR_BLOCK && (TAR_IsZeroBlock(p->abBlock) || TAR_ChecksumOk(p->abBlock))) {
+        p->qwFirst = STREAM_Read(p->pStream, p->abBlock, TAR_BLOCK);
+        if (p->qwFirst == TAR_BLOCK && TAR_IsHeader(p->abBlock)) {
             p->bPending = 1;
+            return p;
+        }
+        if (p->qwFirst == TAR_BLOCK && TAR_IsZeroBlock(p->abBlock) && TAR_OnlyZerosFollow(p, &p->qwFirst)) {
+            p->bDone = 1;
             return p;
         }
         if (STREAM_Info(p->pStream)->iKind != STREAM_PLAIN) {
             p->bSingle = 1;
-            p->cbFirst = cb;
             TAR_SetSingleName(p, pszName);
             return p;
         }
@@ -514,16 +538,16 @@ static void *TAR_Open(const BYTESOURCE *pSrc, const char *pszName)
     return nullptr;
 }
 
-static int TAR_Next(void *pv, ArchiveEntryInfo *pInfo)
+static int TAR_Next(void *pv, READERENTRY *pEntry)
 {
     TARSTATE *p = (TARSTATE *)pv;
-    memset(pInfo, 0, sizeof(*pInfo));
+    memset(pEntry, 0, sizeof(*pEntry));
     if (p->bDone)
         return 0;
     if (p->bSingle)
-        return TAR_NextSingle(p, pInfo);
+        return TAR_NextSingle(p, pEntry);
     while (TAR_ReadHeader(p)) {
-        int iResult = TAR_TakeHeader(p, pInfo);
+        int iResult = TAR_TakeHeader(p, pEntry);
         if (iResult == TAR_ENTRY)
             return 1;
         if (iResult == TAR_STOP)

@@ -3,8 +3,6 @@
 #include <vector>
 #include "archive/reader_util.h"
 
-static const size_t RDR_PATH_MAX = sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1;
-
 uint16_t RDR_Get16(const uint8_t *p)
 {
     return (uint16_t)(p[0] | (p[1] << 8));
@@ -99,33 +97,125 @@ static size_t RDR_UpToNul(const char *pch, size_t cb)
     return pchNul ? (size_t)(pchNul - pch) : cb;
 }
 
-void RDR_SetPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir)
+void RDR_SetSize(READERENTRY *pEntry, uint64_t qwSize)
 {
-    cb = RDR_UpToNul(pch, cb);
+    pEntry->qwFileSize = qwSize;
+    pEntry->info.dwFileSize = (uint32_t)qwSize;
+}
+
+void RDR_BackslashToSlash(char *pch, size_t cb, int bCp932)
+{
+    for (size_t i = 0; i < cb; i++) {
+        if (pch[i] == '\\')
+            pch[i] = '/';
+        else if (bCp932 && RDR_IsLeadByte((uint8_t)pch[i]) && i + 1 < cb)
+            i++;
+    }
+}
+
+static void RDR_AppendCodePoint(std::string &str, uint32_t c)
+{
+    if (c < 0x80) {
+        str += (char)c;
+        return;
+    }
+    int cTrail = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    static const uint8_t abLead[4] = { 0, 0xC0, 0xE0, 0xF0 };
+    str += (char)(abLead[cTrail] | (c >> (6 * cTrail)));
+    for (int k = cTrail - 1; k >= 0; k--)
+        str += (char)(0x80 | ((c >> (6 * k)) & 0x3F));
+}
+
+std::string RDR_Utf16ToUtf8(const uint8_t *pb, size_t cb)
+{
+    std::string str;
+    for (size_t i = 0; i + 1 < cb; i += 2) {
+        uint32_t c = RDR_Get16(pb + i);
+        if (c == 0)
+            break;
+        uint32_t cLow = i + 3 < cb ? RDR_Get16(pb + i + 2) : 0;
+        if (c >= 0xD800 && c <= 0xDBFF && cLow >= 0xDC00 && cLow <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (cLow - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        RDR_AppendCodePoint(str, c);
+    }
+    return str;
+}
+
+// The text with every byte that starts no UTF-8 sequence replaced by U+FFFD.
+static std::string RDR_CleanUtf8(const char *pch, size_t cb)
+{
+    const uint8_t *pb = (const uint8_t *)pch;
+    std::string str;
+    for (size_t i = 0; i < cb;) {
+        size_t n = pb[i] < 0x80 ? 1 : RDR_Utf8Sequence(pb, cb, i);
+        if (n == 0) {
+            str += "\xEF\xBF\xBD";
+            i++;
+        } else {
+            str.append(pch + i, n);
+            i += n;
+        }
+    }
+    return str;
+}
+
+// The longest head of valid UTF-8, at most cbMax bytes, that splits no character.
+static size_t RDR_CutUtf8(const char *pch, size_t cb, size_t cbMax)
+{
+    size_t i = 0;
+    while (i < cb) {
+        uint8_t b = (uint8_t)pch[i];
+        size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        if (i + n > cbMax)
+            break;
+        i += n;
+    }
+    return i;
+}
+
+// A path into a buffer of cbOut bytes, cut by pfnCut on a character boundary;
+// a directory, and a name that ends in "/", ends in "/" even when cut.
+static void RDR_PutPath(char *pszOut, size_t cbOut, const char *pch, size_t cb, int bDir,
+                        size_t (*pfnCut)(const char *, size_t, size_t))
+{
+    size_t cbMax = cbOut - 1;
     int bSlash = cb > 0 && pch[cb - 1] == '/';
     bDir = bDir || bSlash;
     size_t cbKeep = cb;
-    if (cb + (bSlash ? 0 : bDir) > RDR_PATH_MAX)
-        cbKeep = RDR_CutCp932(pch, cb, RDR_PATH_MAX - (bDir ? 1 : 0));
-    memcpy(pInfo->szEntryPath, pch, cbKeep);
+    if (cb + (bSlash ? 0 : bDir) > cbMax)
+        cbKeep = pfnCut(pch, cb, cbMax - (bDir ? 1 : 0));
+    memcpy(pszOut, pch, cbKeep);
     if (bDir && (cbKeep == 0 || pch[cbKeep - 1] != '/'))
-        pInfo->szEntryPath[cbKeep++] = '/';
-    pInfo->szEntryPath[cbKeep] = '\0';
+        pszOut[cbKeep++] = '/';
+    pszOut[cbKeep] = '\0';
 }
 
-void RDR_SetUtf8Path(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir)
+void RDR_SetPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir)
 {
-    // A CP932 text is never longer than its UTF-8 source.
-    std::vector<char> ach(cb + 1);
-    size_t cbCp932 = STR_Utf8ToCp932(pch, cb, ach.data(), ach.size());
-    RDR_SetPath(pInfo, ach.data(), cbCp932 < ach.size() ? cbCp932 : 0, bDir);
+    RDR_PutPath(pEntry->info.szEntryPath, sizeof(pEntry->info.szEntryPath), pch, RDR_UpToNul(pch, cb), bDir,
+                RDR_CutCp932);
+    pEntry->szUtf8Path[0] = '\0';
 }
 
-void RDR_SetGuessedPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir)
+void RDR_SetUtf8Path(READERENTRY *pEntry, const char *pch, size_t cb, int bDir)
+{
+    std::string strUtf8 = RDR_CleanUtf8(pch, RDR_UpToNul(pch, cb));
+    // A CP932 text is never longer than its UTF-8 source.
+    std::vector<char> ach(strUtf8.size() + 1);
+    size_t cbCp932 = STR_Utf8ToCp932(strUtf8.data(), strUtf8.size(), ach.data(), ach.size());
+    RDR_SetPath(pEntry, ach.data(), cbCp932 < ach.size() ? cbCp932 : 0, bDir);
+    RDR_PutPath(pEntry->szUtf8Path, sizeof(pEntry->szUtf8Path), strUtf8.data(), strUtf8.size(), bDir, RDR_CutUtf8);
+}
+
+void RDR_SetGuessedPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir)
 {
     cb = RDR_UpToNul(pch, cb);
     if (RDR_IsUtf8NonAscii(pch, cb))
-        RDR_SetUtf8Path(pInfo, pch, cb, bDir);
+        RDR_SetUtf8Path(pEntry, pch, cb, bDir);
     else
-        RDR_SetPath(pInfo, pch, cb, bDir);
+        RDR_SetPath(pEntry, pch, cb, bDir);
 }

@@ -2,6 +2,7 @@
 // byte source, and entry names stored whole characters at a time. Plain C++
 // like the readers, so that the fuzz target builds it natively too.
 #pragma once
+#include <string>
 #include "archive/reader.h"
 
 uint16_t RDR_Get16(const uint8_t *p);
@@ -21,12 +22,22 @@ size_t RDR_CutCp932(const char *pch, size_t cb, size_t cbMax);
 // CP932 names with double-byte characters almost never are.
 int RDR_IsUtf8NonAscii(const char *pch, size_t cb);
 
+// The whole size into the entry, and its low 32 bits into the record.
+void RDR_SetSize(READERENTRY *pEntry, uint64_t qwSize);
+
+// "\" to "/" in place; with bCp932, double-byte characters are stepped over,
+// whose second byte may be 0x5C.
+void RDR_BackslashToSlash(char *pch, size_t cb, int bCp932);
+// UTF-16LE up to a NUL or the end, as UTF-8; unpaired surrogates become U+FFFD.
+std::string RDR_Utf16ToUtf8(const uint8_t *pb, size_t cb);
+
 // The entry path from a CP932 name (a NUL byte ends it), cut to the record on
 // a character boundary; a directory, and a name that ends in "/", ends in "/"
-// even when cut.
-void RDR_SetPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir);
-// The same from a name known to be UTF-8, converted to CP932.
-void RDR_SetUtf8Path(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir);
-// The same from a name of unknown encoding: converted when RDR_IsUtf8NonAscii
-// says it is UTF-8 (up to a NUL byte), else kept as CP932 bytes.
-void RDR_SetGuessedPath(ArchiveEntryInfo *pInfo, const char *pch, size_t cb, int bDir);
+// even when cut. The UTF-8 path stays empty.
+void RDR_SetPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir);
+// The same from a name known to be UTF-8: kept whole in the UTF-8 path (bytes
+// that are no UTF-8 become U+FFFD) and converted to CP932 for the record.
+void RDR_SetUtf8Path(READERENTRY *pEntry, const char *pch, size_t cb, int bDir);
+// The same from a name of unknown encoding: taken as UTF-8 when
+// RDR_IsUtf8NonAscii says it is (up to a NUL byte), else as CP932 bytes.
+void RDR_SetGuessedPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir);

@@ -33,7 +33,7 @@
 //
 // Central directory header, one per entry, back to back:
 //    0  4  signature 50 4B 01 02
-//    4  1  version made by      5  1  host system (0 FAT, 3 Unix, 10 NTFS, ...)
+//    4  1  version made by      5  1  host system (0 FAT, 3 Unix, 10 NTFS, 14 VFAT, ...)
 //    6  2  version needed
 //    8  2  general flags        bit 0: encrypted; bit 11: name and comment are UTF-8
 //   10  2  method
@@ -58,6 +58,7 @@
 //        the name in UTF-8.
 #include <string.h>
 #include <new>
+#include <string>
 #include <vector>
 #include "archive/reader.h"
 #include "archive/reader_util.h"
@@ -220,13 +221,13 @@ static int ZIP_FindExtra(const uint8_t *pExtra, size_t cbExtra, uint16_t wId,
 }
 
 // The uncompressed size, from the ZIP64 extra field when the header holds all ones.
-static uint32_t ZIP_FileSize(uint32_t dwHeaderSize, const uint8_t *pExtra, size_t cbExtra)
+static uint64_t ZIP_FileSize(uint32_t dwHeaderSize, const uint8_t *pExtra, size_t cbExtra)
 {
     const uint8_t *pData;
     size_t cbData;
     if (dwHeaderSize != 0xFFFFFFFF || !ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_ZIP64, &pData, &cbData))
         return dwHeaderSize;
-    return cbData >= 8 ? RDR_Get32(pData) : dwHeaderSize;
+    return cbData >= 8 ? RDR_Get64(pData) : dwHeaderSize;
 }
 
 // The UTF-8 name of the Unicode path field, used only while its CRC-32 shows
@@ -253,22 +254,36 @@ static int ZIP_IsDirectoryAttr(uint8_t bHost, uint32_t dwExternal)
     return (dwExternal & ZIP_DOS_ATTR_DIRECTORY) != 0;
 }
 
+// Hosts whose own separator is "\": MS-DOS (FAT), Windows NTFS and VFAT.
+static int ZIP_IsDosHost(uint8_t bHost)
+{
+    return bHost == 0 || bHost == 10 || bHost == 14;
+}
+
 // A name flagged as UTF-8, or with a Unicode path field made for it, is
-// converted; any other is converted only when it is UTF-8 all the same, as
-// Info-ZIP's zip on Unix stores names, and otherwise kept as CP932 bytes.
-static void ZIP_SetName(ArchiveEntryInfo *pInfo, const uint8_t *pHeader, const uint8_t *pName,
+// UTF-8; any other is UTF-8 only when it is valid UTF-8 all the same, as
+// Info-ZIP's zip on Unix stores names, and otherwise CP932 bytes. Tools of
+// MS-DOS and Windows hosts may separate with "\" (PowerShell's
+// Compress-Archive among them): in a name without "/" it separates.
+static void ZIP_SetName(READERENTRY *pEntry, const uint8_t *pHeader, const uint8_t *pName,
                         size_t cbName, const uint8_t *pExtra, size_t cbExtra)
 {
     int bDir = ZIP_IsDirectoryAttr(pHeader[5], RDR_Get32(pHeader + 38));
-    const uint8_t *pUtf8 = pName;
-    size_t cbUtf8 = cbName;
-    if ((RDR_Get16(pHeader + 8) & ZIP_FLAG_UTF8) || ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, &pUtf8, &cbUtf8))
-        RDR_SetUtf8Path(pInfo, (const char *)pUtf8, cbUtf8, bDir);
+    const uint8_t *pUse = pName;
+    size_t cbUse = cbName;
+    int bUtf8 = (RDR_Get16(pHeader + 8) & ZIP_FLAG_UTF8) || ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, &pUse, &cbUse);
+    std::string strName((const char *)pUse, cbUse);
+    strName = strName.substr(0, strName.find('\0'));
+    bUtf8 = bUtf8 || RDR_IsUtf8NonAscii(strName.data(), strName.size());
+    if (ZIP_IsDosHost(pHeader[5]) && strName.find('/') == std::string::npos)
+        RDR_BackslashToSlash(&strName[0], strName.size(), !bUtf8);
+    if (bUtf8)
+        RDR_SetUtf8Path(pEntry, strName.data(), strName.size(), bDir);
     else
-        RDR_SetGuessedPath(pInfo, (const char *)pName, cbName, bDir);
+        RDR_SetPath(pEntry, strName.data(), strName.size(), bDir);
 }
 
-static int ZIP_Next(void *pv, ArchiveEntryInfo *pInfo)
+static int ZIP_Next(void *pv, READERENTRY *pEntry)
 {
     ZIPSTATE *pState = (ZIPSTATE *)pv;
     uint8_t ab[ZIP_CENTRAL_SIZE];
@@ -286,11 +301,11 @@ static int ZIP_Next(void *pv, ArchiveEntryInfo *pInfo)
     pState->qwNext = qwVar + cbName + cbExtra + cbComment;
 
     const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
-    memset(pInfo, 0, sizeof(*pInfo));
-    pInfo->dwFileSize = ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra);
-    pInfo->wDosTime = RDR_Get16(ab + 12);
-    pInfo->wDosDate = RDR_Get16(ab + 14);
-    ZIP_SetName(pInfo, ab, pName, cbName, pExtra, cbExtra);
+    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_SetSize(pEntry, ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra));
+    pEntry->info.wDosTime = RDR_Get16(ab + 12);
+    pEntry->info.wDosDate = RDR_Get16(ab + 14);
+    ZIP_SetName(pEntry, ab, pName, cbName, pExtra, cbExtra);
     return 1;
 }
 

@@ -12,7 +12,8 @@ TEST(ArchiverType, FromNameByEnding)
         { "BACKUP.LZH", 1 }, { "a.Zip", 2 }, { ".zip", 2 }, { "表.zip", 2 },
         { "src.tar.gz", 3 }, { "src.tgz", 3 }, { "src.taz", 3 }, { "src.tar", 3 },
         { "data.bz2", 3 }, { "a.Z", 3 }, { "a.z", 3 }, { "a.tar.Z", 3 }, { "x.lzh.gz", 3 },
-        { "C:\\arc\\old.LzH", 1 },
+        { "C:\\arc\\old.LzH", 1 }, { "a.lha", 1 }, { "A.LHA", 1 },
+        { "a.tbz", 3 }, { "a.tbz2", 3 }, { "A.TBZ2", 3 }, { "a.tbz2.txt", 0 }, { "a.lha.txt", 0 },
         { "a.zip.txt", 0 }, { "lzh", 0 }, { "zip", 0 }, { "", 0 }, { "a.zi", 0 }, { "dir.zip\\x", 0 },
     };
     for (const auto &c : aCase)
@@ -58,6 +59,7 @@ static ARCBINDING Binding;
 
 static void ExpectUnbound()
 {
+    EXPECT_EQ(ARCDLL_IsBuiltinBound(&Binding), 0);
     EXPECT_EQ(Binding.hArcDll, (HMODULE)NULL);
     EXPECT_EQ(Binding.pfnOpenArchive, (PFN_ARC_OPEN)NULL);
     EXPECT_EQ(Binding.pfnCloseArchive, (PFN_ARC_CLOSE)NULL);
@@ -69,6 +71,7 @@ static void ExpectBuiltin(int iArcType)
 {
     const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
     ASSERT_NE(pFuncs, (const BUILTINFUNCS *)NULL);
+    EXPECT_EQ(ARCDLL_IsBuiltinBound(&Binding), 1);
     EXPECT_EQ(Binding.hArcDll, GetModuleHandleA(NULL));
     EXPECT_EQ(Binding.pfnOpenArchive, pFuncs->pfnOpen);
     EXPECT_EQ(Binding.pfnCloseArchive, pFuncs->pfnClose);
@@ -112,6 +115,7 @@ TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
     ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
     HMODULE hZip = GetModuleHandleA("ZIP32J.DLL");
     ASSERT_NE(hZip, (HMODULE)NULL);
+    EXPECT_EQ(ARCDLL_IsBuiltinBound(&Binding), 0);
     EXPECT_EQ(Binding.hArcDll, hZip);
     EXPECT_EQ((void *)Binding.pfnOpenArchive, (void *)GetProcAddress(hZip, "UnZipOpenArchive"));
     EXPECT_EQ((void *)Binding.pfnCloseArchive, (void *)GetProcAddress(hZip, "UnZipCloseArchive"));
@@ -290,6 +294,31 @@ TEST(BuiltinReader, ReadsEveryTypeAndStartsOver)
     EXPECT_NE(pFuncs->pfnClose(NULL), 0);
     EXPECT_NE(pFuncs->pfnFindFirst(NULL, "*.*", &info), 0);
     EXPECT_NE(pFuncs->pfnFindNext(NULL, &info), 0);
+}
+
+// The whole entry behind each record: the same record, the whole size and
+// the UTF-8 path; none before the first find and after the last.
+TEST(BuiltinReader, LastEntryIsTheWholeEntryOfTheRecord)
+{
+    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
+    HARC hArc = pFuncs->pfnOpen(NULL, FixturePath("a.zip").c_str(), 0);
+    ASSERT_NE(hArc, (HARC)NULL);
+    EXPECT_EQ(BUILTIN_LastEntry(hArc), (const READERENTRY *)NULL);
+    ArchiveEntryInfo info;
+    std::vector<std::string> aUtf8;
+    for (int i = pFuncs->pfnFindFirst(hArc, "*.*", &info); i == 0; i = pFuncs->pfnFindNext(hArc, &info)) {
+        const READERENTRY *pEntry = BUILTIN_LastEntry(hArc);
+        ASSERT_NE(pEntry, (const READERENTRY *)NULL);
+        EXPECT_EQ(memcmp(&pEntry->info, &info, sizeof(info)), 0) << info.szEntryPath;
+        EXPECT_EQ(pEntry->qwFileSize, info.dwFileSize) << info.szEntryPath;
+        aUtf8.push_back(pEntry->szUtf8Path);
+    }
+    EXPECT_EQ(BUILTIN_LastEntry(hArc), (const READERENTRY *)NULL);
+    // bsdtar marked the one name of a.zip that is not ASCII as UTF-8.
+    EXPECT_EQ(aUtf8, (std::vector<std::string>{ "", "", "", "", "",
+                                                "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt" }));
+    EXPECT_EQ(pFuncs->pfnClose(hArc), 0);
+    EXPECT_EQ(BUILTIN_LastEntry(NULL), (const READERENTRY *)NULL);
 }
 
 // What is no archive of the type, or no file at all, does not open; a

@@ -177,3 +177,75 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
     m_run.Options.ArchiveMask = 0;
     EXPECT_EQ(Run(strPath), TS_Lines({ strPath }));
 }
+
+// .lha and .tbz, .tbz2 are the other common endings of LZH and bzip2 TAR archives.
+TEST_F(ArchiveWalk, OtherEndingsOfTheTypes)
+{
+    Copy("b.lzh", "b.lha");
+    Copy("d.tar.bz2", "d.tbz");
+    Copy("d.tar.bz2", "d.tbz2");
+    for (const char *pszName : { "b.lha", "d.tbz", "d.tbz2" }) {
+        std::string strPath = m_strRoot + "\\" + pszName;
+        std::vector<std::string> a = { strPath };
+        Append(a, DocTree(""));
+        EXPECT_EQ(Run(strPath), TS_Lines(a)) << pszName;
+    }
+}
+
+// A ZIP of an MS-DOS host, field by field: "big.bin" of 5 GiB + 1 (its size in
+// the ZIP64 extra field) and "dir\small.txt" of 3 bytes, no data.
+static std::string DosZipWithBigEntry()
+{
+    struct { const char *pszName; uint64_t qwSize; } aEntry[] = { { "big.bin", 0x140000001ULL }, { "dir\\small.txt", 3 } };
+    std::string strDir;
+    auto put = [&strDir](uint64_t q, int cb) {
+        for (int i = 0; i < cb; i++)
+            strDir += (char)(q >> (8 * i));
+    };
+    for (const auto &e : aEntry) {
+        bool bZip64 = e.qwSize > 0xFFFFFFFFULL;
+        strDir += "PK\x01\x02";
+        put(20, 2);                         // made by: MS-DOS
+        put(45, 2);
+        put(0, 2);
+        put(0, 2);
+        put(0x6000, 2);                     // 12:00:00
+        put(0x3821, 2);                     // 2008-01-01
+        put(0, 4);
+        put(bZip64 ? 0xFFFFFFFF : e.qwSize, 4);
+        put(bZip64 ? 0xFFFFFFFF : e.qwSize, 4);
+        put(strlen(e.pszName), 2);
+        put(bZip64 ? 20 : 0, 2);
+        put(0, 6);                          // comment length, disk, internal attributes
+        put(0x20, 4);
+        put(0, 4);
+        strDir += e.pszName;
+        if (bZip64) {
+            put(1, 2);
+            put(16, 2);
+            put(e.qwSize, 8);
+            put(e.qwSize, 8);
+        }
+    }
+    size_t cbDir = strDir.size();
+    strDir += "PK\x05\x06";
+    put(0, 4);
+    put(2, 2);
+    put(2, 2);
+    put(cbDir, 4);
+    put(0, 4);
+    put(0, 2);
+    return strDir;
+}
+
+// The program's own readers know sizes past 32 bits: the listing shows them
+// whole, as the disk walk does; "\" of an MS-DOS name separates.
+TEST_F(ArchiveWalk, SizesPastFourGigabytesAreWhole)
+{
+    std::string strPath = m_strRoot + "\\big.zip";
+    TS_WriteFile(strPath, DosZipWithBigEntry());
+    m_run.Options.FileSize = 1;
+    EXPECT_EQ(Run(strPath), TS_Lines({ strPath, "├─big.bin\t5368709121", "└─dir", "    └─small.txt\t3" }));
+    m_run.Options.FileListMode = 1;
+    EXPECT_EQ(Run(strPath), TS_Lines({ strPath, "big.bin\t5368709121", "dir/small.txt\t3" }));
+}

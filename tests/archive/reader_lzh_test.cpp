@@ -2,6 +2,7 @@
 // fixtures/lzh/make-lzh.sh) and over hand-built hostile headers. Runs with
 // TZ=Asia/Tokyo: level 2 and 3 headers hold UTC.
 #include "reader_support.h"
+#include "archive/reader_util.h"
 
 typedef std::vector<std::pair<uint8_t, std::string>> Exts;
 
@@ -277,4 +278,142 @@ TEST(LzhReader, CutsLongPathsOnCharacterBoundaries)
     ASSERT_EQ(aDir.size(), 1u);
     EXPECT_EQ(aFile[0].strPath, "ab" + strKanji.substr(0, 530));  // 532 bytes: one more character would pass 533
     EXPECT_EQ(aDir[0].strPath, strKanji.substr(0, 532) + "/");
+}
+
+// --- Entries beyond the archiver record: whole sizes, UTF-8 paths, links.
+
+static std::vector<WHOLE> ReadWhole(const Bytes &ab)
+{
+    return WholeEntries(LZH_Reader, ab, "test.lzh");
+}
+
+static std::string Utf16(std::initializer_list<uint16_t> aUnit)
+{
+    Bytes ab;
+    for (uint16_t w : aUnit)
+        Put16(ab, w);
+    return std::string(ab.begin(), ab.end());
+}
+
+static std::string Mode(uint16_t wMode)
+{
+    Bytes ab;
+    Put16(ab, wMode);
+    return std::string(ab.begin(), ab.end());
+}
+
+// A level 0 header with the Unix extension after the CRC: OS id, version,
+// time, mode, uid and gid.
+static Bytes Level0Unix(const char *pszMethod, const std::string &strName, uint16_t wMode,
+                        uint32_t dwUnixTime = dwUnix2008)
+{
+    Bytes ab = Level0(pszMethod, strName);
+    Bytes abExt = { 'U', 0 };
+    Put32(abExt, dwUnixTime);
+    Put16(abExt, wMode);
+    Put32(abExt, 0);
+    ab.insert(ab.end(), abExt.begin(), abExt.end());
+    ab[0] = (uint8_t)(ab.size() - 2);
+    FixChecksum(ab);
+    return ab;
+}
+
+TEST(LzhReader, SizesPastFourGigabytesAreWhole)
+{
+    std::vector<WHOLE> a = ReadWhole(LoadFixture("handmade.lzh"));
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[4], (WHOLE{ "big.bin", "", 4294967303ULL }));
+    EXPECT_EQ(a[0].qwSize, 5u);
+}
+
+// lha on Unix stores a link as a directory entry named "name|target" (its
+// target may hold "/", which then split the name fields), with the Unix mode
+// of a link; lhasa lists such an entry as the link name. Without a mode the
+// "|" tells; a mode of a directory keeps the entry a directory.
+TEST(LzhReader, SymbolicLinksAreFilesNamedBeforeTheBar)
+{
+    static const uint16_t wLink = 0120777, wDir = 040755;
+    static const struct { const char *pszCase; Bytes ab; WHOLE expected; } aCase[] = {
+        { "level 2, Unix mode of a link, target with components",
+          Level23(2, "-lhd-", { { 2, "d\xFF" "link|..\xFF" "target\xFF" }, { 1, "x" }, { 0x50, Mode(wLink) } }, 0, 0),
+          { "d/link", "", 0 } },
+        { "level 2, no Unix mode", Level23(2, "-lhd-", { { 2, "e\xFF" }, { 1, "nolink|t" } }, 0, 0), { "e/nolink", "", 0 } },
+        { "level 2, Unix mode of a directory", Level23(2, "-lhd-", { { 1, "a|b" }, { 0x50, Mode(wDir) } }, 0, 0),
+          { "a|b/", "", 0 } },
+        { "level 1, Unix mode in an extended header",
+          Level01(1, "-lhd-", "", { { 1, "one|two" }, { 0x50, Mode(wLink) } }, 0), { "one", "", 0 } },
+        { "level 0, Unix extension after the CRC", Level0Unix("-lhd-", "zero|target", wLink), { "zero", "", 0 } },
+        { "level 0, Unix extension of a file", Level0Unix("-lh0-", "plain|bar", 0100644), { "plain|bar", "", 0 } },
+        // ポ is 83 7C: the second byte is no bar.
+        { "CP932 directory whose second byte is 7C", Level0("-lhd-", "\x83\x7C"), { "ポ/", "", 0 } },
+        // あ is E3 81 82, whose last byte would pass for a CP932 lead byte.
+        { "UTF-8 link name from Unix",
+          Level23(2, "-lhd-", { { 1, "\xE3\x81\x82|\xE8\xAA\x9E" }, { 0x50, Mode(wLink) } }, 0, 0),
+          { "あ", "\xE3\x81\x82", 0 } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ReadWhole(c.ab), std::vector<WHOLE>{ c.expected }) << c.pszCase;
+}
+
+// As lha and lhasa do, the Unix time of a level 0 header from Unix wins over
+// its MS-DOS time, as the Unix time extension of level 1 does.
+TEST(LzhReader, Level0UnixExtensionGivesTheTime)
+{
+    std::vector<ENTRY> aEntry = ReadAll(Level0Unix("-lh0-", "t.txt", 0100644, dwUnix2008 + 86400 + 2));
+    EXPECT_EQ(aEntry, (std::vector<ENTRY>{ { "t.txt", 0, "2008/01/02 12:00:02" } }));
+}
+
+TEST(LzhReader, Utf16ToUtf8)
+{
+    static const struct { const char *pszCase; std::string strUtf16; std::string strUtf8; } aCase[] = {
+        { "ASCII and kanji", Utf16({ 'a', 0x8868 }), "a\xE8\xA1\xA8" },
+        { "two bytes", Utf16({ 0x00FC }), "\xC3\xBC" },
+        { "a surrogate pair", Utf16({ 0xD83D, 0xDE00 }), "\xF0\x9F\x98\x80" },
+        { "a lone high surrogate", Utf16({ 0xD83D, 'x' }), "\xEF\xBF\xBD" "x" },
+        { "a lone low surrogate", Utf16({ 0xDE00 }), "\xEF\xBF\xBD" },
+        { "a high surrogate at the end", Utf16({ 'x', 0xD83D }), "x\xEF\xBF\xBD" },
+        { "a NUL ends the text", Utf16({ 'a', 0, 'b' }), "a" },
+        { "an odd byte at the end", Utf16({ 'a' }) + "b", "a" },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(RDR_Utf16ToUtf8((const uint8_t *)c.strUtf16.data(), c.strUtf16.size()), c.strUtf8) << c.pszCase;
+}
+
+// Windows tools write the names in UTF-16 (0x44, 0x45; FFFF between
+// directory components) beside CP932 stand-ins in 0x01 and 0x02.
+TEST(LzhReader, Utf16NamesWinOverTheByteFields)
+{
+    const std::string strNihon = Utf16({ 0x65E5, 0x672C, '.', 't', 'x', 't' });     // 日本.txt
+    const std::string strHyouji = Utf16({ 0x8868, 0x793A, 0xFFFF });                // 表示 + separator
+    const std::string strMei = Utf16({ 0x540D, '.', 't', 'x', 't' });               // 名.txt
+    static const struct { const char *pszCase; Exts aExt; WHOLE expected; } aCase[] = {
+        { "name and directory in UTF-16",
+          { { 1, "????.txt" }, { 2, "??\xFF" }, { 0x44, strNihon }, { 0x45, strHyouji } },
+          { "表示/日本.txt", "\xE8\xA1\xA8\xE7\xA4\xBA/\xE6\x97\xA5\xE6\x9C\xAC.txt", 1 } },
+        { "a UTF-16 directory with a backslash", { { 1, "x.txt" }, { 0x45, Utf16({ 'a', '\\', 'b', 0xFFFF }) } },
+          { "a/b/x.txt", "a/b/x.txt", 1 } },
+        { "a UTF-16 name in an ASCII directory", { { 2, "docs\xFF" }, { 0x44, strMei } },
+          { "docs/名.txt", "docs/\xE5\x90\x8D.txt", 1 } },
+        // 表 is 95 5C: its second byte is no separator.
+        { "a UTF-16 name in a CP932 directory", { { 2, "表\\" }, { 0x44, strMei } }, { "表/名.txt", "", 1 } },
+        { "an empty UTF-16 name is passed over", { { 1, "kept.txt" }, { 0x44, "" } }, { "kept.txt", "", 1 } },
+    };
+    for (const auto &c : aCase) {
+        Bytes ab = Level2(c.aExt);
+        ab[23] = 'W';
+        EXPECT_EQ(ReadWhole(ab), std::vector<WHOLE>{ c.expected }) << c.pszCase;
+    }
+}
+
+// Unix names in UTF-8: FF separators after any character, and "\" too.
+TEST(LzhReader, Utf8NamesFromUnixKeepTheirSeparators)
+{
+    static const struct { const char *pszCase; Exts aExt; WHOLE expected; } aCase[] = {
+        // あ is E3 81 82, whose last byte would pass for a CP932 lead byte.
+        { "FF after あ", { { 2, "\xE3\x81\x82\xFF" }, { 1, "b" } }, { "あ/b", "\xE3\x81\x82/b", 1 } },
+        { "backslash after あ", { { 1, "\xE3\x81\x82\\b" } }, { "あ/b", "\xE3\x81\x82/b", 1 } },
+        { "ASCII stays CP932", { { 2, "dir\xFF" }, { 1, "b" } }, { "dir/b", "", 1 } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ReadWhole(Level2(c.aExt)), std::vector<WHOLE>{ c.expected }) << c.pszCase;
 }

@@ -58,31 +58,91 @@ inline std::string DosText(uint16_t wDate, uint16_t wTime)
     return sz;
 }
 
-// Every entry the reader gives for the archive ab named pszName; false when
-// open refuses it. Each record must hold a NUL; a runaway enumeration fails.
-inline bool ReadEntries(const READER &reader, const Bytes &ab, const char *pszName, std::vector<ENTRY> *paEntry)
+// Whole UTF-8 characters and nothing else.
+inline bool IsUtf8(const std::string &str)
+{
+    const uint8_t *pb = (const uint8_t *)str.data();
+    for (size_t i = 0; i < str.size();) {
+        size_t n = pb[i] < 0x80 ? 1 : pb[i] >= 0xF0 ? 4 : pb[i] >= 0xE0 ? 3 : pb[i] >= 0xC2 ? 2 : 0;
+        if (n == 0 || i + n > str.size())
+            return false;
+        for (size_t k = 1; k < n; k++)
+            if ((pb[i + k] & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Every entry the reader gives for the archive ab named pszName, whole;
+// false when open refuses it. Each path must be terminated, the record must
+// hold the low half of the size, and a runaway enumeration fails.
+inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *pszName,
+                             std::vector<READERENTRY> *paEntry)
 {
     BYTESOURCE src = MEM_Source(ab);
     paEntry->clear();
     void *pState = reader.pfnOpen(&src, pszName);
     if (!pState)
         return false;
-    ArchiveEntryInfo info;
+    READERENTRY entry;
     for (;;) {
-        memset(&info, 0xCC, sizeof(info));
-        if (!reader.pfnNext(pState, &info))
+        memset(&entry, 0xCC, sizeof(entry));
+        if (!reader.pfnNext(pState, &entry))
             break;
+        ArchiveEntryInfo &info = entry.info;
         EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
+        EXPECT_TRUE(memchr(entry.szUtf8Path, '\0', sizeof(entry.szUtf8Path)) != NULL);
         info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
-        paEntry->push_back({ info.szEntryPath, info.dwFileSize, DosText(info.wDosDate, info.wDosTime) });
+        entry.szUtf8Path[sizeof(entry.szUtf8Path) - 1] = '\0';
+        EXPECT_EQ(info.dwFileSize, (uint32_t)entry.qwFileSize) << info.szEntryPath;
+        EXPECT_TRUE(IsUtf8(entry.szUtf8Path)) << info.szEntryPath;
+        paEntry->push_back(entry);
         if (paEntry->size() > 1000) {
             ADD_FAILURE() << "the enumeration does not end";
             break;
         }
     }
-    EXPECT_EQ(reader.pfnNext(pState, &info), 0) << "an ended enumeration stays ended";
+    EXPECT_EQ(reader.pfnNext(pState, &entry), 0) << "an ended enumeration stays ended";
     reader.pfnClose(pState);
     return true;
+}
+
+// The same as path, low 32 bits of the size and DOS date text.
+inline bool ReadEntries(const READER &reader, const Bytes &ab, const char *pszName, std::vector<ENTRY> *paEntry)
+{
+    std::vector<READERENTRY> aWhole;
+    bool bOpened = ReadWholeEntries(reader, ab, pszName, &aWhole);
+    paEntry->clear();
+    for (const READERENTRY &e : aWhole)
+        paEntry->push_back({ e.info.szEntryPath, e.info.dwFileSize, DosText(e.info.wDosDate, e.info.wDosTime) });
+    return bOpened;
+}
+
+// What an entry holds beyond the record: its path in both forms and the whole size.
+struct WHOLE {
+    std::string strPath;
+    std::string strUtf8;
+    uint64_t qwSize;
+    bool operator==(const WHOLE &o) const
+    {
+        return strPath == o.strPath && strUtf8 == o.strUtf8 && qwSize == o.qwSize;
+    }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const WHOLE &e)
+{
+    return os << "{\"" << e.strPath << "\", \"" << e.strUtf8 << "\", " << e.qwSize << "}";
+}
+
+inline std::vector<WHOLE> WholeEntries(const READER &reader, const Bytes &ab, const char *pszName)
+{
+    std::vector<READERENTRY> aWhole;
+    ReadWholeEntries(reader, ab, pszName, &aWhole);
+    std::vector<WHOLE> a;
+    for (const READERENTRY &e : aWhole)
+        a.push_back({ e.info.szEntryPath, e.szUtf8Path, e.qwFileSize });
+    return a;
 }
 
 // tests/archive/fixtures/<pszKind>/<pszName>, whole.

@@ -1,6 +1,7 @@
 // The built-in TAR reader over archives made by GNU tar, gzip, bzip2 and
 // ncompress (fixtures/tar/make-tar.sh; tar-tvf.txt holds what tar lists for
 // them) and over hand-built headers. Times are those of Asia/Tokyo.
+#include <zlib.h>
 #include "reader_support.h"
 
 // Every entry the reader gives; false when open refuses the data.
@@ -378,4 +379,134 @@ TEST(TarReader, HostileSizesEndWithoutHugeAllocations)
     AddFile(ab, "next", 2);
     EXPECT_EQ(ReadAll(ab), (std::vector<ENTRY>{ { "still-read", 1, "2008/04/13 10:20:30" },
                                                 { "next", 2, "2008/04/13 10:20:30" } }));
+}
+
+// --- What earlier versions got wrong, and entries beyond the archiver record.
+
+// No data follows a directory entry, whatever its size field says (old
+// archivers wrote the directory's own size there), GNU tar and bsdtar agree;
+// GNU tar passes over data after a v7 directory ("name/") and loses the next
+// entry, bsdtar does not, nor does this reader. A GNU dumpdir 'D' has data.
+TEST(TarReader, DirectoriesHaveNoDataWhateverTheirSize)
+{
+    Bytes ab;
+    AddHeader(ab, "dir", '5', 512);
+    AddFile(ab, "after-dir", 3);
+    AddHeader(ab, "v7dir/", '0', 1024);
+    AddFile(ab, "after-v7dir", 4);
+    AddHeader(ab, "dump", 'D', 7);
+    AddData(ab, std::string("Ya.txt\0", 7));
+    AddFile(ab, "after-dump", 5);
+    AddEnd(ab);
+    const std::vector<ENTRY> aExpected = {
+        { "dir/", 0, "2008/04/13 10:20:30" },
+        { "after-dir", 3, "2008/04/13 10:20:30" },
+        { "v7dir/", 0, "2008/04/13 10:20:30" },
+        { "after-v7dir", 4, "2008/04/13 10:20:30" },
+        { "dump/", 0, "2008/04/13 10:20:30" },
+        { "after-dump", 5, "2008/04/13 10:20:30" },
+    };
+    EXPECT_EQ(ReadAll(ab), aExpected);
+}
+
+// A Solaris ACL record ('A') carries attributes of the entry after it, as the
+// pax records do: it is no entry of its own (bsdtar folds it too; GNU tar
+// lists it as a file of an unknown type).
+TEST(TarReader, AclRecordsFoldIntoTheNextEntry)
+{
+    Bytes ab;
+    const std::string strAcl("1000007\0user::rw-,group::r--,other::r--\0", 41);
+    AddHeader(ab, "file.txt", 'A', strAcl.size());
+    AddData(ab, strAcl);
+    AddFile(ab, "file.txt", 3);
+    AddFile(ab, "next", 1);
+    AddEnd(ab);
+    EXPECT_EQ(ReadAll(ab), (std::vector<ENTRY>{ { "file.txt", 3, "2008/04/13 10:20:30" },
+                                                 { "next", 1, "2008/04/13 10:20:30" } }));
+}
+
+static Bytes Gzip(const Bytes &abData)
+{
+    z_stream z;
+    memset(&z, 0, sizeof(z));
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes ab(deflateBound(&z, (uLong)abData.size()) + 32);
+    z.next_in = (Bytef *)abData.data();
+    z.avail_in = (uInt)abData.size();
+    z.next_out = ab.data();
+    z.avail_out = (uInt)ab.size();
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    ab.resize(z.total_out);
+    deflateEnd(&z);
+    return ab;
+}
+
+static Bytes ZerosThen(size_t cbZeros, const std::string &strAfter)
+{
+    Bytes ab(cbZeros, 0);
+    PutText(ab, strAfter);
+    return ab;
+}
+
+// A compressed file whose data begins with a zero block (a disk image) is a
+// tar only when nothing but zeros follows; otherwise it is the one entry of a
+// compressed file. bsdtar takes every such file for an empty tar.
+TEST(TarReader, ZeroBlockIsAnEmptyTarOnlyWhenZerosFollow)
+{
+    static const struct { const char *pszCase; Bytes ab; std::vector<ENTRY> aExpected; } aCase[] = {
+        { "512 zeros, then data", Gzip(ZerosThen(512, "hello")), { { "image.img", 517, "0000/00/00 00:00:00" } } },
+        { "a megabyte of zeros, then a byte", Gzip(ZerosThen(1 << 20, "x")),
+          { { "image.img", (1 << 20) + 1, "0000/00/00 00:00:00" } } },
+        { "zeros only: an empty tar", Gzip(ZerosThen(10240, "")), {} },
+        { "a zero block only", Gzip(ZerosThen(512, "")), {} },
+        { "a zero block, then a header", [] {
+              Bytes abTar(512, 0);
+              AddFile(abTar, "hidden", 1);
+              AddEnd(abTar);
+              return Gzip(abTar);
+          }(), { { "image.img", 2560, "0000/00/00 00:00:00" } } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ReadAll(c.ab, "C:\\data\\image.img.gz"), c.aExpected) << c.pszCase;
+    // Plain data has no single-entry form: it is no tar.
+    std::vector<ENTRY> aEntry;
+    EXPECT_FALSE(ReadAll(ZerosThen(512, "data"), "image.tar", &aEntry));
+}
+
+TEST(TarReader, SizesPastFourGigabytesAreWhole)
+{
+    Bytes ab;
+    size_t off = AddHeader(ab, "base256.bin", '0', 0);
+    PutBase256(ab, off + 124, 12, 0x140000010ULL);
+    SetChecksum(ab, off);
+    AddData(ab, std::string(512, 'd'));
+    std::vector<WHOLE> aBase256 = WholeEntries(TAR_Reader, ab, "a.tar");
+    EXPECT_EQ(aBase256, (std::vector<WHOLE>{ { "base256.bin", "", 0x140000010ULL } }));
+
+    ab.clear();
+    AddExtended(ab, 'x', PaxRecord("size", "6000000000"));
+    AddHeader(ab, "pax.bin", '0', 0);
+    AddData(ab, "short");
+    EXPECT_EQ(WholeEntries(TAR_Reader, ab, "a.tar"), (std::vector<WHOLE>{ { "pax.bin", "", 6000000000ULL } }));
+
+    ab.clear();
+    AddExtended(ab, 'x', PaxRecord("GNU.sparse.realsize", "7000000000"));
+    AddFile(ab, "sparse.bin", 1);
+    AddEnd(ab);
+    EXPECT_EQ(WholeEntries(TAR_Reader, ab, "a.tar"), (std::vector<WHOLE>{ { "sparse.bin", "", 7000000000ULL } }));
+}
+
+// Names that are UTF-8 come whole in UTF-8 too; CP932 names have none.
+TEST(TarReader, Utf8PathsOfUtf8Names)
+{
+    std::vector<WHOLE> a = WholeEntries(TAR_Reader, LoadFixture("gnu.tar"), "gnu.tar");
+    ASSERT_EQ(a.size(), aGnu.size());
+    EXPECT_EQ(a[2], (WHOLE{ "src/日本語.txt", "src/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", 16 }));
+    EXPECT_EQ(a[0].strUtf8, "");
+    Bytes ab;
+    AddFile(ab, "\x95\x5C.txt", 1);
+    AddHeader(ab, "\xE8\xA1\xA8", '5', 0);
+    AddEnd(ab);
+    EXPECT_EQ(WholeEntries(TAR_Reader, ab, "a.tar"),
+              (std::vector<WHOLE>{ { "表.txt", "", 1 }, { "表/", "\xE8\xA1\xA8/", 0 } }));
 }

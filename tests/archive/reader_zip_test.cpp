@@ -66,13 +66,15 @@ struct CENTRAL {
     std::string strExtra;
     uint16_t wFlags;
     uint32_t dwSize;
+    uint8_t bHost = 0;      // made by: FAT
 };
 
 static Bytes Central(const CENTRAL &c)
 {
     Bytes ab;
     PutText(ab, "PK\x01\x02");
-    Put16(ab, 20);          // made by: FAT
+    ab.push_back(20);
+    ab.push_back(c.bHost);
     Put16(ab, 20);
     Put16(ab, c.wFlags);
     Put16(ab, 0);           // stored
@@ -242,4 +244,73 @@ TEST(ZipReader, CutsLongNamesOnCharacterBoundaries)
     ASSERT_EQ(aDir.size(), 1u);
     EXPECT_EQ(aFile[0].strPath, "ab" + strKanji.substr(0, 530));  // 532 bytes: one more character would pass 533
     EXPECT_EQ(aDir[0].strPath, strKanji.substr(0, 532) + "/");
+}
+
+// --- Entries beyond the archiver record: whole sizes and UTF-8 paths.
+
+static std::vector<WHOLE> ReadWhole(const Bytes &ab)
+{
+    return WholeEntries(ZIP_Reader, ab, "test.zip");
+}
+
+static Bytes OneEntry(const CENTRAL &c)
+{
+    return Cat({ Central(c), EndRecord(1, 0, 0, 0) });
+}
+
+TEST(ZipReader, SizesPastFourGigabytesAreWhole)
+{
+    std::vector<WHOLE> a = ReadWhole(LoadFixture("handmade.zip"));
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[3], (WHOLE{ "big.bin", "", 4294967301ULL }));
+    std::string strZip64;
+    Bytes abSize;
+    Put64(abSize, 0x123456789ULL);
+    strZip64 = Extra(0x0001, std::string(abSize.begin(), abSize.end()), 8);
+    EXPECT_EQ(ReadWhole(OneEntry({ "z", strZip64, 0, 0xFFFFFFFF })), (std::vector<WHOLE>{ { "z", "", 0x123456789ULL } }));
+}
+
+// Names stored in Unicode, or taken for UTF-8, come whole in UTF-8 too; CP932
+// names have none.
+TEST(ZipReader, Utf8PathsOfUnicodeNames)
+{
+    std::vector<WHOLE> aPython = ReadWhole(LoadFixture("python-utf8.zip"));
+    ASSERT_EQ(aPython.size(), 3u);
+    EXPECT_EQ(aPython[1].strUtf8, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/\xE8\xA1\xA8\xE7\xA4\xBA.txt");
+    EXPECT_EQ(aPython[2].strUtf8, "");              // ASCII, not flagged
+    EXPECT_EQ(ReadWhole(OneEntry({ "flagged.txt", "", 0x0800, 1 }))[0].strUtf8, "flagged.txt");
+    std::vector<WHOLE> aHand = ReadWhole(LoadFixture("handmade.zip"));
+    ASSERT_EQ(aHand.size(), 8u);
+    EXPECT_EQ(aHand[0].strUtf8, "");                // CP932 bytes
+    EXPECT_EQ(aHand[1].strUtf8, "\xE6\xBC\xA2\xE5\xAD\x97.txt");  // Unicode path field
+    EXPECT_EQ(ReadWhole(LoadFixture("info-zip.zip"))[3].strUtf8, "\xE8\xA1\xA8\xE7\xA4\xBA.txt");  // unflagged UTF-8
+
+    // Bytes that are no UTF-8 in a flagged name become U+FFFD.
+    EXPECT_EQ(ReadWhole(OneEntry({ "a\xFF" "b", "", 0x0800, 1 }))[0].strUtf8, "a\xEF\xBF\xBD" "b");
+    // Whole characters up to 2047 bytes; a directory keeps its "/".
+    std::string strLong;
+    for (int i = 0; i < 700; i++)
+        strLong += "\xE8\xA1\xA8";
+    std::vector<WHOLE> aLong = ReadWhole(OneEntry({ strLong + "x/", "", 0x0800, 0 }));
+    ASSERT_EQ(aLong.size(), 1u);
+    EXPECT_EQ(aLong[0].strUtf8, strLong.substr(0, 682 * 3) + "/");
+}
+
+// Windows tools (PowerShell 5.1's Compress-Archive among them) separate with
+// "\": read so when the host is MS-DOS or Windows and the name holds no "/".
+TEST(ZipReader, BackslashSeparatesNamesOfDosHosts)
+{
+    static const struct { const char *pszCase; CENTRAL c; WHOLE expected; } aCase[] = {
+        { "FAT host", { "arc\\test", "", 0, 1, 0 }, { "arc/test", "", 1 } },
+        { "NTFS host, a directory", { "arc\\sub\\", "", 0, 0, 10 }, { "arc/sub/", "", 0 } },
+        { "VFAT host", { "a\\b", "", 0, 1, 14 }, { "a/b", "", 1 } },
+        { "Unix host", { "arc\\test", "", 0, 1, 3 }, { "arc\\test", "", 1 } },
+        { "a name that holds \"/\" too", { "a/arc\\test", "", 0, 1, 0 }, { "a/arc\\test", "", 1 } },
+        // 表 is 95 5C: its second byte is no separator.
+        { "CP932 with a 5C second byte", { "表\\x", "", 0, 1, 0 }, { "表/x", "", 1 } },
+        { "UTF-8 flagged", { "\xE8\xA1\xA8\\x", "", 0x0800, 1, 0 }, { "表/x", "\xE8\xA1\xA8/x", 1 } },
+        { "UTF-8 unflagged", { "\xE8\xA1\xA8\\x", "", 0, 1, 0 }, { "表/x", "\xE8\xA1\xA8/x", 1 } },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(ReadWhole(OneEntry(c.c)), std::vector<WHOLE>{ c.expected }) << c.pszCase;
 }

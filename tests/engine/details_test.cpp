@@ -126,7 +126,7 @@ TEST(Version, ListingColumn)
     TRUN run = T_Run(sDir, sScratch + "\\out.txt", opt);
     EXPECT_EQ(run.sOutput, TS_Lines({ sDir, "├─a.dll\t" + sLongVersion, "├─b.dll\t1.2.3 (040904B0)",
                                      "└─c.txt\t" }));
-    TRUN utf8 = T_Run(sDir, sScratch + "\out8.txt", opt, TS_SHELL_ACCEPT, LIST_FORMAT_TEXT_UTF8);
+    TRUN utf8 = T_Run(sDir, sScratch + "\\out8.txt", opt, TS_SHELL_ACCEPT, LIST_FORMAT_TEXT_UTF8);
     EXPECT_EQ(utf8.sOutput, "\xEF\xBB\xBF" + T_Utf8(TS_Lines({ sDir, "├─a.dll\t" + sWholeVersion,
                                                              "├─b.dll\t1.2.3 (040904B0)", "└─c.txt\t" })));
 }

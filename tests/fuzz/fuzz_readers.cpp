@@ -34,11 +34,29 @@ static const struct {
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
 };
 
-// Every record handed out must be a terminated path within its 560 bytes.
-static void FUZZ_CheckEntry(const ArchiveEntryInfo *pInfo)
+// Every entry handed out holds terminated paths within its buffers, the low
+// half of its size in the record, and whole UTF-8 characters in its UTF-8 path.
+static void FUZZ_CheckUtf8(const char *psz)
 {
-    if (!memchr(pInfo->szEntryPath, '\0', sizeof(pInfo->szEntryPath)))
+    const uint8_t *pb = (const uint8_t *)psz;
+    for (size_t i = 0; pb[i];) {
+        size_t n = pb[i] < 0x80 ? 1 : pb[i] >= 0xF0 ? 4 : pb[i] >= 0xE0 ? 3 : pb[i] >= 0xC2 ? 2 : 0;
+        if (n == 0)
+            __builtin_trap();
+        for (size_t k = 1; k < n; k++)
+            if ((pb[i + k] & 0xC0) != 0x80)
+                __builtin_trap();
+        i += n;
+    }
+}
+
+static void FUZZ_CheckEntry(const READERENTRY *pEntry)
+{
+    if (!memchr(pEntry->info.szEntryPath, '\0', sizeof(pEntry->info.szEntryPath)) ||
+        !memchr(pEntry->szUtf8Path, '\0', sizeof(pEntry->szUtf8Path)) ||
+        pEntry->info.dwFileSize != (uint32_t)pEntry->qwFileSize)
         __builtin_trap();
+    FUZZ_CheckUtf8(pEntry->szUtf8Path);
 }
 
 static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const char *pszName)
@@ -46,14 +64,14 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
     void *pState = pReader->pfnOpen(pSrc, pszName);
     if (!pState)
         return;
-    ArchiveEntryInfo info;
+    READERENTRY entry;
     int cEntries = 0;
-    while (pReader->pfnNext(pState, &info)) {
-        FUZZ_CheckEntry(&info);
+    while (pReader->pfnNext(pState, &entry)) {
+        FUZZ_CheckEntry(&entry);
         if (++cEntries > 1000000)
             __builtin_trap();   // an enumeration that does not end
     }
-    if (pReader->pfnNext(pState, &info))
+    if (pReader->pfnNext(pState, &entry))
         __builtin_trap();       // an ended enumeration must stay ended
     pReader->pfnClose(pState);
 }
