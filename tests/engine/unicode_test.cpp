@@ -139,3 +139,52 @@ TEST_F(Unicode, RootOutsideCp932)
     EXPECT_EQ(run.sOutput, "\xEF\xBB\xBF" + T_Utf8Lines({ sCafe, L"\u251C\u2500a.txt", L"\u2514\u2500inner",
                                                          L"    \u2514\u2500b.txt" }));
 }
+
+// A stored ZIP holding one empty file whose name is flagged as UTF-8.
+static std::string T_Utf8NamedZip(const std::string &sName)
+{
+    auto le = [](std::string &s, unsigned v, int cb) {
+        for (int i = 0; i < cb; i++)
+            s += (char)((v >> (8 * i)) & 0xFF);
+    };
+    std::string s = "PK\x03\x04";
+    le(s, 10, 2); le(s, 0x0800, 2); le(s, 0, 2); le(s, 0, 2); le(s, 0x21, 2);
+    le(s, 0, 4); le(s, 0, 4); le(s, 0, 4); le(s, (unsigned)sName.size(), 2); le(s, 0, 2);
+    s += sName;
+    size_t cbLocal = s.size();
+    s += "PK\x01\x02";
+    le(s, 20, 2); le(s, 10, 2); le(s, 0x0800, 2); le(s, 0, 2); le(s, 0, 2); le(s, 0x21, 2);
+    le(s, 0, 4); le(s, 0, 4); le(s, 0, 4); le(s, (unsigned)sName.size(), 2); le(s, 0, 2); le(s, 0, 2);
+    le(s, 0, 2); le(s, 0, 2); le(s, 0, 4); le(s, 0, 4);
+    s += sName;
+    size_t cbCentral = s.size() - cbLocal;
+    s += "PK\x05\x06";
+    le(s, 0, 2); le(s, 0, 2); le(s, 1, 2); le(s, 1, 2); le(s, (unsigned)cbCentral, 4); le(s, (unsigned)cbLocal, 4);
+    le(s, 0, 2);
+    return s;
+}
+
+// Names that the archive stores in UTF-8 stay whole in UTF-8 output, in an
+// archive whose own name CP932 lacks.
+TEST_F(Unicode, ArchiveNamesInUtf8Output)
+{
+    const std::wstring sEmpty = sRoot + L"\\plain";
+    ASSERT_TRUE(DeleteFileW((sEmpty + L"\\d.txt").c_str()));
+    const std::wstring sZip = sEmpty + L"\\\uD55C.zip";
+    const std::string sBytes = T_Utf8NamedZip(TEXT_ToUtf8(L"Caf\u00E9/\U0001F600.txt"));
+    HANDLE h = CreateFileW(sZip.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD cb = 0;
+    WriteFile(h, sBytes.data(), (DWORD)sBytes.size(), &cb, NULL);
+    CloseHandle(h);
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.ArchiveMask = 2;
+    TRUN run = T_Run("", sOut, opt, TS_SHELL_ACCEPT, LIST_FORMAT_TEXT_UTF8, &sEmpty);
+    EXPECT_EQ(run.sOutput, "\xEF\xBB\xBF" + T_Utf8Lines({ sEmpty, L"\u2514\u2500\uD55C.zip",
+                                                         L"    \u2514\u2500Caf\u00E9",
+                                                         L"        \u2514\u2500\U0001F600.txt" }));
+    EXPECT_EQ(T_Sum(run.aDelta), 3);
+    opt.FileListMode = 1;
+    TRUN flat = T_Run("", sOut, opt, TS_SHELL_ACCEPT, LIST_FORMAT_TEXT_CP932, &sEmpty);
+    EXPECT_EQ(flat.sOutput, T_Cp932Lines({ sEmpty, sEmpty + L"\\\uD55C.zip", L"Caf\u00E9/\U0001F600.txt" }));
+}
