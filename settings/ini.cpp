@@ -64,6 +64,28 @@ int INI_GetPathListStringF(const char *pszKeyFormat, int iIndex, char *pszBuf, D
     return INI_GetPathListString(szKey, pszBuf, dwSize);
 }
 
+// The profile function gives size - 1 bytes when the value does not fit:
+// grow the buffer until it does.
+static std::string INI_GetWholeString(const char *pszSection, const char *pszKey)
+{
+    std::string s(1024, '\0');
+    for (;;) {
+        DWORD cb = GetPrivateProfileStringA(pszSection, pszKey, "", &s[0], (DWORD)s.size(), SETTINGS_FILE);
+        if (cb + 1 < s.size()) {
+            s.resize(cb);
+            return s;
+        }
+        s.resize(s.size() * 2);
+    }
+}
+
+std::string INI_GetPathListWholeStringF(const char *pszKeyFormat, int iIndex)
+{
+    char szKey[256];
+    wnsprintfA(szKey, sizeof szKey, pszKeyFormat, iIndex);
+    return INI_GetWholeString(szPathListSection, szKey);
+}
+
 int INI_WritePathListString(const char *pszKey, const char *pszValue)
 {
     return INI_WriteString(szPathListSection, pszKey, pszValue);

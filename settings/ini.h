@@ -1,6 +1,7 @@
 // Access to the settings file. Every read and write of it goes through here.
 #pragma once
 #include <windows.h>
+#include <string>
 
 // A bare name: the profile functions keep it in the Windows directory, where
 // the files of earlier installations already are, whatever the current directory.
@@ -20,6 +21,8 @@ int INI_WriteInt(const char *pszSection, const char *pszKey, int iValue);
 int INI_GetPathListInt(const char *pszKey);
 int INI_GetPathListString(const char *pszKey, char *pszBuf, DWORD dwSize);
 int INI_GetPathListStringF(const char *pszKeyFormat, int iIndex, char *pszBuf, DWORD dwSize);
+// The whole value, however long; empty when the key is missing.
+std::string INI_GetPathListWholeStringF(const char *pszKeyFormat, int iIndex);
 int INI_WritePathListString(const char *pszKey, const char *pszValue);
 int INI_WritePathListStringF(const char *pszKeyFormat, int iIndex, const char *pszValue);
 int INI_WritePathListInt(const char *pszKey, int iValue);

@@ -1,4 +1,5 @@
-// The listing options in section "CheckStatus" of the settings file.
+// The listing options in section "CheckStatus" of the settings file, and the
+// options beyond them in section "Extra".
 #pragma once
 
 #include "engine/options.h"
@@ -7,3 +8,8 @@
 void OPTIONS_Load(LISTOPTIONS *pOptions);
 // The nine fields into the file.
 void OPTIONS_Save(const LISTOPTIONS *pOptions);
+
+// The keys of "Extra" into *pExtra: a missing key keeps the field's value, a
+// value out of its range reads as 0.
+void OPTIONS_LoadExtra(LISTEXTRA *pExtra);
+void OPTIONS_SaveExtra(const LISTEXTRA *pExtra);

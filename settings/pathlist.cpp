@@ -1,85 +1,121 @@
 #include "settings/pathlist.h"
 #include "settings/ini.h"
-#include "engine/sys.h"
-#include "ui/shell.h"
+#include "engine/text.h"
 
 static const char szNumKey[]     = "Num";
 static const char szPathFormat[] = "PATH%d";
 
-static void PATHLIST_Report(const char *pszText)
+// A path that CP932 cannot hold, or that does not fit the classic 259 bytes,
+// is kept as this marker and its UTF-8 bytes, each byte outside the printable
+// ASCII range (and "%") as "%XX". No Windows path begins with "<", so a
+// reader that knows only CP932 values takes it for no path.
+static const char szUtf8Marker[] = "<UTF-8>";
+static const int  cbMarker       = sizeof szUtf8Marker - 1;
+static const int  cbPlainMax     = 259;
+
+static bool PATHLIST_IsMarked(const std::string &s)
 {
-    SYS_MessageBox(hMainDlg, pszText, NULL, MB_OK);
+    return s.compare(0, cbMarker, szUtf8Marker) == 0;
 }
 
-static bool PATHLIST_Refused(int iResult)
+static bool PATHLIST_KeepsAsIs(char ch)
 {
-    return iResult == CB_ERR || iResult == CB_ERRSPACE;
+    return ch > ' ' && ch < 0x7F && ch != '%';
 }
 
-// Removes the first item equal to the path, ignoring case.
-static void PATHLIST_RemoveFirstCopy(const char *pszPath)
+static std::string PATHLIST_Encode(const std::wstring &wsPath)
 {
-    int n = COMBO_GetCount();
-    for (int i = 0; i < n; i++) {
-        char szItem[260];
-        COMBO_GetLBText(i, szItem, sizeof szItem);
-        if (lstrcmpiA(szItem, pszPath) == 0) {
-            COMBO_DeleteString(i);
-            return;
+    static const char szHex[] = "0123456789ABCDEF";
+    std::string s = szUtf8Marker;
+    for (char ch : TEXT_ToUtf8(wsPath)) {
+        if (PATHLIST_KeepsAsIs(ch)) {
+            s += ch;
+            continue;
         }
+        s += '%';
+        s += szHex[(BYTE)ch >> 4];
+        s += szHex[(BYTE)ch & 15];
     }
+    return s;
 }
 
-// Drops the oldest items until there is room for one more below the limit.
-static void PATHLIST_MakeRoom(void)
+static int PATHLIST_HexDigit(char ch)
 {
-    int n;
-    while ((n = COMBO_GetCount()) >= PATHLIST_MAX) {
-        if (COMBO_DeleteString(n - 1) == CB_ERR)
-            return;
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+// The path of a marked value; empty when a "%" lacks its two digits or the
+// bytes are no UTF-8.
+static std::wstring PATHLIST_Decode(const std::string &sValue)
+{
+    std::string sUtf8;
+    for (size_t i = cbMarker; i < sValue.size(); i++) {
+        if (sValue[i] != '%') {
+            sUtf8 += sValue[i];
+            continue;
+        }
+        int iHigh = i + 2 < sValue.size() ? PATHLIST_HexDigit(sValue[i + 1]) : -1;
+        int iLow  = iHigh >= 0 ? PATHLIST_HexDigit(sValue[i + 2]) : -1;
+        if (iLow < 0)
+            return std::wstring();
+        sUtf8 += (char)(iHigh * 16 + iLow);
+        i += 2;
     }
+    if (sUtf8.empty()
+        || !MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, sUtf8.data(), (int)sUtf8.size(), NULL, 0))
+        return std::wstring();
+    return TEXT_FromUtf8(sUtf8.data(), (int)sUtf8.size());
 }
 
-void PATHLIST_Add(const char *pszPath)
+// Every path that CP932 holds within the classic bound is written as before.
+static std::string PATHLIST_ValueOf(const std::wstring &wsPath)
 {
-    PATHLIST_RemoveFirstCopy(pszPath);
-    PATHLIST_MakeRoom();
-    if (PATHLIST_Refused(COMBO_InsertString(pszPath, 0)))
-        PATHLIST_Report("COMBO_InsertString");
+    BOOL bLost = FALSE;
+    std::string s = TEXT_ToCp932(wsPath, &bLost);
+    if (bLost || s.size() > (size_t)cbPlainMax || PATHLIST_IsMarked(s))
+        return PATHLIST_Encode(wsPath);
+    return s;
 }
 
-void PATHLIST_Save(void)
+// A plain value is cut to the classic 259 bytes; a marked one is read whole.
+static std::wstring PATHLIST_ReadEntry(int iIndex)
+{
+    char szValue[cbPlainMax + 1];
+    INI_GetPathListStringF(szPathFormat, iIndex, szValue, sizeof szValue);
+    std::string sValue = szValue;
+    if (!PATHLIST_IsMarked(sValue))
+        return TEXT_FromCp932(sValue.c_str());
+    return PATHLIST_Decode(INI_GetPathListWholeStringF(szPathFormat, iIndex));
+}
+
+void PATHLIST_Save(const std::vector<std::wstring> &awsPath)
 {
     INI_WritePathListInt(szNumKey, 0);
     for (int i = 0; i < PATHLIST_MAX; i++)
         INI_WritePathListStringF(szPathFormat, i, "");
 
-    int n = COMBO_GetCount();
-    if (n < 0)
-        n = 0;
+    int n = (int)awsPath.size();
     INI_WritePathListInt(szNumKey, n);
-    for (int i = 0; i < n; i++) {
-        char szItem[260];
-        COMBO_GetLBText(i, szItem, sizeof szItem);
-        INI_WritePathListStringF(szPathFormat, i, szItem);
-    }
+    for (int i = 0; i < n; i++)
+        INI_WritePathListStringF(szPathFormat, i, PATHLIST_ValueOf(awsPath[i]).c_str());
 }
 
-void PATHLIST_Load(void)
+std::vector<std::wstring> PATHLIST_Load(void)
 {
+    std::vector<std::wstring> awsPath;
     int iNum = INI_GetPathListInt(szNumKey);
     for (int i = 0; i < iNum; i++) {
-        char szPath[260];
-        INI_GetPathListStringF(szPathFormat, i, szPath, sizeof szPath);
-        if (szPath[0] != '\0') {
-            if (PATHLIST_Refused(COMBO_AddString(szPath)))
-                PATHLIST_Report("COMBO_AddString");
-            continue;
-        }
-        PATHLIST_Report("INI登録内容不正！？");
+        awsPath.push_back(PATHLIST_ReadEntry(i));
         // Every save writes the first PATHLIST_MAX keys; a gap beyond them means
         // Num outruns the file, which must not cost one box per missing index.
-        if (i >= PATHLIST_MAX)
-            return;
+        if (awsPath.back().empty() && i >= PATHLIST_MAX)
+            break;
     }
+    return awsPath;
 }

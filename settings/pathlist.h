@@ -1,16 +1,14 @@
-// The path history: the item list of control 1000 of hMainDlg, kept in
-// section "PathList" of the settings file.
+// The path history in section "PathList" of the settings file: a list of
+// paths, the most recent first. Values only; the main dialog shows them.
 #pragma once
+#include <string>
+#include <vector>
 
 #define PATHLIST_MAX 9
 
-void PATHLIST_Add(const char *pszPath);
-void PATHLIST_Save(void);
-void PATHLIST_Load(void);
-
-int COMBO_AddString(const char *pszText);
-int COMBO_InsertString(const char *pszText, int iIndex);
-int COMBO_DeleteString(int iIndex);
-int COMBO_GetCount(void);
-int COMBO_GetLBTextLen(int iIndex);
-int COMBO_GetLBText(int iIndex, char *pszBuf, int cbBuf);
+// The entries below Num, in file order. An empty path marks an entry that is
+// missing, empty or not readable as a path; a marked entry beyond the first
+// PATHLIST_MAX keys ends the list.
+std::vector<std::wstring> PATHLIST_Load(void);
+// Clears the first PATHLIST_MAX keys, then writes Num and every path.
+void PATHLIST_Save(const std::vector<std::wstring> &awsPath);

@@ -2,23 +2,30 @@
 #include <shlobj.h>
 #include <commdlg.h>
 
-#define DLG_CODEPAGE 932
+// The longest path the system takes, with its NUL.
+#define DLG_PATH_MAX 32768
 
-static const char szBrowseTitle[] = "ディレクトリを選択してください";
-static const char szSaveTitle[]   = "保存ファイル名を指定してください";
+static const WCHAR szBrowseTitle[] = L"ディレクトリを選択してください";
+static const WCHAR szSaveTitle[]   = L"保存ファイル名を指定してください";
 
 static const struct {
-    char szDescription[16];
-    char szPattern[16];
+    const WCHAR *pszDescription;
+    const WCHAR *pszPattern;
 } aSaveFilter[] = {
-    { "*.txt", "*.txt" },
-    { "*.*",   "*.*" },
+    { L"*.txt", L"*.txt" },
+    { L"*.*",   L"*.*" },
 };
 
-int DLG_BrowseFolder(HINSTANCE, HWND hOwner, const char *pszPath, char *pszResult)
+// A buffer filled by the system: its text up to the first NUL.
+static std::wstring DLG_TextOf(const std::wstring &wsBuffer)
 {
-    char szDisplayName[MAX_PATH] = "";
-    BROWSEINFOA bi = {};
+    return std::wstring(wsBuffer.c_str());
+}
+
+int DLG_BrowseFolder(HINSTANCE, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
+{
+    WCHAR szDisplayName[MAX_PATH] = L"";
+    BROWSEINFOW bi = {};
     bi.hwndOwner      = hOwner;
     bi.pszDisplayName = szDisplayName;
     bi.lpszTitle      = szBrowseTitle;
@@ -26,113 +33,93 @@ int DLG_BrowseFolder(HINSTANCE, HWND hOwner, const char *pszPath, char *pszResul
     bi.lpfn           = DLG_BrowseCallback;
     bi.lParam         = (LPARAM)pszPath;
 
-    LPITEMIDLIST pidl = SHBrowseForFolderA(&bi);
+    LPITEMIDLIST pidl = SHBrowseForFolderW(&bi);
     if (!pidl)
         return 0;
-    char szPath[MAX_PATH] = "";
-    int iChosen = SHGetPathFromIDListA(pidl, szPath) ? 1 : 0;
+    // The Ex form is not bound to MAX_PATH.
+    std::wstring wsPath(DLG_PATH_MAX, L'\0');
+    int iChosen = SHGetPathFromIDListEx(pidl, &wsPath[0], DLG_PATH_MAX, GPFIDL_DEFAULT) ? 1 : 0;
     CoTaskMemFree(pidl);
     if (iChosen)
-        lstrcpynA(pszResult, szPath, MAX_PATH);
+        *pwsResult = DLG_TextOf(wsPath);
     return iChosen;
 }
 
 int CALLBACK DLG_BrowseCallback(HWND hWnd, UINT uMsg, LPARAM, LPARAM lpData)
 {
     if (uMsg == BFFM_INITIALIZED)
-        SendMessageA(hWnd, BFFM_SETSELECTIONA, TRUE, lpData);
+        SendMessageW(hWnd, BFFM_SETSELECTIONW, TRUE, lpData);
     return 0;
 }
 
-static int DLG_AppendWithZero(char *pszFilter, int iPos, const char *psz)
+// Each description and pattern with its NUL, then one more NUL.
+static std::wstring DLG_BuildFilter(void)
 {
-    int cb = lstrlenA(psz) + 1;
-    CopyMemory(pszFilter + iPos, psz, cb);
-    return iPos + cb;
-}
-
-// Each description and pattern with its zero byte, then one more zero byte.
-// pszFilter holds sizeof aSaveFilter + 1 bytes, which every entry fits.
-static void DLG_BuildFilter(char *pszFilter)
-{
-    int iPos = 0;
+    std::wstring wsFilter;
     for (const auto &f : aSaveFilter) {
-        iPos = DLG_AppendWithZero(pszFilter, iPos, f.szDescription);
-        iPos = DLG_AppendWithZero(pszFilter, iPos, f.szPattern);
+        wsFilter.append(f.pszDescription).push_back(L'\0');
+        wsFilter.append(f.pszPattern).push_back(L'\0');
     }
-    pszFilter[iPos] = '\0';
+    wsFilter.push_back(L'\0');
+    return wsFilter;
 }
 
-// The last ch in a code-page-932 text, never the second byte of a double-byte character.
-static char *DLG_FindLast(char *psz, char ch)
+// Splits wsPath at its last backslash or, failing that, its last slash: the
+// folder goes to *pwsFolder, the name to *pwsName. FALSE when there is no
+// separator.
+static BOOL DLG_SplitPath(const std::wstring &wsPath, std::wstring *pwsFolder, std::wstring *pwsName)
 {
-    char *pLast = NULL;
-    while (*psz) {
-        if (*psz == ch)
-            pLast = psz;
-        if (IsDBCSLeadByteEx(DLG_CODEPAGE, (BYTE)*psz) && psz[1])
-            psz++;
-        psz++;
-    }
-    return pLast;
-}
-
-// Splits a copy of pszPath at its last backslash or, failing that, its last
-// slash: the folder stays in pszFolder, the name goes to pszName. FALSE when
-// there is no separator.
-static BOOL DLG_SplitPath(const char *pszPath, char *pszFolder, char *pszName)
-{
-    lstrcpynA(pszFolder, pszPath, MAX_PATH);
-    char *pSep = DLG_FindLast(pszFolder, '\\');
-    if (!pSep)
-        pSep = DLG_FindLast(pszFolder, '/');
-    if (!pSep)
+    size_t iSep = wsPath.rfind(L'\\');
+    if (iSep == std::wstring::npos)
+        iSep = wsPath.rfind(L'/');
+    if (iSep == std::wstring::npos)
         return FALSE;
-    *pSep = '\0';
-    lstrcpynA(pszName, pSep + 1, MAX_PATH);
+    *pwsFolder = wsPath.substr(0, iSep);
+    *pwsName   = wsPath.substr(iSep + 1);
     return TRUE;
 }
 
-BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const char *pszCurrent, char *pszResult)
+BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, std::wstring *pwsResult)
 {
-    char szFilter[sizeof aSaveFilter + 1];
-    char szFile[MAX_PATH] = "";
-    char szTitle[MAX_PATH] = "";
-    char szFolder[MAX_PATH] = "";
-    BOOL bHasFolder = FALSE;
+    std::wstring wsFilter = DLG_BuildFilter();
+    std::wstring wsFolder, wsName;
+    WCHAR szTitle[MAX_PATH] = L"";
+    BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &wsFolder, &wsName);
 
-    DLG_BuildFilter(szFilter);
-    if (pszCurrent)
-        bHasFolder = DLG_SplitPath(pszCurrent, szFolder, szFile);
+    std::wstring wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
+    wsFile.resize(DLG_PATH_MAX, L'\0');
 
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize     = OPENFILENAME_SIZE_VERSION_400A;
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize     = OPENFILENAME_SIZE_VERSION_400W;
     ofn.hwndOwner       = hOwner;
     ofn.hInstance       = hInstance;
-    ofn.lpstrFilter     = szFilter;
+    ofn.lpstrFilter     = wsFilter.c_str();
     ofn.nFilterIndex    = 1;
-    ofn.lpstrFile       = szFile;
-    ofn.nMaxFile        = sizeof szFile;
+    ofn.lpstrFile       = &wsFile[0];
+    ofn.nMaxFile        = DLG_PATH_MAX;
     ofn.lpstrFileTitle  = szTitle;
-    ofn.nMaxFileTitle   = sizeof szTitle;
-    ofn.lpstrInitialDir = bHasFolder ? szFolder : NULL;
+    ofn.nMaxFileTitle   = MAX_PATH;
+    ofn.lpstrInitialDir = bHasFolder ? wsFolder.c_str() : NULL;
     ofn.lpstrTitle      = szSaveTitle;
     ofn.Flags           = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    ofn.lpstrDefExt     = "txt";
+    ofn.lpstrDefExt     = L"txt";
 
-    BOOL bResult = GetSaveFileNameA(&ofn);
-    lstrcpynA(pszResult, szFile, MAX_PATH);
+    BOOL bResult = GetSaveFileNameW(&ofn);
+    *pwsResult = DLG_TextOf(wsFile);
     return bResult;
 }
 
-int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM, char *pszBuf)
+int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM, std::wstring *pwsName)
 {
     if (uMsg != WM_DROPFILES || !hDrop)
         return 0;
     int iFound = 0;
     // A first name of length 0 is no name (some systems count an empty list as one).
-    if (DragQueryFileA(hDrop, 0xFFFFFFFF, NULL, 0) > 0 && DragQueryFileA(hDrop, 0, NULL, 0) > 0) {
-        DragQueryFileA(hDrop, 0, pszBuf, MAX_PATH);
+    UINT cch = DragQueryFileW(hDrop, 0xFFFFFFFF, NULL, 0) > 0 ? DragQueryFileW(hDrop, 0, NULL, 0) : 0;
+    if (cch > 0) {
+        std::wstring wsName(cch + 1, L'\0');
+        DragQueryFileW(hDrop, 0, &wsName[0], cch + 1);
+        *pwsName = DLG_TextOf(wsName);
         iFound = 1;
     }
     DragFinish(hDrop);

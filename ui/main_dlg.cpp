@@ -1,5 +1,6 @@
 #include "ui/main_dlg.h"
 #include "ui/choosers.h"
+#include "ui/history.h"
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
@@ -9,16 +10,15 @@
 #include "settings/options.h"
 #include "settings/pathlist.h"
 
-#define MAIN_BUFFER        260          // szTargetPath, szOutputPath, PatternString
-#define MAIN_TEXT_MAX      259          // WM_GETTEXT length: at most 258 bytes of text
+#define MAIN_PATTERN_MAX   258          // bytes of PatternString taken from its field
+#define MAIN_DEFAULT_MAX   259          // characters of the default output path
 #define MAIN_COLLAPSED_CX  494
 #define MAIN_COLLAPSED_CY  123
 #define MAIN_EXPANDED_CX   674
-#define MAIN_EXPANDED_CY   160
+#define MAIN_EXPANDED_CY   174
 
 LISTRUN MainRun = { LIST_DEFAULT_OPTIONS, LIST_DEFAULT_EXTRA, L"", L"", NULL, NULL, 0 };
 
-static char    szTargetPath[MAIN_BUFFER];
 static WNDPROC pfnPathComboProc;
 static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
@@ -44,6 +44,13 @@ static const struct {
     { IDC_ZIP, 2 },
     { IDC_TAR, 4 },
 };
+
+// The items of the format list; an item's index is its LIST_FORMAT_ value.
+static const WCHAR *const apszFormat[] = {
+    L"テキスト (Shift_JIS)",     // LIST_FORMAT_TEXT_CP932
+    L"テキスト (UTF-8)",         // LIST_FORMAT_TEXT_UTF8
+};
+static_assert(ARRAYSIZE(apszFormat) == LIST_FORMAT_COUNT, "one item per output format");
 
 static void MAIN_OnInitDialog(HWND hDlg);
 static BOOL MAIN_OnCommand(HWND hDlg, int iId);
@@ -94,11 +101,41 @@ static void MAIN_PostCommand(HWND hDlg, int iId)
     PostMessageA(hDlg, WM_COMMAND, (WPARAM)iId, 0);
 }
 
-// Clears pszBuf (MAIN_BUFFER bytes) and fills it with the control's text.
-static void MAIN_GetText(HWND hDlg, int iId, char *pszBuf)
+// The control's text whole.
+static std::wstring MAIN_GetText(HWND hDlg, int iId)
 {
-    ZeroMemory(pszBuf, MAIN_BUFFER);
-    SendDlgItemMessageA(hDlg, iId, WM_GETTEXT, MAIN_TEXT_MAX, (LPARAM)pszBuf);
+    HWND hItem = GetDlgItem(hDlg, iId);
+    std::wstring ws(GetWindowTextLengthW(hItem) + 1, L'\0');
+    ws.resize(GetWindowTextW(hItem, &ws[0], (int)ws.size()));
+    return ws;
+}
+
+// The pattern field as CP932 into PatternString: at most MAIN_PATTERN_MAX
+// bytes, never half a double-byte character.
+static void MAIN_GetPattern(HWND hDlg, char *pszPattern)
+{
+    std::string s = TEXT_ToCp932(MAIN_GetText(hDlg, IDC_PATTERN));
+    size_t cb = 0;
+    while (cb < s.size()) {
+        size_t cbChar = IsDBCSLeadByteEx(932, (BYTE)s[cb]) && cb + 1 < s.size() ? 2 : 1;
+        if (cb + cbChar > MAIN_PATTERN_MAX)
+            break;
+        cb += cbChar;
+    }
+    CopyMemory(pszPattern, s.data(), cb);
+    pszPattern[cb] = '\0';
+}
+
+static void MAIN_FillFormats(HWND hDlg)
+{
+    for (const WCHAR *pszFormat : apszFormat)
+        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)pszFormat);
+}
+
+static int MAIN_GetFormat(HWND hDlg)
+{
+    int iFormat = (int)SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_GETCURSEL, 0, 0);
+    return iFormat >= 0 && iFormat < LIST_FORMAT_COUNT ? iFormat : LIST_FORMAT_TEXT_CP932;
 }
 
 static void MAIN_OptionsToControls(HWND hDlg)
@@ -109,9 +146,10 @@ static void MAIN_OptionsToControls(HWND hDlg)
     MAIN_SetCheck(hDlg, iModeId, 1);
     MAIN_PostCommand(hDlg, iModeId);
     MAIN_SetCheck(hDlg, IDC_PATTERNON, MainRun.Options.PatternOn);
-    SetDlgItemTextA(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
+    SetDlgItemTextW(hDlg, IDC_PATTERN, TEXT_FromCp932(MainRun.Options.PatternString).c_str());
     MAIN_PostCommand(hDlg, IDC_PATTERNON);
-    SetDlgItemTextA(hDlg, IDC_OUTPUT, TEXT_ToCp932(MainRun.sOutput).c_str());
+    SetDlgItemTextW(hDlg, IDC_OUTPUT, MainRun.sOutput.c_str());
+    SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_SETCURSEL, (WPARAM)MainRun.Extra.iFormat, 0);
 }
 
 static void MAIN_ControlsToOptions(HWND hDlg)
@@ -120,15 +158,14 @@ static void MAIN_ControlsToOptions(HWND hDlg)
         MainRun.Options.*c.piField = MAIN_IsChecked(hDlg, c.iId) ? 1 : 0;
     MainRun.Options.FileListMode = MAIN_IsChecked(hDlg, IDC_LISTMODE) ? 1 : 0;
     MainRun.Options.PatternOn    = MAIN_IsChecked(hDlg, IDC_PATTERNON) ? 1 : 0;
-    MAIN_GetText(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
+    MAIN_GetPattern(hDlg, MainRun.Options.PatternString);
     MainRun.Options.ArchiveMask = 0;
     for (const auto &a : aArchiveBox) {
         if (MAIN_IsChecked(hDlg, a.iId))
             MainRun.Options.ArchiveMask += a.iBit;
     }
-    char szOutput[MAIN_BUFFER];
-    MAIN_GetText(hDlg, IDC_OUTPUT, szOutput);
-    MainRun.sOutput = TEXT_FromCp932(szOutput);
+    MainRun.sOutput = MAIN_GetText(hDlg, IDC_OUTPUT);
+    MainRun.Extra.iFormat = MAIN_GetFormat(hDlg);
 }
 
 // Drops on the two controls that accept them go to the dialog, with the
@@ -137,8 +174,8 @@ static LRESULT MAIN_ForwardDrop(WNDPROC pfnPrevious, int iId, HWND hWnd, UINT uM
                                 WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_DROPFILES)
-        return SendMessageA(hMainDlg, WM_DROPFILES, wParam, (LPARAM)iId);
-    return CallWindowProcA(pfnPrevious, hWnd, uMsg, wParam, lParam);
+        return SendMessageW(hMainDlg, WM_DROPFILES, wParam, (LPARAM)iId);
+    return CallWindowProcW(pfnPrevious, hWnd, uMsg, wParam, lParam);
 }
 
 static LRESULT CALLBACK PathComboSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -153,16 +190,17 @@ static LRESULT CALLBACK OutputEditSubclassProc(HWND hWnd, UINT uMsg, WPARAM wPar
 
 static WNDPROC MAIN_Subclass(HWND hDlg, int iId, WNDPROC pfnNew)
 {
-    return (WNDPROC)SetWindowLongPtrA(GetDlgItem(hDlg, iId), GWLP_WNDPROC, (LONG_PTR)pfnNew);
+    return (WNDPROC)SetWindowLongPtrW(GetDlgItem(hDlg, iId), GWLP_WNDPROC, (LONG_PTR)pfnNew);
 }
 
+// The default keeps its classic bound: a long temporary directory cuts it.
 static void MAIN_SetDefaultOutputPath(void)
 {
-    char szOutput[MAIN_BUFFER] = "";
-    GetTempPathA(MAIN_TEXT_MAX, szOutput);
-    int iLength = lstrlenA(szOutput);
-    lstrcpynA(szOutput + iLength, "TreeTemp.txt", (int)sizeof szOutput - iLength);
-    MainRun.sOutput = TEXT_FromCp932(szOutput);
+    WCHAR szOutput[MAIN_DEFAULT_MAX + 1] = L"";
+    GetTempPathW(MAIN_DEFAULT_MAX, szOutput);
+    int iLength = lstrlenW(szOutput);
+    lstrcpynW(szOutput + iLength, L"TreeTemp.txt", MAIN_DEFAULT_MAX + 1 - iLength);
+    MainRun.sOutput = szOutput;
 }
 
 static void MAIN_OnInitDialog(HWND hDlg)
@@ -183,6 +221,8 @@ static void MAIN_OnInitDialog(HWND hDlg)
 
     MAIN_PostCommand(hDlg, IDC_TOGGLE);
     OPTIONS_Load(&MainRun.Options);
+    OPTIONS_LoadExtra(&MainRun.Extra);
+    MAIN_FillFormats(hDlg);
     MAIN_OptionsToControls(hDlg);
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
 
@@ -193,34 +233,33 @@ static void MAIN_OnInitDialog(HWND hDlg)
 
 static void MAIN_OnExecute(HWND hDlg)
 {
-    MAIN_GetText(hDlg, IDC_PATH, szTargetPath);
+    const std::wstring wsPath = MAIN_GetText(hDlg, IDC_PATH);
     MAIN_ControlsToOptions(hDlg);
     HCURSOR hPrevious = SetCursor(LoadCursorA(NULL, IDC_WAIT));
-    MainRun.sPath = TEXT_FromCp932(szTargetPath);
-    INT_PTR iResult = DialogBoxParamA(hInst, MAKEINTRESOURCEA(IDD_PROGRESS), hDlg, ProgressDlgProc,
+    MainRun.sPath = wsPath;
+    INT_PTR iResult = DialogBoxParamW(hInst, MAKEINTRESOURCEW(IDD_PROGRESS), hDlg, ProgressDlgProc,
                                       (LPARAM)&MainRun);
     SetCursor(hPrevious);
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
-        PATHLIST_Add(szTargetPath);
-    SetDlgItemTextA(hDlg, IDC_PATH, szTargetPath);
+        PATHLIST_Add(hDlg, wsPath);
+    SetDlgItemTextW(hDlg, IDC_PATH, wsPath.c_str());
 }
 
 static void MAIN_OnBrowseFolder(HWND hDlg)
 {
-    char szResult[MAIN_BUFFER] = "";
-    MAIN_GetText(hDlg, IDC_PATH, szTargetPath);
-    if (DLG_BrowseFolder(hInst, hDlg, szTargetPath, szResult) == 1)
-        SetDlgItemTextA(hDlg, IDC_PATH, szResult);
+    std::wstring wsResult;
+    if (DLG_BrowseFolder(hInst, hDlg, MAIN_GetText(hDlg, IDC_PATH).c_str(), &wsResult) == 1)
+        SetDlgItemTextW(hDlg, IDC_PATH, wsResult.c_str());
 }
 
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
-    char szResult[MAIN_BUFFER] = "";
-    if (!DLG_SaveFileName(hInst, hDlg, TEXT_ToCp932(MainRun.sOutput).c_str(), szResult))
+    std::wstring wsResult;
+    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), &wsResult))
         return;
-    MainRun.sOutput = TEXT_FromCp932(szResult);
-    SetDlgItemTextA(hDlg, IDC_OUTPUT, szResult);
+    MainRun.sOutput = wsResult;
+    SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
 }
 
 static void MAIN_OnDisplayMode(HWND hDlg, BOOL bTree)
@@ -268,7 +307,7 @@ static BOOL MAIN_OnCommand(HWND hDlg, int iId)
     case IDC_EXIT:         PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case IDC_TREEMODE:     MAIN_OnDisplayMode(hDlg, TRUE); break;
     case IDC_LISTMODE:     MAIN_OnDisplayMode(hDlg, FALSE); break;
-    case IDC_LOADLIST:     PATHLIST_Load(); break;
+    case IDC_LOADLIST:     PATHLIST_Show(hDlg, PATHLIST_Load()); break;
     case IDC_BROWSEPATH:   MAIN_OnBrowseFolder(hDlg); break;
     case IDC_BROWSEOUTPUT: PostMessageA(hDlg, WM_SYSCOMMAND, IDM_CHOOSEOUTPUT, 0); break;
     case IDC_PATTERNON:    MAIN_OnPatternSwitch(hDlg); break;
@@ -294,9 +333,9 @@ static BOOL MAIN_OnSysCommand(HWND hDlg, WPARAM wParam)
 // lParam is the id of the control dropped on; a drop without a name empties it.
 static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam)
 {
-    ZeroMemory(szTargetPath, sizeof szTargetPath);
-    DROP_QueryFile(WM_DROPFILES, hDrop, lParam, szTargetPath);
-    SetDlgItemTextA(hDlg, (int)lParam, szTargetPath);
+    std::wstring wsName;
+    DROP_QueryFile(WM_DROPFILES, hDrop, lParam, &wsName);
+    SetDlgItemTextW(hDlg, (int)lParam, wsName.c_str());
 }
 
 static void MAIN_OnCount(HWND hDlg, int iTotal)
@@ -315,7 +354,8 @@ static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam)
 
 static void MAIN_OnDestroy(HWND hDlg)
 {
-    PATHLIST_Save();
+    PATHLIST_Save(PATHLIST_Items(hDlg));
     MAIN_ControlsToOptions(hDlg);
     OPTIONS_Save(&MainRun.Options);
+    OPTIONS_SaveExtra(&MainRun.Extra);
 }

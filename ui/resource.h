@@ -31,6 +31,7 @@
 #define IDC_LZH           1030
 #define IDC_ZIP           1031
 #define IDC_TAR           1032
+#define IDC_FORMAT        1033   // the output format, LIST_FORMAT_* by item index
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016

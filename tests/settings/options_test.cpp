@@ -183,3 +183,48 @@ TEST_F(OptionsTest, AccessFamilyNamesKeysAndDefaults)
     EXPECT_EQ(INI_GetPathListString("Missing", sz, sizeof sz), 0);
     EXPECT_STREQ(sz, "");
 }
+
+// [Extra] beside [CheckStatus]: Format within its range, anything else 0.
+TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
+{
+    static const struct {
+        const char *pszName;
+        const char *pszFile;
+        int         iBefore;
+        int         iLoaded;
+    } aCase[] = {
+        { "no file keeps the value", "", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_UTF8 },
+        { "no key keeps the value", "[Extra]\r\nOther=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_UTF8 },
+        { "CP932 text", "[Extra]\r\nFormat=0\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
+        { "UTF-8 text", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
+        { "one past the last format", "[Extra]\r\nFormat=2\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "negative", "[Extra]\r\nFormat=-1\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "far out", "[Extra]\r\nFormat=99999\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "no number", "[Extra]\r\nFormat=utf-8\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "in another section", "[CheckStatus]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        Write(c.pszFile);
+        LISTEXTRA extra = { c.iBefore };
+        OPTIONS_LoadExtra(&extra);
+        EXPECT_EQ(extra.iFormat, c.iLoaded);
+    }
+}
+
+TEST_F(OptionsTest, ExtraFormatIsSavedInItsOwnSection)
+{
+    Write("[CheckStatus]\r\nSort=0\r\n[PathList]\r\nNum=0\r\n");
+    for (int iFormat : { LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 }) {
+        SCOPED_TRACE(iFormat);
+        LISTEXTRA extra = { iFormat };
+        OPTIONS_SaveExtra(&extra);
+        EXPECT_EQ(Section("Extra"), "Format=" + std::to_string(iFormat) + "\n");
+        EXPECT_EQ(Section("CheckStatus"), "Sort=0\n");
+        EXPECT_EQ(Section("PathList"), "Num=0\n");
+        LISTEXTRA loaded = { -1 };
+        OPTIONS_LoadExtra(&loaded);
+        EXPECT_EQ(loaded.iFormat, iFormat);
+    }
+    EXPECT_EQ(LIST_DEFAULT_EXTRA.iFormat, LIST_FORMAT_TEXT_CP932);
+}

@@ -5,6 +5,7 @@
 #include "ui_harness.h"
 #include <dlgs.h>
 #include "ui/choosers.h"
+#include "engine/text.h"
 
 static const char szSaveTitle[]   = "保存ファイル名を指定してください";
 static const char szBrowseTitle[] = "ディレクトリを選択してください";
@@ -76,22 +77,39 @@ TEST(DropQuery, TakesTheFirstNameOnly)
 {
     TsTempDir tree("dropquery");
     std::vector<std::string> astr = { tree.File("one.txt"), tree.Dir("two"), tree.File("表.txt") };
-    char szBuf[MAX_PATH] = "";
-    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop(astr), 0, szBuf), 1);
-    EXPECT_EQ(std::string(szBuf), astr[0]);
-    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop({ astr[2] }), 0, szBuf), 1);
-    EXPECT_EQ(std::string(szBuf), astr[2]);
+    std::wstring wsName;
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop(astr), 0, &wsName), 1);
+    EXPECT_EQ(TEXT_ToCp932(wsName), astr[0]);
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop({ astr[2] }), 0, &wsName), 1);
+    EXPECT_EQ(TEXT_ToCp932(wsName), astr[2]);
 }
 
-TEST(DropQuery, NothingToTakeLeavesTheBuffer)
+// Names from a Unicode drop come whole, whatever CP932 holds and however long.
+TEST(DropQuery, TakesAnyNameWhole)
 {
-    char szBuf[MAX_PATH] = "untouched";
-    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop({}), 0, szBuf), 0);
-    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, NULL, 0, szBuf), 0);
+    const std::wstring wsRoot = TS_Wide(TS_TempDir());
+    const std::wstring awsName[] = {
+        wsRoot + L"Café", wsRoot + L"한글\\简体.txt", wsRoot + L"emoji😀", wsRoot + L"Cafe\u0301",
+        L"\\\\?\\" + wsRoot + std::wstring(400, L'd') + L"\\a.txt",
+    };
+    for (const std::wstring &ws : awsName) {
+        SCOPED_TRACE(TEXT_ToUtf8(ws));
+        std::wstring wsName = L"old";
+        EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDropW({ ws, L"C:\\second" }), 0, &wsName), 1);
+        EXPECT_EQ(wsName, ws);
+    }
+}
+
+TEST(DropQuery, NothingToTakeLeavesTheName)
+{
+    std::wstring wsName = L"untouched";
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDrop({}), 0, &wsName), 0);
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, HARNESS_MakeDropW({}), 0, &wsName), 0);
+    EXPECT_EQ(DROP_QueryFile(WM_DROPFILES, NULL, 0, &wsName), 0);
     HDROP hDrop = HARNESS_MakeDrop({ "C:\\x.txt" });
-    EXPECT_EQ(DROP_QueryFile(WM_COMMAND, hDrop, 0, szBuf), 0);
+    EXPECT_EQ(DROP_QueryFile(WM_COMMAND, hDrop, 0, &wsName), 0);
     DragFinish(hDrop);
-    EXPECT_STREQ(szBuf, "untouched");
+    EXPECT_EQ(wsName, L"untouched");
 }
 
 // The name field of the save-as chooser: the edit inside its name combo box.
@@ -118,33 +136,38 @@ TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
     tree.File("TreeTemp.txt");
     tree.File("表.txt");
     tree.File("x.txt");
-    std::string strSlashed = tree.Path() + "\\x.txt";
-    for (char &ch : strSlashed)
-        ch = ch == '\\' ? '/' : ch;
+    const std::wstring wsTree = TS_Wide(tree.Path());
+    CreateDirectoryW((wsTree + L"\\Café 한글").c_str(), NULL);
+    TS_WriteFile(tree.Path() + "\\emoji.txt", "x");
+    MoveFileW((wsTree + L"\\emoji.txt").c_str(), (wsTree + L"\\Café 한글\\😀.txt").c_str());
+    std::wstring wsSlashed = wsTree + L"\\x.txt";
+    for (WCHAR &ch : wsSlashed)
+        ch = ch == L'\\' ? L'/' : ch;
 
     const struct {
-        const char *pszName;
-        std::string strCurrent;
-        const char *pszProposed;
-        int         iButton;
-        bool        bConfirmed;
-        std::string strResult;
+        const char  *pszName;
+        std::wstring wsCurrent;
+        std::wstring wsProposed;
+        int          iButton;
+        bool         bConfirmed;
+        std::wstring wsResult;
     } aCase[] = {
-        { "backslashes", tree.Path() + "\\TreeTemp.txt", "TreeTemp.txt", IDOK, true, tree.Path() + "\\TreeTemp.txt" },
-        { "5C as a second byte", tree.Path() + "\\表.txt", "表.txt", IDOK, true, tree.Path() + "\\表.txt" },
-        { "slashes only", strSlashed, "x.txt", IDOK, true, tree.Path() + "\\x.txt" },
-        { "cancelled", tree.Path() + "\\TreeTemp.txt", "TreeTemp.txt", IDCANCEL, false, "TreeTemp.txt" },
-        { "no separator", "TreeTemp.txt", "", IDCANCEL, false, "" },
+        { "backslashes", wsTree + L"\\TreeTemp.txt", L"TreeTemp.txt", IDOK, true, wsTree + L"\\TreeTemp.txt" },
+        { "5C as a second byte", wsTree + TS_Wide("\\表.txt"), TS_Wide("表.txt"), IDOK, true, wsTree + TS_Wide("\\表.txt") },
+        { "slashes only", wsSlashed, L"x.txt", IDOK, true, wsTree + L"\\x.txt" },
+        { "outside CP932", wsTree + L"\\Café 한글\\😀.txt", L"😀.txt", IDOK, true, wsTree + L"\\Café 한글\\😀.txt" },
+        { "cancelled", wsTree + L"\\TreeTemp.txt", L"TreeTemp.txt", IDCANCEL, false, L"TreeTemp.txt" },
+        { "no separator", L"TreeTemp.txt", L"", IDCANCEL, false, L"" },
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
-        char szResult[MAX_PATH] = "";
+        std::wstring wsResult = L"old";
         int iResult = HARNESS_RunOnUiThread([&] {
-            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, c.strCurrent.c_str(), szResult);
+            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, c.wsCurrent.c_str(), &wsResult);
         }, [&] {
             HWND hChooser = WaitForChooser();
             EXPECT_EQ(HARNESS_Text(hChooser), szSaveTitle);
-            EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), c.pszProposed);
+            EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), c.wsProposed);
             HWND hTypes = GetDlgItem(hChooser, cmb1);
             ASSERT_EQ(SendMessageA(hTypes, CB_GETCOUNT, 0, 0), 2);
             char szType[32] = "";
@@ -155,7 +178,7 @@ TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
             PostMessageA(hChooser, WM_COMMAND, c.iButton, 0);
         });
         EXPECT_EQ(iResult != 0, c.bConfirmed);
-        EXPECT_EQ(std::string(szResult), c.strResult);
+        EXPECT_EQ(wsResult, c.wsResult);
     }
 }
 
@@ -168,17 +191,17 @@ TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
     // In a new Wine prefix the very first folder chooser finds no
     // path to select (the shell builds its folder tree then); a chooser
     // opened and cancelled once settles that.
-    char szWarmUp[MAX_PATH] = "";
+    std::wstring wsWarmUp;
     HARNESS_RunOnUiThread([&] {
-        return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, szStableFolder, szWarmUp);
+        return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szStableFolder).c_str(), &wsWarmUp);
     }, [&] {
         PostMessageA(WaitForChooser(), WM_COMMAND, IDCANCEL, 0);
     });
     for (int iButton : { IDOK, IDCANCEL }) {
         SCOPED_TRACE(iButton == IDOK ? "OK" : "Cancel");
-        char szResult[MAX_PATH] = "untouched";
+        std::wstring wsResult = L"untouched";
         int iResult = HARNESS_RunOnUiThread([&] {
-            return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, szStableFolder, szResult);
+            return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szStableFolder).c_str(), &wsResult);
         }, [&] {
             HWND hChooser = WaitForChooser();
             EXPECT_NE(FindWindowExA(hChooser, NULL, "Static", szBrowseTitle), (HWND)NULL);
@@ -186,6 +209,6 @@ TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
             PostMessageA(hChooser, WM_COMMAND, iButton, 0);
         });
         EXPECT_EQ(iResult, iButton == IDOK ? 1 : 0);
-        EXPECT_STREQ(szResult, iButton == IDOK ? szStableFolder : "untouched");
+        EXPECT_EQ(wsResult, iButton == IDOK ? TS_Wide(szStableFolder) : L"untouched");
     }
 }

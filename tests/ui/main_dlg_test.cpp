@@ -256,7 +256,7 @@ TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
 
         Click(IDC_TOGGLE);
         EXPECT_EQ(Text(IDC_TOGGLE), "<<");
-        EXPECT_TRUE(SameSize(ClientSize(), StateSize(674, 160)));
+        EXPECT_TRUE(SameSize(ClientSize(), StateSize(674, 174)));
         size = ClientSize();
         EXPECT_LE(ItemRect(IDC_OUTPUT).bottom, size.cy);
         EXPECT_LE(ItemRect(IDC_BROWSEOUTPUT).bottom, size.cy);
@@ -579,5 +579,157 @@ TEST_F(MainDialogTest, EveryWayOutSavesAndEndsWithZero)
         EXPECT_EQ(settings.GetInt("CheckStatus", "FileView", -1), 1);
         EXPECT_EQ(settings.GetInt("PathList", "Num", -1), 0);
         EXPECT_EQ(settings.GetString("PathList", "PATH8"), "");
+    }
+}
+
+// ---- names outside CP932, long paths and the output format ----
+
+static void SetTextW(int iId, const std::wstring &ws)
+{
+    SetDlgItemTextW(hMainDlg, iId, ws.c_str());
+}
+
+static std::wstring TextW(int iId)
+{
+    return HARNESS_ItemTextW(hMainDlg, iId);
+}
+
+static std::string ReadFileW(const std::wstring &wsPath)
+{
+    std::string str;
+    HANDLE h = CreateFileW(wsPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return str;
+    char ach[4096];
+    DWORD cb;
+    while (ReadFile(h, ach, sizeof ach, &cb, NULL) && cb > 0)
+        str.append(ach, cb);
+    CloseHandle(h);
+    return str;
+}
+
+static void MakeDirW(const std::wstring &wsPath)
+{
+    EXPECT_TRUE(CreateDirectoryW(wsPath.c_str(), NULL)) << TEXT_ToUtf8(wsPath);
+}
+
+static void MakeFileW(const std::wstring &wsPath)
+{
+    HANDLE h = CreateFileW(wsPath.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << TEXT_ToUtf8(wsPath);
+    CloseHandle(h);
+}
+
+// The listing's lines, given in UTF-16, as UTF-8 text with its byte-order mark.
+static std::string Utf8Listing(const std::vector<std::wstring> &awsLine)
+{
+    std::string str = "\xEF\xBB\xBF";
+    for (const auto &ws : awsLine)
+        str += TEXT_ToUtf8(ws) + "\r\n";
+    return str;
+}
+
+// The marked history form of a printable ASCII path: only its blanks escaped.
+static std::string MarkedAscii(const std::string &str)
+{
+    std::string strMarked;
+    for (char ch : str) {
+        EXPECT_TRUE(ch >= ' ' && ch < 0x7F && ch != '%') << str;
+        strMarked += ch == ' ' ? std::string("%20") : std::string(1, ch);
+    }
+    return strMarked;
+}
+
+static const std::wstring wsFormatItem[] = { L"テキスト (Shift_JIS)", L"テキスト (UTF-8)" };
+
+// A folder whose name CP932 lacks, holding a file and a folder whose name
+// carries a combining mark: its UTF-8 listing.
+class UnicodeTree {
+public:
+    UnicodeTree() : tree("unicode"), out("unicode-out")
+    {
+        wsRoot = TS_Wide(tree.Path()) + L"\\Café 한글😀";
+        MakeDirW(wsRoot);
+        MakeFileW(wsRoot + L"\\a.txt");
+        MakeDirW(wsRoot + L"\\Cafe\u0301");
+        MakeFileW(wsRoot + L"\\Cafe\u0301\\b.txt");
+        wsOutput = TS_Wide(out.Path()) + L"\\список.txt";
+    }
+    std::string Listing() const
+    {
+        return Utf8Listing({ wsRoot, L"├─a.txt", L"└─Cafe\u0301", L"    └─b.txt" });
+    }
+    TsTempDir    tree, out;
+    std::wstring wsRoot, wsOutput;
+};
+
+// A name that CP932 lacks, typed or dropped or chosen, reaches the run whole,
+// is listed, tops the history and is kept in the settings file in a form that
+// names no path to a CP932 reader; the next start shows it again.
+TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
+{
+    UnicodeTree u;
+    static const struct {
+        const char *pszName;
+        void (*pfnPut)(const std::wstring &wsPath);
+    } aCase[] = {
+        { "typed", [](const std::wstring &ws) { SetTextW(IDC_PATH, ws); } },
+        { "dropped", [](const std::wstring &ws) {
+              SendMessageW(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ ws, L"C:\\other" }), 0);
+          } },
+        { "chosen", [](const std::wstring &ws) {
+              SetTextW(IDC_PATH, ws);
+              const std::wstring wsName = ws.substr(ws.rfind(L'\\') + 1);
+              // A folder made just now: a chooser that has not found it yet is
+              // opened again until it has.
+              for (int iTry = 0; iTry < 10; iTry++) {
+                  HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
+                  HWND hChooser = WaitForChooser();
+                  bool bFound = HARNESS_WaitUntil([&] { return HARNESS_SelectedFolderW(hChooser) == wsName; }, 3000);
+                  SetTextW(IDC_PATH, bFound ? L"" : ws);
+                  Answer(hChooser, bFound ? IDOK : IDCANCEL);
+                  if (bFound)
+                      return;
+              }
+              ADD_FAILURE() << "the folder chooser never selected the folder";
+          } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        TS_ForgetRecords();
+        settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n[Extra]\r\nFormat=1\r\n");
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            c.pfnPut(u.wsRoot);
+            EXPECT_EQ(TextW(IDC_PATH), u.wsRoot);
+            SetTextW(IDC_OUTPUT, u.wsOutput);
+            RunListing();
+            EXPECT_EQ(MainRun.sPath, u.wsRoot);
+            EXPECT_EQ(MainRun.sOutput, u.wsOutput);
+            EXPECT_EQ(Text(IDC_COUNT), "3");
+            EXPECT_EQ(TextW(IDC_PATH), u.wsRoot);
+            const std::vector<std::wstring> awsHistory = { u.wsRoot, L"C:\\one" };
+            EXPECT_EQ(HARNESS_ComboItems(Item(IDC_PATH)), awsHistory);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(ReadFileW(u.wsOutput), u.Listing());
+        ASSERT_EQ(TS_HandOvers().size(), 1u);
+        EXPECT_EQ(TS_HandOvers()[0].wsFile, u.wsOutput);
+        EXPECT_TRUE(TS_Boxes().empty());
+
+        const std::string strKept = settings.GetString("PathList", "PATH0");
+        EXPECT_EQ(strKept, "<UTF-8>" + MarkedAscii(u.tree.Path()) + "\\Caf%C3%A9%20%ED%95%9C%EA%B8%80%F0%9F%98%80");
+        EXPECT_EQ(GetFileAttributesA(strKept.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(settings.GetString("PathList", "PATH1"), "C:\\one");
+
+        iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            const std::vector<std::wstring> awsHistory = { u.wsRoot, L"C:\\one" };
+            EXPECT_EQ(HARNESS_ComboItems(Item(IDC_PATH)), awsHistory);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetString("PathList", "PATH0"), strKept);
     }
 }

@@ -9,6 +9,7 @@
 #include "ui/shell.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_dlg.h"
+#include "engine/text.h"
 
 // The options as the program starts.
 static const LISTOPTIONS &loAtStart = LIST_DEFAULT_OPTIONS;
@@ -126,18 +127,24 @@ int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function
     return iResult;
 }
 
-int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnDriver)
+int HARNESS_RunProgram(const std::wstring &wsCmdLine, const std::function<void()> &pfnDriver)
 {
     MainRun.Options = loAtStart;
+    MainRun.Extra   = LIST_DEFAULT_EXTRA;
     hMainWnd     = NULL;
     hMainDlg     = NULL;
     hProgressDlg = NULL;
-    std::string strCmdLine = pszCmdLine;
+    std::wstring wsCopy = wsCmdLine;
     int iResult = HARNESS_RunOnUiThread(
-        [&] { return WinMain(GetModuleHandleA(NULL), NULL, &strCmdLine[0], SW_SHOWNORMAL); },
+        [&] { return wWinMain(GetModuleHandleA(NULL), NULL, &wsCopy[0], SW_SHOWNORMAL); },
         pfnDriver);
     UnregisterClassA("KESRAN_MainWindow", GetModuleHandleA(NULL));
     return iResult;
+}
+
+int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnDriver)
+{
+    return HARNESS_RunProgram(TS_Wide(pszCmdLine), pfnDriver);
 }
 
 // ---- operating windows ----
@@ -153,6 +160,30 @@ std::string HARNESS_Text(HWND hWnd)
 std::string HARNESS_ItemText(HWND hDlg, int iId)
 {
     return HARNESS_Text(GetDlgItem(hDlg, iId));
+}
+
+std::wstring HARNESS_TextW(HWND hWnd)
+{
+    std::wstring ws(SendMessageW(hWnd, WM_GETTEXTLENGTH, 0, 0) + 1, L'\0');
+    ws.resize(SendMessageW(hWnd, WM_GETTEXT, ws.size(), (LPARAM)&ws[0]));
+    return ws;
+}
+
+std::wstring HARNESS_ItemTextW(HWND hDlg, int iId)
+{
+    return HARNESS_TextW(GetDlgItem(hDlg, iId));
+}
+
+std::vector<std::wstring> HARNESS_ComboItems(HWND hCombo)
+{
+    std::vector<std::wstring> aws;
+    int n = (int)SendMessageW(hCombo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; i++) {
+        std::wstring ws(SendMessageW(hCombo, CB_GETLBTEXTLEN, i, 0) + 1, L'\0');
+        ws.resize(SendMessageW(hCombo, CB_GETLBTEXT, i, (LPARAM)&ws[0]));
+        aws.push_back(ws);
+    }
+    return aws;
 }
 
 bool HARNESS_IsChecked(HWND hDlg, int iId)
@@ -204,19 +235,36 @@ HWND HARNESS_FindModal(HWND hExcept)
     return data.hFound;
 }
 
-std::string HARNESS_SelectedFolder(HWND hChooser)
+std::wstring HARNESS_SelectedFolderW(HWND hChooser)
 {
     HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
-    HTREEITEM hItem = (HTREEITEM)SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-    char sz[MAX_PATH] = "";
-    TVITEMA tvi = {};
+    HTREEITEM hItem = (HTREEITEM)SendMessageW(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    WCHAR sz[MAX_PATH] = L"";
+    TVITEMW tvi = {};
     tvi.mask       = TVIF_TEXT;
     tvi.hItem      = hItem;
     tvi.pszText    = sz;
-    tvi.cchTextMax = sizeof sz;
+    tvi.cchTextMax = MAX_PATH;
     if (hItem)
-        SendMessageA(hTree, TVM_GETITEMA, 0, (LPARAM)&tvi);
+        SendMessageW(hTree, TVM_GETITEMW, 0, (LPARAM)&tvi);
     return sz;
+}
+
+std::string HARNESS_SelectedFolder(HWND hChooser)
+{
+    return TEXT_ToCp932(HARNESS_SelectedFolderW(hChooser));
+}
+
+// The names, each with its NUL, and one more NUL behind the record.
+static HDROP HARNESS_DropOf(const void *pNames, size_t cbNames, BOOL bWide)
+{
+    HGLOBAL hMem = GlobalAlloc(GHND, sizeof(DROPFILES) + cbNames);
+    DROPFILES *pDrop = (DROPFILES *)GlobalLock(hMem);
+    pDrop->pFiles = sizeof(DROPFILES);
+    pDrop->fWide  = bWide;
+    CopyMemory((char *)pDrop + sizeof(DROPFILES), pNames, cbNames);
+    GlobalUnlock(hMem);
+    return (HDROP)hMem;
 }
 
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)
@@ -225,13 +273,16 @@ HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)
     for (const auto &str : astrFiles)
         strNames.append(str.c_str(), str.size() + 1);
     strNames.push_back('\0');
-    HGLOBAL hMem = GlobalAlloc(GHND, sizeof(DROPFILES) + strNames.size());
-    DROPFILES *pDrop = (DROPFILES *)GlobalLock(hMem);
-    pDrop->pFiles = sizeof(DROPFILES);
-    pDrop->fWide  = FALSE;
-    CopyMemory((char *)pDrop + sizeof(DROPFILES), strNames.data(), strNames.size());
-    GlobalUnlock(hMem);
-    return (HDROP)hMem;
+    return HARNESS_DropOf(strNames.data(), strNames.size(), FALSE);
+}
+
+HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles)
+{
+    std::wstring wsNames;
+    for (const auto &ws : awsFiles)
+        wsNames.append(ws.c_str(), ws.size() + 1);
+    wsNames.push_back(L'\0');
+    return HARNESS_DropOf(wsNames.data(), wsNames.size() * sizeof(WCHAR), TRUE);
 }
 
 // ---- failing a system function ----
@@ -245,7 +296,7 @@ HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)
 // The import slots through which this program calls the functions.
 extern "C" void *pImpSetTimer     __asm__(HARNESS_IMPORT(SetTimer, 16));
 extern "C" void *pImpCreateThread __asm__(HARNESS_IMPORT(CreateThread, 24));
-extern "C" void *pImpDialogBoxParamA __asm__(HARNESS_IMPORT(DialogBoxParamA, 20));
+extern "C" void *pImpDialogBoxParamW __asm__(HARNESS_IMPORT(DialogBoxParamW, 20));
 
 ImportPatch::ImportPatch(void **ppSlotIn, void *pfnReplacement) : ppSlot(ppSlotIn)
 {
@@ -282,7 +333,7 @@ std::unique_ptr<ImportPatch> HARNESS_FailSetTimer()
     return std::make_unique<ImportPatch>(&pImpSetTimer, (void *)HARNESS_SetTimerFails);
 }
 
-static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCSTR, HWND, DLGPROC, LPARAM)
+static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM)
 {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return -1;
@@ -290,7 +341,7 @@ static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCSTR, HWND, DLGPR
 
 std::unique_ptr<ImportPatch> HARNESS_FailDialogBoxParam()
 {
-    return std::make_unique<ImportPatch>(&pImpDialogBoxParamA, (void *)HARNESS_DialogBoxParamFails);
+    return std::make_unique<ImportPatch>(&pImpDialogBoxParamW, (void *)HARNESS_DialogBoxParamFails);
 }
 
 std::unique_ptr<ImportPatch> HARNESS_FailCreateThread()

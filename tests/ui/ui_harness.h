@@ -14,7 +14,8 @@
 // Runs pfnUi on this thread, the interface thread, while pfnDriver runs on a
 // second thread; returns pfnUi's result. Whatever the driver leaves open is closed.
 int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function<void()> &pfnDriver);
-// The same with WinMain and pszCmdLine, from the state of a fresh process.
+// The same with wWinMain and the command-line text, from the state of a fresh process.
+int HARNESS_RunProgram(const std::wstring &wsCmdLine, const std::function<void()> &pfnDriver);
 int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnDriver);
 // The driver's first step: the main dialog exists and its posted set-up ran.
 bool HARNESS_WaitForMainDialog();
@@ -32,6 +33,10 @@ bool HARNESS_WaitUntil(const std::function<bool()> &pfn, DWORD dwMs = HARNESS_DE
 // ---- operating windows ----
 std::string HARNESS_Text(HWND hWnd);
 std::string HARNESS_ItemText(HWND hDlg, int iId);
+std::wstring HARNESS_TextW(HWND hWnd);
+std::wstring HARNESS_ItemTextW(HWND hDlg, int iId);
+// The items of a combo box's list, top first.
+std::vector<std::wstring> HARNESS_ComboItems(HWND hCombo);
 bool HARNESS_IsChecked(HWND hDlg, int iId);
 // Every window of the interface thread that received the focus since the last
 // HARNESS_ForgetFocus, in order. The focus itself is no fixed point: other
@@ -45,7 +50,10 @@ void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open 
 HWND HARNESS_FindModal(HWND hExcept);
 // The text of the folder chooser's selected tree item.
 std::string HARNESS_SelectedFolder(HWND hChooser);
+std::wstring HARNESS_SelectedFolderW(HWND hChooser);
+// A drop as the file manager makes it: CP932 names, or UTF-16 names.
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles);
+HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles);
 
 // ---- failing a system function ----
 // Points this program's import of one function elsewhere until destroyed.
