@@ -1,6 +1,6 @@
 // libFuzzer target: every built-in reader on the same bytes, through a memory
-// byte source, to the end of its entries. Built natively by run-fuzz; a reader
-// that is missing fails its link.
+// byte source, to the end of its entries. Built natively by run-fuzz, which
+// says which readers exist (FUZZ_HAVE_LZH, FUZZ_HAVE_ZIP).
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -25,8 +25,12 @@ static const struct {
     const READER *pReader;
     const char   *pszName;
 } aReader[] = {
+#ifdef FUZZ_HAVE_LZH
     { &LZH_Reader, "C:\\fuzz\\input.lzh" },
+#endif
+#ifdef FUZZ_HAVE_ZIP
     { &ZIP_Reader, "C:\\fuzz\\input.zip" },
+#endif
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
 };
 

@@ -91,12 +91,10 @@ bool HARNESS_WaitForMainDialog()
 }
 
 // What a failed driver left running: close the program, and if a modal
-// window keeps it, end every loop with WM_QUIT. A driver that did not fail
-// closed the program itself, which may take a while on a busy machine.
+// window keeps it, end every loop with WM_QUIT.
 static void HARNESS_CloseLeftovers(const std::atomic<bool> &bEnded)
 {
-    DWORD dwMs = ::testing::Test::HasFailure() ? 5000 : HARNESS_DEADLINE_MS;
-    if (HARNESS_WaitUntil([&] { return bEnded.load(); }, dwMs))
+    if (HARNESS_WaitUntil([&] { return bEnded.load(); }, 5000))
         return;
     ADD_FAILURE() << "the program was still running after its driver";
     TS_HoldBoxes(false);
