@@ -879,3 +879,39 @@ TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
     });
     EXPECT_EQ(iExit, 0);
 }
+
+// The pattern field holds any text; PatternString takes its CP932 form, at
+// most 258 bytes and never half a double-byte character, and shows it again
+// at the next start.
+TEST_F(MainDialogTest, PatternFieldGoesIntoPatternStringAsCp932)
+{
+    std::string strWide;
+    for (int i = 0; i < 150; i++)
+        strWide += "表";
+    const struct {
+        const char *pszName;
+        std::string strTyped;
+        std::string strSaved;
+    } aCase[] = {
+        { "double-byte with 5C as second byte", "*.md;表*.txt", "*.md;表*.txt" },
+        { "long ASCII", std::string(300, 'p'), std::string(258, 'p') },
+        { "long double-byte", strWide, strWide.substr(0, 258) },
+        { "long double-byte after one byte", "a" + strWide, "a" + strWide.substr(0, 256) },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            SetText(IDC_PATTERN, c.strTyped);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetString("CheckStatus", "PatternString"), c.strSaved);
+        iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            EXPECT_EQ(Text(IDC_PATTERN), c.strSaved);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+    }
+}
