@@ -241,8 +241,8 @@ TEST_F(MainDialogTest, DisplayModeRuleAndPatternSwitch)
     EXPECT_EQ(settings.GetString("CheckStatus", "PatternString"), "*.md;*.txt");
 }
 
-// Collapsed, the archive group, the pattern row and the output row lie
-// outside the client area; expanded, every control is inside.
+// Collapsed, the archive group, the pattern row, the output row and the
+// format list lie outside the client area; expanded, every control is inside.
 TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
 {
     int iExit = HARNESS_RunProgram("", [] {
@@ -253,6 +253,7 @@ TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
         EXPECT_GE(ItemRect(IDC_OUTPUT).top, size.cy);
         EXPECT_GE(ItemRect(IDC_PATTERNON).top, size.cy);
         EXPECT_GE(ItemRect(IDC_LZH).left, size.cx);
+        EXPECT_GE(ItemRect(IDC_FORMAT).top, size.cy);
 
         Click(IDC_TOGGLE);
         EXPECT_EQ(Text(IDC_TOGGLE), "<<");
@@ -261,6 +262,8 @@ TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
         EXPECT_LE(ItemRect(IDC_OUTPUT).bottom, size.cy);
         EXPECT_LE(ItemRect(IDC_BROWSEOUTPUT).bottom, size.cy);
         EXPECT_LE(ItemRect(IDC_LZH).right, size.cx);
+        EXPECT_LE(ItemRect(IDC_FORMAT).bottom, size.cy);
+        EXPECT_LE(ItemRect(IDC_FORMAT).right, size.cx);
 
         Click(IDC_TOGGLE);
         EXPECT_EQ(Text(IDC_TOGGLE), ">>");
@@ -731,5 +734,184 @@ TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
         });
         EXPECT_EQ(iExit, 0);
         EXPECT_EQ(settings.GetString("PathList", "PATH0"), strKept);
+    }
+}
+
+// The format list is a drop-down list of its own place: its field overlaps no
+// other control of the dialog.
+static BOOL CALLBACK ExpectNoOverlapProc(HWND hWnd, LPARAM lParam)
+{
+    const RECT *prcFormat = (const RECT *)lParam;
+    RECT rc = {}, rcBoth;
+    int iId = GetDlgCtrlID(hWnd);
+    if (GetParent(hWnd) != hMainDlg || iId == IDC_FORMAT || !IsWindowVisible(hWnd))
+        return TRUE;
+    GetWindowRect(hWnd, &rc);
+    MapWindowPoints(NULL, hMainDlg, (POINT *)&rc, 2);
+    EXPECT_FALSE(IntersectRect(&rcBoth, prcFormat, &rc)) << "control " << iId;
+    return TRUE;
+}
+
+struct FormatCase {
+    const char *pszName;
+    const char *pszSettings;
+    int         iShown;     // selected at start
+    int         iChosen;    // selected before Execute
+};
+
+// Its items in LIST_FORMAT_ order, the choice of [Extra] at start, the choice
+// made reaching the run's listing and the settings file.
+TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
+{
+    static const FormatCase aCase[] = {
+        { "first start, UTF-8 chosen", "", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
+        { "UTF-8 kept, Shift_JIS chosen", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
+        { "out of range, kept", "[Extra]\r\nFormat=2\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
+    };
+    TsTempDir tree("format"), out("format-out");
+    tree.File("a.txt");
+    tree.File("表.txt");
+    const std::string strOutput = out.Path() + "\\list.txt";
+    const std::string strCp932 = tree.Path() + "\r\n├─a.txt\r\n└─表.txt\r\n";
+    const std::string strUtf8  = "\xEF\xBB\xBF" + TEXT_ToUtf8(TS_Wide(strCp932));
+    const std::vector<std::wstring> awsItems(std::begin(wsFormatItem), std::end(wsFormatItem));
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        settings.Write(c.pszSettings);
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            HWND hList = Item(IDC_FORMAT);
+            EXPECT_EQ(GetWindowLongA(hList, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
+            EXPECT_EQ(HARNESS_ComboItems(hList), awsItems);
+            EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), c.iShown);
+            RECT rcFormat = ItemRect(IDC_FORMAT);
+            EnumChildWindows(hMainDlg, ExpectNoOverlapProc, (LPARAM)&rcFormat);
+
+            SendMessageW(hList, CB_SETCURSEL, c.iChosen, 0);
+            SetText(IDC_PATH, tree.Path());
+            SetText(IDC_OUTPUT, strOutput);
+            RunListing();
+            EXPECT_EQ(MainRun.Extra.iFormat, c.iChosen);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(TS_ReadFile(strOutput), c.iChosen == LIST_FORMAT_TEXT_UTF8 ? strUtf8 : strCp932);
+        EXPECT_EQ(settings.GetInt("Extra", "Format", -1), c.iChosen);
+    }
+}
+
+// The text after the program name goes into the path box as it is, quotes
+// kept, whatever CP932 holds.
+TEST_F(MainDialogTest, CommandLineOutsideCp932GoesIntoThePathBoxUnchanged)
+{
+    const std::wstring wsCmdLine = L"\"C:\\Café 한글\\😀\" Cafe\u0301";
+    int iExit = HARNESS_RunProgram(wsCmdLine, [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(TextW(IDC_PATH), wsCmdLine);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// Past 259 characters the path box and the output field give the run what
+// they hold: the deep folder is listed into a deep file dropped on the field,
+// and the history keeps the path whole.
+TEST_F(MainDialogTest, LongPathsReachTheRunWhole)
+{
+    TsTempDir tree("long"), out("long-out");
+    std::string strPath = tree.Path();
+    for (char ch : { 'a', 'b', 'c' }) {
+        strPath += "\\" + std::string(100, ch);
+        MakeDirW(L"\\\\?\\" + TS_Wide(strPath));
+    }
+    MakeFileW(L"\\\\?\\" + TS_Wide(strPath) + L"\\x.txt");
+    const std::wstring wsOutDir = TS_Wide(out.Path()) + L"\\" + std::wstring(100, L'é');
+    MakeDirW(L"\\\\?\\" + wsOutDir);
+    const std::wstring wsOutput = wsOutDir + L"\\" + std::wstring(200, L'o') + L".txt";
+    MakeFileW(L"\\\\?\\" + wsOutput);
+    ASSERT_GT(strPath.size(), 300u);
+    ASSERT_GT(wsOutput.size(), 300u);
+
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, strPath);
+        SendMessageW(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ wsOutput }), 0);
+        EXPECT_EQ(TextW(IDC_OUTPUT), wsOutput);
+        RunListing();
+        EXPECT_EQ(MainRun.sPath, TS_Wide(strPath));
+        EXPECT_EQ(MainRun.sOutput, wsOutput);
+        EXPECT_EQ(Text(IDC_COUNT), "1");
+        EXPECT_EQ(HARNESS_ComboItems(Item(IDC_PATH)), (std::vector<std::wstring>{ TS_Wide(strPath) }));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(ReadFileW(L"\\\\?\\" + wsOutput), strPath + "\r\n└─x.txt\r\n");
+    EXPECT_EQ(settings.GetString("PathList", "PATH0"), "<UTF-8>" + MarkedAscii(strPath));
+    EXPECT_TRUE(TS_Boxes().empty());
+}
+
+// The save-as chooser starts from a current output whose name CP932 lacks and
+// gives back such a name whole.
+TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
+{
+    TsTempDir out("output-unicode");
+    const std::wstring wsFolder = TS_Wide(out.Path()) + L"\\Café";
+    MakeDirW(wsFolder);
+    const std::wstring wsFirst = wsFolder + L"\\한글.txt", wsChosen = wsFolder + L"\\😀.txt";
+    MakeFileW(wsFirst);
+    MakeFileW(wsChosen);
+    const std::wstring wsFirstName = L"한글.txt";
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SendMessageW(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ wsFirst }), 0);
+        RunListing();   // no path: only the output is taken over
+        EXPECT_EQ(MainRun.sOutput, wsFirst);
+        EXPECT_EQ(TS_Boxes().size(), 1u);
+
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+        HWND hChooser = WaitForChooser();
+        EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), wsFirstName);
+        SetWindowTextW(SaveNameField(hChooser), wsChosen.c_str());
+        Answer(hChooser, IDOK);
+        EXPECT_EQ(TextW(IDC_OUTPUT), wsChosen);
+        EXPECT_EQ(MainRun.sOutput, wsChosen);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The pattern field holds any text; PatternString takes its CP932 form, at
+// most 258 bytes and never half a double-byte character, and shows it again
+// at the next start.
+TEST_F(MainDialogTest, PatternFieldGoesIntoPatternStringAsCp932)
+{
+    std::string strWide;
+    for (int i = 0; i < 150; i++)
+        strWide += "表";
+    const struct {
+        const char *pszName;
+        std::string strTyped;
+        std::string strSaved;
+    } aCase[] = {
+        { "double-byte with 5C as second byte", "*.md;表*.txt", "*.md;表*.txt" },
+        { "long ASCII", std::string(300, 'p'), std::string(258, 'p') },
+        { "long double-byte", strWide, strWide.substr(0, 258) },
+        { "long double-byte after one byte", "a" + strWide, "a" + strWide.substr(0, 256) },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            SetText(IDC_PATTERN, c.strTyped);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetString("CheckStatus", "PatternString"), c.strSaved);
+        iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            EXPECT_EQ(Text(IDC_PATTERN), c.strSaved);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
     }
 }

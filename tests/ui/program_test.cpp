@@ -34,12 +34,16 @@ static BOOL CALLBACK FindMainDialogProc(HWND hWnd, LPARAM lParam)
 
 class Program {
 public:
-    explicit Program(const char *pszArguments)
+    explicit Program(const char *pszArguments) : Program(TS_Wide(pszArguments))
     {
-        std::string strCmd = "\"" + ProgramPath() + "\" " + pszArguments;
-        STARTUPINFOA si = {};
+    }
+
+    explicit Program(const std::wstring &wsArguments)
+    {
+        std::wstring wsCmd = L"\"" + TS_Wide(ProgramPath()) + L"\" " + wsArguments;
+        STARTUPINFOW si = {};
         si.cb = sizeof si;
-        bStarted = CreateProcessA(NULL, &strCmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi) != 0;
+        bStarted = CreateProcessW(NULL, &wsCmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi) != 0;
     }
 
     ~Program()
@@ -123,4 +127,18 @@ TEST(Program, TwoCopiesRunSideBySide)
     PostMessageA(hSecond, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(first.ExitCode(), 0);
     EXPECT_EQ(second.ExitCode(), 0);
+}
+
+// The wide command line reaches the path box whole, quotes kept.
+TEST(Program, ArgumentOutsideCp932GoesIntoThePathBox)
+{
+    TsSettingsFile settings;
+    const std::wstring wsArgument = L"\"C:\\Café 한글\\😀\"";
+    Program program(wsArgument);
+    ASSERT_TRUE(program.bStarted) << ProgramPath();
+    HWND hDlg = program.MainDialog();
+    ASSERT_TRUE(hDlg);
+    EXPECT_EQ(HARNESS_ItemTextW(hDlg, IDC_PATH), wsArgument);
+    PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(program.ExitCode(), 0);
 }
