@@ -1,6 +1,6 @@
 // libFuzzer target: every built-in reader on the same bytes, through a memory
-// byte source, to the end of its entries. Built natively by run-fuzz, which
-// says which readers exist (FUZZ_HAVE_LZH, FUZZ_HAVE_ZIP).
+// byte source, to the end of its entries. Built natively by run-fuzz; a reader
+// that is missing fails its link.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -25,12 +25,8 @@ static const struct {
     const READER *pReader;
     const char   *pszName;
 } aReader[] = {
-#ifdef FUZZ_HAVE_LZH
     { &LZH_Reader, "C:\\fuzz\\input.lzh" },
-#endif
-#ifdef FUZZ_HAVE_ZIP
     { &ZIP_Reader, "C:\\fuzz\\input.zip" },
-#endif
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
 };
 

@@ -352,3 +352,46 @@ std::vector<std::string> TS_HandedOverFiles()
         aFile.push_back(shell.sFile);
     return aFile;
 }
+
+// ---- timers ----
+
+static std::atomic<bool> bTimersHeld{false};
+static std::atomic<LONG> cHeldTicks{0};
+
+// Sees each message as a loop of the held thread takes it from its queue; a
+// tick turned into WM_NULL reaches no window.
+static LRESULT CALLBACK TS_TimerHoldHook(int iCode, WPARAM wParam, LPARAM lParam)
+{
+    MSG *pMsg = (MSG *)lParam;
+    if (iCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_TIMER && bTimersHeld) {
+        pMsg->message = WM_NULL;
+        ++cHeldTicks;
+    }
+    return CallNextHookEx(NULL, iCode, wParam, lParam);
+}
+
+TsTimerHold::TsTimerHold(DWORD dwThreadId)
+{
+    EXPECT_FALSE(bTimersHeld) << "timers are held already";
+    cHeldTicks  = 0;
+    bTimersHeld = true;
+    hHook = SetWindowsHookExA(WH_GETMESSAGE, TS_TimerHoldHook, NULL, dwThreadId);
+    EXPECT_TRUE(hHook != NULL) << "no hook on thread " << dwThreadId;
+}
+
+TsTimerHold::~TsTimerHold()
+{
+    Release();
+    if (hHook)
+        UnhookWindowsHookEx(hHook);
+}
+
+LONG TsTimerHold::Held() const
+{
+    return cHeldTicks;
+}
+
+void TsTimerHold::Release()
+{
+    bTimersHeld = false;
+}

@@ -1,7 +1,7 @@
 // What the Windows tests of every subsystem share: files made, read and
 // removed, the build and source directories, a stand-in progress dialog that
-// collects UM_COUNT, the settings file kept aside, and recording hooks for the
-// message-box and hand-over seams of engine/sys.h.
+// collects UM_COUNT, the settings file kept aside, recording hooks for the
+// message-box and hand-over seams of engine/sys.h, and timers a test can hold.
 #pragma once
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -118,3 +118,19 @@ void TS_HoldBoxes(bool bHold);   // while held, a box waits in the hook
 std::vector<TS_BOX>      TS_Boxes();
 std::vector<TS_SHELL>    TS_HandOvers();
 std::vector<std::string> TS_HandedOverFiles();   // lpFile of each
+
+// ---- timers ----
+// Holds the timers of one thread (this one unless named) while it lives: every
+// WM_TIMER that the thread's message loops take is dropped, so a window's state
+// can be read before any tick has changed it. One hold at a time.
+class TsTimerHold {
+public:
+    explicit TsTimerHold(DWORD dwThreadId = GetCurrentThreadId());
+    ~TsTimerHold();
+    TsTimerHold(const TsTimerHold &) = delete;
+    TsTimerHold &operator=(const TsTimerHold &) = delete;
+    LONG Held() const;   // the ticks dropped so far
+    void Release();      // from any thread: the ticks that follow pass
+private:
+    HHOOK hHook;
+};

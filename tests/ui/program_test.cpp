@@ -72,7 +72,7 @@ public:
     int ExitCode() const
     {
         DWORD dwCode = (DWORD)-1;
-        if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0)
+        if (WaitForSingleObject(pi.hProcess, HARNESS_DEADLINE_MS) == WAIT_OBJECT_0)
             GetExitCodeProcess(pi.hProcess, &dwCode);
         return (int)dwCode;
     }

@@ -10,6 +10,17 @@
 #include "ui/shell.h"
 
 static const char szNoPathBox[] = "ディレクトリパスが指定されていません。";
+static const char szTemplateCaption[] = "実行中．．．";
+static const std::string strMarquee = std::string(15, ' ') + "Searching...";
+
+// What a tick shows: the marquee from an even offset on.
+static bool IsMarqueeTail(const std::string &str)
+{
+    if (str.empty() || str.size() > strMarquee.size())
+        return false;
+    size_t ich = strMarquee.size() - str.size();
+    return ich % 2 == 0 && strMarquee.compare(ich, std::string::npos, str) == 0;
+}
 
 // Stands in for the main dialog: records the totals the progress dialog forwards.
 static LISTRUN          TestRun;   // the run each dialog of these tests shows
@@ -77,20 +88,31 @@ protected:
     }
 };
 
+// The template's caption is read with the marquee's ticks held, after one has
+// come; once they pass, the marquee takes the caption over.
 TEST_F(ProgressTest, DialogMatchesItsTemplate)
 {
     TS_HoldBoxes(true);
-    Run([] {
+    TsTimerHold hold;
+    Run([&] {
         ASSERT_TRUE(WaitForDialog());
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return hold.Held() > 0; })) << "no tick came";
         LONG lStyle = GetWindowLongA(hProgressDlg, GWL_STYLE);
         EXPECT_TRUE(lStyle & WS_CAPTION);
         EXPECT_FALSE(lStyle & WS_SYSMENU) << "no close box";
-        EXPECT_EQ(HARNESS_Text(hProgressDlg), "実行中．．．");
+        EXPECT_EQ(HARNESS_Text(hProgressDlg), szTemplateCaption);
         EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_ABORT), "中断");
         EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), "");
         auto ahFocus = HARNESS_FocusTargets();
         ASSERT_FALSE(ahFocus.empty());
         EXPECT_EQ(ahFocus[0], GetDlgItem(hProgressDlg, IDC_ABORT));
+
+        hold.Release();
+        std::string strCaption;
+        EXPECT_TRUE(HARNESS_WaitUntil([&] {
+            return (strCaption = HARNESS_Text(hProgressDlg)) != szTemplateCaption;
+        }));
+        EXPECT_TRUE(IsMarqueeTail(strCaption)) << strCaption;
         TS_HoldBoxes(false);
     });
 }
@@ -200,7 +222,6 @@ TEST_F(ProgressTest, WithoutTimerTheWorkersEndStillClosesTheDialog)
     TS_HoldBoxes(true);
     INT_PTR iResult = Run([] {
         ASSERT_TRUE(WaitForDialog());
-        const std::string strMarquee = std::string(15, ' ') + "Searching...";
         for (int i = 0; i < 15; i++) {
             SendMessageA(hProgressDlg, WM_TIMER, 1, 0);
             EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee.substr(2 * i % 28)) << "tick " << i;

@@ -7,11 +7,12 @@
 TEST(ShellStartUp, MainDialogThatCannotBeCreatedEndsTheProgramWithZero)
 {
     TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
-    HWND hHidden = NULL;
-    int iExit = HARNESS_RunProgram("C:\\data", [&] { hHidden = hMainWnd; });
+    int iExit = HARNESS_RunProgram("C:\\data", [] {});
     EXPECT_EQ(iExit, 0);
     EXPECT_EQ(hMainDlg, (HWND)NULL);
-    EXPECT_FALSE(IsWindow(hHidden)) << "the hidden window is destroyed on the way out";
+    // Read once the program has ended: the handle stays behind in hMainWnd.
+    ASSERT_NE(hMainWnd, (HWND)NULL) << "no hidden window was made";
+    EXPECT_FALSE(IsWindow(hMainWnd)) << "the hidden window is destroyed on the way out";
     EXPECT_TRUE(TS_Boxes().empty());
     TS_RemoveHooks();
 }

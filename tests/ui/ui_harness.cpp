@@ -91,10 +91,12 @@ bool HARNESS_WaitForMainDialog()
 }
 
 // What a failed driver left running: close the program, and if a modal
-// window keeps it, end every loop with WM_QUIT.
+// window keeps it, end every loop with WM_QUIT. A driver that did not fail
+// closed the program itself, which may take a while on a busy machine.
 static void HARNESS_CloseLeftovers(const std::atomic<bool> &bEnded)
 {
-    if (HARNESS_WaitUntil([&] { return bEnded.load(); }, 5000))
+    DWORD dwMs = ::testing::Test::HasFailure() ? 5000 : HARNESS_DEADLINE_MS;
+    if (HARNESS_WaitUntil([&] { return bEnded.load(); }, dwMs))
         return;
     ADD_FAILURE() << "the program was still running after its driver";
     TS_HoldBoxes(false);

@@ -21,10 +21,14 @@ int HARNESS_RunProgram(const char *pszCmdLine, const std::function<void()> &pfnD
 bool HARNESS_WaitForMainDialog();
 DWORD HARNESS_UiThreadId();
 
+// How long a wait gives a state before it fails: only a state that never
+// comes takes that long, and a busy machine may be slow to bring one that does.
+const DWORD HARNESS_DEADLINE_MS = 60000;
+
 // Returns once every message posted to the interface thread so far has been
 // handled. Pass 2 when handling them posts further messages.
 void HARNESS_Flush(int iRounds = 1);
-bool HARNESS_WaitUntil(const std::function<bool()> &pfn, DWORD dwMs = 15000);
+bool HARNESS_WaitUntil(const std::function<bool()> &pfn, DWORD dwMs = HARNESS_DEADLINE_MS);
 
 // ---- operating windows ----
 std::string HARNESS_Text(HWND hWnd);
