@@ -181,8 +181,9 @@ static int ARCDLL_BindLibrary(HMODULE h, const ArchiverType *pType, ARCBINDING *
     return 1;
 }
 
-static int ARCDLL_BindBuiltin(int iArcType, ARCBINDING *pBind)
+int ARCDLL_LoadBuiltin(int iArcType, ARCBINDING *pBind)
 {
+    ARCDLL_Unload(pBind);
     const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
     if (!pFuncs)
         return 0;
@@ -203,7 +204,7 @@ int ARCDLL_Load(int iArcType, ARCBINDING *pBind)
     const ArchiverType *pType = &ArchiverTable[iArcType];
     char szPath[MAX_PATH];
     if (!ARCDLL_FindLibrary(pType->szDllName, szPath))
-        return ARCDLL_BindBuiltin(iArcType, pBind);
+        return ARCDLL_LoadBuiltin(iArcType, pBind);
     HMODULE h = ARCDLL_LoadFound(szPath);
     return h ? ARCDLL_BindLibrary(h, pType, pBind) : 0;
 }

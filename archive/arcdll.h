@@ -48,6 +48,9 @@ int  ARCDLL_TypeFromName(const char *pszName);
 // exists; *pBind is empty or bound, and an earlier binding is released first
 // (not for a type outside the table). 1 when bound; 0 with *pBind empty otherwise.
 int  ARCDLL_Load(int iArcType, ARCBINDING *pBind);
+// Binds the program's own reader of the type, whatever libraries exist: for
+// an archive that a library could not be given by its name.
+int  ARCDLL_LoadBuiltin(int iArcType, ARCBINDING *pBind);
 // Releases the binding; *pBind is empty afterwards (also when it was).
 void ARCDLL_Unload(ARCBINDING *pBind);
 // 1 while *pBind holds the program's own reader, which knows more of an

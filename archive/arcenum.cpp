@@ -29,6 +29,24 @@ static int ARCENUM_Cp932Path(const std::wstring &sPath, std::string *psPath)
     return !bLost;
 }
 
+// CON, PRN, AUX, NUL, COM1..9, LPT1..9, alone or before an ending: by its
+// plain path such a name opens the device, whose reads could wait for ever.
+static int ARCENUM_IsDeviceName(const std::string &sPath)
+{
+    size_t iName = sPath.find_last_of("\\/:");
+    std::string sBase = sPath.substr(iName == std::string::npos ? 0 : iName + 1);
+    sBase = sBase.substr(0, sBase.find('.'));
+    while (!sBase.empty() && sBase.back() == ' ')
+        sBase.pop_back();
+    for (char &c : sBase)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+    if (sBase == "CON" || sBase == "PRN" || sBase == "AUX" || sBase == "NUL")
+        return 1;
+    return sBase.size() == 4 && (sBase.compare(0, 3, "COM") == 0 || sBase.compare(0, 3, "LPT") == 0) &&
+           sBase[3] >= '1' && sBase[3] <= '9';
+}
+
 int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath)
 {
     ZeroMemory(pEnum, sizeof(*pEnum));
@@ -37,10 +55,15 @@ int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath)
     pEnum->iArcType = iArcType;
     std::string sCp932;
     int bWhole = ARCENUM_Cp932Path(sPath, &sCp932);
-    // The program's own reader opens any name at any depth.
+    // A library takes a plain CP932 path; the program's own reader opens any
+    // name at any depth by its long path, and reads what a library cannot be given.
+    if (!ARCDLL_IsBuiltinBound(&pEnum->Bind) &&
+        (!bWhole || sCp932.size() >= MAX_PATH || ARCENUM_IsDeviceName(sCp932)) &&
+        !ARCDLL_LoadBuiltin(iArcType, &pEnum->Bind))
+        return 0;
     if (ARCDLL_IsBuiltinBound(&pEnum->Bind))
         pEnum->hArc = BUILTIN_OpenWide(iArcType, ARCENUM_LongPath(sPath).c_str(), sCp932.c_str());
-    else if (bWhole)
+    else
         pEnum->hArc = pEnum->Bind.pfnOpenArchive(NULL, sCp932.c_str(), 0);
     return 1;
 }

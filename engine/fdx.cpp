@@ -1,6 +1,5 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
-#include "engine/sys.h"
 #include <string.h>
 #include <new>
 #include <string>
@@ -15,6 +14,7 @@ struct FindBuffer {
     char  szMagic[4];                   // "fdx"
     DWORD dwPos;                        // index of the entry delivered last
     DWORD dwDirCount;
+    int   bOutOfMemory;                 // an entry could not be kept: the buffer is given up
     std::vector<FDXENTRY>  aEntry;      // in the order of collection; pszName holds a pool offset until done
     std::vector<WCHAR>     awchPool;
     std::vector<FDXENTRY*> apEntry;     // in the order of delivery
@@ -22,16 +22,11 @@ struct FindBuffer {
 
 enum { FDX_KEEP_ALL, FDX_KEEP_DIRS, FDX_KEEP_FILES };
 
-static void FDX_ShowAllocFailure(void)
-{
-    SYS_MessageBox(NULL, "GlobalAlloc", NULL, MB_OK);
-}
-
 static FindBuffer *FDX_Create(void)
 {
     FindBuffer *pfb = new (std::nothrow) FindBuffer();
     if (!pfb) {
-        FDX_ShowAllocFailure();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return NULL;
     }
     pfb->dwSize = sizeof(FindBuffer);
@@ -62,8 +57,7 @@ static void FDX_AddEntry(FindBuffer *pfb, const WIN32_FIND_DATAW *pData)
         pfb->awchPool.insert(pfb->awchPool.end(), pData->cFileName, pData->cFileName + entry.cchName + 1);
         pfb->aEntry.push_back(entry);
     } catch (const std::bad_alloc &) {
-        pfb->awchPool.resize((size_t)(UINT_PTR)entry.pszName);
-        FDX_ShowAllocFailure();
+        pfb->bOutOfMemory = 1;
         return;
     }
     if (FILE_IsDirectory(&entry))
@@ -83,12 +77,14 @@ static void FDX_CollectPass(FindBuffer *pfb, HANDLE hSearch, WIN32_FIND_DATAW *p
     do {
         if (FDX_IsKept(pData, iKeep))
             FDX_AddEntry(pfb, pData);
-    } while (FindNextFileW(hSearch, pData));
+    } while (!pfb->bOutOfMemory && FindNextFileW(hSearch, pData));
     FindClose(hSearch);
 }
 
 static void FDX_CollectPattern(FindBuffer *pfb, const WCHAR *pszPattern)
 {
+    if (pfb->bOutOfMemory)
+        return;
     WIN32_FIND_DATAW fd;
     HANDLE hSearch = FindFirstFileW(pszPattern, &fd);
     if (hSearch != INVALID_HANDLE_VALUE)
@@ -126,23 +122,33 @@ static void FDX_Sort(FindBuffer *pfb)
     try {
         FDX_SortByName(pfb->apEntry.data(), (DWORD)pfb->apEntry.size());
     } catch (const std::bad_alloc &) {
-        FDX_ShowAllocFailure();
+        pfb->bOutOfMemory = 1;
     }
+}
+
+// A buffer that ran out of memory holds only part of the directory: nothing
+// of it is delivered, and the caller learns why from the last error.
+static HANDLE FDX_GiveUp(FindBuffer *pfb)
+{
+    FDX_Destroy(pfb);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
 }
 
 // Orders the collected entries and delivers the first, or releases an empty buffer.
 static HANDLE FDX_Finish(FindBuffer *pfb, FDXENTRY *pEntry, int bSort, DWORD *pdwCount, DWORD *pdwDirCount)
 {
+    if (pfb->bOutOfMemory)
+        return FDX_GiveUp(pfb);
     if (pfb->aEntry.empty()) {
         FDX_Destroy(pfb);
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     try {
         pfb->apEntry.reserve(pfb->aEntry.size());
     } catch (const std::bad_alloc &) {
-        FDX_ShowAllocFailure();
-        FDX_Destroy(pfb);
-        return INVALID_HANDLE_VALUE;
+        return FDX_GiveUp(pfb);
     }
     for (FDXENTRY &entry : pfb->aEntry) {
         entry.pszName = pfb->awchPool.data() + (UINT_PTR)entry.pszName;
@@ -150,6 +156,8 @@ static HANDLE FDX_Finish(FindBuffer *pfb, FDXENTRY *pEntry, int bSort, DWORD *pd
     }
     if (bSort)
         FDX_Sort(pfb);
+    if (pfb->bOutOfMemory)
+        return FDX_GiveUp(pfb);
     pfb->dwPos = 0;
     *pEntry = *pfb->apEntry[0];
     if (pdwCount)
@@ -193,9 +201,10 @@ HANDLE FDX_FindFirstFiltered(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSor
         return INVALID_HANDLE_VALUE;
     FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_DIRS);
     try {
-        FDX_CollectPatternList(pfb, pszPattern, pszPatternList);
+        if (!pfb->bOutOfMemory)
+            FDX_CollectPatternList(pfb, pszPattern, pszPatternList);
     } catch (const std::bad_alloc &) {
-        FDX_ShowAllocFailure();
+        pfb->bOutOfMemory = 1;
     }
     return FDX_Finish(pfb, pEntry, bSort, pdwCount, pdwDirCount);
 }

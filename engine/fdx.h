@@ -18,7 +18,8 @@ typedef struct FDXENTRY {
 // Collects every entry that matches pszPattern, sorted by name when bSort is
 // non-zero, and delivers the first into pEntry. The totals go to pdwCount and
 // pdwDirCount when given. The handle is a FindBuffer, to be released with
-// FDX_FindClose; INVALID_HANDLE_VALUE when nothing was collected.
+// FDX_FindClose; INVALID_HANDLE_VALUE when nothing was collected, or with
+// ERROR_NOT_ENOUGH_MEMORY when the directory did not fit in memory.
 HANDLE FDX_FindFirst(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort,
                      DWORD *pdwCount, DWORD *pdwDirCount);
 

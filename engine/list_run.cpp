@@ -49,13 +49,14 @@ static void LIST_ShowMessage(HWND hOwner, const char *pszFormat, const std::wstr
     SYS_MessageBoxW(hOwner, wsText.c_str(), L"KESRAN", MB_OK | uIcon);
 }
 
-// The walk into the open file; 1 when everything reached it.
-static int LIST_WriteFile(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot)
+// The walk into the open file; 1 when everything reached it. *pbMemory is
+// cleared when memory ran out during the walk.
+static int LIST_WriteFile(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot, int *pbMemory)
 {
     TEXTWRITER text;
     LISTWRITER writer = TXT_OpenWriter(&text, pOut, pRun->Extra.iFormat == LIST_FORMAT_TEXT_UTF8,
                                        pRun->Options.FileListMode != 0);
-    LIST_Write(pRun, &writer, sRoot);
+    *pbMemory = LIST_Write(pRun, &writer, sRoot);
     return OUT_Close(pOut);
 }
 
@@ -87,8 +88,14 @@ int LIST_Run(LISTRUN *pRun)
         LIST_ShowMessage(hOwner, szMsgOpenFailed, pRun->sOutput, MB_ICONERROR);
         return 0;
     }
-    if (!LIST_WriteFile(pRun, &out, sRoot)) {
+    int bMemory = 1;
+    if (!LIST_WriteFile(pRun, &out, sRoot, &bMemory)) {
         LIST_ShowMessage(hOwner, szMsgWriteFailed, pRun->sOutput, MB_ICONERROR);
+        return 0;
+    }
+    // One internal-failure box for the whole run, however many entries were lost.
+    if (!bMemory) {
+        SYS_MessageBox(hOwner, "GlobalAlloc", NULL, MB_OK);
         return 0;
     }
     if (pRun->bAbort)

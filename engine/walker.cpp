@@ -5,6 +5,7 @@
 #include "engine/ftime.h"
 #include "engine/version.h"
 #include "engine/text.h"
+#include <new>
 
 static const WCHAR szAllNames[] = L"*.*";
 
@@ -17,6 +18,8 @@ typedef struct LISTDIR {
 
 static void LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
                            int iStep);
+static void LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
+                               int iStep);
 
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
 {
@@ -27,6 +30,48 @@ void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
 static int LIST_IsDotName(const FDXENTRY *pEntry)
 {
     return lstrcmpW(pEntry->pszName, L".") == 0 || lstrcmpW(pEntry->pszName, L"..") == 0;
+}
+
+// The volume and file identity of a directory, as the platform gives them
+// for the directory itself (not for a link that leads to it).
+static int LIST_ReadIdentity(const std::wstring &sOpenPath, LISTANCESTOR *pId)
+{
+    HANDLE h = CreateFileW(sOpenPath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    int bRead = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (bRead) {
+        pId->dwVolume = info.dwVolumeSerialNumber;
+        pId->dwIndexHigh = info.nFileIndexHigh;
+        pId->dwIndexLow = info.nFileIndexLow;
+    }
+    return bRead;
+}
+
+// A link (junction, symbolic link) that leads to a directory on the current
+// path would make the walk go round for ever: such a directory keeps its
+// line and is not entered. Other directories are never opened for this, so
+// a tree without links costs nothing more.
+static int LIST_IsLoop(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std::wstring &sOpenPath)
+{
+    if (!(pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return 0;
+    LISTANCESTOR target;
+    if (!LIST_ReadIdentity(sOpenPath, &target))
+        return 0;
+    for (LISTANCESTOR &a : pWalk->pState->aAncestors) {
+        if (!a.bKnown) {
+            a.bHasId = LIST_ReadIdentity(a.sOpenPath, &a);
+            a.bKnown = 1;
+        }
+        if (a.bHasId && a.dwVolume == target.dwVolume && a.dwIndexHigh == target.dwIndexHigh &&
+            a.dwIndexLow == target.dwIndexLow)
+            return 1;
+    }
+    return 0;
 }
 
 static LISTLINE LIST_EntryLine(const FDXENTRY *pEntry, int bLast)
@@ -71,7 +116,9 @@ static void LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, i
         LIST_PostCount(pWalk, -1);
     }
     std::wstring sName(pEntry->pszName, pEntry->cchName);
-    LIST_Directory(pWalk, pDir->sShow + sName, pDir->sOpen + sName, LIST_StepBelow(bLast));
+    std::wstring sOpen = pDir->sOpen + sName;
+    if (!LIST_IsLoop(pWalk, pEntry, sOpen))
+        LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast));
 }
 
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
@@ -96,6 +143,13 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     if (pOpt->ArchiveMask)
         LIST_Archive(pWalk, pDir->sShow + pEntry->pszName, LIST_StepBelow(bLast));
+}
+
+// Memory ran out: the walk ends here, and the run reports it once.
+static void LIST_StopOutOfMemory(const LISTWALK *pWalk)
+{
+    pWalk->pState->bOutOfMemory = 1;
+    InterlockedExchange(&pWalk->pRun->bAbort, 1);
 }
 
 // One entry of the directory being listed.
@@ -167,9 +221,19 @@ static void LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &sShow
 }
 
 // Lists one directory, read by a search with its long path, so that any name
-// at any depth is read as itself.
+// at any depth is read as itself; it is on the current path meanwhile.
 static void LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
                            int iStep)
+{
+    LISTANCESTOR self = {};
+    self.sOpenPath = sOpenPath;
+    pWalk->pState->aAncestors.push_back(self);
+    LIST_ReadDirectory(pWalk, sShowPath, sOpenPath, iStep);
+    pWalk->pState->aAncestors.pop_back();
+}
+
+static void LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
+                               int iStep)
 {
     LISTDIR dir;
     dir.sShow = FILE_DirectoryPrefix(sShowPath);
@@ -179,18 +243,43 @@ static void LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
     HANDLE hFind = LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
     if (hFind != INVALID_HANDLE_VALUE)
         LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
+    else if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+        LIST_StopOutOfMemory(pWalk);
     else
         LIST_EnterDirectory(pWalk, sShowPath, iStep);
 }
 
-void LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath)
+// The directories above the root are on the current path too: a link to
+// one of them (to the drive's root, say) holds the root itself.
+static void LIST_AddParents(std::vector<LISTANCESTOR> *pAncestors, const std::wstring &sOpenRoot)
+{
+    size_t iStart = sOpenRoot.compare(0, 8, L"\\\\?\\UNC\\") == 0 ? sOpenRoot.find(L'\\', 8) : 6;
+    for (size_t i = sOpenRoot.find(L'\\', iStart); i != std::wstring::npos && i + 1 < sOpenRoot.size();
+         i = sOpenRoot.find(L'\\', i + 1)) {
+        LISTANCESTOR parent = {};
+        parent.sOpenPath = sOpenRoot.substr(0, i + 1);
+        pAncestors->push_back(parent);
+    }
+}
+
+int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath)
 {
     LISTWALK walk;
     walk.pRun = pRun;
     walk.pOptions = &pRun->Options;
     walk.pWriter = pWriter;
     walk.sPatternList = TEXT_FromCp932(pRun->Options.PatternString);
-    if (pRun->Options.DirView)
-        pWriter->pfnRoot(pWriter->pCtx, pRun->sPath);
-    LIST_Directory(&walk, sRootPath, FILE_LongPath(sRootPath), LIST_STEP_NONE);
+    LISTWALKSTATE state;
+    state.bOutOfMemory = 0;
+    walk.pState = &state;
+    try {
+        std::wstring sOpenRoot = FILE_LongPath(sRootPath);
+        LIST_AddParents(&state.aAncestors, sOpenRoot);
+        if (pRun->Options.DirView)
+            pWriter->pfnRoot(pWriter->pCtx, pRun->sPath);
+        LIST_Directory(&walk, sRootPath, sOpenRoot, LIST_STEP_NONE);
+    } catch (const std::bad_alloc &) {
+        LIST_StopOutOfMemory(&walk);
+    }
+    return !state.bOutOfMemory;
 }

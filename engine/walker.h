@@ -1,8 +1,26 @@
 // The tree walker: reads a directory tree and tells a writer what it holds.
 #pragma once
 #include <string>
+#include <vector>
 #include "engine/list.h"
 #include "engine/writer.h"
+
+// A directory on the path from the root to the one being listed; its
+// identity is read only when a linked directory has to be compared with it.
+typedef struct LISTANCESTOR {
+    std::wstring sOpenPath;
+    int          bKnown;       // the identity has been read (or could not be)
+    int          bHasId;
+    DWORD        dwVolume;
+    DWORD        dwIndexHigh;
+    DWORD        dwIndexLow;
+} LISTANCESTOR;
+
+// What the walk changes as it goes.
+typedef struct LISTWALKSTATE {
+    std::vector<LISTANCESTOR> aAncestors;    // the directories being listed, root first
+    int                       bOutOfMemory;  // a directory did not fit: the walk stops
+} LISTWALKSTATE;
 
 // State of the walk in progress, handed down to every directory and archive.
 typedef struct LISTWALK {
@@ -10,11 +28,12 @@ typedef struct LISTWALK {
     const LISTOPTIONS *pOptions;      // the run's options
     const LISTWRITER  *pWriter;
     std::wstring       sPatternList;  // the pattern list, wide
+    LISTWALKSTATE     *pState;
 } LISTWALK;
 
 // Posts a count delta to the run's count window, if it has one.
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta);
 
 // Lists sRootPath (a full path) with writer; the root line shows the run's
-// path as typed.
-void LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath);
+// path as typed. 1, or 0 when memory ran out and the walk was stopped.
+int  LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath);
