@@ -74,6 +74,10 @@ static BOOL PROGRESS_EndIfWorkerDone(HWND hDlg)
         return FALSE;
     KillTimer(hDlg, IDT_MARQUEE);
     bTimerRunning = FALSE;
+    // The worker's last counts may still wait behind the tick that saw its end.
+    MSG msg;
+    while (PeekMessageW(&msg, hDlg, UM_COUNT, UM_COUNT, PM_REMOVE))
+        PROGRESS_Count(hDlg, (int)(INT_PTR)msg.wParam);
     DWORD dwExitCode = 0;
     if (hListThread) {
         if (!GetExitCodeThread(hListThread, &dwExitCode))

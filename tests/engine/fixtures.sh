@@ -5,6 +5,11 @@
 #   drive Q: a drive root of its own (no "." and ".." there)
 #   drive W: a full disk: a 64 KB tmpfs filled up; left out when mounting is
 #            not allowed (not root), and the test that needs it skips
+#   drive V: a disk with 64 KB free (a 128 KB tmpfs half filled), the same way
+#   million/ 1,200,000 empty files in one directory, on a tmpfs of its own
+#            (mounted the same way; the test skips without it)
+#   loops/   links back to the folder itself, to its parent and to "/"
+#   dots/    folders whose names end in dots or a blank, beside "dot"
 set -e
 action=$1
 build=$(cd "$2" && pwd)
@@ -13,8 +18,10 @@ fix="$build/engine-fixtures"
 prefix="${KESRAN_WINEPREFIX:-$build/wineprefix}"
 
 cleanup() {
-    rm -f "$prefix/dosdevices/q:" "$prefix/dosdevices/w:"
-    if [ -d "$fix/full" ] && mountpoint -q "$fix/full"; then umount "$fix/full"; fi
+    rm -f "$prefix/dosdevices/q:" "$prefix/dosdevices/w:" "$prefix/dosdevices/v:"
+    for m in full half million; do
+        if [ -d "$fix/$m" ] && mountpoint -q "$fix/$m"; then umount "$fix/$m"; fi
+    done
     rm -rf "$fix"
 }
 
@@ -29,6 +36,21 @@ setup)
         dd if=/dev/zero of="$fix/full/fill" bs=4k 2>/dev/null || true
         ln -s "$fix/full" "$prefix/dosdevices/w:"
     fi
+    mkdir -p "$fix/half" "$fix/million"
+    if mount -t tmpfs -o size=128k tmpfs "$fix/half" 2>/dev/null; then
+        dd if=/dev/zero of="$fix/half/fill" bs=4k count=16 2>/dev/null || true
+        ln -s "$fix/half" "$prefix/dosdevices/v:"
+    fi
+    if mount -t tmpfs -o size=256m,nr_inodes=1400k tmpfs "$fix/million" 2>/dev/null; then
+        mkdir "$fix/million/d"
+        (cd "$fix/million/d" && seq -f 'f%07.0f' 0 1199999 | xargs touch)
+    fi
+    mkdir -p "$fix/loops/sub" "$fix/dots/dot" "$fix/dots/dot." "$fix/dots/two.." "$fix/dots/sp "
+    ln -s . "$fix/loops/a"
+    ln -s . "$fix/loops/b"
+    ln -s .. "$fix/loops/sub/up"
+    ln -s / "$fix/loops/slash"
+    touch "$fix/dots/dot/in-dot" "$fix/dots/dot./in-dot-dot" "$fix/dots/two../in-two" "$fix/dots/sp /in-sp"
     ;;
 cleanup)
     cleanup

@@ -154,3 +154,59 @@ TEST(BigDirectory, AbortStopsTheWalk)
     GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
     EXPECT_STREQ(szCurrent, sBig.c_str());
 }
+
+// The last write of a listing that does not fit is caught too: 123 KB onto
+// a disk with 64 KB free, all of it held in the output buffer until the end.
+TEST(FullDisk, ShortLastWriteIsReported)
+{
+    if (GetFileAttributesA("V:\\") == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no half-full disk: mounting a tmpfs needs root";
+    LISTOPTIONS opt = T_DefaultOptions();
+    TRUN run = T_Run(T_FixturePath("big"), "V:\\out.txt", opt);
+    EXPECT_EQ(run.iResult, 0);
+    EXPECT_TRUE(run.aShell.empty());
+    ASSERT_EQ(run.aBox.size(), 1u);
+    EXPECT_EQ(run.aBox[0].sText, "ファイルの書き込みに失敗\n\"V:\\out.txt\"");
+    DeleteFileA("V:\\out.txt");
+}
+
+// Links back to the folder, to its parent and to the disk's root: each keeps
+// its line and counts as an entry, and none is entered.
+TEST(Links, LoopsAreListedOnceAndNotEntered)
+{
+    TsTempDir scratch("loops");
+    LISTOPTIONS opt = T_DefaultOptions();
+    const std::string sLoops = T_FixturePath("loops");
+    TRUN run = T_Run(sLoops, scratch.At("out.txt"), opt);
+    EXPECT_EQ(run.iResult, 1);
+    EXPECT_EQ(run.sOutput, TS_Lines({ sLoops, "├─a", "├─b", "├─slash", "└─sub", "    └─up" }));
+    EXPECT_EQ(T_Sum(run.aDelta), 5);
+}
+
+// Names that end in dots or a blank are read by a path that names them exactly.
+TEST(Names, TrailingDotsAndBlanksListTheirOwnContents)
+{
+    TsTempDir scratch("dots");
+    const std::string sDots = T_FixturePath("dots");
+    TRUN run = T_Run(sDots, scratch.At("out.txt"), T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, TS_Lines({ sDots, "├─dot", "│  └─in-dot", "├─dot.", "│  └─in-dot-dot", "├─sp ",
+                                      "│  └─in-sp", "└─two..", "    └─in-two" }));
+}
+
+// 1,200,000 entries in one directory: listed whole, sorted, counted, without
+// a message.
+TEST(BigDirectory, MillionsOfEntries)
+{
+    const std::string sDir = T_FixturePath("million\\d");
+    if (GetFileAttributesA(sDir.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no directory of 1,200,000 files: mounting a tmpfs needs root";
+    TsTempDir scratch("million");
+    TRUN run = T_Run(sDir, scratch.At("out.txt"), T_DefaultOptions());
+    EXPECT_EQ(run.iResult, 1);
+    EXPECT_TRUE(run.aBox.empty());
+    EXPECT_EQ(T_Sum(run.aDelta), 1200000);
+    EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), 1200001);
+    const std::string sHead = sDir + "\r\n├─f0000000\r\n├─f0000001\r\n";
+    EXPECT_EQ(run.sOutput.compare(0, sHead.size(), sHead), 0);
+    EXPECT_NE(run.sOutput.find("├─f1199998\r\n└─f1199999\r\n"), std::string::npos);
+}

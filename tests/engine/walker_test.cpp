@@ -291,3 +291,27 @@ TEST_F(Walker, PathsBeyondMaxPath)
     EXPECT_EQ(sLines.find("FindFirstFile"), std::string::npos);
     EXPECT_EQ(run.iResult, 1);
 }
+
+// Names that begin with a device name are files like any other: with the
+// version column and the archive lister on, the run ends with every line.
+TEST_F(Walker, DeviceNamesAreOpenedAsFiles)
+{
+    const std::wstring sDir = L"\\\\?\\" + TS_Wide(sData);
+    for (const wchar_t *pszName : { L"com1.exe", L"aux.c", L"COM1.dll", L"com1", L"lpt1.zip" }) {
+        HANDLE h = CreateFileW((sDir + L"\\" + pszName).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
+    ASSERT_TRUE(CopyFileW(TS_Wide(TS_BinaryDir("bin/ver_translation.dll")).c_str(), (sDir + L"\\com1.exe").c_str(),
+                          FALSE));
+    T_WriteTinyZip(sData + "\\tiny.zip");
+    ASSERT_TRUE(CopyFileW((sDir + L"\\tiny.zip").c_str(), (sDir + L"\\lpt1.zip").c_str(), FALSE));
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.VerInfo = 1;
+    opt.ArchiveMask = 7;
+    TRUN run = T_Run(sData, sOut, opt);
+    EXPECT_EQ(run.iResult, 1);
+    EXPECT_EQ(run.sOutput, TS_Lines({ sData, "├─a.txt\t", "├─aux.c\t", "├─com1\t", "├─COM1.dll\t",
+                                      "├─com1.exe\t1.2.3 (040904B0)", "├─lpt1.zip\t", "│  └─in.txt",
+                                      "├─sub", "│  └─x.c\t", "├─tiny.zip\t", "│  └─in.txt", "└─z.txt\t" }));
+}
