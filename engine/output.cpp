@@ -1,5 +1,6 @@
 #include "engine/output.h"
 #include "engine/file.h"
+#include <new>
 
 static const size_t OUT_BUFFER_BYTES = 256 * 1024;
 
@@ -22,7 +23,11 @@ int OUT_Open(LISTOUTPUT *pOut, const std::wstring &sPath)
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (pOut->hFile == INVALID_HANDLE_VALUE)
         return 0;
-    pOut->sBuffer.reserve(OUT_BUFFER_BYTES);
+    try {
+        pOut->sBuffer.reserve(OUT_BUFFER_BYTES);
+    } catch (const std::bad_alloc &) {
+        // The buffer then grows as it can; a write that finds no memory fails the file.
+    }
     return 1;
 }
 
@@ -44,7 +49,12 @@ static void OUT_Flush(LISTOUTPUT *pOut)
 
 void OUT_Write(LISTOUTPUT *pOut, const char *pch, size_t cb)
 {
-    pOut->sBuffer.append(pch, cb);
+    try {
+        pOut->sBuffer.append(pch, cb);
+    } catch (const std::bad_alloc &) {
+        pOut->bFailed = 1;
+        return;
+    }
     if (pOut->sBuffer.size() >= OUT_BUFFER_BYTES)
         OUT_Flush(pOut);
 }

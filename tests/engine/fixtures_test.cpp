@@ -210,3 +210,53 @@ TEST(BigDirectory, MillionsOfEntries)
     EXPECT_EQ(run.sOutput.compare(0, sHead.size(), sHead), 0);
     EXPECT_NE(run.sOutput.find("├─f1199998\r\n└─f1199999\r\n"), std::string::npos);
 }
+
+// Takes the address space this process has left, but for dwKeepMb, for as
+// long as it lives.
+class TAddressSpaceHog {
+public:
+    explicit TAddressSpaceHog(DWORD dwKeepMb)
+    {
+        for (SIZE_T cb = (SIZE_T)1 << 30; cb >= 64 * 1024; cb /= 2) {
+            while (void *p = VirtualAlloc(NULL, cb, MEM_RESERVE, PAGE_NOACCESS))
+                apBlock.push_back(p);
+        }
+        // Give back enough for the test's own work and Wine's.
+        SIZE_T cbKept = 0;
+        while (!apBlock.empty() && cbKept < (SIZE_T)dwKeepMb << 20) {
+            MEMORY_BASIC_INFORMATION mbi;
+            VirtualQuery(apBlock.back(), &mbi, sizeof(mbi));
+            cbKept += mbi.RegionSize;
+            VirtualFree(apBlock.back(), 0, MEM_RELEASE);
+            apBlock.pop_back();
+        }
+    }
+    ~TAddressSpaceHog()
+    {
+        for (void *p : apBlock)
+            VirtualFree(p, 0, MEM_RELEASE);
+    }
+private:
+    std::vector<void *> apBlock;
+};
+
+// A directory that does not fit in memory ends the run with one message and
+// result 0: never a box per entry, never a listing that looks whole.
+TEST(BigDirectory, OutOfMemoryEndsTheRunWithOneMessage)
+{
+    const std::string sDir = T_FixturePath("million\\d");
+    if (GetFileAttributesA(sDir.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no directory of 1,200,000 files: mounting a tmpfs needs root";
+    TsTempDir scratch("nomemory");
+    const std::string sOut = scratch.At("out.txt");
+    TRUN run;
+    {
+        TAddressSpaceHog hog(24);
+        run = T_Run(sDir, sOut, T_DefaultOptions());
+    }
+    EXPECT_EQ(run.iResult, 0);
+    EXPECT_TRUE(run.aShell.empty());
+    ASSERT_EQ(run.aBox.size(), 1u);
+    EXPECT_EQ(run.aBox[0].sText, "GlobalAlloc");
+    EXPECT_FALSE(run.aBox[0].bHasCaption);
+}
