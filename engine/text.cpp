@@ -1,4 +1,5 @@
 #include "engine/text.h"
+#include "archive/reader_util.h"
 
 static std::wstring TEXT_FromCodePage(UINT uCodePage, const char *pch, int cb)
 {
@@ -62,4 +63,9 @@ std::string TEXT_ToUtf8(const std::wstring &ws)
     std::string s;
     TEXT_AppendUtf8(s, ws.data(), (int)ws.size());
     return s;
+}
+
+size_t TEXT_Cp932Head(const std::string &s, size_t cbMax)
+{
+    return RDR_CutCp932(s.data(), s.size(), cbMax);
 }

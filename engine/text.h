@@ -20,3 +20,7 @@ inline std::string TEXT_ToCp932(const std::wstring &ws, BOOL *pbLost = NULL)
 // Appends the UTF-8 form of cwch characters to s.
 void         TEXT_AppendUtf8(std::string &s, const WCHAR *pwch, int cwch);
 std::string  TEXT_ToUtf8(const std::wstring &ws);
+
+// The longest head of a CP932 text within cbMax bytes that splits no
+// double-byte character (the readers' lead-byte test, the one the program has).
+size_t       TEXT_Cp932Head(const std::string &s, size_t cbMax);

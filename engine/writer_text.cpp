@@ -2,7 +2,6 @@
 #include "engine/connectors.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
-#include "archive/reader_util.h"
 
 // Version values of the CP932 listing keep to 255 bytes, never splitting a
 // double-byte character.
@@ -74,19 +73,6 @@ static void TXT_AppendNumber(std::string &s, ULONGLONG qwValue)
         s += achDigit[--n];
 }
 
-// The longest head of a CP932 text within cbMax bytes that splits no character.
-static size_t TXT_Cp932Head(const std::string &s, size_t cbMax)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t cb = RDR_IsLeadByte((uint8_t)s[i]) && i + 1 < s.size() ? 2 : 1;
-        if (i + cb > cbMax)
-            break;
-        i += cb;
-    }
-    return i;
-}
-
 static void TXT_AppendVersion(TEXTWRITER *pText, const WCHAR *pszVersion)
 {
     if (pText->bUtf8) {
@@ -94,7 +80,7 @@ static void TXT_AppendVersion(TEXTWRITER *pText, const WCHAR *pszVersion)
         return;
     }
     std::string s = TEXT_ToCp932(pszVersion);
-    pText->sLine.append(s, 0, TXT_Cp932Head(s, TXT_VERSION_MAX));
+    pText->sLine.append(s, 0, TEXT_Cp932Head(s, TXT_VERSION_MAX));
 }
 
 static void TXT_EndLine(TEXTWRITER *pText)

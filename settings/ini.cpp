@@ -8,7 +8,9 @@ int INI_GetInt(const char *pszSection, const char *pszKey, int iDefault)
     return (int)GetPrivateProfileIntA(pszSection, pszKey, iDefault, SETTINGS_FILE);
 }
 
-// A value cut to the buffer may end in the first byte of a double-byte character.
+// A value cut to the buffer may end in the first byte of a double-byte
+// character; the profile functions cut by the system's code page, so its own
+// lead-byte test is the one that fits here.
 static void INI_DropHalfChar(char *psz)
 {
     for (; *psz; psz++) {

@@ -115,13 +115,7 @@ static std::wstring MAIN_GetText(HWND hDlg, int iId)
 static void MAIN_GetPattern(HWND hDlg, char *pszPattern)
 {
     std::string s = TEXT_ToCp932(MAIN_GetText(hDlg, IDC_PATTERN));
-    size_t cb = 0;
-    while (cb < s.size()) {
-        size_t cbChar = IsDBCSLeadByteEx(932, (BYTE)s[cb]) && cb + 1 < s.size() ? 2 : 1;
-        if (cb + cbChar > MAIN_PATTERN_MAX)
-            break;
-        cb += cbChar;
-    }
+    size_t cb = TEXT_Cp932Head(s, MAIN_PATTERN_MAX);
     CopyMemory(pszPattern, s.data(), cb);
     pszPattern[cb] = '\0';
 }

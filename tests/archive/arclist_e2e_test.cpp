@@ -249,3 +249,29 @@ TEST_F(ArchiveWalk, SizesPastFourGigabytesAreWhole)
     m_run.Options.FileListMode = 1;
     EXPECT_EQ(Run(strPath), TS_Lines({ strPath, "big.bin\t5368709121", "dir/small.txt\t3" }));
 }
+
+// With an archiver library installed, an archive that the library could not
+// be given by its plain name goes to the built-in reader: a device name
+// (the library would open the port), and a name that CP932 lacks.
+TEST_F(ArchiveWalk, NamesALibraryCannotTakeGoToTheBuiltinReader)
+{
+    TestSearchPath path(TEST_DllDir("path"));
+    const std::string strDir = m_strRoot + "\\sub";
+    TS_RemoveTree(strDir);
+    CreateDirectoryA(strDir.c_str(), NULL);
+    // Made by their long paths: a plain path named com1.zip is the port.
+    const std::wstring wsFrom = TS_Wide(TS_SourceDir() + "\\tests\\archive\\e2e\\a.zip");
+    const std::wstring wsDir = L"\\\\?\\" + TS_Wide(strDir);
+    ASSERT_TRUE(CopyFileW(wsFrom.c_str(), (wsDir + L"\\com1.zip").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(wsFrom.c_str(), (wsDir + L"\\\uD55C.zip").c_str(), FALSE));
+    m_run.Options.ArchiveMask = 2;
+    m_run.sPath = TS_Wide(strDir);
+    m_run.sOutput = TS_Wide(m_dir.At("listing.txt"));
+    ASSERT_EQ(LIST_Run(&m_run), 1);
+    std::vector<std::string> a = { strDir, "├─com1.zip" };
+    Append(a, DocTree("│  "));
+    a.push_back("└─?.zip");
+    Append(a, DocTree("    "));
+    EXPECT_EQ(TS_ReadFile(m_dir.At("listing.txt")), TS_Lines(a));
+    m_count.Take();
+}
