@@ -1,4 +1,5 @@
 #include "engine/ftime.h"
+#include "engine/text.h"
 
 int TIME_FileTimeToLocalSystemTime(const FILETIME *pftUtc, SYSTEMTIME *pst)
 {
@@ -14,32 +15,17 @@ int TIME_FileTimeToLocalSystemTime(const FILETIME *pftUtc, SYSTEMTIME *pst)
     return 1;
 }
 
-// At least iMinDigits digits, as "%0*u" writes them.
-static void TIME_AppendNumber(std::string &s, unsigned uValue, int iMinDigits)
-{
-    char achDigit[12];
-    int n = 0;
-    do {
-        achDigit[n++] = (char)('0' + uValue % 10);
-        uValue /= 10;
-    } while (uValue);
-    while (n < iMinDigits)
-        achDigit[n++] = '0';
-    while (n)
-        s += achDigit[--n];
-}
-
 void TIME_AppendDate(std::string &s, const SYSTEMTIME *pst)
 {
-    TIME_AppendNumber(s, pst->wYear, 4);
+    TEXT_AppendDecimal(s, pst->wYear, 4);
     s += '/';
-    TIME_AppendNumber(s, pst->wMonth, 2);
+    TEXT_AppendDecimal(s, pst->wMonth, 2);
     s += '/';
-    TIME_AppendNumber(s, pst->wDay, 2);
+    TEXT_AppendDecimal(s, pst->wDay, 2);
     s += ' ';
-    TIME_AppendNumber(s, pst->wHour, 2);
+    TEXT_AppendDecimal(s, pst->wHour, 2);
     s += ':';
-    TIME_AppendNumber(s, pst->wMinute, 2);
+    TEXT_AppendDecimal(s, pst->wMinute, 2);
     s += ':';
-    TIME_AppendNumber(s, pst->wSecond, 2);
+    TEXT_AppendDecimal(s, pst->wSecond, 2);
 }

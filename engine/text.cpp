@@ -69,3 +69,17 @@ size_t TEXT_Cp932Head(const std::string &s, size_t cbMax)
 {
     return RDR_CutCp932(s.data(), s.size(), cbMax);
 }
+
+void TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits)
+{
+    char achDigit[24];
+    int n = 0;
+    do {
+        achDigit[n++] = (char)('0' + qwValue % 10);
+        qwValue /= 10;
+    } while (qwValue);
+    while (n < iMinDigits && n < (int)sizeof(achDigit))
+        achDigit[n++] = '0';
+    while (n)
+        s += achDigit[--n];
+}

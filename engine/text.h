@@ -24,3 +24,6 @@ std::string  TEXT_ToUtf8(const std::wstring &ws);
 // The longest head of a CP932 text within cbMax bytes that splits no
 // double-byte character (the readers' lead-byte test, the one the program has).
 size_t       TEXT_Cp932Head(const std::string &s, size_t cbMax);
+
+// Appends the decimal digits of qwValue, at least iMinDigits of them.
+void         TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits = 1);

@@ -61,18 +61,6 @@ static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &te
     }
 }
 
-static void TXT_AppendNumber(std::string &s, ULONGLONG qwValue)
-{
-    char achDigit[24];
-    int n = 0;
-    do {
-        achDigit[n++] = (char)('0' + qwValue % 10);
-        qwValue /= 10;
-    } while (qwValue);
-    while (n)
-        s += achDigit[--n];
-}
-
 static void TXT_AppendVersion(TEXTWRITER *pText, const WCHAR *pszVersion)
 {
     if (pText->bUtf8) {
@@ -115,7 +103,7 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
     }
     if (pLine->bSize) {
         s += '\t';
-        TXT_AppendNumber(s, pLine->qwSize);
+        TEXT_AppendDecimal(s, pLine->qwSize);
     }
     if (pLine->bVersion) {
         s += '\t';

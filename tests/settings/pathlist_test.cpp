@@ -17,13 +17,6 @@ static Paths Numbered(const wchar_t *pszPrefix, int iFirst, int iLast)
     return paths;
 }
 
-static std::string PathListFile(const std::string &strNum, int cPaths)
-{
-    std::string str = "[PathList]\r\n" + strNum;
-    for (int i = 0; i < cPaths; i++)
-        str += "PATH" + std::to_string(i) + "=P" + std::to_string(i) + "\r\n";
-    return str;
-}
 
 static std::string Repeat(const std::string &str, int c)
 {
@@ -55,19 +48,19 @@ TEST_F(PathListTest, LoadGivesEveryEntryBelowNum)
         Paths       expected;
     } aCase[] = {
         { "no file", "", {} },
-        { "Num missing", PathListFile("", 2), {} },
-        { "Num 0", PathListFile("Num=0\r\n", 2), {} },
-        { "Num negative", PathListFile("Num=-3\r\n", 2), {} },
+        { "Num missing", TsSettingsFile::PathListText("", 2), {} },
+        { "Num 0", TsSettingsFile::PathListText("Num=0\r\n", 2), {} },
+        { "Num negative", TsSettingsFile::PathListText("Num=-3\r\n", 2), {} },
         { "Num 3 with PATH1 missing", "[PathList]\r\nNum=3\r\nPATH0=a\r\nPATH2=c\r\n", { L"a", L"", L"c" } },
         { "empty value", "[PathList]\r\nNum=2\r\nPATH0=\r\nPATH1=b\r\n", { L"", L"b" } },
-        { "twelve loaded whole", PathListFile("Num=12\r\n", 12), Numbered(L"P", 0, 11) },
+        { "twelve loaded whole", TsSettingsFile::PathListText("Num=12\r\n", 12), Numbered(L"P", 0, 11) },
         { "duplicates kept", "[PathList]\r\nNum=2\r\nPATH0=a\r\nPATH1=a\r\n", { L"a", L"a" } },
         { "long value cut", "[PathList]\r\nNum=1\r\nPATH0=" + strLong + "\r\n",
           { TS_Wide(strLong.substr(0, 259)) } },
         { "long double-byte value cut at a character",
           "[PathList]\r\nNum=1\r\nPATH0=" + strWide + "\r\n", { TS_Wide(strWide.substr(0, 258)) } },
         // PATH3..PATH9 are missing; the gap at PATH9 ends the list.
-        { "Num far beyond the keys", PathListFile("Num=1000000\r\n", 3),
+        { "Num far beyond the keys", TsSettingsFile::PathListText("Num=1000000\r\n", 3),
           { L"P0", L"P1", L"P2", L"", L"", L"", L"", L"", L"", L"" } },
         { "marked UTF-8", "[PathList]\r\nNum=2\r\nPATH0=<UTF-8>C:\\Caf%C3%A9\r\nPATH1=<UTF-8>%ed%95%9c%EA%B8%80\r\n",
           { L"C:\\Café", L"한글" } },
@@ -92,7 +85,7 @@ TEST_F(PathListTest, LoadGivesEveryEntryBelowNum)
 
 TEST_F(PathListTest, SaveClearsNineKeysAndWritesTheList)
 {
-    Write(PathListFile("Num=11\r\n", 11));
+    Write(TsSettingsFile::PathListText("Num=11\r\n", 11));
     PATHLIST_Save({ L"C:\\a", TS_Wide("D:\\表"), L"e" });
     EXPECT_EQ(Section("PathList"),
               "Num=3\n"
@@ -114,7 +107,7 @@ TEST_F(PathListTest, FirstSaveWithoutFileWritesNumAndNineEmptyKeys)
 
 TEST_F(PathListTest, TwelveLoadedAreSavedWhole)
 {
-    Write(PathListFile("Num=12\r\n", 12));
+    Write(TsSettingsFile::PathListText("Num=12\r\n", 12));
     PATHLIST_Save(PATHLIST_Load());
     std::string strExpected = "Num=12\n";
     for (int i = 0; i < 12; i++)

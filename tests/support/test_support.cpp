@@ -261,6 +261,14 @@ std::string TsSettingsFile::Section(const char *pszSection)
     return str;
 }
 
+std::string TsSettingsFile::PathListText(const std::string &strNum, int cPaths)
+{
+    std::string str = "[PathList]\r\n" + strNum;
+    for (int i = 0; i < cPaths; i++)
+        str += "PATH" + std::to_string(i) + "=P" + std::to_string(i) + "\r\n";
+    return str;
+}
+
 // ---- message boxes and the hand-over ----
 
 static std::mutex               mtxRecords;

@@ -75,6 +75,9 @@ public:
     static std::string GetString(const char *pszSection, const char *pszKey);   // "<missing>" if absent
     // The section as the profile functions see it, one "key=value\n" per key, in file order.
     static std::string Section(const char *pszSection);
+    // A [PathList] section: strNum (the Num line, or nothing), then PATH0=P0
+    // up to cPaths - 1.
+    static std::string PathListText(const std::string &strNum, int cPaths);
 private:
     bool        bHadFile;
     std::string strKept;

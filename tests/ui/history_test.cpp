@@ -141,13 +141,6 @@ static Items Numbered(const char *pszPrefix, int iFirst, int iLast)
     return items;
 }
 
-static std::string PathListFile(const std::string &strNum, int cPaths)
-{
-    std::string str = "[PathList]\r\n" + strNum;
-    for (int i = 0; i < cPaths; i++)
-        str += "PATH" + std::to_string(i) + "=P" + std::to_string(i) + "\r\n";
-    return str;
-}
 
 // "INI登録内容不正！？" in code page 932.
 static const char szBadEntry[] =
@@ -220,13 +213,13 @@ TEST_F(HistoryTest, LoadAppendsEveryNonEmptyEntryBelowNum)
         size_t      cBoxes;
     } aCase[] = {
         { "no file", "", { "Z" }, 0 },
-        { "Num missing", PathListFile("", 2), { "Z" }, 0 },
-        { "Num 0", PathListFile("Num=0\r\n", 2), { "Z" }, 0 },
-        { "Num negative", PathListFile("Num=-3\r\n", 2), { "Z" }, 0 },
+        { "Num missing", TsSettingsFile::PathListText("", 2), { "Z" }, 0 },
+        { "Num 0", TsSettingsFile::PathListText("Num=0\r\n", 2), { "Z" }, 0 },
+        { "Num negative", TsSettingsFile::PathListText("Num=-3\r\n", 2), { "Z" }, 0 },
         { "Num 3 with PATH1 missing", "[PathList]\r\nNum=3\r\nPATH0=a\r\nPATH2=c\r\n",
           { "Z", "a", "c" }, 1 },
         { "empty value", "[PathList]\r\nNum=2\r\nPATH0=\r\nPATH1=b\r\n", { "Z", "b" }, 1 },
-        { "twelve loaded whole", PathListFile("Num=12\r\n", 12),
+        { "twelve loaded whole", TsSettingsFile::PathListText("Num=12\r\n", 12),
           [] { Items i = Numbered("P", 0, 11); i.insert(i.begin(), "Z"); return i; }(), 0 },
         { "duplicates kept", "[PathList]\r\nNum=2\r\nPATH0=a\r\nPATH1=a\r\n", { "Z", "a", "a" }, 0 },
         { "long value cut", "[PathList]\r\nNum=1\r\nPATH0=" + strLong + "\r\n",
@@ -234,7 +227,7 @@ TEST_F(HistoryTest, LoadAppendsEveryNonEmptyEntryBelowNum)
         { "long double-byte value cut at a character",
           "[PathList]\r\nNum=1\r\nPATH0=" + strWide + "\r\n", { "Z", strWide.substr(0, 258) }, 0 },
         // PATH3..PATH8 each get a box; the gap at PATH9 ends the load.
-        { "Num far beyond the keys", PathListFile("Num=1000000\r\n", 3), { "Z", "P0", "P1", "P2" }, 7 },
+        { "Num far beyond the keys", TsSettingsFile::PathListText("Num=1000000\r\n", 3), { "Z", "P0", "P1", "P2" }, 7 },
         { "marked value that is no path", "[PathList]\r\nNum=2\r\nPATH0=<UTF-8>%C3\r\nPATH1=b\r\n",
           { "Z", "b" }, 1 },
     };
@@ -251,7 +244,7 @@ TEST_F(HistoryTest, LoadAppendsEveryNonEmptyEntryBelowNum)
 
 TEST_F(HistoryTest, RefusedAppendShowsABoxPerEntryAndGoesOn)
 {
-    Write(PathListFile("Num=2\r\n", 2));
+    Write(TsSettingsFile::PathListText("Num=2\r\n", 2));
     RefuseInCombo(CB_ADDSTRING, CB_ERR);
     Load();
     EXPECT_TRUE(GetItems().empty());
@@ -260,7 +253,7 @@ TEST_F(HistoryTest, RefusedAppendShowsABoxPerEntryAndGoesOn)
 
 TEST_F(HistoryTest, SaveClearsNineKeysAndWritesTheList)
 {
-    Write(PathListFile("Num=11\r\n", 11));
+    Write(TsSettingsFile::PathListText("Num=11\r\n", 11));
     SetItems({ "C:\\a", "D:\\表", "e" });
     Save();
     EXPECT_EQ(Section("PathList"),
@@ -285,7 +278,7 @@ TEST_F(HistoryTest, FirstSaveWithoutFileWritesNumAndNineEmptyKeys)
 // Twelve entries survive a close without a successful run, and the next run cuts them to nine.
 TEST_F(HistoryTest, TwelveLoadedAreSavedWholeThenCutByTheNextAdd)
 {
-    Write(PathListFile("Num=12\r\n", 12));
+    Write(TsSettingsFile::PathListText("Num=12\r\n", 12));
     Load();
     Save();
     EXPECT_EQ(GetItems(), Numbered("P", 0, 11));
