@@ -18,6 +18,7 @@ struct FindBuffer {
     std::vector<FDXENTRY>  aEntry;      // in the order of collection; pszName holds a pool offset until done
     std::vector<WCHAR>     awchPool;
     std::vector<FDXENTRY*> apEntry;     // in the order of delivery
+    const FDXQUERY        *pQuery;      // what is kept, during collection
 };
 
 enum { FDX_KEEP_ALL, FDX_KEEP_DIRS, FDX_KEEP_FILES };
@@ -64,6 +65,23 @@ static void FDX_AddEntry(FindBuffer *pfb, const WIN32_FIND_DATAW *pData)
         pfb->dwDirCount++;
 }
 
+static int FDX_IsDotData(const WIN32_FIND_DATAW *pData)
+{
+    return lstrcmpW(pData->cFileName, L".") == 0 || lstrcmpW(pData->cFileName, L"..") == 0;
+}
+
+// Left out by the query: hidden or system, or an excluded name.
+static int FDX_IsLeftOut(const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
+{
+    if (!pQuery->bSkipHidden && !pQuery->pszExclude)
+        return 0;
+    if (FDX_IsDotData(pData))
+        return 0;
+    if (pQuery->bSkipHidden && (pData->dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        return 1;
+    return pQuery->pszExclude && FDX_MatchesList(pData->cFileName, pQuery->pszExclude);
+}
+
 static int FDX_IsKept(const WIN32_FIND_DATAW *pData, int iKeep)
 {
     if (iKeep == FDX_KEEP_ALL)
@@ -75,7 +93,7 @@ static int FDX_IsKept(const WIN32_FIND_DATAW *pData, int iKeep)
 static void FDX_CollectPass(FindBuffer *pfb, HANDLE hSearch, WIN32_FIND_DATAW *pData, int iKeep)
 {
     do {
-        if (FDX_IsKept(pData, iKeep))
+        if (FDX_IsKept(pData, iKeep) && !FDX_IsLeftOut(pData, pfb->pQuery))
             FDX_AddEntry(pfb, pData);
     } while (!pfb->bOutOfMemory && FindNextFileW(hSearch, pData));
     FindClose(hSearch);
@@ -120,7 +138,7 @@ static void FDX_CollectPatternList(FindBuffer *pfb, const WCHAR *pszSearch, cons
 static void FDX_Sort(FindBuffer *pfb)
 {
     try {
-        FDX_SortByName(pfb->apEntry.data(), (DWORD)pfb->apEntry.size());
+        FDX_Order(pfb->apEntry.data(), (DWORD)pfb->apEntry.size(), pfb->pQuery);
     } catch (const std::bad_alloc &) {
         pfb->bOutOfMemory = 1;
     }
@@ -136,7 +154,7 @@ static HANDLE FDX_GiveUp(FindBuffer *pfb)
 }
 
 // Orders the collected entries and delivers the first, or releases an empty buffer.
-static HANDLE FDX_Finish(FindBuffer *pfb, FDXENTRY *pEntry, int bSort, DWORD *pdwCount, DWORD *pdwDirCount)
+static HANDLE FDX_Finish(FindBuffer *pfb, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
 {
     if (pfb->bOutOfMemory)
         return FDX_GiveUp(pfb);
@@ -154,8 +172,9 @@ static HANDLE FDX_Finish(FindBuffer *pfb, FDXENTRY *pEntry, int bSort, DWORD *pd
         entry.pszName = pfb->awchPool.data() + (UINT_PTR)entry.pszName;
         pfb->apEntry.push_back(&entry);
     }
-    if (bSort)
+    if (pfb->pQuery->bSort || pfb->pQuery->bDirsFirst)
         FDX_Sort(pfb);
+    pfb->pQuery = NULL;
     if (pfb->bOutOfMemory)
         return FDX_GiveUp(pfb);
     pfb->dwPos = 0;
@@ -180,33 +199,41 @@ static FindBuffer *FDX_Start(const WCHAR *pszPattern, HANDLE *phSearch, WIN32_FI
     return pfb;
 }
 
-HANDLE FDX_FindFirst(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort, DWORD *pdwCount, DWORD *pdwDirCount)
+HANDLE FDX_FindFirstQuery(const WCHAR *pszPattern, FDXENTRY *pEntry, const FDXQUERY *pQuery,
+                          DWORD *pdwCount, DWORD *pdwDirCount)
 {
     HANDLE hSearch;
     WIN32_FIND_DATAW fd;
     FindBuffer *pfb = FDX_Start(pszPattern, &hSearch, &fd);
     if (!pfb)
         return INVALID_HANDLE_VALUE;
-    FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_ALL);
-    return FDX_Finish(pfb, pEntry, bSort, pdwCount, pdwDirCount);
+    pfb->pQuery = pQuery;
+    FDX_CollectPass(pfb, hSearch, &fd, pQuery->pszPatternList ? FDX_KEEP_DIRS : FDX_KEEP_ALL);
+    if (pQuery->pszPatternList) {
+        try {
+            if (!pfb->bOutOfMemory)
+                FDX_CollectPatternList(pfb, pszPattern, pQuery->pszPatternList);
+        } catch (const std::bad_alloc &) {
+            pfb->bOutOfMemory = 1;
+        }
+    }
+    return FDX_Finish(pfb, pEntry, pdwCount, pdwDirCount);
+}
+
+HANDLE FDX_FindFirst(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort, DWORD *pdwCount, DWORD *pdwDirCount)
+{
+    FDXQUERY query = {};
+    query.bSort = bSort;
+    return FDX_FindFirstQuery(pszPattern, pEntry, &query, pdwCount, pdwDirCount);
 }
 
 HANDLE FDX_FindFirstFiltered(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort,
                              DWORD *pdwCount, DWORD *pdwDirCount, const WCHAR *pszPatternList)
 {
-    HANDLE hSearch;
-    WIN32_FIND_DATAW fd;
-    FindBuffer *pfb = FDX_Start(pszPattern, &hSearch, &fd);
-    if (!pfb)
-        return INVALID_HANDLE_VALUE;
-    FDX_CollectPass(pfb, hSearch, &fd, FDX_KEEP_DIRS);
-    try {
-        if (!pfb->bOutOfMemory)
-            FDX_CollectPatternList(pfb, pszPattern, pszPatternList);
-    } catch (const std::bad_alloc &) {
-        pfb->bOutOfMemory = 1;
-    }
-    return FDX_Finish(pfb, pEntry, bSort, pdwCount, pdwDirCount);
+    FDXQUERY query = {};
+    query.bSort = bSort;
+    query.pszPatternList = pszPatternList;
+    return FDX_FindFirstQuery(pszPattern, pEntry, &query, pdwCount, pdwDirCount);
 }
 
 int FDX_IsValid(HANDLE hFind)

@@ -29,6 +29,30 @@ HANDLE FDX_FindFirst(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort,
 HANDLE FDX_FindFirstFiltered(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSort,
                              DWORD *pdwCount, DWORD *pdwDirCount, const WCHAR *pszPatternList);
 
+// Which entries a search keeps and their order. The zero record keeps every
+// entry in the order the file system gives.
+enum { FDX_ORDER_NAME, FDX_ORDER_SIZE, FDX_ORDER_DATE };
+
+typedef struct FDXQUERY {
+    const WCHAR *pszPatternList;  // non-null: files only where they match one of these patterns
+    const WCHAR *pszExclude;      // non-null: entries whose names match one of these are left out
+    int          bSkipHidden;     // entries with the hidden or system attribute are left out
+    int          bSort;           // ordered by iOrder, ties in name order
+    int          iOrder;          // FDX_ORDER_*: name ascending, size or last write descending
+    int          bDirsFirst;      // directories before files, each group in the order above
+} FDXQUERY;
+
+// As FDX_FindFirstFiltered, with what pQuery asks. "." and ".." are never
+// left out, and orders other than by name alone keep them first.
+HANDLE FDX_FindFirstQuery(const WCHAR *pszPattern, FDXENTRY *pEntry, const FDXQUERY *pQuery,
+                          DWORD *pdwCount, DWORD *pdwDirCount);
+
+// 1 when pszName matches one of the patterns of pszList (the pattern list's
+// syntax), case-insensitively: "*" any run, "?" any one character, and a
+// trailing "." or ".*" also matches a name without an extension, as the
+// file system's search does.
+int FDX_MatchesList(const WCHAR *pszName, const WCHAR *pszList);
+
 // Next entry: 1, or 0 with ERROR_NO_MORE_FILES at the end.
 int FDX_FindNext(HANDLE hFind, FDXENTRY *pEntry);
 
@@ -43,3 +67,8 @@ int FDX_IsValid(HANDLE hFind);
 // included, with O(n log n) name comparisons. For names that CP932 holds this
 // is the order lstrcmpiA gives their CP932 forms.
 void FDX_SortByName(FDXENTRY **apEntry, DWORD dwCount);
+
+// The order pQuery asks for: by name as FDX_SortByName, then by size or date
+// keeping name order among equals, then the directories moved before the
+// files, each group keeping its order.
+void FDX_Order(FDXENTRY **apEntry, DWORD dwCount, const FDXQUERY *pQuery);

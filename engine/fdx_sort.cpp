@@ -164,3 +164,41 @@ void FDX_SortByName(FDXENTRY **apEntry, DWORD dwCount)
     DWORD dwRanks = FDX_RankNames(apEntry, dwCount, aiRank);
     FDX_PlaceByRank(apEntry, aiRank, dwRanks);
 }
+
+// "." and ".." stay first whatever the order; with folders first, the
+// directories come next, then the files.
+static int FDX_Group(const FDXENTRY *pEntry, int bDirsFirst)
+{
+    const WCHAR *psz = pEntry->pszName;
+    if (psz[0] == L'.' && (psz[1] == L'\0' || (psz[1] == L'.' && psz[2] == L'\0')))
+        return 0;
+    if (!bDirsFirst)
+        return 1;
+    return (pEntry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 2;
+}
+
+// Negative when a goes before b by the key alone, 0 for a tie.
+static int FDX_CompareKeys(const FDXENTRY *a, const FDXENTRY *b, int iOrder)
+{
+    if (iOrder == FDX_ORDER_SIZE)
+        return a->qwFileSize > b->qwFileSize ? -1 : a->qwFileSize < b->qwFileSize;
+    if (iOrder == FDX_ORDER_DATE)
+        return -CompareFileTime(&a->ftLastWriteTime, &b->ftLastWriteTime);
+    return 0;
+}
+
+void FDX_Order(FDXENTRY **apEntry, DWORD dwCount, const FDXQUERY *pQuery)
+{
+    if (pQuery->bSort)
+        FDX_SortByName(apEntry, dwCount);
+    int iOrder = pQuery->bSort ? pQuery->iOrder : FDX_ORDER_NAME;
+    int bDirsFirst = pQuery->bDirsFirst;
+    if (iOrder == FDX_ORDER_NAME && !bDirsFirst)
+        return;
+    std::stable_sort(apEntry, apEntry + dwCount, [iOrder, bDirsFirst](const FDXENTRY *a, const FDXENTRY *b) {
+        int iGroupA = FDX_Group(a, bDirsFirst), iGroupB = FDX_Group(b, bDirsFirst);
+        if (iGroupA != iGroupB)
+            return iGroupA < iGroupB;
+        return FDX_CompareKeys(a, b, iOrder) < 0;
+    });
+}

@@ -18,6 +18,10 @@ typedef struct LISTRUN {
     volatile LONG bAbort;       // set from any thread to stop the walk
 } LISTRUN;
 
+// The file ending of a format's listing (".txt", ".md", ".html", ".json"),
+// which the default output file takes so that the default application fits.
+const WCHAR *LIST_FormatEnding(int iFormat);
+
 // A run with the default options, no path and no windows.
 void LIST_InitRun(LISTRUN *pRun);
 

@@ -14,12 +14,13 @@ static const WCHAR szAllNames[] = L"*.*";
 typedef struct LISTDIR {
     std::wstring sShow;   // with its backslash
     std::wstring sOpen;   // with its backslash
+    int          iLevel;  // the level of its entries: 1 for the root's own
 } LISTDIR;
 
-static void LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
-                           int iStep);
-static void LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
-                               int iStep);
+static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+                                const std::wstring &sOpenPath, int iStep, int iLevel);
+static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+                                    const std::wstring &sOpenPath, int iStep, int iLevel);
 
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
 {
@@ -97,35 +98,88 @@ static int LIST_StepBelow(int bLast)
     return bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID;
 }
 
-static void LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static HANDLE LIST_ReadEntries(const LISTWALK *pWalk, const std::wstring &sPattern, FDXENTRY *pEntry,
+                               DWORD *pdwCount, DWORD *pdwDirCount)
+{
+    return FDX_FindFirstQuery(sPattern.c_str(), pEntry, &pWalk->Query, pdwCount, pdwDirCount);
+}
+
+// The size of the files below a directory that the depth limit keeps the
+// walk out of, read with the same filters and the same guard against links,
+// nothing written or counted.
+static ULONGLONG LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOpenPath)
+{
+    const std::wstring sOpenDir = FILE_DirectoryPrefix(sOpenPath);
+    FDXENTRY entry;
+    HANDLE hFind = LIST_ReadEntries(pWalk, sOpenDir + szAllNames, &entry, NULL, NULL);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return 0;
+    LISTANCESTOR self = {};
+    self.sOpenPath = sOpenPath;
+    pWalk->pState->aAncestors.push_back(self);
+    ULONGLONG qwTotal = 0;
+    do {
+        if (pWalk->pRun->bAbort)
+            break;
+        std::wstring sOpen = sOpenDir + entry.pszName;
+        if (!FILE_IsDirectory(&entry))
+            qwTotal += entry.qwFileSize;
+        else if (!LIST_IsDotName(&entry) && !LIST_IsLoop(pWalk, &entry, sOpen))
+            qwTotal += LIST_SubtreeSize(pWalk, sOpen);
+    } while (FDX_FindNext(hFind, &entry));
+    FDX_FindClose(hFind);
+    pWalk->pState->aAncestors.pop_back();
+    return qwTotal;
+}
+
+// What lies below a directory's line: its entries, or past the depth limit's
+// last level only their size. The size of the files below.
+static ULONGLONG LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+{
+    std::wstring sName(pEntry->pszName, pEntry->cchName);
+    std::wstring sOpen = pDir->sOpen + sName;
+    if (LIST_IsLoop(pWalk, pEntry, sOpen))
+        return 0;
+    int iDepth = pWalk->pRun->Extra.iDepth;
+    if (iDepth > 0 && pDir->iLevel >= iDepth)
+        return pWalk->pTotals ? LIST_SubtreeSize(pWalk, sOpen) : 0;
+    return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
+}
+
+// A directory's line; with totals, held until the size below it is known.
+static ULONGLONG LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
         LIST_PostCount(pWalk, -1);
-        return;
+        return 0;
     }
     const LISTOPTIONS *pOpt = pWalk->pOptions;
-    if (pOpt->DirView) {
-        LISTLINE line = LIST_EntryLine(pEntry, bLast);
-        SYSTEMTIME st;
-        if (pOpt->DirInfo) {
-            LIST_EntryDate(pEntry, &st);
-            line.pstDate = &st;
-        }
-        pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
-    } else {
+    if (!pOpt->DirView) {
         LIST_PostCount(pWalk, -1);
+        return LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
     }
-    std::wstring sName(pEntry->pszName, pEntry->cchName);
-    std::wstring sOpen = pDir->sOpen + sName;
-    if (!LIST_IsLoop(pWalk, pEntry, sOpen))
-        LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast));
+    LISTLINE line = LIST_EntryLine(pEntry, bLast);
+    SYSTEMTIME st;
+    if (pOpt->DirInfo) {
+        LIST_EntryDate(pEntry, &st);
+        line.pstDate = &st;
+    }
+    if (pWalk->pTotals) {
+        line.bSize = 1;
+        TOT_HoldLine(pWalk->pTotals);
+    }
+    pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+    ULONGLONG qwTotal = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
+    if (pWalk->pTotals)
+        TOT_SetHeldSize(pWalk->pTotals, qwTotal);
+    return qwTotal;
 }
 
-static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->FileView)
-        return;
+        return pEntry->qwFileSize;
     LISTLINE line = LIST_EntryLine(pEntry, bLast);
     SYSTEMTIME st;
     if (pOpt->FileInfo) {
@@ -143,6 +197,7 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     if (pOpt->ArchiveMask)
         LIST_Archive(pWalk, pDir->sShow + pEntry->pszName, LIST_StepBelow(bLast));
+    return pEntry->qwFileSize;
 }
 
 // Memory ran out: the walk ends here, and the run reports it once.
@@ -152,33 +207,24 @@ static void LIST_StopOutOfMemory(const LISTWALK *pWalk)
     InterlockedExchange(&pWalk->pRun->bAbort, 1);
 }
 
-// One entry of the directory being listed.
-static void LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+// One entry of the directory being listed; the size of the files it holds
+// or is.
+static ULONGLONG LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (pWalk->pRun->bAbort)
-        return;
+        return 0;
     if (FILE_IsDirectory(pEntry))
-        LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
-    else
-        LIST_FileEntry(pWalk, pEntry, bLast, pDir);
-}
-
-static HANDLE LIST_ReadEntries(const LISTWALK *pWalk, const std::wstring &sPattern, FDXENTRY *pEntry,
-                               DWORD *pdwCount, DWORD *pdwDirCount)
-{
-    const LISTOPTIONS *pOpt = pWalk->pOptions;
-    if (pOpt->PatternOn)
-        return FDX_FindFirstFiltered(sPattern.c_str(), pEntry, pOpt->Sort, pdwCount, pdwDirCount,
-                                     pWalk->sPatternList.c_str());
-    return FDX_FindFirst(sPattern.c_str(), pEntry, pOpt->Sort, pdwCount, pdwDirCount);
+        return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
+    return LIST_FileEntry(pWalk, pEntry, bLast, pDir);
 }
 
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
 // closing connector.
-static void LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount, DWORD dwDirCount,
-                         const LISTDIR *pDir, int iStep)
+static ULONGLONG LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount,
+                              DWORD dwDirCount, const LISTDIR *pDir, int iStep)
 {
+    ULONGLONG qwTotal = 0;
     const LISTWRITER *pWriter = pWalk->pWriter;
     LONG n = (LONG)(pWalk->pOptions->FileView ? dwCount : dwDirCount);
     LIST_PostCount(pWalk, n);
@@ -189,23 +235,25 @@ static void LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, 
             n--;
         if (n < 1)
             bLast = 1;
-        LIST_Entry(pWalk, pEntry, bLast, pDir);
+        qwTotal += LIST_Entry(pWalk, pEntry, bLast, pDir);
     } while (FDX_FindNext(hFind, pEntry));
     pWriter->pfnLeave(pWriter->pCtx);
     FDX_FindClose(hFind);
+    return qwTotal;
 }
 
 // The classic way: enter the directory, read it relative to itself, return.
 // Taken where the search by full path fails, so that a path that cannot be
 // entered (an archive named as the path) goes to the archive lister and a
 // directory that cannot be read gets the failure line.
-static void LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, int iStep)
+static ULONGLONG LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, int iStep, int iLevel)
 {
     std::wstring sPrevious = FILE_CurrentDirectory();
     if (!SetCurrentDirectoryW(sShowPath.c_str())) {
         LIST_Archive(pWalk, sShowPath, iStep);
-        return;
+        return 0;
     }
+    ULONGLONG qwTotal = 0;
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
     HANDLE hFind = LIST_ReadEntries(pWalk, szAllNames, &entry, &dwCount, &dwDirCount);
@@ -215,38 +263,60 @@ static void LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &sShow
         LISTDIR dir;
         dir.sShow = FILE_DirectoryPrefix(FILE_CurrentDirectory());
         dir.sOpen = FILE_LongPath(dir.sShow);
-        LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
+        dir.iLevel = iLevel;
+        qwTotal = LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
     }
     SetCurrentDirectoryW(sPrevious.c_str());
+    return qwTotal;
 }
 
 // Lists one directory, read by a search with its long path, so that any name
 // at any depth is read as itself; it is on the current path meanwhile.
-static void LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
-                           int iStep)
+static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+                                const std::wstring &sOpenPath, int iStep, int iLevel)
 {
     LISTANCESTOR self = {};
     self.sOpenPath = sOpenPath;
     pWalk->pState->aAncestors.push_back(self);
-    LIST_ReadDirectory(pWalk, sShowPath, sOpenPath, iStep);
+    ULONGLONG qwTotal = LIST_ReadDirectory(pWalk, sShowPath, sOpenPath, iStep, iLevel);
     pWalk->pState->aAncestors.pop_back();
+    return qwTotal;
 }
 
-static void LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
-                               int iStep)
+static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+                                    const std::wstring &sOpenPath, int iStep, int iLevel)
 {
     LISTDIR dir;
     dir.sShow = FILE_DirectoryPrefix(sShowPath);
     dir.sOpen = FILE_DirectoryPrefix(sOpenPath);
+    dir.iLevel = iLevel;
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
     HANDLE hFind = LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
     if (hFind != INVALID_HANDLE_VALUE)
-        LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
-    else if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+        return LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
         LIST_StopOutOfMemory(pWalk);
-    else
-        LIST_EnterDirectory(pWalk, sShowPath, iStep);
+        return 0;
+    }
+    return LIST_EnterDirectory(pWalk, sShowPath, iStep, iLevel);
+}
+
+// What each search keeps and its order, from the run's options.
+static void LIST_SetQuery(LISTWALK *pWalk)
+{
+    const LISTRUN *pRun = pWalk->pRun;
+    static const int aiOrder[LIST_SORT_COUNT] = { FDX_ORDER_NAME, FDX_ORDER_SIZE, FDX_ORDER_DATE };
+    int iSortBy = pRun->Extra.iSortBy;
+    pWalk->sExclude = TEXT_FromCp932(pRun->Extra.szExclude);
+    FDXQUERY query = {};
+    query.pszPatternList = pRun->Options.PatternOn ? pWalk->sPatternList.c_str() : NULL;
+    query.pszExclude = pWalk->sExclude.empty() ? NULL : pWalk->sExclude.c_str();
+    query.bSkipHidden = pRun->Extra.bSkipHidden;
+    query.bSort = pRun->Options.Sort;
+    query.iOrder = iSortBy > 0 && iSortBy < LIST_SORT_COUNT ? aiOrder[iSortBy] : FDX_ORDER_NAME;
+    query.bDirsFirst = pRun->Extra.bDirsFirst;
+    pWalk->Query = query;
 }
 
 // The directories above the root are on the current path too: a link to
@@ -264,20 +334,34 @@ static void LIST_AddParents(std::vector<LISTANCESTOR> *pAncestors, const std::ws
 
 int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath)
 {
+    // A writer that nests every level takes archive contents as a tree too.
+    LISTOPTIONS options = pRun->Options;
+    if (pWriter->bNested)
+        options.FileListMode = 0;
     LISTWALK walk;
     walk.pRun = pRun;
-    walk.pOptions = &pRun->Options;
+    walk.pOptions = &options;
     walk.pWriter = pWriter;
     walk.sPatternList = TEXT_FromCp932(pRun->Options.PatternString);
+    LIST_SetQuery(&walk);
+    // With totals, lines pass through a writer that holds them until known.
+    TOTALSWRITER totals;
+    LISTWRITER held;
+    walk.pTotals = NULL;
+    if (pRun->Extra.bTotals && options.DirView) {
+        held = TOT_OpenWriter(&totals, pWriter);
+        walk.pWriter = &held;
+        walk.pTotals = &totals;
+    }
     LISTWALKSTATE state;
     state.bOutOfMemory = 0;
     walk.pState = &state;
     try {
         std::wstring sOpenRoot = FILE_LongPath(sRootPath);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
-        if (pRun->Options.DirView)
-            pWriter->pfnRoot(pWriter->pCtx, pRun->sPath);
-        LIST_Directory(&walk, sRootPath, sOpenRoot, LIST_STEP_NONE);
+        if (options.DirView)
+            walk.pWriter->pfnRoot(walk.pWriter->pCtx, pRun->sPath);
+        LIST_Directory(&walk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }

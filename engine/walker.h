@@ -4,6 +4,8 @@
 #include <vector>
 #include "engine/list.h"
 #include "engine/writer.h"
+#include "engine/fdx.h"
+#include "engine/writer_totals.h"
 
 // A directory on the path from the root to the one being listed; its
 // identity is read only when a linked directory has to be compared with it.
@@ -29,6 +31,9 @@ typedef struct LISTWALK {
     const LISTWRITER  *pWriter;
     std::wstring       sPatternList;  // the pattern list, wide
     LISTWALKSTATE     *pState;
+    std::wstring       sExclude;      // the names left out, wide
+    FDXQUERY           Query;         // what each directory's search keeps, and its order
+    TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
 } LISTWALK;
 
 // Posts a count delta to the run's count window, if it has one.

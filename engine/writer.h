@@ -44,4 +44,7 @@ typedef struct LISTWRITER {
     void (*pfnLeave)(void *pCtx);
     // A directory that was entered but could not be read.
     void (*pfnReadFailure)(void *pCtx);
+    // Non-zero for a writer that nests every level: archive contents come to
+    // it as a tree whatever the listing's form.
+    int bNested;
 } LISTWRITER;

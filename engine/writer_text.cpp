@@ -158,6 +158,6 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bF
     pText->bFlat = bFlat;
     if (bUtf8)
         OUT_Write(pOut, "\xEF\xBB\xBF", 3);
-    LISTWRITER writer = { pText, TXT_Root, TXT_Line, TXT_Enter, TXT_Leave, TXT_ReadFailure };
+    LISTWRITER writer = { pText, TXT_Root, TXT_Line, TXT_Enter, TXT_Leave, TXT_ReadFailure, 0 };
     return writer;
 }

@@ -20,14 +20,43 @@ static const struct {
     { "Sort",         &LISTOPTIONS::Sort },
 };
 
-// The keys of "Extra", each with the end of its range: 0 <= value < iLimit.
+#define OPTIONS_DEPTH_LIMIT 1000   // Depth keeps below this
+
+// The integer keys of "Extra", each with the end of its range: 0 <= value <
+// iLimit. Format is always written, as ever; the others only when they are
+// on, so that a file with them off reads as before.
 static const struct {
     const char *pszKey;
     int LISTEXTRA::*piField;
     int iLimit;
+    int bAlways;
 } aExtraKey[] = {
-    { "Format", &LISTEXTRA::iFormat, LIST_FORMAT_COUNT },
+    { "Format",     &LISTEXTRA::iFormat,     LIST_FORMAT_COUNT,   1 },
+    { "Depth",      &LISTEXTRA::iDepth,      OPTIONS_DEPTH_LIMIT, 0 },
+    { "DirsFirst",  &LISTEXTRA::bDirsFirst,  2,                   0 },
+    { "SortBy",     &LISTEXTRA::iSortBy,     LIST_SORT_COUNT,     0 },
+    { "Totals",     &LISTEXTRA::bTotals,     2,                   0 },
+    { "SkipHidden", &LISTEXTRA::bSkipHidden, 2,                   0 },
+    { "Clipboard",  &LISTEXTRA::bClipboard,  2,                   0 },
 };
+
+static const char szExcludeKey[] = "Exclude";
+
+// The value of a key as a whole decimal number in [0, iLimit); iDefault for
+// anything else, iKept when the key is missing.
+static int OPTIONS_GetRanged(const char *pszKey, int iLimit, int iDefault, int iKept)
+{
+    char sz[32];
+    if (INI_GetString(szExtraSection, pszKey, sz, sizeof sz, "\x01") == 1 && sz[0] == '\x01')
+        return iKept;
+    int iValue = 0, cDigits = 0;
+    for (const char *p = sz; *p; p++, cDigits++) {
+        if (*p < '0' || *p > '9' || iValue >= iLimit)
+            return iDefault;
+        iValue = iValue * 10 + (*p - '0');
+    }
+    return cDigits > 0 && iValue < iLimit ? iValue : iDefault;
+}
 
 void OPTIONS_Load(LISTOPTIONS *pOptions)
 {
@@ -51,14 +80,21 @@ void OPTIONS_Save(const LISTOPTIONS *pOptions)
 
 void OPTIONS_LoadExtra(LISTEXTRA *pExtra)
 {
-    for (const auto &k : aExtraKey) {
-        int iValue = INI_GetInt(szExtraSection, k.pszKey, pExtra->*k.piField);
-        pExtra->*k.piField = iValue >= 0 && iValue < k.iLimit ? iValue : 0;
-    }
+    for (const auto &k : aExtraKey)
+        pExtra->*k.piField = OPTIONS_GetRanged(k.pszKey, k.iLimit, LIST_DEFAULT_EXTRA.*k.piField, pExtra->*k.piField);
+    char szDefault[sizeof pExtra->szExclude];
+    lstrcpynA(szDefault, pExtra->szExclude, sizeof szDefault);
+    INI_GetString(szExtraSection, szExcludeKey, pExtra->szExclude, sizeof pExtra->szExclude, szDefault);
 }
 
 void OPTIONS_SaveExtra(const LISTEXTRA *pExtra)
 {
-    for (const auto &k : aExtraKey)
-        INI_WriteInt(szExtraSection, k.pszKey, pExtra->*k.piField);
+    for (const auto &k : aExtraKey) {
+        int iValue = pExtra->*k.piField;
+        if (k.bAlways || iValue != LIST_DEFAULT_EXTRA.*k.piField)
+            INI_WriteInt(szExtraSection, k.pszKey, iValue);
+        else
+            INI_WriteString(szExtraSection, k.pszKey, NULL);
+    }
+    INI_WriteString(szExtraSection, szExcludeKey, pExtra->szExclude[0] ? pExtra->szExclude : NULL);
 }

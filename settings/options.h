@@ -10,6 +10,8 @@ void OPTIONS_Load(LISTOPTIONS *pOptions);
 void OPTIONS_Save(const LISTOPTIONS *pOptions);
 
 // The keys of "Extra" into *pExtra: a missing key keeps the field's value, a
-// value out of its range reads as 0.
+// value out of its range or not a number reads as the field's default.
 void OPTIONS_LoadExtra(LISTEXTRA *pExtra);
+// Format always; the other keys while they differ from their defaults, and
+// removed otherwise.
 void OPTIONS_SaveExtra(const LISTEXTRA *pExtra);

@@ -49,6 +49,9 @@ static const struct {
 static const WCHAR *const apszFormat[] = {
     L"テキスト (Shift_JIS)",     // LIST_FORMAT_TEXT_CP932
     L"テキスト (UTF-8)",         // LIST_FORMAT_TEXT_UTF8
+    L"Markdown",                 // LIST_FORMAT_MARKDOWN
+    L"HTML",                     // LIST_FORMAT_HTML
+    L"JSON",                     // LIST_FORMAT_JSON
 };
 static_assert(ARRAYSIZE(apszFormat) == LIST_FORMAT_COUNT, "one item per output format");
 

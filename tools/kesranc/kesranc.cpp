@@ -18,9 +18,11 @@ typedef struct CONARGS {
     int         bOpen;
     int         bCount;
     int         bHelp;
+    int         iFormat;     // LIST_FORMAT_MARKDOWN and on, or -1 for text
+    int         iEncoding;   // the text's: LIST_FORMAT_TEXT_CP932 or _UTF8, -1 when not given
 } CONARGS;
 
-static CONARGS ConArgs;
+static CONARGS ConArgs = { NULL, NULL, 0, 0, 0, -1, -1 };
 static LISTRUN ConRun;
 
 static const char szUsage[] =
@@ -36,6 +38,14 @@ static const char szUsage[] =
     "  --pattern LIST   only files matching LIST (patterns separated by ';')\n"
     "  --archives LIST  list the contents of archives: lzh,zip,tar\n"
     "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
+    "  --format FMT     text (default), markdown, html or json (UTF-8, always nested)\n"
+    "  --depth N        list N levels, the root's own entries being level 1 (0: no limit)\n"
+    "  --exclude LIST   leave out files and directories whose names match LIST\n"
+    "  --dirs-first     directories before files in each directory\n"
+    "  --sort-by KEY    name (default), size (largest first) or date (newest first)\n"
+    "  --totals         size column on directory lines: the files below them\n"
+    "  --skip-hidden    leave out hidden and system entries\n"
+    "  --clipboard      also put the listing's text on the clipboard\n"
     "  -o FILE          write the listing to FILE (default: standard output)\n"
     "  --open           hand the listing to the default application\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
@@ -50,6 +60,10 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
     { "--sizes",      &ConRun.Options.FileSize,     1 },
     { "--versions",   &ConRun.Options.VerInfo,      1 },
     { "--no-sort",    &ConRun.Options.Sort,         0 },
+    { "--dirs-first", &ConRun.Extra.bDirsFirst,     1 },
+    { "--totals",     &ConRun.Extra.bTotals,        1 },
+    { "--skip-hidden",&ConRun.Extra.bSkipHidden,    1 },
+    { "--clipboard",  &ConRun.Extra.bClipboard,     1 },
     { "--open",       &ConArgs.bOpen,            1 },
     { "--count",      &ConArgs.bCount,           1 },
     { "--help",       &ConArgs.bHelp,            1 },
@@ -112,46 +126,135 @@ static int CON_SetSwitch(const std::string &sArg)
     return 0;
 }
 
-static const struct { const char *pszName; int iFormat; } aEncoding[] = {
-    { "cp932", LIST_FORMAT_TEXT_CP932 }, { "utf-8", LIST_FORMAT_TEXT_UTF8 },
+// A word of a table: its value, or -1 when the table lacks it.
+typedef struct CONWORD {
+    const char *pszName;
+    int         iValue;
+} CONWORD;
+
+static const CONWORD aEncoding[] = {
+    { "cp932", LIST_FORMAT_TEXT_CP932 }, { "utf-8", LIST_FORMAT_TEXT_UTF8 }, { NULL, -1 },
+};
+static const CONWORD aFormat[] = {
+    { "text", -1 }, { "markdown", LIST_FORMAT_MARKDOWN }, { "html", LIST_FORMAT_HTML },
+    { "json", LIST_FORMAT_JSON }, { NULL, -2 },
+};
+static const CONWORD aSortKey[] = {
+    { "name", LIST_SORT_NAME }, { "size", LIST_SORT_SIZE }, { "date", LIST_SORT_DATE }, { NULL, -1 },
 };
 
-static int CON_SetEncoding(const std::string &sName)
+// The value of sName in a table ending in a null name, whose value is the miss.
+static int CON_LookUp(const CONWORD *aWord, const std::string &sName)
 {
-    for (const auto &e : aEncoding) {
-        if (lstrcmpiA(sName.c_str(), e.pszName) == 0) {
-            ConRun.Extra.iFormat = e.iFormat;
-            return 1;
-        }
-    }
-    return 0;
+    for (; aWord->pszName; aWord++)
+        if (lstrcmpiA(sName.c_str(), aWord->pszName) == 0)
+            return aWord->iValue;
+    return aWord->iValue;
 }
 
-// An option that takes a value; null, or the problem with the value. Only
-// -o keeps its value wide: the others are ASCII words, or a pattern list that
-// the settings file keeps in CP932.
-static const char *CON_SetValue(const std::string &sArg, const WCHAR *pszValue)
+// Pattern lists go to the settings' CP932 fields, at most 259 bytes.
+static int CON_SetList(char *pszField, size_t cbField, const std::string &sValue)
 {
-    std::string sValue = TEXT_ToCp932(pszValue);
-    if (sArg == "-o") {
-        ConArgs.pszOutput = pszValue;
-    } else if (sArg == "--pattern") {
-        if (sValue.size() >= sizeof(ConRun.Options.PatternString))
-            return "pattern list too long";
-        lstrcpynA(ConRun.Options.PatternString, sValue.c_str(), sizeof(ConRun.Options.PatternString));
-        ConRun.Options.PatternOn = 1;
-    } else if (sArg == "--encoding") {
-        if (!CON_SetEncoding(sValue))
-            return "--encoding takes cp932 or utf-8";
-    } else if (!CON_SetArchives(sValue)) {
-        return "--archives takes a comma list of lzh, zip, tar";
-    }
+    if (sValue.size() >= cbField)
+        return 0;
+    lstrcpynA(pszField, sValue.c_str(), (int)cbField);
+    return 1;
+}
+
+static const char *CON_SetOutput(const WCHAR *pszValue, const std::string &)
+{
+    ConArgs.pszOutput = pszValue;
     return NULL;
 }
 
-static int CON_TakesValue(const std::string &sArg)
+static const char *CON_SetPattern(const WCHAR *, const std::string &sValue)
 {
-    return sArg == "-o" || sArg == "--pattern" || sArg == "--archives" || sArg == "--encoding";
+    if (!CON_SetList(ConRun.Options.PatternString, sizeof ConRun.Options.PatternString, sValue))
+        return "pattern list too long";
+    ConRun.Options.PatternOn = 1;
+    return NULL;
+}
+
+static const char *CON_SetExclude(const WCHAR *, const std::string &sValue)
+{
+    if (!CON_SetList(ConRun.Extra.szExclude, sizeof ConRun.Extra.szExclude, sValue))
+        return "exclude list too long";
+    return NULL;
+}
+
+static const char *CON_SetArchiveList(const WCHAR *, const std::string &sValue)
+{
+    return CON_SetArchives(sValue) ? NULL : "--archives takes a comma list of lzh, zip, tar";
+}
+
+static const char *CON_SetEncoding(const WCHAR *, const std::string &sValue)
+{
+    ConArgs.iEncoding = CON_LookUp(aEncoding, sValue);
+    return ConArgs.iEncoding < 0 ? "--encoding takes cp932 or utf-8" : NULL;
+}
+
+static const char *CON_SetFormat(const WCHAR *, const std::string &sValue)
+{
+    ConArgs.iFormat = CON_LookUp(aFormat, sValue);
+    return ConArgs.iFormat == -2 ? "--format takes text, markdown, html or json" : NULL;
+}
+
+static const char *CON_SetSortKey(const WCHAR *, const std::string &sValue)
+{
+    ConRun.Extra.iSortBy = CON_LookUp(aSortKey, sValue);
+    return ConRun.Extra.iSortBy < 0 ? "--sort-by takes name, size or date" : NULL;
+}
+
+static const char *CON_SetDepth(const WCHAR *, const std::string &sValue)
+{
+    static const char szProblem[] = "--depth takes a number from 0 to 999";
+    if (sValue.empty() || sValue.size() > 3)
+        return szProblem;
+    int iDepth = 0;
+    for (char ch : sValue) {
+        if (ch < '0' || ch > '9')
+            return szProblem;
+        iDepth = iDepth * 10 + (ch - '0');
+    }
+    ConRun.Extra.iDepth = iDepth;
+    return NULL;
+}
+
+// The options that take a value, each with what takes it: null, or the
+// problem with the value. Only -o keeps its value wide: the others are ASCII
+// words, or pattern lists that the settings file keeps in CP932.
+static const struct {
+    const char *pszName;
+    const char *(*pfnSet)(const WCHAR *pszValue, const std::string &sValue);
+} aValueOption[] = {
+    { "-o",         CON_SetOutput },
+    { "--pattern",  CON_SetPattern },
+    { "--archives", CON_SetArchiveList },
+    { "--encoding", CON_SetEncoding },
+    { "--format",   CON_SetFormat },
+    { "--depth",    CON_SetDepth },
+    { "--exclude",  CON_SetExclude },
+    { "--sort-by",  CON_SetSortKey },
+};
+
+static int CON_ValueOption(const std::string &sArg)
+{
+    for (int i = 0; i < (int)ARRAYSIZE(aValueOption); i++)
+        if (sArg == aValueOption[i].pszName)
+            return i;
+    return -1;
+}
+
+// The format from --format and --encoding together.
+static const char *CON_SetListingFormat(void)
+{
+    if (ConArgs.iFormat >= 0 && ConArgs.iEncoding >= 0)
+        return "--encoding applies to --format text only";
+    if (ConArgs.iFormat >= 0)
+        ConRun.Extra.iFormat = ConArgs.iFormat;
+    else if (ConArgs.iEncoding >= 0)
+        ConRun.Extra.iFormat = ConArgs.iEncoding;
+    return NULL;
 }
 
 // Fills ConRun and ConArgs; null, or the problem with the command line.
@@ -163,10 +266,11 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
         std::string sArg = TEXT_ToCp932(pszArg);
         if (bOptions && sArg == "--") {
             bOptions = 0;
-        } else if (bOptions && CON_TakesValue(sArg)) {
+        } else if (bOptions && CON_ValueOption(sArg) >= 0) {
             if (i + 1 >= argc)
                 return "missing value after an option";
-            const char *pszProblem = CON_SetValue(sArg, argv[++i]);
+            const WCHAR *pszValue = argv[++i];
+            const char *pszProblem = aValueOption[CON_ValueOption(sArg)].pfnSet(pszValue, TEXT_ToCp932(pszValue));
             if (pszProblem)
                 return pszProblem;
         } else if (bOptions && pszArg[0] == L'-' && pszArg[1] != L'\0') {
@@ -180,7 +284,7 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
     }
     if (!ConArgs.pszPath && !ConArgs.bHelp)
         return "no PATH";
-    return NULL;
+    return CON_SetListingFormat();
 }
 
 // The output file: the one named, made absolute against the current

@@ -1,0 +1,159 @@
+#include "engine/writer_html.h"
+#include "engine/ftime.h"
+
+static const char szHead[] =
+    "<!DOCTYPE html>\r\n"
+    "<html>\r\n"
+    "<head>\r\n"
+    "<meta charset=\"utf-8\">\r\n"
+    "<title>%ROOT%</title>\r\n"
+    "<style>\r\n"
+    "body { font-family: sans-serif; }\r\n"
+    "ul { list-style: none; margin: 0; padding-left: 1.5em; }\r\n"
+    "li.directory > .name { font-weight: bold; }\r\n"
+    ".date, .size, .version { margin-left: 1.5em; color: #555; }\r\n"
+    ".size { font-variant-numeric: tabular-nums; }\r\n"
+    ".error { margin-left: 1.5em; color: #a00; }\r\n"
+    "</style>\r\n"
+    "</head>\r\n"
+    "<body>\r\n"
+    "<h1>%ROOT%</h1>\r\n";
+
+static const char szFoot[] = "</body>\r\n</html>\r\n";
+
+static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
+{
+    for (size_t i = 0; i < ws.size();) {
+        UINT u = NEST_NextCodePoint(ws, &i);
+        switch (u) {
+        case '&':  s += "&amp;"; break;
+        case '<':  s += "&lt;"; break;
+        case '>':  s += "&gt;"; break;
+        case '"':  s += "&quot;"; break;
+        case '\'': s += "&#39;"; break;
+        default:
+            if (u < 0x20) {
+                s += "&#";
+                NEST_AppendNumber(s, u);
+                s += ';';
+            } else {
+                NEST_AppendUtf8(s, u);
+            }
+        }
+    }
+}
+
+static void HTML_AppendSpan(std::string &s, const char *pszClass, const std::string &sText)
+{
+    s += "<span class=\"";
+    s += pszClass;
+    s += "\">";
+    s += sText;
+    s += "</span>";
+}
+
+static void HTML_Flush(HTMLWRITER *pHtml)
+{
+    OUT_Write(pHtml->pOut, pHtml->sLine);
+    pHtml->sLine.clear();
+}
+
+// Ends the <li> of the current level, if one is open.
+static void HTML_CloseItem(HTMLWRITER *pHtml)
+{
+    if (!pHtml->abOpenItem.empty() && pHtml->abOpenItem.back()) {
+        pHtml->sLine += "</li>\r\n";
+        pHtml->abOpenItem.back() = 0;
+    }
+}
+
+static void HTML_Root(void *, const std::wstring &)
+{
+}
+
+static void HTML_Columns(std::string &s, const LISTLINE *pLine)
+{
+    std::string sText;
+    if (pLine->pstDate) {
+        TIME_AppendDate(sText, pLine->pstDate);
+        HTML_AppendSpan(s, "date", sText);
+    }
+    if (pLine->bSize) {
+        sText.clear();
+        NEST_AppendNumber(sText, pLine->qwSize);
+        HTML_AppendSpan(s, "size", sText);
+    }
+    if (pLine->bVersion) {
+        sText.clear();
+        HTML_AppendEscaped(sText, pLine->pszVersion ? pLine->pszVersion : L"");
+        HTML_AppendSpan(s, "version", sText);
+    }
+}
+
+static void HTML_Line(void *pCtx, const LISTLINE *pLine)
+{
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    HTML_CloseItem(pHtml);
+    std::string &s = pHtml->sLine;
+    s += pLine->bDir ? "<li class=\"directory\">" : "<li class=\"file\">";
+    std::string sName;
+    HTML_AppendEscaped(sName, NEST_Wide(&pHtml->Nest, pLine->Name));
+    HTML_AppendSpan(s, "name", sName);
+    HTML_Columns(s, pLine);
+    if (!pHtml->abOpenItem.empty())
+        pHtml->abOpenItem.back() = 1;
+    NEST_Item(&pHtml->Nest, pLine->bDir);
+    HTML_Flush(pHtml);
+}
+
+static void HTML_Enter(void *pCtx, int, const std::wstring *psDir)
+{
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    if (!NEST_Enter(&pHtml->Nest, psDir))
+        return;
+    pHtml->sLine += pHtml->abOpenItem.empty() ? "<ul>\r\n" : "\r\n<ul>\r\n";
+    pHtml->abOpenItem.push_back(0);
+    HTML_Flush(pHtml);
+}
+
+static void HTML_Leave(void *pCtx)
+{
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    if (!NEST_Leave(&pHtml->Nest))
+        return;
+    HTML_CloseItem(pHtml);
+    pHtml->sLine += "</ul>\r\n";
+    pHtml->abOpenItem.pop_back();
+    HTML_Flush(pHtml);
+}
+
+static void HTML_ReadFailure(void *pCtx)
+{
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    if (pHtml->Nest.bItem)
+        HTML_AppendSpan(pHtml->sLine, "error", u8"FindFirstFile失敗");
+}
+
+LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstring &sRoot)
+{
+    pHtml->pOut = pOut;
+    NEST_Init(&pHtml->Nest);
+    pHtml->abOpenItem.clear();
+    std::string sRootText;
+    HTML_AppendEscaped(sRootText, sRoot);
+    std::string sHead = szHead;
+    for (size_t i; (i = sHead.find("%ROOT%")) != std::string::npos;)
+        sHead.replace(i, 6, sRootText);
+    pHtml->sLine = sHead;
+    HTML_Flush(pHtml);
+    LISTWRITER writer = { pHtml, HTML_Root, HTML_Line, HTML_Enter, HTML_Leave, HTML_ReadFailure, 1 };
+    return writer;
+}
+
+void HTML_Close(HTMLWRITER *pHtml)
+{
+    while (!pHtml->Nest.abReal.empty())
+        HTML_Leave(pHtml);
+    pHtml->sLine += szFoot;
+    HTML_Flush(pHtml);
+}

@@ -1,0 +1,18 @@
+// The HTML listing: a standalone page (UTF-8 without a byte-order mark, a
+// small stylesheet, no scripts) with the root path as title and heading and
+// the entries as nested lists, one <li> per entry: its name, then its columns.
+#pragma once
+#include "engine/output.h"
+#include "engine/writer_nest.h"
+
+typedef struct HTMLWRITER {
+    LISTOUTPUT *pOut;
+    NESTSTATE   Nest;
+    std::string sLine;
+    std::vector<char> abOpenItem;   // per level that hangs below an item: 1 while an <li> of it is open
+} HTMLWRITER;
+
+// A writer over pHtml, which must outlive it; the page's head is written here.
+LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstring &sRoot);
+// Closes what is open and ends the page.
+void HTML_Close(HTMLWRITER *pHtml);

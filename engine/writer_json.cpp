@@ -1,0 +1,151 @@
+#include "engine/writer_json.h"
+#include "engine/ftime.h"
+
+static const char achHex[] = "0123456789abcdef";
+
+static void JSON_AppendString(std::string &s, const std::wstring &ws)
+{
+    s += '"';
+    for (size_t i = 0; i < ws.size();) {
+        UINT u = NEST_NextCodePoint(ws, &i);
+        if (u == '"' || u == '\\') {
+            s += '\\';
+            s += (char)u;
+        } else if (u < 0x20) {
+            s += "\\u00";
+            s += achHex[u >> 4];
+            s += achHex[u & 15];
+        } else {
+            NEST_AppendUtf8(s, u);
+        }
+    }
+    s += '"';
+}
+
+// "YYYY-MM-DDThh:mm:ss".
+static void JSON_AppendTime(std::string &s, const SYSTEMTIME *pst)
+{
+    char sz[32];
+    wsprintfA(sz, "\"%04u-%02u-%02uT%02u:%02u:%02u\"", pst->wYear, pst->wMonth, pst->wDay, pst->wHour,
+              pst->wMinute, pst->wSecond);
+    s += sz;
+}
+
+static void JSON_Indent(JSONWRITER *pJson)
+{
+    pJson->sLine.append((size_t)pJson->Nest.iDepth * 2, ' ');
+}
+
+static void JSON_Flush(JSONWRITER *pJson)
+{
+    OUT_Write(pJson->pOut, pJson->sLine);
+    pJson->sLine.clear();
+}
+
+// Ends the open object: a directory whose contents never began gets an empty list.
+static void JSON_CloseObject(JSONWRITER *pJson)
+{
+    if (!pJson->bOpen)
+        return;
+    if (pJson->bOpenDir)
+        pJson->sLine += ", \"contents\": []";
+    pJson->sLine += '}';
+    pJson->bOpen = 0;
+    pJson->bOpenDir = 0;
+}
+
+static void JSON_Root(void *, const std::wstring &)
+{
+}
+
+static void JSON_Columns(std::string &s, const LISTLINE *pLine)
+{
+    if (pLine->bSize) {
+        s += ", \"size\": ";
+        NEST_AppendNumber(s, pLine->qwSize);
+    }
+    if (pLine->pstDate) {
+        s += ", \"time\": ";
+        JSON_AppendTime(s, pLine->pstDate);
+    }
+    if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
+        s += ", \"version\": ";
+        JSON_AppendString(s, pLine->pszVersion);
+    }
+}
+
+static void JSON_Line(void *pCtx, const LISTLINE *pLine)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    JSON_CloseObject(pJson);
+    pJson->sLine += pJson->bFirst ? "\r\n" : ",\r\n";
+    pJson->bFirst = 0;
+    JSON_Indent(pJson);
+    pJson->sLine += "{\"name\": ";
+    JSON_AppendString(pJson->sLine, NEST_Wide(&pJson->Nest, pLine->Name));
+    pJson->sLine += pLine->bDir ? ", \"type\": \"directory\"" : ", \"type\": \"file\"";
+    JSON_Columns(pJson->sLine, pLine);
+    pJson->bOpen = 1;
+    pJson->bOpenDir = pLine->bDir;
+    NEST_Item(&pJson->Nest, pLine->bDir);
+    JSON_Flush(pJson);
+}
+
+static void JSON_Enter(void *pCtx, int, const std::wstring *psDir)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (!NEST_Enter(&pJson->Nest, psDir))
+        return;
+    pJson->sLine += ", \"contents\": [";
+    pJson->bOpen = 0;
+    pJson->bOpenDir = 0;
+    pJson->bFirst = 1;
+}
+
+static void JSON_Leave(void *pCtx)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (!NEST_Leave(&pJson->Nest))
+        return;
+    int bEmpty = pJson->bFirst;
+    JSON_CloseObject(pJson);
+    if (!bEmpty) {
+        pJson->sLine += "\r\n";
+        JSON_Indent(pJson);
+    }
+    pJson->sLine += ']';
+    pJson->bOpen = 1;
+    pJson->bOpenDir = 0;
+    pJson->bFirst = 0;
+    JSON_Flush(pJson);
+}
+
+static void JSON_ReadFailure(void *pCtx)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (pJson->bOpen && pJson->Nest.bItem)
+        pJson->sLine += ", \"unreadable\": true";
+}
+
+LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const std::wstring &sRoot)
+{
+    pJson->pOut = pOut;
+    NEST_Init(&pJson->Nest);
+    pJson->sLine = "{\"name\": ";
+    JSON_AppendString(pJson->sLine, sRoot);
+    pJson->sLine += ", \"type\": \"directory\"";
+    pJson->bOpen = 1;
+    pJson->bOpenDir = 1;
+    pJson->bFirst = 1;
+    LISTWRITER writer = { pJson, JSON_Root, JSON_Line, JSON_Enter, JSON_Leave, JSON_ReadFailure, 1 };
+    return writer;
+}
+
+void JSON_Close(JSONWRITER *pJson)
+{
+    while (!pJson->Nest.abReal.empty())
+        JSON_Leave(pJson);
+    JSON_CloseObject(pJson);
+    pJson->sLine += "\r\n";
+    JSON_Flush(pJson);
+}

@@ -1,0 +1,22 @@
+// The JSON listing: one object for the root, {"name", "type": "directory",
+// "contents": [...]}, and one per entry with its columns ("size", "time",
+// "version") and, for directories and listed archives, "contents". Written
+// as the walk goes, one entry per line, in UTF-8 without a byte-order mark;
+// a lone surrogate in a name is written as U+FFFD.
+#pragma once
+#include "engine/output.h"
+#include "engine/writer_nest.h"
+
+typedef struct JSONWRITER {
+    LISTOUTPUT *pOut;
+    NESTSTATE   Nest;
+    std::string sLine;
+    int         bOpenDir;   // the open item is a directory (its "contents" are owed)
+    int         bOpen;      // an object is open: its "}" is owed
+    int         bFirst;     // the next item is the first of its array
+} JSONWRITER;
+
+// A writer over pJson, which must outlive it; the root object is begun here.
+LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const std::wstring &sRoot);
+// Closes what is open.
+void JSON_Close(JSONWRITER *pJson);

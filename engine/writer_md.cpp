@@ -1,0 +1,129 @@
+#include "engine/writer_md.h"
+#include "engine/ftime.h"
+#include <string.h>
+
+// Taken as markup anywhere in a line: escaped wherever they stand.
+static const char szAlwaysEscaped[] = "\\`*_[]<>&|~";
+// Taken as markup at the start of an item: a heading, a list marker, a quote.
+static const char szLeadEscaped[] = "#+-";
+
+static int MD_IsAsciiDigit(UINT u)
+{
+    return u >= '0' && u <= '9';
+}
+
+// A control character, or a blank that Markdown would drop at the start or
+// end, as a character reference.
+static void MD_AppendReference(std::string &s, UINT u)
+{
+    s += "&#";
+    NEST_AppendNumber(s, u);
+    s += ';';
+}
+
+static int MD_IsEdge(const std::wstring &ws, size_t iStart, size_t iNext)
+{
+    return iStart == 0 || iNext == ws.size();
+}
+
+// Digits at the start, then "." or ")" and a blank or the end: an ordered list's marker.
+static int MD_EndsListNumber(const std::wstring &ws, size_t iNext)
+{
+    return iNext == ws.size() || ws[iNext] == L' ' || ws[iNext] == L'\t';
+}
+
+static void MD_AppendEscaped(std::string &s, const std::wstring &ws)
+{
+    int bLeadDigits = 1;
+    for (size_t i = 0; i < ws.size();) {
+        size_t iStart = i;
+        UINT u = NEST_NextCodePoint(ws, &i);
+        if (u < 0x20 || ((u == ' ' || u == '\t') && MD_IsEdge(ws, iStart, i))) {
+            MD_AppendReference(s, u);
+            bLeadDigits = 0;
+            continue;
+        }
+        int bEscape = u < 0x80 && strchr(szAlwaysEscaped, (int)u) != NULL;
+        if (iStart == 0 && u < 0x80 && strchr(szLeadEscaped, (int)u))
+            bEscape = 1;
+        if (bLeadDigits && iStart > 0 && (u == '.' || u == ')') && MD_EndsListNumber(ws, i))
+            bEscape = 1;
+        if (!MD_IsAsciiDigit(u))
+            bLeadDigits = 0;
+        if (bEscape)
+            s += '\\';
+        NEST_AppendUtf8(s, u);
+    }
+}
+
+static void MD_Columns(std::string &s, const LISTLINE *pLine)
+{
+    if (pLine->pstDate) {
+        s += "  ";
+        TIME_AppendDate(s, pLine->pstDate);
+    }
+    if (pLine->bSize) {
+        s += "  ";
+        NEST_AppendNumber(s, pLine->qwSize);
+    }
+    if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
+        s += "  ";
+        MD_AppendEscaped(s, pLine->pszVersion);
+    }
+}
+
+static void MD_Root(void *, const std::wstring &)
+{
+}
+
+// An item at the current level: two spaces for each level above it.
+static void MD_BeginItem(MDWRITER *pMd)
+{
+    int iIndent = pMd->Nest.iDepth > 0 ? pMd->Nest.iDepth - 1 : 0;
+    pMd->sLine.assign((size_t)iIndent * 2, ' ');
+    pMd->sLine += "- ";
+}
+
+static void MD_Line(void *pCtx, const LISTLINE *pLine)
+{
+    MDWRITER *pMd = (MDWRITER *)pCtx;
+    MD_BeginItem(pMd);
+    MD_AppendEscaped(pMd->sLine, NEST_Wide(&pMd->Nest, pLine->Name));
+    MD_Columns(pMd->sLine, pLine);
+    pMd->sLine += "\r\n";
+    OUT_Write(pMd->pOut, pMd->sLine);
+    NEST_Item(&pMd->Nest, pLine->bDir);
+}
+
+static void MD_Enter(void *pCtx, int, const std::wstring *psDir)
+{
+    NEST_Enter(&((MDWRITER *)pCtx)->Nest, psDir);
+}
+
+static void MD_Leave(void *pCtx)
+{
+    NEST_Leave(&((MDWRITER *)pCtx)->Nest);
+}
+
+// An item one level below the directory that could not be read.
+static void MD_ReadFailure(void *pCtx)
+{
+    MDWRITER *pMd = (MDWRITER *)pCtx;
+    pMd->Nest.iDepth++;
+    MD_BeginItem(pMd);
+    pMd->Nest.iDepth--;
+    pMd->sLine += u8"*FindFirstFile失敗*\r\n";
+    OUT_Write(pMd->pOut, pMd->sLine);
+}
+
+LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sRoot)
+{
+    pMd->pOut = pOut;
+    NEST_Init(&pMd->Nest);
+    pMd->sLine = "# ";
+    MD_AppendEscaped(pMd->sLine, sRoot);
+    pMd->sLine += "\r\n\r\n";
+    OUT_Write(pOut, pMd->sLine);
+    LISTWRITER writer = { pMd, MD_Root, MD_Line, MD_Enter, MD_Leave, MD_ReadFailure, 1 };
+    return writer;
+}

@@ -1,0 +1,16 @@
+// The Markdown listing: the root path as a heading, then a nested list, "- "
+// items indented two spaces per level, the name first and escaped where
+// Markdown would read it as markup, the columns after it separated by two
+// spaces. UTF-8 without a byte-order mark.
+#pragma once
+#include "engine/output.h"
+#include "engine/writer_nest.h"
+
+typedef struct MDWRITER {
+    LISTOUTPUT *pOut;
+    NESTSTATE   Nest;
+    std::string sLine;
+} MDWRITER;
+
+// A writer over pMd, which must outlive it; the heading is written here.
+LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sRoot);
