@@ -1,6 +1,7 @@
 #include "ui/main_dlg.h"
 #include "ui/choosers.h"
 #include "ui/history.h"
+#include "ui/options_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
@@ -56,7 +57,7 @@ static const WCHAR *const apszFormat[] = {
 static_assert(ARRAYSIZE(apszFormat) == LIST_FORMAT_COUNT, "one item per output format");
 
 static void MAIN_OnInitDialog(HWND hDlg);
-static BOOL MAIN_OnCommand(HWND hDlg, int iId);
+static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify);
 static BOOL MAIN_OnSysCommand(HWND hDlg, WPARAM wParam);
 static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam);
 static void MAIN_OnCount(HWND hDlg, int iTotal);
@@ -70,7 +71,7 @@ INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         MAIN_OnInitDialog(hDlg);
         return TRUE;
     case WM_COMMAND:
-        return MAIN_OnCommand(hDlg, LOWORD(wParam));
+        return MAIN_OnCommand(hDlg, LOWORD(wParam), HIWORD(wParam));
     case WM_SYSCOMMAND:
         return MAIN_OnSysCommand(hDlg, wParam);
     case WM_DROPFILES:
@@ -190,19 +191,20 @@ static WNDPROC MAIN_Subclass(HWND hDlg, int iId, WNDPROC pfnNew)
     return (WNDPROC)SetWindowLongPtrW(GetDlgItem(hDlg, iId), GWLP_WNDPROC, (LONG_PTR)pfnNew);
 }
 
-// The default keeps its classic bound: a long temporary directory cuts it.
-static void MAIN_SetDefaultOutputPath(void)
+// The default output file of a format, with the format's ending; it keeps
+// its classic bound: a long temporary directory cuts it.
+static std::wstring MAIN_DefaultOutputPath(int iFormat)
 {
     WCHAR szOutput[MAIN_DEFAULT_MAX + 1] = L"";
     GetTempPathW(MAIN_DEFAULT_MAX, szOutput);
     int iLength = lstrlenW(szOutput);
-    lstrcpynW(szOutput + iLength, L"TreeTemp.txt", MAIN_DEFAULT_MAX + 1 - iLength);
-    MainRun.sOutput = szOutput;
+    std::wstring sName = std::wstring(L"TreeTemp") + LIST_FormatEnding(iFormat);
+    lstrcpynW(szOutput + iLength, sName.c_str(), MAIN_DEFAULT_MAX + 1 - iLength);
+    return szOutput;
 }
 
 static void MAIN_OnInitDialog(HWND hDlg)
 {
-    MAIN_SetDefaultOutputPath();
 
     HMENU hSysMenu = GetSystemMenu(hDlg, FALSE);
     DeleteMenu(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND);
@@ -219,6 +221,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     MAIN_PostCommand(hDlg, IDC_TOGGLE);
     OPTIONS_Load(&MainRun.Options);
     OPTIONS_LoadExtra(&MainRun.Extra);
+    MainRun.sOutput = MAIN_DefaultOutputPath(MainRun.Extra.iFormat);
     MAIN_FillFormats(hDlg);
     MAIN_OptionsToControls(hDlg);
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
@@ -259,6 +262,23 @@ static void MAIN_OnChooseOutput(HWND hDlg)
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
 }
 
+// Another format: the default output file follows it; a path the user
+// typed stays as typed.
+static void MAIN_OnFormatChange(HWND hDlg)
+{
+    int iFormat = MAIN_GetFormat(hDlg);
+    if (MAIN_GetText(hDlg, IDC_OUTPUT) == MAIN_DefaultOutputPath(MainRun.Extra.iFormat)) {
+        MainRun.sOutput = MAIN_DefaultOutputPath(iFormat);
+        SetDlgItemTextW(hDlg, IDC_OUTPUT, MainRun.sOutput.c_str());
+    }
+    MainRun.Extra.iFormat = iFormat;
+}
+
+static void MAIN_OnOptions(HWND hDlg)
+{
+    OPTDLG_Run(hInst, hDlg, &MainRun.Extra);
+}
+
 static void MAIN_OnDisplayMode(HWND hDlg, BOOL bTree)
 {
     MAIN_SetCheck(hDlg, IDC_DIRVIEW, bTree);
@@ -297,9 +317,15 @@ static void MAIN_OnToggle(HWND hDlg)
     }
 }
 
-static BOOL MAIN_OnCommand(HWND hDlg, int iId)
+static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
 {
     switch (iId) {
+    case IDC_FORMAT:
+        if (iNotify != CBN_SELCHANGE)
+            return FALSE;
+        MAIN_OnFormatChange(hDlg);
+        break;
+    case IDC_OPTIONS:      MAIN_OnOptions(hDlg); break;
     case IDC_EXECUTE:      MAIN_OnExecute(hDlg); break;
     case IDC_EXIT:         PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case IDC_TREEMODE:     MAIN_OnDisplayMode(hDlg, TRUE); break;

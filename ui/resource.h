@@ -5,6 +5,7 @@
 #define IDI_KESRAN        102
 #define IDR_ACCEL         103
 #define IDD_PROGRESS      104
+#define IDD_OPTIONS       105
 
 // Main dialog 101
 #define IDC_PATH          1000
@@ -32,6 +33,16 @@
 #define IDC_ZIP           1031
 #define IDC_TAR           1032
 #define IDC_FORMAT        1033   // the output format, LIST_FORMAT_* by item index
+#define IDC_OPTIONS       1034   // opens the options dialog
+
+// Options dialog 105
+#define IDC_DEPTH         1100
+#define IDC_EXCLUDE       1101
+#define IDC_SORTBY        1102   // LIST_SORT_* by item index
+#define IDC_DIRSFIRST     1103
+#define IDC_TOTALS        1104
+#define IDC_SKIPHIDDEN    1105
+#define IDC_CLIPBOARD     1106
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
