@@ -643,7 +643,9 @@ static std::string MarkedAscii(const std::string &str)
     return strMarked;
 }
 
-static const std::wstring wsFormatItem[] = { L"テキスト (Shift_JIS)", L"テキスト (UTF-8)" };
+static const std::wstring wsFormatItem[] = {
+    L"テキスト (Shift_JIS)", L"テキスト (UTF-8)", L"Markdown", L"HTML", L"JSON",
+};
 
 // A folder whose name CP932 lacks, holding a file and a folder whose name
 // carries a combining mark: its UTF-8 listing.
@@ -766,7 +768,8 @@ TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
     static const FormatCase aCase[] = {
         { "first start, UTF-8 chosen", "", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
         { "UTF-8 kept, Shift_JIS chosen", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
-        { "out of range, kept", "[Extra]\r\nFormat=2\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
+        { "JSON kept, Shift_JIS chosen", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_JSON, LIST_FORMAT_TEXT_CP932 },
+        { "out of range, kept", "[Extra]\r\nFormat=5\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
     };
     TsTempDir tree("format"), out("format-out");
     tree.File("a.txt");

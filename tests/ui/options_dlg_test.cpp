@@ -1,0 +1,187 @@
+// The options dialog as the user meets it: opened from the main dialog,
+// filled and confirmed or cancelled by a driver thread; its options reach
+// the run's listing and the settings file. And the default output file that
+// follows the format list.
+#include <gtest/gtest.h>
+#include "ui_harness.h"
+#include "engine/list.h"
+#include "engine/text.h"
+#include "ui/main_dlg.h"
+#include "ui/progress_dlg.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
+
+static HWND Item(int iId)
+{
+    return GetDlgItem(hMainDlg, iId);
+}
+
+static void Close()
+{
+    PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+static void RunListing()
+{
+    hProgressDlg = NULL;
+    HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+    EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg != NULL; }));
+    EXPECT_TRUE(HARNESS_WaitUntil([] { return !IsWindow(hProgressDlg); }));
+    HARNESS_Flush(2);
+}
+
+static HWND OpenOptions()
+{
+    HARNESS_ClickLater(hMainDlg, IDC_OPTIONS);
+    HWND hDlg = NULL;
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hDlg = HARNESS_FindModal(hMainDlg)) != NULL; }));
+    HARNESS_Flush();
+    return hDlg;
+}
+
+static void Answer(HWND hDlg, int iButton)
+{
+    PostMessageA(hDlg, WM_COMMAND, iButton, 0);
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hDlg); }));
+    HARNESS_Flush(2);
+}
+
+static void Check(HWND hDlg, int iId, bool bOn)
+{
+    SendDlgItemMessageA(hDlg, iId, BM_SETCHECK, bOn ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// What the dialog shows, in one comparable record.
+typedef struct SHOWN {
+    std::string sDepth, sExclude;
+    int iSortBy;
+    bool bDirsFirst, bTotals, bSkipHidden, bClipboard;
+    bool operator==(const SHOWN &o) const
+    {
+        return sDepth == o.sDepth && sExclude == o.sExclude && iSortBy == o.iSortBy && bDirsFirst == o.bDirsFirst &&
+               bTotals == o.bTotals && bSkipHidden == o.bSkipHidden && bClipboard == o.bClipboard;
+    }
+} SHOWN;
+
+static SHOWN Shown(HWND hDlg)
+{
+    return { HARNESS_ItemText(hDlg, IDC_DEPTH), HARNESS_ItemText(hDlg, IDC_EXCLUDE),
+             (int)SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_GETCURSEL, 0, 0), HARNESS_IsChecked(hDlg, IDC_DIRSFIRST),
+             HARNESS_IsChecked(hDlg, IDC_TOTALS), HARNESS_IsChecked(hDlg, IDC_SKIPHIDDEN),
+             HARNESS_IsChecked(hDlg, IDC_CLIPBOARD) };
+}
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS); }
+    void TearDown() override { TS_RemoveHooks(); }
+
+    TsSettingsFile settings;
+};
+
+// Its controls: the order list in LIST_SORT_ order, keyboard access on every
+// label, the main dialog's font; it starts from [Extra].
+TEST_F(OptionsDialogTest, ShowsTheSavedOptions)
+{
+    static const struct {
+        const char *pszName;
+        const char *pszSettings;
+        SHOWN       shown;
+    } aCase[] = {
+        { "first start", "", { "0", "", 0, false, false, false, false } },
+        { "all on", "[Extra]\r\nFormat=0\r\nDepth=3\r\nDirsFirst=1\r\nSortBy=2\r\nTotals=1\r\nSkipHidden=1\r\n"
+                    "Clipboard=1\r\nExclude=*.obj;表*\r\n",
+          { "3", "*.obj;表*", 2, true, true, true, true } },
+        { "bad values", "[Extra]\r\nDepth=x\r\nSortBy=7\r\nTotals=2\r\n", { "0", "", 0, false, false, false, false } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        settings.Write(c.pszSettings);
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            HWND hDlg = OpenOptions();
+            ASSERT_TRUE(hDlg);
+            EXPECT_EQ(HARNESS_Text(hDlg), "詳細設定");
+            EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hDlg, IDC_SORTBY)),
+                      (std::vector<std::wstring>{ L"名前", L"サイズ (大きい順)", L"日付 (新しい順)" }));
+            EXPECT_TRUE(Shown(hDlg) == c.shown);
+            for (int iId : { IDC_DIRSFIRST, IDC_TOTALS, IDC_SKIPHIDDEN, IDC_CLIPBOARD })
+                EXPECT_NE(HARNESS_ItemText(hDlg, iId).find("(&"), std::string::npos) << iId;
+            Answer(hDlg, IDCANCEL);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+    }
+}
+
+// OK takes every field into the run: the listing shows the options, and the
+// settings file keeps them. Cancel changes nothing.
+TEST_F(OptionsDialogTest, OkReachesTheRunAndTheSettingsCancelDoesNot)
+{
+    TsTempDir tree("options"), out("options-out");
+    tree.File("small.txt", "x");
+    tree.File("big.txt", "xxxxx");
+    tree.File("skip.obj", "xx");
+    tree.Dir("sub");
+    tree.File("sub\\in.txt", "xxx");
+    tree.Dir("sub\\deep");
+    tree.File("sub\\deep\\far.txt", "xxxx");
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        SetDlgItemTextA(hDlg, IDC_DEPTH, "1");
+        Check(hDlg, IDC_TOTALS, true);
+        Answer(hDlg, IDCANCEL);
+        EXPECT_EQ(MainRun.Extra.iDepth, 0);
+        EXPECT_EQ(MainRun.Extra.bTotals, 0);
+
+        hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        SetDlgItemTextA(hDlg, IDC_DEPTH, "2");
+        SetDlgItemTextA(hDlg, IDC_EXCLUDE, "*.OBJ");
+        SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_SETCURSEL, LIST_SORT_SIZE, 0);
+        Check(hDlg, IDC_DIRSFIRST, true);
+        Check(hDlg, IDC_TOTALS, true);
+        Check(hDlg, IDC_SKIPHIDDEN, true);
+        Answer(hDlg, IDOK);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        RunListing();
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "├─sub\t7", "│  ├─deep\t4", "│  └─in.txt",
+                                                 "├─big.txt", "└─small.txt" }));
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nDepth=2\nDirsFirst=1\nSortBy=1\nTotals=1\nSkipHidden=1\n"
+                                         "Exclude=*.OBJ\n");
+}
+
+// The default output file takes the chosen format's ending; a path the user
+// typed stays as typed.
+TEST_F(OptionsDialogTest, DefaultOutputFileFollowsTheFormat)
+{
+    settings.Write("[Extra]\r\nFormat=3\r\n");
+    const std::string strTemp = TS_TempDir();
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_OUTPUT), strTemp + "TreeTemp.html");
+        static const struct { int iFormat; const char *pszEnding; } aStep[] = {
+            { LIST_FORMAT_JSON, ".json" }, { LIST_FORMAT_MARKDOWN, ".md" }, { LIST_FORMAT_TEXT_UTF8, ".txt" },
+            { LIST_FORMAT_TEXT_CP932, ".txt" }, { LIST_FORMAT_HTML, ".html" },
+        };
+        for (const auto &step : aStep) {
+            SendMessageW(Item(IDC_FORMAT), CB_SETCURSEL, step.iFormat, 0);
+            SendMessageW(hMainDlg, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, CBN_SELCHANGE), (LPARAM)Item(IDC_FORMAT));
+            EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_OUTPUT), strTemp + "TreeTemp" + step.pszEnding);
+        }
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, "C:\\mine.txt");
+        SendMessageW(Item(IDC_FORMAT), CB_SETCURSEL, LIST_FORMAT_JSON, 0);
+        SendMessageW(hMainDlg, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, CBN_SELCHANGE), (LPARAM)Item(IDC_FORMAT));
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_OUTPUT), "C:\\mine.txt");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
