@@ -197,16 +197,21 @@ TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
         { "no key keeps the value", "[Extra]\r\nOther=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_UTF8 },
         { "CP932 text", "[Extra]\r\nFormat=0\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
         { "UTF-8 text", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
-        { "one past the last format", "[Extra]\r\nFormat=2\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "Markdown", "[Extra]\r\nFormat=2\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_MARKDOWN },
+        { "HTML", "[Extra]\r\nFormat=3\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_HTML },
+        { "JSON", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_JSON },
+        { "one past the last format", "[Extra]\r\nFormat=5\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "negative", "[Extra]\r\nFormat=-1\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "far out", "[Extra]\r\nFormat=99999\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "no number", "[Extra]\r\nFormat=utf-8\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "a number and more", "[Extra]\r\nFormat=1x\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "in another section", "[CheckStatus]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
         Write(c.pszFile);
-        LISTEXTRA extra = { c.iBefore };
+        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        extra.iFormat = c.iBefore;
         OPTIONS_LoadExtra(&extra);
         EXPECT_EQ(extra.iFormat, c.iLoaded);
     }
@@ -215,16 +220,116 @@ TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
 TEST_F(OptionsTest, ExtraFormatIsSavedInItsOwnSection)
 {
     Write("[CheckStatus]\r\nSort=0\r\n[PathList]\r\nNum=0\r\n");
-    for (int iFormat : { LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 }) {
+    for (int iFormat : { LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_JSON, LIST_FORMAT_TEXT_CP932 }) {
         SCOPED_TRACE(iFormat);
-        LISTEXTRA extra = { iFormat };
+        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        extra.iFormat = iFormat;
         OPTIONS_SaveExtra(&extra);
         EXPECT_EQ(Section("Extra"), "Format=" + std::to_string(iFormat) + "\n");
         EXPECT_EQ(Section("CheckStatus"), "Sort=0\n");
         EXPECT_EQ(Section("PathList"), "Num=0\n");
-        LISTEXTRA loaded = { -1 };
+        LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+        loaded.iFormat = -1;
         OPTIONS_LoadExtra(&loaded);
         EXPECT_EQ(loaded.iFormat, iFormat);
     }
     EXPECT_EQ(LIST_DEFAULT_EXTRA.iFormat, LIST_FORMAT_TEXT_CP932);
+}
+
+// Every listing option is off at a first start.
+TEST(OptionsStart, ExtraOptionsStartOff)
+{
+    const LISTEXTRA &e = LIST_DEFAULT_EXTRA;
+    EXPECT_EQ(e.iDepth, 0);
+    EXPECT_EQ(e.bDirsFirst, 0);
+    EXPECT_EQ(e.iSortBy, LIST_SORT_NAME);
+    EXPECT_EQ(e.bTotals, 0);
+    EXPECT_EQ(e.bSkipHidden, 0);
+    EXPECT_EQ(e.bClipboard, 0);
+    EXPECT_STREQ(e.szExclude, "");
+}
+
+// The integer keys of [Extra] beside Format: each within its range, anything
+// else (out of range, not a whole number) its default; a missing key keeps
+// the value.
+TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
+{
+    static const struct {
+        const char *pszKey;
+        int LISTEXTRA::*piField;
+        int iLast;            // the largest value kept
+    } aKey[] = {
+        { "Depth", &LISTEXTRA::iDepth, 999 },
+        { "DirsFirst", &LISTEXTRA::bDirsFirst, 1 },
+        { "SortBy", &LISTEXTRA::iSortBy, LIST_SORT_DATE },
+        { "Totals", &LISTEXTRA::bTotals, 1 },
+        { "SkipHidden", &LISTEXTRA::bSkipHidden, 1 },
+        { "Clipboard", &LISTEXTRA::bClipboard, 1 },
+    };
+    for (const auto &k : aKey) {
+        SCOPED_TRACE(k.pszKey);
+        const std::string sKey = std::string("[Extra]\r\n") + k.pszKey + "=";
+        const struct {
+            std::string sFile;
+            int iBefore, iLoaded;
+        } aCase[] = {
+            { "", 1, 1 },
+            { sKey + "0\r\n", 1, 0 },
+            { sKey + "1\r\n", 0, 1 },
+            { sKey + std::to_string(k.iLast) + "\r\n", 0, k.iLast },
+            { sKey + std::to_string(k.iLast + 1) + "\r\n", 1, 0 },
+            { sKey + "-1\r\n", 1, 0 },
+            { sKey + "1.5\r\n", 1, 0 },
+            { sKey + "on\r\n", 1, 0 },
+            { sKey + "\r\n", 1, 0 },
+            { sKey + "99999999999999999999\r\n", 1, 0 },
+        };
+        for (const auto &c : aCase) {
+            SCOPED_TRACE(c.sFile);
+            Write(c.sFile);
+            LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+            extra.*k.piField = c.iBefore;
+            OPTIONS_LoadExtra(&extra);
+            EXPECT_EQ(extra.*k.piField, c.iLoaded);
+        }
+    }
+}
+
+// Everything set is saved and read back; what is off leaves no key, so a
+// file saved with the options off reads as it always has.
+TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
+{
+    Write("[Extra]\r\nFormat=1\r\nDepth=4\r\nExclude=old\r\n");
+    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    extra.iFormat = LIST_FORMAT_HTML;
+    extra.iDepth = 12;
+    extra.bDirsFirst = 1;
+    extra.iSortBy = LIST_SORT_SIZE;
+    extra.bTotals = 1;
+    extra.bSkipHidden = 1;
+    extra.bClipboard = 1;
+    lstrcpynA(extra.szExclude, "*.obj;表*;;a b", sizeof extra.szExclude);
+    OPTIONS_SaveExtra(&extra);
+    EXPECT_EQ(Section("Extra"), "Format=3\nDepth=12\nExclude=*.obj;表*;;a b\nDirsFirst=1\nSortBy=1\nTotals=1\n"
+                                "SkipHidden=1\nClipboard=1\n");
+    LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+    OPTIONS_LoadExtra(&loaded);
+    EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+
+    OPTIONS_SaveExtra(&LIST_DEFAULT_EXTRA);
+    EXPECT_EQ(Section("Extra"), "Format=0\n");
+    loaded = extra;
+    loaded.szExclude[0] = 'x';
+    OPTIONS_LoadExtra(&loaded);
+    EXPECT_EQ(loaded.iDepth, 12);
+    EXPECT_STREQ(loaded.szExclude, "x.obj;表*;;a b");
+}
+
+// The exclude list is cut as the pattern list is: never inside a double-byte character.
+TEST_F(OptionsTest, ExtraExcludeIsCutAtACharacter)
+{
+    Write("[Extra]\r\nExclude=" + std::string(258, 'a') + "表\r\n");
+    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    OPTIONS_LoadExtra(&extra);
+    EXPECT_EQ(std::string(extra.szExclude), std::string(258, 'a'));
 }
