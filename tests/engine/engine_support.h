@@ -76,16 +76,16 @@ inline void T_FillRun(LISTRUN *pRun, const std::string &sPath, const std::string
 // One LIST_Run on this thread, with a message-only window as the progress
 // dialog; the deltas are drained once the run is over. psWidePath, when
 // given, is the path instead of sPath (for names that CP932 lacks).
-inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
-                  TS_SHELLMODE mode = TS_SHELL_ACCEPT, int iFormat = LIST_FORMAT_TEXT_CP932,
-                  const std::wstring *psWidePath = NULL)
+inline TRUN T_RunWith(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
+                      const LISTEXTRA &extra, TS_SHELLMODE mode = TS_SHELL_ACCEPT,
+                      const std::wstring *psWidePath = NULL)
 {
     TRUN run = {};
     TS_InstallHooks(mode);
     {
         LISTRUN listRun;
         T_FillRun(&listRun, sPath, sOutput, opt);
-        listRun.Extra.iFormat = iFormat;
+        listRun.Extra = extra;
         if (psWidePath)
             listRun.sPath = *psWidePath;
         TsCountWindow count;
@@ -99,6 +99,15 @@ inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LI
     run.aShell = TS_HandOvers();
     run.sOutput = TS_ReadFile(sOutput);
     return run;
+}
+
+inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
+                  TS_SHELLMODE mode = TS_SHELL_ACCEPT, int iFormat = LIST_FORMAT_TEXT_CP932,
+                  const std::wstring *psWidePath = NULL)
+{
+    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    extra.iFormat = iFormat;
+    return T_RunWith(sPath, sOutput, opt, extra, mode, psWidePath);
 }
 
 // CP932 text (the tests' literals) as UTF-8.

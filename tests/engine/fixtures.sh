@@ -3,6 +3,8 @@
 # quickly or at all from inside Wine.
 #   big/    10,300 empty files (Wine creates files in a large directory slowly)
 #   drive Q: a drive root of its own (no "." and ".." there)
+#   names/  names that each output format must escape (made here: Wine's own
+#           calls refuse < > " and control characters), dated, with an archive
 #   drive W: a full disk: a 64 KB tmpfs filled up; left out when mounting is
 #            not allowed (not root), and the test that needs it skips
 #   drive V: a disk with 64 KB free (a 128 KB tmpfs half filled), the same way
@@ -25,6 +27,20 @@ cleanup() {
     rm -rf "$fix"
 }
 
+make_names() {
+    mkdir -p "$1/d&d's" "$1/.dot"
+    printf 'abc' > "$1/d&d's/<it> \"is\".txt"
+    printf '12345' > "$1/.dot/h.txt"
+    printf '' > "$1/$(printf 'tab\tand\nline')"
+    printf 'xy' > "$1/*star* _under_ [link](x) \`code\` #1"
+    printf 'z' > "$1/- dash"
+    printf 'z' > "$1/1. one"
+    printf '表' > "$1/表.txt"
+    (cd "$1" && mkdir -p in && printf 'q' > "in/a&b.txt" && TZ=UTC touch -d '2008-04-13 01:20:30' "in/a&b.txt" &&
+     TZ=UTC zip -q -X -D p.zip "in/a&b.txt" && rm -rf in)
+    find "$1" -exec env TZ=UTC touch -h -d '2008-04-13 01:20:30' {} +
+}
+
 case "$action" in
 setup)
     cleanup
@@ -32,6 +48,7 @@ setup)
     mkdir -p "$fix/big" "$fix/root-q" "$fix/full"
     (cd "$fix/big" && seq -f 'f%05g' 0 10299 | xargs touch)
     ln -s "$fix/root-q" "$prefix/dosdevices/q:"
+    make_names "$fix/names"
     if mount -t tmpfs -o size=64k tmpfs "$fix/full" 2>/dev/null; then
         dd if=/dev/zero of="$fix/full/fill" bs=4k 2>/dev/null || true
         ln -s "$fix/full" "$prefix/dosdevices/w:"
