@@ -1,0 +1,395 @@
+// The nested output formats (Markdown, HTML, JSON): golden bytes of a tree
+// whose names need escaping in each (made by fixtures.sh), each parsed back
+// into a tree of names (JSON by nlohmann-json); the escaping of single names
+// through each writer; how levels nest when directory lines are off.
+#include "tests/engine/engine_support.h"
+#include "engine/output.h"
+#include "engine/text.h"
+#include "engine/writer_html.h"
+#include "engine/writer_json.h"
+#include "engine/writer_md.h"
+#include <nlohmann/json.hpp>
+
+// A tree of names, written "name{child,child}" for comparison.
+typedef struct TNODE {
+    std::string              sName;
+    std::vector<TNODE>       aChild;
+} TNODE;
+
+static std::string T_Describe(const std::vector<TNODE> &aNode)
+{
+    std::string s;
+    for (const TNODE &n : aNode) {
+        if (!s.empty())
+            s += ',';
+        s += n.sName;
+        if (!n.aChild.empty())
+            s += '{' + T_Describe(n.aChild) + '}';
+    }
+    return s;
+}
+
+static std::vector<TNODE> T_JsonTree(const nlohmann::json &j)
+{
+    std::vector<TNODE> aNode;
+    for (const auto &e : j.at("contents")) {
+        TNODE n = { e.at("name").get<std::string>(), {} };
+        if (e.contains("contents"))
+            n.aChild = T_JsonTree(e);
+        aNode.push_back(n);
+    }
+    return aNode;
+}
+
+// "&amp;", "&#9;" and the like back to UTF-8.
+static std::string T_Unreference(const std::string &s)
+{
+    static const struct { const char *pszRef; const char *pszText; } aRef[] = {
+        { "&amp;", "&" }, { "&lt;", "<" }, { "&gt;", ">" }, { "&quot;", "\"" }, { "&#39;", "'" },
+    };
+    std::string sOut;
+    for (size_t i = 0; i < s.size();) {
+        bool bDone = false;
+        for (const auto &r : aRef) {
+            if (s.compare(i, strlen(r.pszRef), r.pszRef) == 0) {
+                sOut += r.pszText;
+                i += strlen(r.pszRef);
+                bDone = true;
+                break;
+            }
+        }
+        if (!bDone && s.compare(i, 2, "&#") == 0 && s.find(';', i) != std::string::npos) {
+            size_t iEnd = s.find(';', i);
+            sOut += (char)std::stoi(s.substr(i + 2, iEnd - i - 2));
+            i = iEnd + 1;
+        } else if (!bDone) {
+            sOut += s[i++];
+        }
+    }
+    return sOut;
+}
+
+// The <ul>/<li> structure of the page's body: every tag closed in order, one
+// name span per item.
+static std::vector<TNODE> T_HtmlTree(const std::string &s)
+{
+    std::vector<std::vector<TNODE>> aLevel;
+    std::vector<TNODE> aRoot;
+    std::vector<std::string> asOpen;
+    size_t i = s.find("<body>");
+    EXPECT_NE(i, std::string::npos);
+    while ((i = s.find('<', i)) != std::string::npos) {
+        size_t iEnd = s.find('>', i);
+        std::string sTag = s.substr(i + 1, iEnd - i - 1);
+        std::string sName = sTag.substr(0, sTag.find(' '));
+        i = iEnd + 1;
+        if (sName == "ul" || sName == "li") {
+            asOpen.push_back(sName);
+            if (sName == "ul")
+                aLevel.push_back({});
+        } else if (sName == "/ul" || sName == "/li") {
+            EXPECT_FALSE(asOpen.empty());
+            if (asOpen.empty())
+                break;
+            EXPECT_EQ("/" + asOpen.back(), sName);
+            asOpen.pop_back();
+            if (sName == "/ul") {
+                std::vector<TNODE> aDone = aLevel.back();
+                aLevel.pop_back();
+                if (aLevel.empty())
+                    aRoot = aDone;
+                else
+                    aLevel.back().back().aChild = aDone;
+            }
+        } else if (sTag == "span class=\"name\"") {
+            size_t iClose = s.find("</span>", i);
+            EXPECT_FALSE(aLevel.empty());
+            if (!aLevel.empty())
+                aLevel.back().push_back({ T_Unreference(s.substr(i, iClose - i)), {} });
+        }
+    }
+    EXPECT_TRUE(asOpen.empty());
+    return aRoot;
+}
+
+// Markdown's list: "- " items two spaces deeper per level; the name ends at
+// the first two blanks; backslash escapes and character references undone.
+static std::vector<TNODE> T_MarkdownTree(const std::string &s)
+{
+    std::vector<TNODE> aRoot;
+    size_t i = s.find("\r\n\r\n");
+    EXPECT_NE(i, std::string::npos);
+    for (i += 4; i < s.size();) {
+        size_t iEnd = s.find("\r\n", i);
+        std::string sLine = s.substr(i, iEnd - i);
+        i = iEnd + 2;
+        size_t cIndent = sLine.find("- ");
+        EXPECT_EQ(cIndent % 2, 0u) << sLine;
+        std::string sItem = sLine.substr(cIndent + 2);
+        std::string sName;
+        for (size_t k = 0; k < sItem.size() && sItem.compare(k, 2, "  ") != 0; k++) {
+            if (sItem[k] == '\\')
+                k++;
+            sName += sItem[k];
+        }
+        std::vector<TNODE> *pLevel = &aRoot;
+        for (size_t d = 0; d < cIndent / 2; d++) {
+            EXPECT_FALSE(pLevel->empty()) << sLine;
+            pLevel = &pLevel->back().aChild;
+        }
+        pLevel->push_back({ T_Unreference(sName), {} });
+    }
+    return aRoot;
+}
+
+static const char szTreeOfNames[] =
+    "- dash,*star* _under_ [link](x) `code` #1,.dot{h.txt},1. one,d&d's{<it> \"is\".txt},p.zip{in{a&b.txt}},"
+    "tab\tand\nline,\xE8\xA1\xA8.txt";
+
+class Formats : public ::testing::Test {
+protected:
+    std::string sRoot, sOut;
+    void SetUp() override
+    {
+        sRoot = T_FixturePath("names");
+        ASSERT_NE(GetFileAttributesA(sRoot.c_str()), INVALID_FILE_ATTRIBUTES);
+        sOut = TS_MakeScratch("formats") + "\\out";
+    }
+    void TearDown() override
+    {
+        SetCurrentDirectoryA("C:\\");
+        TS_RemoveTree(sOut.substr(0, sOut.rfind('\\')));
+    }
+    TRUN Run(int iFormat, bool bColumns = true)
+    {
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.FileInfo = bColumns;
+        opt.FileSize = bColumns;
+        opt.ArchiveMask = 2;
+        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        extra.iFormat = iFormat;
+        extra.bTotals = bColumns;
+        TRUN run = T_RunWith(sRoot, sOut, opt, extra);
+        EXPECT_EQ(run.iResult, 1);
+        EXPECT_EQ(T_Sum(run.aDelta), 12);   // ten entries and two archive lines
+        return run;
+    }
+    static std::string Escaped(std::string s, const char *pszFrom, const char *pszTo)
+    {
+        for (size_t i = 0; (i = s.find(pszFrom, i)) != std::string::npos; i += strlen(pszTo))
+            s.replace(i, strlen(pszFrom), pszTo);
+        return s;
+    }
+};
+
+static const char szDate[] = "2008/04/13 10:20:30";
+
+TEST_F(Formats, MarkdownGoldenAndItsTree)
+{
+    TRUN run = Run(LIST_FORMAT_MARKDOWN);
+    const std::string d = szDate;
+    EXPECT_EQ(run.sOutput, "# " + Escaped(sRoot, "\\", "\\\\") + "\r\n\r\n"
+              "- \\- dash  " + d + "  1\r\n"
+              "- \\*star\\* \\_under\\_ \\[link\\](x) \\`code\\` #1  " + d + "  2\r\n"
+              "- .dot  5\r\n"
+              "  - h.txt  " + d + "  5\r\n"
+              "- 1\\. one  " + d + "  1\r\n"
+              "- d\\&d's  3\r\n"
+              "  - \\<it\\> \"is\".txt  " + d + "  3\r\n"
+              "- p.zip  " + d + "  119\r\n"
+              "  - in\r\n"
+              "    - a\\&b.txt  2008/04/13 01:20:30  1\r\n"
+              "- tab&#9;and&#10;line  " + d + "  0\r\n"
+              "- \xE8\xA1\xA8.txt  " + d + "  3\r\n");
+    EXPECT_EQ(T_Describe(T_MarkdownTree(run.sOutput)), szTreeOfNames);
+}
+
+TEST_F(Formats, HtmlGoldenAndItsTree)
+{
+    TRUN run = Run(LIST_FORMAT_HTML);
+    const std::string sDate = std::string("<span class=\"date\">") + szDate + "</span>";
+    auto Size = [](const char *psz) { return std::string("<span class=\"size\">") + psz + "</span>"; };
+    auto Name = [](const char *psz) { return std::string("<span class=\"name\">") + psz + "</span>"; };
+    const std::string sHtmlRoot = Escaped(sRoot, "&", "&amp;");
+    EXPECT_EQ(run.sOutput, "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+              "<title>" + sHtmlRoot + "</title>\r\n"
+              "<style>\r\n"
+              "body { font-family: sans-serif; }\r\n"
+              "ul { list-style: none; margin: 0; padding-left: 1.5em; }\r\n"
+              "li.directory > .name { font-weight: bold; }\r\n"
+              ".date, .size, .version { margin-left: 1.5em; color: #555; }\r\n"
+              ".size { font-variant-numeric: tabular-nums; }\r\n"
+              ".error { margin-left: 1.5em; color: #a00; }\r\n"
+              "</style>\r\n</head>\r\n<body>\r\n"
+              "<h1>" + sHtmlRoot + "</h1>\r\n"
+              "<ul>\r\n"
+              "<li class=\"file\">" + Name("- dash") + sDate + Size("1") + "</li>\r\n"
+              "<li class=\"file\">" + Name("*star* _under_ [link](x) `code` #1") + sDate + Size("2") + "</li>\r\n"
+              "<li class=\"directory\">" + Name(".dot") + Size("5") + "\r\n<ul>\r\n"
+              "<li class=\"file\">" + Name("h.txt") + sDate + Size("5") + "</li>\r\n"
+              "</ul>\r\n</li>\r\n"
+              "<li class=\"file\">" + Name("1. one") + sDate + Size("1") + "</li>\r\n"
+              "<li class=\"directory\">" + Name("d&amp;d&#39;s") + Size("3") + "\r\n<ul>\r\n"
+              "<li class=\"file\">" + Name("&lt;it&gt; &quot;is&quot;.txt") + sDate + Size("3") + "</li>\r\n"
+              "</ul>\r\n</li>\r\n"
+              "<li class=\"file\">" + Name("p.zip") + sDate + Size("119") + "\r\n<ul>\r\n"
+              "<li class=\"directory\">" + Name("in") + "\r\n<ul>\r\n"
+              "<li class=\"file\">" + Name("a&amp;b.txt") + "<span class=\"date\">2008/04/13 01:20:30</span>" +
+              Size("1") + "</li>\r\n"
+              "</ul>\r\n</li>\r\n"
+              "</ul>\r\n</li>\r\n"
+              "<li class=\"file\">" + Name("tab&#9;and&#10;line") + sDate + Size("0") + "</li>\r\n"
+              "<li class=\"file\">" + Name("\xE8\xA1\xA8.txt") + sDate + Size("3") + "</li>\r\n"
+              "</ul>\r\n"
+              "</body>\r\n</html>\r\n");
+    EXPECT_EQ(T_Describe(T_HtmlTree(run.sOutput)), szTreeOfNames);
+    EXPECT_EQ(run.sOutput.find("<script"), std::string::npos);
+}
+
+TEST_F(Formats, JsonGoldenAndParsed)
+{
+    TRUN run = Run(LIST_FORMAT_JSON);
+    const std::string t = ", \"time\": \"2008-04-13T10:20:30\"";
+    EXPECT_EQ(run.sOutput, "{\"name\": \"" + Escaped(sRoot, "\\", "\\\\") + "\", \"type\": \"directory\", \"contents\": [\r\n"
+              "  {\"name\": \"- dash\", \"type\": \"file\", \"size\": 1" + t + "},\r\n"
+              "  {\"name\": \"*star* _under_ [link](x) `code` #1\", \"type\": \"file\", \"size\": 2" + t + "},\r\n"
+              "  {\"name\": \".dot\", \"type\": \"directory\", \"size\": 5, \"contents\": [\r\n"
+              "    {\"name\": \"h.txt\", \"type\": \"file\", \"size\": 5" + t + "}\r\n"
+              "  ]},\r\n"
+              "  {\"name\": \"1. one\", \"type\": \"file\", \"size\": 1" + t + "},\r\n"
+              "  {\"name\": \"d&d's\", \"type\": \"directory\", \"size\": 3, \"contents\": [\r\n"
+              "    {\"name\": \"<it> \\\"is\\\".txt\", \"type\": \"file\", \"size\": 3" + t + "}\r\n"
+              "  ]},\r\n"
+              "  {\"name\": \"p.zip\", \"type\": \"file\", \"size\": 119" + t + ", \"contents\": [\r\n"
+              "    {\"name\": \"in\", \"type\": \"directory\", \"contents\": [\r\n"
+              "      {\"name\": \"a&b.txt\", \"type\": \"file\", \"size\": 1, \"time\": \"2008-04-13T01:20:30\"}\r\n"
+              "    ]}\r\n"
+              "  ]},\r\n"
+              "  {\"name\": \"tab\\u0009and\\u000aline\", \"type\": \"file\", \"size\": 0" + t + "},\r\n"
+              "  {\"name\": \"\xE8\xA1\xA8.txt\", \"type\": \"file\", \"size\": 3" + t + "}\r\n"
+              "]}\r\n");
+    nlohmann::json j = nlohmann::json::parse(run.sOutput);
+    EXPECT_EQ(j.at("name"), sRoot);
+    EXPECT_EQ(j.at("type"), "directory");
+    EXPECT_EQ(T_Describe(T_JsonTree(j)), szTreeOfNames);
+    EXPECT_EQ(j["contents"][2]["size"], 5);
+    EXPECT_EQ(j["contents"][5]["contents"][0]["contents"][0]["size"], 1);
+    EXPECT_EQ(j["contents"][6]["time"], "2008-04-13T10:20:30");
+}
+
+// Without columns every format holds the same entries, and nothing more.
+TEST_F(Formats, WithoutColumnsEveryFormatHoldsTheSameTree)
+{
+    TRUN md = Run(LIST_FORMAT_MARKDOWN, false), html = Run(LIST_FORMAT_HTML, false), json = Run(LIST_FORMAT_JSON, false);
+    EXPECT_EQ(T_Describe(T_MarkdownTree(md.sOutput)), szTreeOfNames);
+    EXPECT_EQ(T_Describe(T_HtmlTree(html.sOutput)), szTreeOfNames);
+    EXPECT_EQ(T_Describe(T_JsonTree(nlohmann::json::parse(json.sOutput))), szTreeOfNames);
+    EXPECT_EQ(json.sOutput.find("\"size\""), std::string::npos);
+    EXPECT_EQ(json.sOutput.find("\"time\""), std::string::npos);
+    EXPECT_EQ(md.sOutput.find("- h.txt\r\n"), md.sOutput.find("- h.txt"));
+    EXPECT_EQ(html.sOutput.find("class=\"size\""), std::string::npos);
+}
+
+// One name through each writer: what it becomes. A lone surrogate, which no
+// UTF holds, becomes U+FFFD in every format.
+TEST(FormatEscaping, NamesThroughEachWriter)
+{
+    static const struct {
+        const char  *pszName;
+        std::wstring wsName;
+        const char  *pszJson, *pszHtml, *pszMd;
+    } aCase[] = {
+        { "plain", L"a.txt", "\"a.txt\"", "a.txt", "a.txt" },
+        { "quotes and backslash", L"a\"b\\c'd", "\"a\\\"b\\\\c'd\"", "a&quot;b\\c&#39;d", "a\"b\\\\c'd" },
+        { "controls", std::wstring(L"\x01x\x1F\x7F"), "\"\\u0001x\\u001f\x7F\"", "&#1;x&#31;\x7F", "&#1;x&#31;\x7F" },
+        { "NUL-free tab and CR", L"\t\r", "\"\\u0009\\u000d\"", "&#9;&#13;", "&#9;&#13;" },
+        { "pair", L"\xD83D\xDE00", "\"\xF0\x9F\x98\x80\"", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" },
+        { "lone high", L"a\xD800" L"b", "\"a\xEF\xBF\xBD" "b\"", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b" },
+        { "lone low", L"\xDC00", "\"\xEF\xBF\xBD\"", "\xEF\xBF\xBD", "\xEF\xBF\xBD" },
+        { "markup", L"<b>&amp;", "\"<b>&amp;\"", "&lt;b&gt;&amp;amp;", "\\<b\\>\\&amp;" },
+        { "list markers", L"+ 2) x", "\"+ 2) x\"", "+ 2) x", "\\+ 2) x" },
+        { "number first", L"12) x", "\"12) x\"", "12) x", "12\\) x" },
+        { "number name", L"12.txt", "\"12.txt\"", "12.txt", "12.txt" },
+        { "heading", L"# x", "\"# x\"", "# x", "\\# x" },
+        { "edge blanks", L" a b ", "\" a b \"", " a b ", "&#32;a b&#32;" },
+        { "pipes and tildes", L"a|b~c", "\"a|b~c\"", "a|b~c", "a\\|b\\~c" },
+    };
+    const std::string sScratch = TS_MakeScratch("escaping");
+    const std::wstring wsFile = TS_Wide(sScratch + "\\out");
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        LISTLINE line = {};
+        line.Name.pv = c.wsName.data();
+        line.Name.cch = (int)c.wsName.size();
+        line.Name.iKind = LIST_TEXT_WIDE;
+        line.bLast = 1;
+        for (int iFormat : { LIST_FORMAT_JSON, LIST_FORMAT_HTML, LIST_FORMAT_MARKDOWN }) {
+            LISTOUTPUT out;
+            ASSERT_TRUE(OUT_Open(&out, wsFile));
+            JSONWRITER json;
+            HTMLWRITER html;
+            MDWRITER md;
+            LISTWRITER w = iFormat == LIST_FORMAT_JSON ? JSON_OpenWriter(&json, &out, L"R")
+                         : iFormat == LIST_FORMAT_HTML ? HTML_OpenWriter(&html, &out, L"R")
+                                                        : MD_OpenWriter(&md, &out, L"R");
+            w.pfnEnter(w.pCtx, LIST_STEP_NONE, NULL);
+            w.pfnLine(w.pCtx, &line);
+            w.pfnLeave(w.pCtx);
+            if (iFormat == LIST_FORMAT_JSON)
+                JSON_Close(&json);
+            if (iFormat == LIST_FORMAT_HTML)
+                HTML_Close(&html);
+            ASSERT_TRUE(OUT_Close(&out));
+            std::string s = TS_ReadFile(sScratch + "\\out");
+            if (iFormat == LIST_FORMAT_JSON) {
+                EXPECT_NE(s.find(std::string("{\"name\": ") + c.pszJson + ", \"type\": \"file\"}"), std::string::npos) << s;
+                nlohmann::json j = nlohmann::json::parse(s);
+                EXPECT_EQ(j["contents"][0]["name"].get<std::string>(), nlohmann::json::parse(c.pszJson).get<std::string>());
+            } else if (iFormat == LIST_FORMAT_HTML) {
+                EXPECT_NE(s.find(std::string("<span class=\"name\">") + c.pszHtml + "</span></li>"), std::string::npos) << s;
+            } else {
+                EXPECT_NE(s.find(std::string("\r\n- ") + c.pszMd + "\r\n"), std::string::npos) << s;
+            }
+        }
+    }
+    TS_RemoveTree(sScratch);
+}
+
+// Levels nest below their directory's line; with directory lines off the
+// files of every level join the root's, and an empty directory has empty
+// contents.
+TEST_F(Formats, LevelsWithoutDirectoryLinesJoinTheRoot)
+{
+    const std::string sTree = sOut + "-tree";
+    T_MakeTree(sTree, { "a.txt", "empty\\", "sub\\", "sub\\x.c", "sub\\deep\\", "sub\\deep\\y.c" });
+    static const struct {
+        const char *pszName;
+        int iDirView;
+        const char *pszTree;
+    } aCase[] = {
+        { "directory lines", 1, "a.txt,empty,sub{deep{y.c},x.c}" },
+        { "no directory lines", 0, "a.txt,y.c,x.c" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.DirView = c.iDirView;
+        opt.FileListMode = 1;
+        for (int iFormat : { LIST_FORMAT_JSON, LIST_FORMAT_HTML, LIST_FORMAT_MARKDOWN }) {
+            LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+            extra.iFormat = iFormat;
+            TRUN run = T_RunWith(sTree, sOut, opt, extra);
+            EXPECT_EQ(run.iResult, 1);
+            std::vector<TNODE> aTree = iFormat == LIST_FORMAT_JSON ? T_JsonTree(nlohmann::json::parse(run.sOutput))
+                                     : iFormat == LIST_FORMAT_HTML ? T_HtmlTree(run.sOutput)
+                                                                    : T_MarkdownTree(run.sOutput);
+            EXPECT_EQ(T_Describe(aTree), c.pszTree) << iFormat;
+            if (iFormat == LIST_FORMAT_JSON && c.iDirView) {
+                EXPECT_NE(run.sOutput.find("{\"name\": \"empty\", \"type\": \"directory\", \"contents\": []}"),
+                          std::string::npos);
+            }
+        }
+    }
+    SetCurrentDirectoryA("C:\\");
+    TS_RemoveTree(sTree);
+}
