@@ -1,5 +1,7 @@
 // The console companion as a program: its options, streams and exit status.
 #include "tests/engine/engine_support.h"
+#include "engine/text.h"
+#include <string.h>
 
 typedef struct TPROC {
     DWORD       dwExit;
@@ -137,11 +139,105 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--archives", "", "x" },
         { "--pattern", std::string(260, '*'), "x" },
         { "--encoding", "latin1", "x" },
+        { "--format", "xml", "x" },
+        { "--format", "json", "--encoding", "utf-8", "x" },
+        { "--depth", "-1", "x" },
+        { "--depth", "1000", "x" },
+        { "--depth", "2x", "x" },
+        { "--depth", "", "x" },
+        { "--sort-by", "age", "x" },
+        { "--exclude", std::string(260, 'a'), "x" },
+        { "--exclude" },
     };
     for (const auto &aArg : aaArg) {
         TPROC proc = T_Kesranc(aArg, sScratch);
         EXPECT_EQ(proc.dwExit, 2u) << (aArg.empty() ? "" : aArg[0]);
         EXPECT_NE(proc.sErr.find("usage: kesranc"), std::string::npos);
         EXPECT_EQ(proc.sOut, "");
+    }
+}
+
+// The switches of the listing options and formats set their fields: the
+// program's output is the listing the engine writes with them.
+TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
+{
+    static const struct {
+        std::vector<std::string> aArg;
+        void (*pfnSet)(LISTEXTRA *);
+    } aCase[] = {
+        { { "--depth", "1" }, [](LISTEXTRA *p) { p->iDepth = 1; } },
+        { { "--depth", "0" }, [](LISTEXTRA *p) { p->iDepth = 0; } },
+        { { "--exclude", "*.C;Z*" }, [](LISTEXTRA *p) { lstrcpyA(p->szExclude, "*.C;Z*"); } },
+        { { "--dirs-first" }, [](LISTEXTRA *p) { p->bDirsFirst = 1; } },
+        { { "--sort-by", "size" }, [](LISTEXTRA *p) { p->iSortBy = LIST_SORT_SIZE; } },
+        { { "--sort-by", "DATE" }, [](LISTEXTRA *p) { p->iSortBy = LIST_SORT_DATE; } },
+        { { "--sort-by", "name" }, [](LISTEXTRA *p) { p->iSortBy = LIST_SORT_NAME; } },
+        { { "--totals" }, [](LISTEXTRA *p) { p->bTotals = 1; } },
+        { { "--skip-hidden" }, [](LISTEXTRA *p) { p->bSkipHidden = 1; } },
+        { { "--format", "text" }, [](LISTEXTRA *) {} },
+        { { "--format", "text", "--encoding", "utf-8" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_TEXT_UTF8; } },
+        { { "--format", "markdown" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_MARKDOWN; } },
+        { { "--format", "html" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_HTML; } },
+        { { "--format", "json", "--archives", "zip" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_JSON; } },
+    };
+    TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
+    for (const auto &c : aCase) {
+        std::vector<std::string> aArg = c.aArg;
+        SCOPED_TRACE(aArg[0] + " " + (aArg.size() > 1 ? aArg[1] : ""));
+        aArg.push_back(sData);
+        TPROC proc = T_Kesranc(aArg, sScratch);
+        LISTOPTIONS opt = T_DefaultOptions();
+        for (const std::string &s : c.aArg)
+            if (s == "--archives")
+                opt.ArchiveMask = 2;
+        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        c.pfnSet(&extra);
+        TRUN run = T_RunWith(sData, sScratch + "\\expected.txt", opt, extra);
+        EXPECT_EQ(proc.dwExit, 0u);
+        EXPECT_EQ(proc.sErr, "");
+        EXPECT_EQ(proc.sOut, run.sOutput);
+    }
+}
+
+// --clipboard: the listing's text, decoded, is on the clipboard afterwards,
+// in every format; the file is what it would be without it.
+TEST_F(Kesranc, ClipboardHoldsTheListingsText)
+{
+    static const struct {
+        const char *pszFormat;
+        const char *pszEncoding;
+    } aCase[] = {
+        { "text", "cp932" }, { "text", "utf-8" }, { "json", NULL }, { "markdown", NULL },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(std::string(c.pszFormat) + (c.pszEncoding ? c.pszEncoding : ""));
+        std::vector<std::string> aArg = { "--format", c.pszFormat, "-o", "listing.out" };
+        if (c.pszEncoding) {
+            aArg.push_back("--encoding");
+            aArg.push_back(c.pszEncoding);
+        }
+        aArg.push_back("data");
+        TPROC plain = T_Kesranc(aArg, sScratch);
+        std::string sPlain = TS_ReadFile(sScratch + "\\listing.out");
+        aArg.insert(aArg.begin(), "--clipboard");
+        TPROC proc = T_Kesranc(aArg, sScratch);
+        EXPECT_EQ(plain.dwExit, 0u);
+        EXPECT_EQ(proc.dwExit, 0u);
+        EXPECT_EQ(proc.sErr, "");
+        std::string sFile = TS_ReadFile(sScratch + "\\listing.out");
+        EXPECT_EQ(sFile, sPlain);
+        std::wstring wsExpected = c.pszEncoding && strcmp(c.pszEncoding, "cp932") == 0
+                                      ? TS_Wide(sFile)
+                                      : TEXT_FromUtf8(sFile.data() + (c.pszEncoding ? 3 : 0));
+        std::wstring wsClip;
+        ASSERT_TRUE(OpenClipboard(NULL));
+        HANDLE hData = GetClipboardData(CF_UNICODETEXT);
+        if (hData) {
+            wsClip = (const WCHAR *)GlobalLock(hData);
+            GlobalUnlock(hData);
+        }
+        CloseClipboard();
+        EXPECT_EQ(wsClip, wsExpected);
+        EXPECT_NE(wsClip.find(L"data"), std::wstring::npos);
     }
 }
