@@ -263,3 +263,91 @@ TEST_F(Fdx, PlainSearchHandlesPassThrough)
     EXPECT_EQ(FDX_IsValid(hBuffer), 1);
     EXPECT_EQ(FDX_FindClose(hBuffer), 1);
 }
+
+// One entry for FDX_Order: a name (ending in "\" for a directory), a size and a day.
+typedef struct TKEYED {
+    const char *pszName;
+    ULONGLONG   qwSize;
+    DWORD       dwDay;
+} TKEYED;
+
+static NAMES T_Order(const std::vector<TKEYED> &aKeyed, const FDXQUERY &query)
+{
+    NAMES aName;
+    for (const TKEYED &k : aKeyed) {
+        std::string s = k.pszName;
+        if (!s.empty() && s.back() == '\\')
+            s.pop_back();
+        aName.push_back(s);
+    }
+    TENTRIES t;
+    T_Entries(aName, &t);
+    for (size_t i = 0; i < aKeyed.size(); i++) {
+        std::string s = aKeyed[i].pszName;
+        t.aEntry[i].dwFileAttributes = !s.empty() && s.back() == '\\' ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+        t.aEntry[i].qwFileSize = aKeyed[i].qwSize;
+        ULONGLONG qwTime = 125000000000000000ULL + (ULONGLONG)aKeyed[i].dwDay * 864000000000ULL;
+        t.aEntry[i].ftLastWriteTime.dwLowDateTime = (DWORD)qwTime;
+        t.aEntry[i].ftLastWriteTime.dwHighDateTime = (DWORD)(qwTime >> 32);
+    }
+    std::vector<FDXENTRY *> ap = T_Pointers(&t);
+    FDX_Order(ap.data(), (DWORD)ap.size(), &query);
+    NAMES aOut;
+    for (FDXENTRY *p : ap)
+        aOut.push_back(T_Name(p));
+    return aOut;
+}
+
+// The orders on entries made in memory, in a collection order that no
+// directory under Wine delivers: ties by size or date in name order, the
+// name order's own ties as the classic sort leaves them, "." and ".." first,
+// folders first in each group's order, no sort keeping collection order.
+TEST(FdxOrder, KeysTiesAndGroups)
+{
+    const std::vector<TKEYED> aKeyed = {
+        { "b", 5, 1 }, { "D\\", 0, 3 }, { "..\\", 0, 0 }, { "A", 5, 2 }, { "c\\", 0, 1 }, { ".\\", 0, 0 },
+        { "a", 9, 1 }, { "e", 1, 3 },
+    };
+    static const struct {
+        const char *pszName;
+        int bSort, iOrder, bDirsFirst;
+        NAMES aOrder;
+    } aCase[] = {
+        { "name", 1, FDX_ORDER_NAME, 0, { ".", "..", "A", "a", "b", "c", "D", "e" } },
+        { "size", 1, FDX_ORDER_SIZE, 0, { ".", "..", "a", "A", "b", "e", "c", "D" } },
+        { "date", 1, FDX_ORDER_DATE, 0, { ".", "..", "D", "e", "A", "a", "b", "c" } },
+        { "name, folders first", 1, FDX_ORDER_NAME, 1, { ".", "..", "c", "D", "A", "a", "b", "e" } },
+        { "size, folders first", 1, FDX_ORDER_SIZE, 1, { ".", "..", "c", "D", "a", "A", "b", "e" } },
+        { "date, folders first", 1, FDX_ORDER_DATE, 1, { ".", "..", "D", "c", "e", "A", "a", "b" } },
+        { "no sort, folders first", 0, FDX_ORDER_SIZE, 1, { "..", ".", "D", "c", "b", "A", "a", "e" } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        FDXQUERY query = {};
+        query.bSort = c.bSort;
+        query.iOrder = c.iOrder;
+        query.bDirsFirst = c.bDirsFirst;
+        EXPECT_EQ(T_Order(aKeyed, query), c.aOrder);
+    }
+}
+
+// The exclude list's matching: the pattern list's syntax, case-insensitive,
+// wildcards as the file system's search takes them.
+TEST(FdxMatch, PatternListAgainstNames)
+{
+    static const struct {
+        const WCHAR *pszName;
+        const WCHAR *pszList;
+        int          bMatch;
+    } aCase[] = {
+        { L"a.c", L"*.c", 1 }, { L"A.C", L"*.c", 1 }, { L"a.cpp", L"*.c", 0 }, { L"abc", L"*.c", 0 },
+        { L"abc", L"*.*", 1 }, { L"abc", L"abc.*", 1 }, { L"abc", L"abc.", 1 }, { L"abc", L"*", 1 },
+        { L"ab", L"a?", 1 }, { L"a", L"a?", 0 }, { L"abc", L"a?", 0 }, { L"axbxc", L"a*b*c", 1 },
+        { L"axbx", L"a*b*c", 0 }, { L"node_modules", L";;*.obj;NODE_MODULES;", 1 }, { L"x", L";;", 0 },
+        { L"x", L"", 0 }, { L"a b", L"a b", 1 }, { L"ab", L" ab", 0 }, { L"表.txt", L"表*", 1 },
+        { L"ÄRGER", L"ä*", 1 }, { L"aaab", L"*ab", 1 }, { L"ab.tar.gz", L"*.gz;*.zip", 1 },
+    };
+    for (const auto &c : aCase)
+        EXPECT_EQ(FDX_MatchesList(c.pszName, c.pszList), c.bMatch) << TEXT_ToUtf8(c.pszName) << " / "
+                                                                     << TEXT_ToUtf8(c.pszList);
+}
