@@ -37,26 +37,42 @@ static int FDX_MatchesUpper(const WCHAR *pszName, const WCHAR *pszPattern)
     return FDX_MatchesEnd(pszPattern);
 }
 
-static std::wstring FDX_Upper(std::wstring s)
+// Upper-cases cch characters into the buffer when they fit (the common case:
+// a name of the find data, a pattern list of the settings), into ws otherwise.
+static const WCHAR *FDX_Upper(const WCHAR *psz, WCHAR *pBuf, size_t cchBuf, std::wstring &ws)
 {
-    if (!s.empty())
-        CharUpperBuffW(&s[0], (DWORD)s.size());
-    return s;
+    size_t cch = lstrlenW(psz);
+    WCHAR *p = pBuf;
+    if (cch >= cchBuf) {
+        ws.assign(psz, cch);
+        p = &ws[0];
+    } else {
+        CopyMemory(pBuf, psz, (cch + 1) * sizeof(WCHAR));
+    }
+    if (cch)
+        CharUpperBuffW(p, (DWORD)cch);
+    return p;
 }
 
 int FDX_MatchesList(const WCHAR *pszName, const WCHAR *pszList)
 {
-    const std::wstring sName = FDX_Upper(pszName);
-    std::wstring sRun;
-    for (const WCHAR *p = pszList;; p++) {
-        if (*p != L';' && *p != L'\0') {
-            sRun += *p;
-            continue;
-        }
-        if (!sRun.empty() && FDX_MatchesUpper(sName.c_str(), FDX_Upper(sRun).c_str()))
+    WCHAR achName[MAX_PATH + 1], achList[MAX_PATH + 1];
+    std::wstring sNameLong, sListLong;
+    const WCHAR *pName = FDX_Upper(pszName, achName, ARRAYSIZE(achName), sNameLong);
+    WCHAR *pList = (WCHAR *)FDX_Upper(pszList, achList, ARRAYSIZE(achList), sListLong);
+    // Each run is matched in place, its separator cut for the moment.
+    for (WCHAR *pRun = pList;;) {
+        WCHAR *pEnd = pRun;
+        while (*pEnd && *pEnd != L';')
+            pEnd++;
+        WCHAR chEnd = *pEnd;
+        *pEnd = L'\0';
+        int bMatch = pEnd > pRun && FDX_MatchesUpper(pName, pRun);
+        *pEnd = chEnd;
+        if (bMatch)
             return 1;
-        sRun.clear();
-        if (*p == L'\0')
+        if (!chEnd)
             return 0;
+        pRun = pEnd + 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/writer_html.h"
 #include "engine/ftime.h"
+#include "engine/text.h"
 
 static const char szHead[] =
     "<!DOCTYPE html>\r\n"
@@ -34,7 +35,7 @@ static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
         default:
             if (u < 0x20) {
                 s += "&#";
-                NEST_AppendNumber(s, u);
+                TEXT_AppendDecimal(s, u);
                 s += ';';
             } else {
                 NEST_AppendUtf8(s, u);
@@ -80,7 +81,7 @@ static void HTML_Columns(std::string &s, const LISTLINE *pLine)
     }
     if (pLine->bSize) {
         sText.clear();
-        NEST_AppendNumber(sText, pLine->qwSize);
+        TEXT_AppendDecimal(sText, pLine->qwSize);
         HTML_AppendSpan(s, "size", sText);
     }
     if (pLine->bVersion) {

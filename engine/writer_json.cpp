@@ -1,5 +1,5 @@
 #include "engine/writer_json.h"
-#include "engine/ftime.h"
+#include "engine/text.h"
 
 static const char achHex[] = "0123456789abcdef";
 
@@ -25,10 +25,13 @@ static void JSON_AppendString(std::string &s, const std::wstring &ws)
 // "YYYY-MM-DDThh:mm:ss".
 static void JSON_AppendTime(std::string &s, const SYSTEMTIME *pst)
 {
-    char sz[32];
-    wsprintfA(sz, "\"%04u-%02u-%02uT%02u:%02u:%02u\"", pst->wYear, pst->wMonth, pst->wDay, pst->wHour,
-              pst->wMinute, pst->wSecond);
-    s += sz;
+    const WORD awField[] = { pst->wYear, pst->wMonth, pst->wDay, pst->wHour, pst->wMinute, pst->wSecond };
+    static const char achBefore[] = "\"--T::";
+    for (int i = 0; i < 6; i++) {
+        s += achBefore[i];
+        TEXT_AppendDecimal(s, awField[i], i == 0 ? 4 : 2);
+    }
+    s += '"';
 }
 
 static void JSON_Indent(JSONWRITER *pJson)
@@ -62,7 +65,7 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
 {
     if (pLine->bSize) {
         s += ", \"size\": ";
-        NEST_AppendNumber(s, pLine->qwSize);
+        TEXT_AppendDecimal(s, pLine->qwSize);
     }
     if (pLine->pstDate) {
         s += ", \"time\": ";

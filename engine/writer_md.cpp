@@ -1,5 +1,6 @@
 #include "engine/writer_md.h"
 #include "engine/ftime.h"
+#include "engine/text.h"
 #include <string.h>
 
 // Taken as markup anywhere in a line: escaped wherever they stand.
@@ -17,7 +18,7 @@ static int MD_IsAsciiDigit(UINT u)
 static void MD_AppendReference(std::string &s, UINT u)
 {
     s += "&#";
-    NEST_AppendNumber(s, u);
+    TEXT_AppendDecimal(s, u);
     s += ';';
 }
 
@@ -64,7 +65,7 @@ static void MD_Columns(std::string &s, const LISTLINE *pLine)
     }
     if (pLine->bSize) {
         s += "  ";
-        NEST_AppendNumber(s, pLine->qwSize);
+        TEXT_AppendDecimal(s, pLine->qwSize);
     }
     if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
         s += "  ";

@@ -77,8 +77,3 @@ void NEST_AppendUtf8(std::string &s, UINT u)
         s += (char)(0x80 | (u & 0x3F));
     }
 }
-
-void NEST_AppendNumber(std::string &s, ULONGLONG qw)
-{
-    s += std::to_string(qw);
-}

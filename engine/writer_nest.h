@@ -32,4 +32,3 @@ int  NEST_Leave(NESTSTATE *pNest);
 const std::wstring &NEST_Wide(NESTSTATE *pNest, const LISTTEXT &text);
 UINT NEST_NextCodePoint(const std::wstring &ws, size_t *pi);
 void NEST_AppendUtf8(std::string &s, UINT uCodePoint);
-void NEST_AppendNumber(std::string &s, ULONGLONG qw);
