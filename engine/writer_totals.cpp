@@ -1,4 +1,5 @@
 #include "engine/writer_totals.h"
+#include <stddef.h>
 #include <string.h>
 
 // The tape: one byte of kind, then the record's fields, then its texts.
