@@ -32,6 +32,10 @@ HANDLE FDX_FindFirstFiltered(const WCHAR *pszPattern, FDXENTRY *pEntry, int bSor
 // Next entry: 1, or 0 with ERROR_NO_MORE_FILES at the end.
 int FDX_FindNext(HANDLE hFind, FDXENTRY *pEntry);
 
+// The entry at dwIndex in the order of delivery, without moving the search:
+// 1, or 0 when hFind is no FindBuffer or holds fewer entries.
+int FDX_EntryAt(HANDLE hFind, DWORD dwIndex, FDXENTRY *pEntry);
+
 // Releases a FindBuffer (1), or closes a plain search handle (FindClose's result).
 int FDX_FindClose(HANDLE hFind);
 

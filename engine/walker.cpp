@@ -21,10 +21,27 @@ static void LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
 static void LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, const std::wstring &sOpenPath,
                                int iStep);
 
+static void LIST_FlushCount(const LISTWALK *pWalk)
+{
+    LISTWALKSTATE *pState = pWalk->pState;
+    if (pState->lCountHeld)
+        PostMessageA(pWalk->pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)pState->lCountHeld, 0);
+    pState->lCountHeld = 0;
+    pState->dwCountPosted = GetTickCount();
+}
+
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
 {
-    if (pWalk->pRun->hCountWnd)
-        PostMessageA(pWalk->pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+    const LISTRUN *pRun = pWalk->pRun;
+    if (!pRun->hCountWnd)
+        return;
+    if (!pRun->dwCountMs) {
+        PostMessageA(pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+        return;
+    }
+    pWalk->pState->lCountHeld += lDelta;
+    if (GetTickCount() - pWalk->pState->dwCountPosted >= pRun->dwCountMs)
+        LIST_FlushCount(pWalk);
 }
 
 static int LIST_IsDotName(const FDXENTRY *pEntry)
@@ -173,6 +190,13 @@ static HANDLE LIST_ReadEntries(const LISTWALK *pWalk, const std::wstring &sPatte
     return FDX_FindFirst(sPattern.c_str(), pEntry, pOpt->Sort, pdwCount, pdwDirCount);
 }
 
+// LIST_ReadEntries as the readers ahead call it; it reads only the run's options.
+static HANDLE LIST_ReadAhead(const void *pCtx, const std::wstring &sPattern, FDXENTRY *pEntry,
+                             DWORD *pdwCount, DWORD *pdwDirCount)
+{
+    return LIST_ReadEntries((const LISTWALK *)pCtx, sPattern, pEntry, pdwCount, pdwDirCount);
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
 // closing connector.
@@ -240,7 +264,8 @@ static void LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowP
     dir.sOpen = FILE_DirectoryPrefix(sOpenPath);
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
+    HANDLE hFind = pWalk->pAhead ? RA_Read(pWalk->pAhead, dir.sOpen, &entry, &dwCount, &dwDirCount)
+                                 : LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
     if (hFind != INVALID_HANDLE_VALUE)
         LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
     else if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
@@ -271,7 +296,11 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     walk.sPatternList = TEXT_FromCp932(pRun->Options.PatternString);
     LISTWALKSTATE state;
     state.bOutOfMemory = 0;
+    state.lCountHeld = 0;
+    state.dwCountPosted = GetTickCount();
     walk.pState = &state;
+    int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
+    walk.pAhead = RA_Start(LIST_ReadAhead, &walk, iThreads, pRun->dwAheadBudget, &pRun->bAbort);
     try {
         std::wstring sOpenRoot = FILE_LongPath(sRootPath);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
@@ -281,5 +310,9 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }
+    if (walk.pAhead)
+        RA_Stop(walk.pAhead);
+    if (pRun->hCountWnd)
+        LIST_FlushCount(&walk);
     return !state.bOutOfMemory;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "engine/list.h"
+#include "engine/readahead.h"
 #include "engine/writer.h"
 
 // A directory on the path from the root to the one being listed; its
@@ -20,6 +21,8 @@ typedef struct LISTANCESTOR {
 typedef struct LISTWALKSTATE {
     std::vector<LISTANCESTOR> aAncestors;    // the directories being listed, root first
     int                       bOutOfMemory;  // a directory did not fit: the walk stops
+    LONG                      lCountHeld;    // count change not posted yet
+    DWORD                     dwCountPosted; // tick of the last post
 } LISTWALKSTATE;
 
 // State of the walk in progress, handed down to every directory and archive.
@@ -29,9 +32,11 @@ typedef struct LISTWALK {
     const LISTWRITER  *pWriter;
     std::wstring       sPatternList;  // the pattern list, wide
     LISTWALKSTATE     *pState;
+    RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone
 } LISTWALK;
 
-// Posts a count delta to the run's count window, if it has one.
+// Posts a count delta to the run's count window, if it has one: at once, or
+// gathered with those that follow for the run's count interval.
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta);
 
 // Lists sRootPath (a full path) with writer; the root line shows the run's

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 
@@ -39,6 +40,7 @@ static const char szUsage[] =
     "  -o FILE          write the listing to FILE (default: standard output)\n"
     "  --open           hand the listing to the default application\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
+    "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n"
     "  -h, --help       this text\n";
 
 static const struct { const char *pszName; int *piField; int iValue; } aSwitch[] = {
@@ -127,6 +129,16 @@ static int CON_SetEncoding(const std::string &sName)
     return 0;
 }
 
+static int CON_SetThreads(const std::string &sValue)
+{
+    char *pszEnd = NULL;
+    long l = strtol(sValue.c_str(), &pszEnd, 10);
+    if (sValue.empty() || *pszEnd != '\0' || l < 1 || l > 64)
+        return 0;
+    ConRun.iThreads = (int)l;
+    return 1;
+}
+
 // An option that takes a value; null, or the problem with the value. Only
 // -o keeps its value wide: the others are ASCII words, or a pattern list that
 // the settings file keeps in CP932.
@@ -140,6 +152,9 @@ static const char *CON_SetValue(const std::string &sArg, const WCHAR *pszValue)
             return "pattern list too long";
         lstrcpynA(ConRun.Options.PatternString, sValue.c_str(), sizeof(ConRun.Options.PatternString));
         ConRun.Options.PatternOn = 1;
+    } else if (sArg == "--threads") {
+        if (!CON_SetThreads(sValue))
+            return "--threads takes a number from 1 to 64";
     } else if (sArg == "--encoding") {
         if (!CON_SetEncoding(sValue))
             return "--encoding takes cp932 or utf-8";
@@ -151,7 +166,8 @@ static const char *CON_SetValue(const std::string &sArg, const WCHAR *pszValue)
 
 static int CON_TakesValue(const std::string &sArg)
 {
-    return sArg == "-o" || sArg == "--pattern" || sArg == "--archives" || sArg == "--encoding";
+    return sArg == "-o" || sArg == "--pattern" || sArg == "--archives" || sArg == "--encoding" ||
+           sArg == "--threads";
 }
 
 // Fills ConRun and ConArgs; null, or the problem with the command line.
@@ -272,6 +288,8 @@ int main(void)
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     LIST_InitRun(&ConRun);
+    ConRun.iThreads = 0;
+    ConRun.dwCountMs = LIST_COUNT_INTERVAL_MS;
     int argc = 0;
     WCHAR **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
