@@ -1,15 +1,16 @@
 #include "engine/readahead.h"
 #include "engine/file.h"
-#include <algorithm>
 #include <map>
 #include <new>
+#include <utility>
 #include <vector>
 
 enum { RA_QUEUED, RA_READING, RA_DONE };
 
 // A directory known to the pool: queued, being read, or read and not taken.
 typedef struct RAJOB {
-    int      iState;
+    int          iState;
+    std::wstring sOrder;   // its place in walk order (see RA_ChildOrder)
     HANDLE   hFind;
     FDXENTRY First;
     DWORD    dwCount;
@@ -18,6 +19,7 @@ typedef struct RAJOB {
 } RAJOB;
 
 typedef std::map<std::wstring, RAJOB> RAJOBS;   // by the directory's long path with its backslash
+typedef std::map<std::wstring, std::wstring> RAQUEUE;   // queued paths by their place in walk order
 
 struct RAPOOL {
     PFN_RA_READ         pfnRead;
@@ -28,7 +30,8 @@ struct RAPOOL {
     CONDITION_VARIABLE  cvWork;       // queued, taken, or the end
     CONDITION_VARIABLE  cvDone;       // a directory read
     RAJOBS              mJob;         // a job stays where it is until erased
-    std::vector<std::wstring> aStack; // queued directories, the next in walk order last
+    RAQUEUE             mQueue;       // the first is the next to read
+    std::wstring        sWalkOrder;   // the place of the directory the walk came to last (walk's own)
     DWORD               dwHeld;       // entries read and not taken
     int                 bStop;
     std::vector<HANDLE> aThread;
@@ -54,12 +57,19 @@ static int RA_IsEntered(const FDXENTRY *pEntry)
     return lstrcmpW(pEntry->pszName, L".") != 0 && lstrcmpW(pEntry->pszName, L"..") != 0;
 }
 
-// Under the lock. The first subdirectory goes on top of the stack, so the
-// readers follow the walk's order. One that cannot be queued for want of
-// memory is read by the walk when it gets there.
-static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, HANDLE hFind, DWORD dwCount)
+// A place in walk order: the positions of a directory and of each one above
+// it among their parents' entries, two characters each, so that the walk's
+// order is the order of these strings.
+static std::wstring RA_ChildOrder(const std::wstring &sParentOrder, DWORD dwIndex)
 {
-    size_t iFirst = pPool->aStack.size();
+    return sParentOrder + (WCHAR)(dwIndex >> 16) + (WCHAR)(dwIndex & 0xFFFF);
+}
+
+// Under the lock. A subdirectory that cannot be queued for want of memory is
+// read by the walk when it gets there.
+static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
+                                   HANDLE hFind, DWORD dwCount)
+{
     try {
         FDXENTRY entry;
         for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
@@ -68,12 +78,13 @@ static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, HAND
             std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName) + L'\\';
             RAJOB job = {};
             job.iState = RA_QUEUED;
-            if (pPool->mJob.emplace(sKey, job).second)
-                pPool->aStack.push_back(sKey);
+            job.sOrder = RA_ChildOrder(sOrder, i);
+            std::pair<RAJOBS::iterator, bool> added = pPool->mJob.emplace(sKey, job);
+            if (added.second)
+                pPool->mQueue.emplace(added.first->second.sOrder, sKey);
         }
     } catch (const std::bad_alloc &) {
     }
-    std::reverse(pPool->aStack.begin() + iFirst, pPool->aStack.end());
     WakeAllConditionVariable(&pPool->cvWork);
 }
 
@@ -84,12 +95,12 @@ static RAJOBS::iterator RA_NextJob(RAPOOL *pPool)
     for (;;) {
         if (pPool->bStop || *pPool->plAbort)
             return pPool->mJob.end();
-        if (pPool->aStack.empty() || pPool->dwHeld >= pPool->dwBudget) {
+        if (pPool->mQueue.empty() || pPool->dwHeld >= pPool->dwBudget) {
             SleepConditionVariableCS(&pPool->cvWork, &pPool->cs, INFINITE);
             continue;
         }
-        RAJOBS::iterator it = pPool->mJob.find(pPool->aStack.back());
-        pPool->aStack.pop_back();
+        RAJOBS::iterator it = pPool->mJob.find(pPool->mQueue.begin()->second);
+        pPool->mQueue.erase(pPool->mQueue.begin());
         if (it != pPool->mJob.end() && it->second.iState == RA_QUEUED) {
             it->second.iState = RA_READING;
             return it;
@@ -100,8 +111,9 @@ static RAJOBS::iterator RA_NextJob(RAPOOL *pPool)
 // Reads one directory outside the lock and hands it over under it.
 static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 {
-    LeaveCriticalSection(&pPool->cs);
     RAJOB job = {};
+    job.sOrder.swap(it->second.sOrder);
+    LeaveCriticalSection(&pPool->cs);
     try {
         job.hFind = pPool->pfnRead(pPool->pCtx, it->first + L"*.*", &job.First, &job.dwCount, &job.dwDirCount);
         job.dwError = GetLastError();
@@ -111,11 +123,11 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
     }
     EnterCriticalSection(&pPool->cs);
     if (job.hFind != INVALID_HANDLE_VALUE) {
-        RA_QueueSubdirectories(pPool, it->first, job.hFind, job.dwCount);
+        RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount);
         pPool->dwHeld += job.dwCount;
     }
     job.iState = RA_DONE;
-    it->second = job;
+    it->second = std::move(job);
     WakeAllConditionVariable(&pPool->cvDone);
 }
 
@@ -170,8 +182,9 @@ RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBu
 // Under the lock: the results of a job read ahead, which leaves the pool.
 static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
 {
-    RAJOB job = it->second;
+    RAJOB job = std::move(it->second);
     pPool->mJob.erase(it);
+    pPool->sWalkOrder.swap(job.sOrder);
     if (job.hFind != INVALID_HANDLE_VALUE) {
         pPool->dwHeld -= job.dwCount;
         WakeAllConditionVariable(&pPool->cvWork);
@@ -196,15 +209,24 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
         SetLastError(dwError);
         return hFind;
     }
-    // Not started: the walk reads it now rather than wait for a reader.
-    if (it != pPool->mJob.end())
+    // Not started: the walk reads it now rather than wait for a reader. One
+    // never queued (the root, a link) comes before all that is queued: after
+    // the place the walk came to, before the next one.
+    int bQueued = it != pPool->mJob.end();
+    if (bQueued) {
+        pPool->mQueue.erase(it->second.sOrder);
+        pPool->sWalkOrder.swap(it->second.sOrder);
         pPool->mJob.erase(it);
+    }
     LeaveCriticalSection(&pPool->cs);
+    if (!bQueued)
+        pPool->sWalkOrder += L"\xFFFF\xFFFF";
+    const std::wstring sOrder = pPool->sWalkOrder;
     HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", pEntry, pdwCount, pdwDirCount);
     DWORD dwError = GetLastError();
     if (hFind != INVALID_HANDLE_VALUE) {
         EnterCriticalSection(&pPool->cs);
-        RA_QueueSubdirectories(pPool, sOpenDir, hFind, *pdwCount);
+        RA_QueueSubdirectories(pPool, sOpenDir, sOrder, hFind, *pdwCount);
         LeaveCriticalSection(&pPool->cs);
     }
     SetLastError(dwError);
