@@ -11,11 +11,11 @@ enum { RA_QUEUED, RA_READING, RA_DONE };
 typedef struct RAJOB {
     int          iState;
     std::wstring sOrder;   // its place in walk order (see RA_ChildOrder)
-    HANDLE   hFind;
-    FDXENTRY First;
-    DWORD    dwCount;
-    DWORD    dwDirCount;
-    DWORD    dwError;
+    HANDLE       hFind;    // what the read gave, once done
+    FDXENTRY     First;
+    DWORD        dwCount;
+    DWORD        dwDirCount;
+    DWORD        dwError;
 } RAJOB;
 
 typedef std::map<std::wstring, RAJOB> RAJOBS;   // by the directory's long path with its backslash
@@ -26,12 +26,12 @@ struct RAPOOL {
     const void         *pCtx;
     DWORD               dwBudget;
     volatile LONG      *plAbort;
+    std::wstring        sWalkOrder;   // the place the walk came to last; the walk's own
     CRITICAL_SECTION    cs;           // guards all below
     CONDITION_VARIABLE  cvWork;       // queued, taken, or the end
     CONDITION_VARIABLE  cvDone;       // a directory read
     RAJOBS              mJob;         // a job stays where it is until erased
     RAQUEUE             mQueue;       // the first is the next to read
-    std::wstring        sWalkOrder;   // the place of the directory the walk came to last (walk's own)
     DWORD               dwHeld;       // entries read and not taken
     int                 bStop;
     std::vector<HANDLE> aThread;
