@@ -56,22 +56,25 @@ typedef struct TCASE {
     const char *pszPattern;   // null: no pattern
     int         iArchives;
     int         iFormat;
+    int         bNoFiles;
 } TCASE;
 
 static const TCASE aCase[] = {
-    { "tree, sorted",                  NULL,       0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "flat, details",                 NULL,       1, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "tree, unsorted, details",       NULL,       0, 1, 0, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "patterns",                      NULL,       0, 0, 1, "*.c;*.zip;x*", 0, LIST_FORMAT_TEXT_CP932 },
-    { "archives, broken one included", NULL,       0, 1, 1, NULL,          7, LIST_FORMAT_TEXT_CP932 },
-    { "names outside CP932, UTF-8",    NULL,       1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_UTF8 },
-    { "missing path",                  "missing",  0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "ties",                          "ties",     0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "ties, flat, unsorted",          "ties",     1, 0, 0, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "links back up",                 "loops",    0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "trailing dots and blanks",      "dots",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "many directories",              "wide",     0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
-    { "one big directory",             "big",      1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932 },
+    { "tree, sorted",                  NULL,       0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "flat, details",                 NULL,       1, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "tree, unsorted, details",       NULL,       0, 1, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "patterns",                      NULL,       0, 0, 1, "*.c;*.zip;x*", 0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "archives, broken one included", NULL,       0, 1, 1, NULL,          7, LIST_FORMAT_TEXT_CP932, 0 },
+    { "names outside CP932, UTF-8",    NULL,       1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_UTF8, 0 },
+    { "missing path",                  "missing",  0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "ties",                          "ties",     0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "ties, flat, unsorted",          "ties",     1, 0, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "links back up",                 "loops",    0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "trailing dots and blanks",      "dots",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "many directories",              "wide",     0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "no files",                      NULL,       0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1 },
+    { "no files, many directories",    "wide",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1 },
+    { "one big directory",             "big",      1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
 };
 
 class ReadAhead : public ::testing::Test {
@@ -109,6 +112,7 @@ protected:
         if (c.pszPattern)
             lstrcpynA(opt.PatternString, c.pszPattern, sizeof(opt.PatternString));
         opt.ArchiveMask = c.iArchives;
+        opt.FileView = !c.bNoFiles;
         return opt;
     }
 };
@@ -136,7 +140,7 @@ TEST_F(ReadAhead, SameListingAndCountsAsOneThread)
 // Counts gathered over an interval add up to the same total, on one thread or many.
 TEST_F(ReadAhead, GatheredCountsKeepTheTotal)
 {
-    const TCASE &c = aCase[11];
+    const TCASE c = { "many directories", "wide", 0, 1, 1, NULL, 0, LIST_FORMAT_TEXT_CP932, 0 };
     const TPACE one = { 1, 0, 0 };
     LONG lTotal = T_Sum(T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, one).aDelta);
     EXPECT_EQ(lTotal, 12000 + 200 + 40 + 5);
