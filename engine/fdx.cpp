@@ -260,6 +260,17 @@ int FDX_FindNext(HANDLE hFind, FDXENTRY *pEntry)
     return 1;
 }
 
+int FDX_EntryAt(HANDLE hFind, DWORD dwIndex, FDXENTRY *pEntry)
+{
+    if (!FDX_IsValid(hFind))
+        return 0;
+    const FindBuffer *pfb = (const FindBuffer *)hFind;
+    if (dwIndex >= pfb->apEntry.size())
+        return 0;
+    *pEntry = *pfb->apEntry[dwIndex];
+    return 1;
+}
+
 int FDX_FindClose(HANDLE hFind)
 {
     if (!FDX_IsValid(hFind))

@@ -56,6 +56,10 @@ int FDX_MatchesList(const WCHAR *pszName, const WCHAR *pszList);
 // Next entry: 1, or 0 with ERROR_NO_MORE_FILES at the end.
 int FDX_FindNext(HANDLE hFind, FDXENTRY *pEntry);
 
+// The entry at dwIndex in the order of delivery, without moving the search:
+// 1, or 0 when hFind is no FindBuffer or holds fewer entries.
+int FDX_EntryAt(HANDLE hFind, DWORD dwIndex, FDXENTRY *pEntry);
+
 // Releases a FindBuffer (1), or closes a plain search handle (FindClose's result).
 int FDX_FindClose(HANDLE hFind);
 

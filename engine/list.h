@@ -8,6 +8,10 @@
 
 #define UM_COUNT (WM_USER + 1)   // wParam: signed count delta (engine) or running total (progress dialog)
 
+// How often the dialog and kesranc are sent the running count: each post is
+// a server call, and the eye needs no more.
+#define LIST_COUNT_INTERVAL_MS 50
+
 typedef struct LISTRUN {
     LISTOPTIONS   Options;
     LISTEXTRA     Extra;
@@ -16,13 +20,17 @@ typedef struct LISTRUN {
     HWND          hOwner;       // owner of the run's message boxes
     HWND          hCountWnd;    // receives UM_COUNT deltas; null: no counts are posted
     volatile LONG bAbort;       // set from any thread to stop the walk
+    int           iThreads;     // directories read at once: 1 one after another, 0 what suits the machine
+    DWORD         dwAheadBudget;  // entries read ahead that may wait to be written; 0: the default
+    DWORD         dwCountMs;    // least time between count posts; 0: every change is posted as it comes
 } LISTRUN;
 
 // The file ending of a format's listing (".txt", ".md", ".html", ".json"),
 // which the default output file takes so that the default application fits.
 const WCHAR *LIST_FormatEnding(int iFormat);
 
-// A run with the default options, no path and no windows.
+// A run with the default options, no path and no windows, one directory
+// read at a time and every count change posted.
 void LIST_InitRun(LISTRUN *pRun);
 
 // Writes the listing of pRun->sPath into pRun->sOutput and hands it to the

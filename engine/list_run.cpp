@@ -174,6 +174,9 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->hOwner = NULL;
     pRun->hCountWnd = NULL;
     pRun->bAbort = 0;
+    pRun->iThreads = 1;
+    pRun->dwAheadBudget = 0;
+    pRun->dwCountMs = 0;
 }
 
 int LIST_Run(LISTRUN *pRun)

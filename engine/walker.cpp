@@ -22,10 +22,27 @@ static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShow
 static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                     const std::wstring &sOpenPath, int iStep, int iLevel);
 
+static void LIST_FlushCount(const LISTWALK *pWalk)
+{
+    LISTWALKSTATE *pState = pWalk->pState;
+    if (pState->lCountHeld)
+        PostMessageA(pWalk->pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)pState->lCountHeld, 0);
+    pState->lCountHeld = 0;
+    pState->dwCountPosted = GetTickCount();
+}
+
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
 {
-    if (pWalk->pRun->hCountWnd)
-        PostMessageA(pWalk->pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+    const LISTRUN *pRun = pWalk->pRun;
+    if (!pRun->hCountWnd)
+        return;
+    if (!pRun->dwCountMs) {
+        PostMessageA(pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+        return;
+    }
+    pWalk->pState->lCountHeld += lDelta;
+    if (GetTickCount() - pWalk->pState->dwCountPosted >= pRun->dwCountMs)
+        LIST_FlushCount(pWalk);
 }
 
 static int LIST_IsDotName(const FDXENTRY *pEntry)
@@ -218,6 +235,13 @@ static ULONGLONG LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
     return LIST_FileEntry(pWalk, pEntry, bLast, pDir);
 }
 
+// LIST_ReadEntries as the readers ahead call it; it reads only the run's options.
+static HANDLE LIST_ReadAhead(const void *pCtx, const std::wstring &sPattern, FDXENTRY *pEntry,
+                             DWORD *pdwCount, DWORD *pdwDirCount)
+{
+    return LIST_ReadEntries((const LISTWALK *)pCtx, sPattern, pEntry, pdwCount, pdwDirCount);
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
 // closing connector.
@@ -292,7 +316,8 @@ static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     dir.iLevel = iLevel;
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
+    HANDLE hFind = pWalk->pAhead ? RA_Read(pWalk->pAhead, dir.sOpen, &entry, &dwCount, &dwDirCount)
+                                 : LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
     if (hFind != INVALID_HANDLE_VALUE)
         return LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
     if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
@@ -355,7 +380,11 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     }
     LISTWALKSTATE state;
     state.bOutOfMemory = 0;
+    state.lCountHeld = 0;
+    state.dwCountPosted = GetTickCount();
     walk.pState = &state;
+    int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
+    walk.pAhead = RA_Start(LIST_ReadAhead, &walk, iThreads, pRun->dwAheadBudget, &pRun->bAbort);
     try {
         std::wstring sOpenRoot = FILE_LongPath(sRootPath);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
@@ -365,5 +394,9 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }
+    if (walk.pAhead)
+        RA_Stop(walk.pAhead);
+    if (pRun->hCountWnd)
+        LIST_FlushCount(&walk);
     return !state.bOutOfMemory;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "engine/list.h"
+#include "engine/readahead.h"
 #include "engine/writer.h"
 #include "engine/fdx.h"
 #include "engine/writer_totals.h"
@@ -22,6 +23,8 @@ typedef struct LISTANCESTOR {
 typedef struct LISTWALKSTATE {
     std::vector<LISTANCESTOR> aAncestors;    // the directories being listed, root first
     int                       bOutOfMemory;  // a directory did not fit: the walk stops
+    LONG                      lCountHeld;    // count change not posted yet
+    DWORD                     dwCountPosted; // tick of the last post
 } LISTWALKSTATE;
 
 // State of the walk in progress, handed down to every directory and archive.
@@ -34,9 +37,11 @@ typedef struct LISTWALK {
     std::wstring       sExclude;      // the names left out, wide
     FDXQUERY           Query;         // what each directory's search keeps, and its order
     TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
+    RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone
 } LISTWALK;
 
-// Posts a count delta to the run's count window, if it has one.
+// Posts a count delta to the run's count window, if it has one: at once, or
+// gathered with those that follow for the run's count interval.
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta);
 
 // Lists sRootPath (a full path) with writer; the root line shows the run's

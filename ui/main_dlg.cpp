@@ -18,7 +18,9 @@
 #define MAIN_EXPANDED_CX   674
 #define MAIN_EXPANDED_CY   174
 
-LISTRUN MainRun = { LIST_DEFAULT_OPTIONS, LIST_DEFAULT_EXTRA, L"", L"", NULL, NULL, 0 };
+// Directories read on as many threads as suit the machine; counts sent at the
+// pace the eye follows.
+LISTRUN MainRun = { LIST_DEFAULT_OPTIONS, LIST_DEFAULT_EXTRA, L"", L"", NULL, NULL, 0, 0, 0, LIST_COUNT_INTERVAL_MS };
 
 static WNDPROC pfnPathComboProc;
 static WNDPROC pfnOutputEditProc;

@@ -12,6 +12,8 @@
 #            (mounted the same way; the test skips without it)
 #   loops/   links back to the folder itself, to its parent and to "/"
 #   dots/    folders whose names end in dots or a blank, beside "dot"
+#   ties/    names equal but for case (Wine cannot make a second one)
+#   wide/    12,000 files in 200 folders of 4 levels, for walks on many threads
 set -e
 action=$1
 build=$(cd "$2" && pwd)
@@ -68,6 +70,18 @@ setup)
     ln -s .. "$fix/loops/sub/up"
     ln -s / "$fix/loops/slash"
     touch "$fix/dots/dot/in-dot" "$fix/dots/dot./in-dot-dot" "$fix/dots/two../in-two" "$fix/dots/sp /in-sp"
+    mkdir -p "$fix/ties/Sub/In" "$fix/ties/sub/in" "$fix/ties/SUB"
+    touch "$fix/ties/readme" "$fix/ties/README" "$fix/ties/ReadMe.c" "$fix/ties/readme.C" \
+        "$fix/ties/Sub/a" "$fix/ties/Sub/A" "$fix/ties/Sub/In/x" "$fix/ties/sub/in/X" "$fix/ties/SUB/z"
+    for a in 0 1 2 3 4; do
+        for b in 0 1 2 3 4 5 6 7; do
+            for c in 0 1 2 3 4; do
+                d="$fix/wide/d$a/e$b/f$c"
+                mkdir -p "$d"
+                (cd "$d" && seq -f 'n%02g.txt' 0 59 | xargs touch)
+            done
+        done
+    done
     ;;
 cleanup)
     cleanup

@@ -116,6 +116,20 @@ TEST_F(Kesranc, CountAndOutputFile)
               TS_Lines({ "data", "├─a.txt", "├─p.zip", "├─sub", "│  ├─b.h", "│  └─x.c", "└─z.txt" }));
 }
 
+// Any number of threads gives the listing and the count of one.
+TEST_F(Kesranc, ThreadsKeepListingAndCount)
+{
+    TPROC one = T_Kesranc({ "--threads", "1", "--count", sData }, sScratch);
+    EXPECT_EQ(one.dwExit, 0u);
+    EXPECT_EQ(one.sErr, "count: 6\n");
+    for (const char *pszThreads : { "2", "64" }) {
+        TPROC proc = T_Kesranc({ "--threads", pszThreads, "--count", sData }, sScratch);
+        EXPECT_EQ(proc.dwExit, 0u) << pszThreads;
+        EXPECT_EQ(proc.sErr, one.sErr) << pszThreads;
+        EXPECT_EQ(proc.sOut, one.sOut) << pszThreads;
+    }
+}
+
 TEST_F(Kesranc, FailuresExitWithOne)
 {
     TPROC proc = T_Kesranc({ "" }, sScratch);
@@ -148,6 +162,10 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--sort-by", "age", "x" },
         { "--exclude", std::string(260, 'a'), "x" },
         { "--exclude" },
+        { "--threads", "0", "x" },
+        { "--threads", "65", "x" },
+        { "--threads", "4x", "x" },
+        { "--threads", "", "x" },
     };
     for (const auto &aArg : aaArg) {
         TPROC proc = T_Kesranc(aArg, sScratch);

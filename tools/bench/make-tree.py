@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""make-tree.py DIR: the benchmark tree, 2,000 directories holding 100,000 files.
+"""make-tree.py DIR [TOP]: the benchmark tree, 2,000 directories holding 100,000 files.
 
-40 top-level directories with 49 subdirectories each; every directory holds
+TOP (default 40) top-level directories with 49 subdirectories each; every directory holds
 50 files of a few bytes with names of mixed case, digits and punctuation, so
 that sorting has work to do. The same DIR always gets the same tree."""
 import os
@@ -26,8 +26,9 @@ def fill(directory, rng):
 
 def main():
     root = sys.argv[1]
+    top_dirs = int(sys.argv[2]) if len(sys.argv) > 2 else TOP_DIRS
     rng = random.Random(2008)
-    for t in range(TOP_DIRS):
+    for t in range(top_dirs):
         top = os.path.join(root, "Dir%02d_%s" % (t, rng.choice(STEMS)))
         fill(top, rng)
         for s in range(SUB_DIRS):

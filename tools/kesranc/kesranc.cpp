@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 
@@ -39,6 +40,7 @@ static const char szUsage[] =
     "  --archives LIST  list the contents of archives: lzh,zip,tar\n"
     "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
     "  --format FMT     text (default), markdown, html or json (UTF-8, always nested)\n"
+    "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n"
     "  --depth N        list N levels, the root's own entries being level 1 (0: no limit)\n"
     "  --exclude LIST   leave out files and directories whose names match LIST\n"
     "  --dirs-first     directories before files in each directory\n"
@@ -205,6 +207,16 @@ static const char *CON_SetSortKey(const WCHAR *, const std::string &sValue)
     return ConRun.Extra.iSortBy < 0 ? "--sort-by takes name, size or date" : NULL;
 }
 
+static const char *CON_SetThreads(const WCHAR *, const std::string &sValue)
+{
+    char *pszEnd = NULL;
+    long l = strtol(sValue.c_str(), &pszEnd, 10);
+    if (sValue.empty() || *pszEnd != '\0' || l < 1 || l > 64)
+        return "--threads takes a number from 1 to 64";
+    ConRun.iThreads = (int)l;
+    return NULL;
+}
+
 static const char *CON_SetDepth(const WCHAR *, const std::string &sValue)
 {
     static const char szProblem[] = "--depth takes a number from 0 to 999";
@@ -233,6 +245,7 @@ static const struct {
     { "--encoding", CON_SetEncoding },
     { "--format",   CON_SetFormat },
     { "--depth",    CON_SetDepth },
+    { "--threads",  CON_SetThreads },
     { "--exclude",  CON_SetExclude },
     { "--sort-by",  CON_SetSortKey },
 };
@@ -376,6 +389,8 @@ int main(void)
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     LIST_InitRun(&ConRun);
+    ConRun.iThreads = 0;
+    ConRun.dwCountMs = LIST_COUNT_INTERVAL_MS;
     int argc = 0;
     WCHAR **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)

@@ -1,0 +1,251 @@
+#include "engine/readahead.h"
+#include "engine/file.h"
+#include <map>
+#include <new>
+#include <utility>
+#include <vector>
+
+enum { RA_QUEUED, RA_READING, RA_DONE };
+
+// A directory known to the pool: queued, being read, or read and not taken.
+typedef struct RAJOB {
+    int          iState;
+    std::wstring sOrder;   // its place in walk order (see RA_ChildOrder)
+    HANDLE       hFind;    // what the read gave, once done
+    FDXENTRY     First;
+    DWORD        dwCount;
+    DWORD        dwDirCount;
+    DWORD        dwError;
+} RAJOB;
+
+typedef std::map<std::wstring, RAJOB> RAJOBS;   // by the directory's long path with its backslash
+typedef std::map<std::wstring, std::wstring> RAQUEUE;   // queued paths by their place in walk order
+
+struct RAPOOL {
+    PFN_RA_READ         pfnRead;
+    const void         *pCtx;
+    DWORD               dwBudget;
+    volatile LONG      *plAbort;
+    std::wstring        sWalkOrder;   // the place the walk came to last; the walk's own
+    CRITICAL_SECTION    cs;           // guards all below
+    CONDITION_VARIABLE  cvWork;       // queued, taken, or the end
+    CONDITION_VARIABLE  cvDone;       // a directory read
+    RAJOBS              mJob;         // a job stays where it is until erased
+    RAQUEUE             mQueue;       // the first is the next to read
+    DWORD               dwHeld;       // entries read and not taken
+    int                 bStop;
+    std::vector<HANDLE> aThread;
+};
+
+// With more threads the Wine server, which every directory read goes
+// through, is the limit and nothing more is gained.
+#define RA_MAX_THREADS 8
+
+int RA_DefaultThreads(void)
+{
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    int n = (int)si.dwNumberOfProcessors;
+    return n < 2 ? 2 : n > RA_MAX_THREADS ? RA_MAX_THREADS : n;
+}
+
+// The directories the walk enters: links are left to its loop check.
+static int RA_IsEntered(const FDXENTRY *pEntry)
+{
+    if (!FILE_IsDirectory(pEntry) || (pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return 0;
+    return lstrcmpW(pEntry->pszName, L".") != 0 && lstrcmpW(pEntry->pszName, L"..") != 0;
+}
+
+// A place in walk order: the positions of a directory and of each one above
+// it among their parents' entries, two characters each, so that the walk's
+// order is the order of these strings.
+static std::wstring RA_ChildOrder(const std::wstring &sParentOrder, DWORD dwIndex)
+{
+    return sParentOrder + (WCHAR)(dwIndex >> 16) + (WCHAR)(dwIndex & 0xFFFF);
+}
+
+// Under the lock. A subdirectory that cannot be queued for want of memory is
+// read by the walk when it gets there.
+static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
+                                   HANDLE hFind, DWORD dwCount)
+{
+    try {
+        FDXENTRY entry;
+        for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
+            if (!RA_IsEntered(&entry))
+                continue;
+            std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName) + L'\\';
+            RAJOB job = {};
+            job.iState = RA_QUEUED;
+            job.sOrder = RA_ChildOrder(sOrder, i);
+            std::pair<RAJOBS::iterator, bool> added = pPool->mJob.emplace(sKey, job);
+            if (added.second)
+                pPool->mQueue.emplace(added.first->second.sOrder, sKey);
+        }
+    } catch (const std::bad_alloc &) {
+    }
+    WakeAllConditionVariable(&pPool->cvWork);
+}
+
+// Under the lock: the next queued directory to read, marked as being read;
+// null once the pool stops or the run is aborted.
+static RAJOBS::iterator RA_NextJob(RAPOOL *pPool)
+{
+    for (;;) {
+        if (pPool->bStop || *pPool->plAbort)
+            return pPool->mJob.end();
+        if (pPool->mQueue.empty() || pPool->dwHeld >= pPool->dwBudget) {
+            SleepConditionVariableCS(&pPool->cvWork, &pPool->cs, INFINITE);
+            continue;
+        }
+        RAJOBS::iterator it = pPool->mJob.find(pPool->mQueue.begin()->second);
+        pPool->mQueue.erase(pPool->mQueue.begin());
+        if (it != pPool->mJob.end() && it->second.iState == RA_QUEUED) {
+            it->second.iState = RA_READING;
+            return it;
+        }
+    }
+}
+
+// Reads one directory outside the lock and hands it over under it.
+static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
+{
+    RAJOB job = {};
+    job.sOrder.swap(it->second.sOrder);
+    LeaveCriticalSection(&pPool->cs);
+    try {
+        job.hFind = pPool->pfnRead(pPool->pCtx, it->first + L"*.*", &job.First, &job.dwCount, &job.dwDirCount);
+        job.dwError = GetLastError();
+    } catch (const std::bad_alloc &) {
+        job.hFind = INVALID_HANDLE_VALUE;
+        job.dwError = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    EnterCriticalSection(&pPool->cs);
+    if (job.hFind != INVALID_HANDLE_VALUE) {
+        RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount);
+        pPool->dwHeld += job.dwCount;
+    }
+    job.iState = RA_DONE;
+    it->second = std::move(job);
+    WakeAllConditionVariable(&pPool->cvDone);
+}
+
+static DWORD WINAPI RA_ReaderProc(LPVOID pParam)
+{
+    RAPOOL *pPool = (RAPOOL *)pParam;
+    EnterCriticalSection(&pPool->cs);
+    for (RAJOBS::iterator it = RA_NextJob(pPool); it != pPool->mJob.end(); it = RA_NextJob(pPool))
+        RA_ReadJob(pPool, it);
+    LeaveCriticalSection(&pPool->cs);
+    return 0;
+}
+
+static void RA_StartReaders(RAPOOL *pPool, int iReaders)
+{
+    try {
+        pPool->aThread.reserve(iReaders);
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    for (int i = 0; i < iReaders; i++) {
+        DWORD dwThreadId;
+        HANDLE hThread = CreateThread(NULL, 0, RA_ReaderProc, pPool, 0, &dwThreadId);
+        if (!hThread)
+            return;
+        pPool->aThread.push_back(hThread);
+    }
+}
+
+RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, volatile LONG *plAbort)
+{
+    if (iThreads < 2)
+        return NULL;
+    RAPOOL *pPool = new (std::nothrow) RAPOOL();
+    if (!pPool)
+        return NULL;
+    pPool->pfnRead = pfnRead;
+    pPool->pCtx = pCtx;
+    pPool->dwBudget = dwBudget ? dwBudget : RA_DEFAULT_BUDGET;
+    pPool->plAbort = plAbort;
+    InitializeCriticalSection(&pPool->cs);
+    InitializeConditionVariable(&pPool->cvWork);
+    InitializeConditionVariable(&pPool->cvDone);
+    RA_StartReaders(pPool, iThreads - 1);
+    if (pPool->aThread.empty()) {
+        RA_Stop(pPool);
+        return NULL;
+    }
+    return pPool;
+}
+
+// Under the lock: the results of a job read ahead, which leaves the pool.
+static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
+{
+    RAJOB job = std::move(it->second);
+    pPool->mJob.erase(it);
+    pPool->sWalkOrder.swap(job.sOrder);
+    if (job.hFind != INVALID_HANDLE_VALUE) {
+        pPool->dwHeld -= job.dwCount;
+        WakeAllConditionVariable(&pPool->cvWork);
+        *pEntry = job.First;
+        *pdwCount = job.dwCount;
+        *pdwDirCount = job.dwDirCount;
+    }
+    SetLastError(job.dwError);
+    return job.hFind;
+}
+
+HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
+{
+    EnterCriticalSection(&pPool->cs);
+    RAJOBS::iterator it = pPool->mJob.find(sOpenDir);
+    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
+        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    if (it != pPool->mJob.end() && it->second.iState == RA_DONE) {
+        HANDLE hFind = RA_Take(pPool, it, pEntry, pdwCount, pdwDirCount);
+        DWORD dwError = GetLastError();
+        LeaveCriticalSection(&pPool->cs);
+        SetLastError(dwError);
+        return hFind;
+    }
+    // Not started: the walk reads it now rather than wait for a reader. One
+    // never queued (the root, a link) comes before all that is queued: after
+    // the place the walk came to, before the next one.
+    int bQueued = it != pPool->mJob.end();
+    if (bQueued) {
+        pPool->mQueue.erase(it->second.sOrder);
+        pPool->sWalkOrder.swap(it->second.sOrder);
+        pPool->mJob.erase(it);
+    }
+    LeaveCriticalSection(&pPool->cs);
+    if (!bQueued)
+        pPool->sWalkOrder += L"\xFFFF\xFFFF";
+    const std::wstring sOrder = pPool->sWalkOrder;
+    HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", pEntry, pdwCount, pdwDirCount);
+    DWORD dwError = GetLastError();
+    if (hFind != INVALID_HANDLE_VALUE) {
+        EnterCriticalSection(&pPool->cs);
+        RA_QueueSubdirectories(pPool, sOpenDir, sOrder, hFind, *pdwCount);
+        LeaveCriticalSection(&pPool->cs);
+    }
+    SetLastError(dwError);
+    return hFind;
+}
+
+void RA_Stop(RAPOOL *pPool)
+{
+    EnterCriticalSection(&pPool->cs);
+    pPool->bStop = 1;
+    WakeAllConditionVariable(&pPool->cvWork);
+    LeaveCriticalSection(&pPool->cs);
+    for (HANDLE hThread : pPool->aThread) {
+        WaitForSingleObject(hThread, INFINITE);
+        CloseHandle(hThread);
+    }
+    for (RAJOBS::value_type &job : pPool->mJob)
+        if (job.second.iState == RA_DONE && job.second.hFind != INVALID_HANDLE_VALUE)
+            FDX_FindClose(job.second.hFind);
+    DeleteCriticalSection(&pPool->cs);
+    delete pPool;
+}

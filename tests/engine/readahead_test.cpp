@@ -1,0 +1,212 @@
+// Directories read on many threads: the listing and the count deltas are
+// those of the walk alone, whatever the threads and the read-ahead budget;
+// an abort ends every reader.
+#include "tests/engine/engine_support.h"
+#include "engine/text.h"
+#include <tlhelp32.h>
+
+// How a run reads and counts.
+typedef struct TPACE {
+    int   iThreads;
+    DWORD dwBudget;
+    DWORD dwCountMs;
+} TPACE;
+
+static const TPACE aPace[] = {
+    { 8, 1, 0 },      // every reader stops after one directory
+    { 16, 0, 0 },     // as far ahead as the default budget allows
+    { 3, 40, 0 },
+    { 2, 1, 0 },
+};
+
+static TRUN T_RunPaced(const std::wstring &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
+                       int iFormat, const TPACE &pace)
+{
+    TRUN run = {};
+    TS_InstallHooks(TS_SHELL_ACCEPT);
+    {
+        LISTRUN listRun;
+        T_FillRun(&listRun, "", sOutput, opt);
+        listRun.sPath = sPath;
+        listRun.Extra.iFormat = iFormat;
+        listRun.iThreads = pace.iThreads;
+        listRun.dwAheadBudget = pace.dwBudget;
+        listRun.dwCountMs = pace.dwCountMs;
+        TsCountWindow count;
+        listRun.hOwner = count.Handle();
+        listRun.hCountWnd = count.Handle();
+        run.iResult = LIST_Run(&listRun);
+        run.aDelta = count.Take();
+    }
+    TS_RemoveHooks();
+    run.aBox = TS_Boxes();
+    run.aShell = TS_HandOvers();
+    run.sOutput = TS_ReadFile(sOutput);
+    return run;
+}
+
+// One listing: a tree (a fixture, or below the test's own scratch tree) and
+// the options that matter to it.
+typedef struct TCASE {
+    const char *pszWhat;
+    const char *pszFixture;   // null: the scratch tree
+    int         bFlat;
+    int         bDetails;     // dates of files and directories, sizes
+    int         bSort;
+    const char *pszPattern;   // null: no pattern
+    int         iArchives;
+    int         iFormat;
+    int         bNoFiles;
+} TCASE;
+
+static const TCASE aCase[] = {
+    { "tree, sorted",                  NULL,       0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "flat, details",                 NULL,       1, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "tree, unsorted, details",       NULL,       0, 1, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "patterns",                      NULL,       0, 0, 1, "*.c;*.zip;x*", 0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "archives, broken one included", NULL,       0, 1, 1, NULL,          7, LIST_FORMAT_TEXT_CP932, 0 },
+    { "names outside CP932, UTF-8",    NULL,       1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_UTF8, 0 },
+    { "missing path",                  "missing",  0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "ties",                          "ties",     0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "ties, flat, unsorted",          "ties",     1, 0, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "links back up",                 "loops",    0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "trailing dots and blanks",      "dots",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "many directories",              "wide",     0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "no files",                      NULL,       0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1 },
+    { "no files, many directories",    "wide",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1 },
+    { "one big directory",             "big",      1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+};
+
+class ReadAhead : public ::testing::Test {
+protected:
+    TsTempDir    dir{ "readahead" };
+    std::string  sRoot = dir.Path() + "\\data";
+    std::wstring sData = TS_Wide(sRoot);
+    std::string  sOut = dir.At("out.txt");
+    void SetUp() override
+    {
+        T_MakeTree(sRoot, { "a.c", "z.txt", "x\\", "x\\x1.c", "x\\y\\", "x\\y\\deep.zip", "x\\y\\z\\",
+                                      "empty\\", "m\\", "m\\b.zip", "m\\bad.lzh", "m\\n\\", "m\\n\\o.h",
+                                      "表\\", "表\\ソ.c" });
+        for (int i = 0; i < 12; i++)
+            T_MakeTree(sRoot + "\\p" + std::to_string(i), { "q\\", "q\\r.c", "s.txt" });
+        T_WriteTinyZip(sRoot + "\\x\\y\\deep.zip");
+        T_WriteTinyZip(sRoot + "\\m\\b.zip");
+        TS_WriteFile(sRoot + "\\m\\bad.lzh", "-lh5- not an archive");
+        for (const wchar_t *psz : { L"\\Caf\u00E9", L"\\Caf\u00E9\\\uD55C\uAE00" })
+            ASSERT_TRUE(CreateDirectoryW((sData + psz).c_str(), NULL));
+        TS_WriteFile(sRoot + "\\plain.txt", "x");
+    }
+    void TearDown() override { SetCurrentDirectoryA("C:\\"); }
+    std::wstring PathOf(const TCASE &c) const
+    {
+        return c.pszFixture ? TS_Wide(T_FixturePath(c.pszFixture)) : sData;
+    }
+    static LISTOPTIONS OptionsOf(const TCASE &c)
+    {
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.FileListMode = c.bFlat;
+        opt.FileInfo = opt.DirInfo = opt.FileSize = c.bDetails;
+        opt.Sort = c.bSort;
+        opt.PatternOn = c.pszPattern != NULL;
+        if (c.pszPattern)
+            lstrcpynA(opt.PatternString, c.pszPattern, sizeof(opt.PatternString));
+        opt.ArchiveMask = c.iArchives;
+        opt.FileView = !c.bNoFiles;
+        return opt;
+    }
+};
+
+// Bytes, result, messages and every count delta in order, as one thread gives them.
+TEST_F(ReadAhead, SameListingAndCountsAsOneThread)
+{
+    for (const TCASE &c : aCase) {
+        const TPACE one = { 1, 0, 0 };
+        TRUN expected = T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, one);
+        ASSERT_FALSE(expected.sOutput.empty()) << c.pszWhat;
+        for (const TPACE &pace : aPace) {
+            TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, pace);
+            SCOPED_TRACE(std::string(c.pszWhat) + ", threads " + std::to_string(pace.iThreads) + ", budget " +
+                         std::to_string(pace.dwBudget));
+            EXPECT_EQ(run.iResult, expected.iResult);
+            EXPECT_TRUE(run.sOutput == expected.sOutput);
+            EXPECT_EQ(run.aDelta, expected.aDelta);
+            EXPECT_EQ(run.aBox.size(), expected.aBox.size());
+            EXPECT_EQ(run.aShell.size(), expected.aShell.size());
+        }
+    }
+}
+
+// Counts gathered over an interval add up to the same total, on one thread or many.
+TEST_F(ReadAhead, GatheredCountsKeepTheTotal)
+{
+    const TCASE c = { "many directories", "wide", 0, 1, 1, NULL, 0, LIST_FORMAT_TEXT_CP932, 0 };
+    const TPACE one = { 1, 0, 0 };
+    LONG lTotal = T_Sum(T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, one).aDelta);
+    EXPECT_EQ(lTotal, 12000 + 200 + 40 + 5);
+    for (int iThreads : { 1, 8 }) {
+        const TPACE gathered = { iThreads, 1, LIST_COUNT_INTERVAL_MS };
+        TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, gathered);
+        EXPECT_EQ(T_Sum(run.aDelta), lTotal) << iThreads;
+    }
+}
+
+static int T_ThreadsOfProcess(void)
+{
+    HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+        return -1;
+    int n = 0;
+    THREADENTRY32 te = {};
+    te.dwSize = sizeof(te);
+    for (BOOL b = Thread32First(hSnap, &te); b; b = Thread32Next(hSnap, &te))
+        if (te.th32OwnerProcessID == GetCurrentProcessId())
+            n++;
+    CloseHandle(hSnap);
+    return n;
+}
+
+// Aborted once the first bytes arrive through a pipe: the run ends with what
+// was written so far, a start of the full listing, and no reader is left.
+TEST_F(ReadAhead, AbortEndsEveryReader)
+{
+    const std::string sWide = T_FixturePath("wide");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileInfo = 1;
+    const TPACE pace = { 8, 0, 0 };
+    const std::string sFull = T_RunPaced(TS_Wide(sWide), sOut, opt, LIST_FORMAT_TEXT_CP932, pace).sOutput;
+
+    int nThreadsBefore = T_ThreadsOfProcess();
+    const std::string sPipe = "\\\\.\\pipe\\kesran-readahead-" + std::to_string(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
+    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
+    TS_InstallHooks(TS_SHELL_ACCEPT);
+    LISTRUN listRun;
+    T_FillRun(&listRun, sWide, sPipe, opt);
+    listRun.iThreads = pace.iThreads;
+    HANDLE hThread = LIST_StartWorker(&listRun, NULL, 0);
+    ASSERT_NE(hThread, (HANDLE)NULL);
+    BOOL bConnected = ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED;
+    ASSERT_TRUE(bConnected);
+    std::string sGot;
+    char ach[4096];
+    DWORD cb;
+    while (ReadFile(hPipe, ach, sizeof(ach), &cb, NULL) && cb > 0) {
+        if (sGot.empty())
+            InterlockedExchange(&listRun.bAbort, 1);
+        sGot.append(ach, cb);
+    }
+    WaitForSingleObject(hThread, INFINITE);
+    DWORD dwResult = 99;
+    GetExitCodeThread(hThread, &dwResult);
+    CloseHandle(hThread);
+    CloseHandle(hPipe);
+    TS_RemoveHooks();
+
+    EXPECT_EQ(dwResult, 0u);
+    EXPECT_TRUE(TS_Boxes().empty());
+    EXPECT_TRUE(TS_HandOvers().empty());
+    EXPECT_LT(sGot.size(), sFull.size() / 2);
+    EXPECT_EQ(sFull.compare(0, sGot.size(), sGot), 0);
+    EXPECT_EQ(T_ThreadsOfProcess(), nThreadsBefore);
+}
