@@ -20,7 +20,7 @@ static const TPACE aPace[] = {
 };
 
 static TRUN T_RunPaced(const std::wstring &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
-                       int iFormat, const TPACE &pace)
+                       const LISTEXTRA &extra, const TPACE &pace)
 {
     TRUN run = {};
     TS_InstallHooks(TS_SHELL_ACCEPT);
@@ -28,7 +28,7 @@ static TRUN T_RunPaced(const std::wstring &sPath, const std::string &sOutput, co
         LISTRUN listRun;
         T_FillRun(&listRun, "", sOutput, opt);
         listRun.sPath = sPath;
-        listRun.Extra.iFormat = iFormat;
+        listRun.Extra = extra;
         listRun.iThreads = pace.iThreads;
         listRun.dwAheadBudget = pace.dwBudget;
         listRun.dwCountMs = pace.dwCountMs;
@@ -57,24 +57,36 @@ typedef struct TCASE {
     int         iArchives;
     int         iFormat;
     int         bNoFiles;
+    int         iExtra;       // index into aExtra: the listing options beyond the classic set
 } TCASE;
 
+// Listing options that change what is read and in which order.
+static const struct { int iDepth, bDirsFirst, iSortBy, bTotals, bSkipHidden; const char *pszExclude; } aExtra[] = {
+    { 0, 0, LIST_SORT_NAME, 0, 0, "" },
+    { 2, 1, LIST_SORT_NAME, 1, 0, "y;*.txt" },
+    { 0, 1, LIST_SORT_SIZE, 1, 1, "" },
+};
+
 static const TCASE aCase[] = {
-    { "tree, sorted",                  NULL,       0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "flat, details",                 NULL,       1, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "tree, unsorted, details",       NULL,       0, 1, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "patterns",                      NULL,       0, 0, 1, "*.c;*.zip;x*", 0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "archives, broken one included", NULL,       0, 1, 1, NULL,          7, LIST_FORMAT_TEXT_CP932, 0 },
-    { "names outside CP932, UTF-8",    NULL,       1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_UTF8, 0 },
-    { "missing path",                  "missing",  0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "ties",                          "ties",     0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "ties, flat, unsorted",          "ties",     1, 0, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "links back up",                 "loops",    0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "trailing dots and blanks",      "dots",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "many directories",              "wide",     0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
-    { "no files",                      NULL,       0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1 },
-    { "no files, many directories",    "wide",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1 },
-    { "one big directory",             "big",      1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0 },
+    { "tree, sorted",                  NULL,       0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "flat, details",                 NULL,       1, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "tree, unsorted, details",       NULL,       0, 1, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "patterns",                      NULL,       0, 0, 1, "*.c;*.zip;x*", 0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "archives, broken one included", NULL,       0, 1, 1, NULL,          7, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "names outside CP932, UTF-8",    NULL,       1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_UTF8, 0, 0 },
+    { "missing path",                  "missing",  0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "ties",                          "ties",     0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "ties, flat, unsorted",          "ties",     1, 0, 0, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "links back up",                 "loops",    0, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "trailing dots and blanks",      "dots",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "many directories",              "wide",     0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "no files",                      NULL,       0, 1, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1, 0 },
+    { "no files, many directories",    "wide",     1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 1, 0 },
+    { "one big directory",             "big",      1, 0, 1, NULL,          0, LIST_FORMAT_TEXT_CP932, 0, 0 },
+    { "depth, totals, folders first, excluded names", NULL, 0, 1, 1, NULL, 7, LIST_FORMAT_TEXT_CP932, 0, 1 },
+    { "by size, totals, hidden left out, JSON",       NULL, 0, 1, 1, NULL, 7, LIST_FORMAT_JSON, 0, 2 },
+    { "many directories by size, HTML",               "wide", 0, 1, 1, NULL, 0, LIST_FORMAT_HTML, 0, 2 },
+    { "many directories, Markdown",                   "wide", 0, 0, 1, NULL, 0, LIST_FORMAT_MARKDOWN, 0, 1 },
 };
 
 class ReadAhead : public ::testing::Test {
@@ -102,6 +114,18 @@ protected:
     {
         return c.pszFixture ? TS_Wide(T_FixturePath(c.pszFixture)) : sData;
     }
+    static LISTEXTRA ExtraOf(const TCASE &c)
+    {
+        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        extra.iFormat = c.iFormat;
+        extra.iDepth = aExtra[c.iExtra].iDepth;
+        extra.bDirsFirst = aExtra[c.iExtra].bDirsFirst;
+        extra.iSortBy = aExtra[c.iExtra].iSortBy;
+        extra.bTotals = aExtra[c.iExtra].bTotals;
+        extra.bSkipHidden = aExtra[c.iExtra].bSkipHidden;
+        lstrcpynA(extra.szExclude, aExtra[c.iExtra].pszExclude, sizeof(extra.szExclude));
+        return extra;
+    }
     static LISTOPTIONS OptionsOf(const TCASE &c)
     {
         LISTOPTIONS opt = T_DefaultOptions();
@@ -122,10 +146,10 @@ TEST_F(ReadAhead, SameListingAndCountsAsOneThread)
 {
     for (const TCASE &c : aCase) {
         const TPACE one = { 1, 0, 0 };
-        TRUN expected = T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, one);
+        TRUN expected = T_RunPaced(PathOf(c), sOut, OptionsOf(c), ExtraOf(c), one);
         ASSERT_FALSE(expected.sOutput.empty()) << c.pszWhat;
         for (const TPACE &pace : aPace) {
-            TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, pace);
+            TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), ExtraOf(c), pace);
             SCOPED_TRACE(std::string(c.pszWhat) + ", threads " + std::to_string(pace.iThreads) + ", budget " +
                          std::to_string(pace.dwBudget));
             EXPECT_EQ(run.iResult, expected.iResult);
@@ -140,13 +164,13 @@ TEST_F(ReadAhead, SameListingAndCountsAsOneThread)
 // Counts gathered over an interval add up to the same total, on one thread or many.
 TEST_F(ReadAhead, GatheredCountsKeepTheTotal)
 {
-    const TCASE c = { "many directories", "wide", 0, 1, 1, NULL, 0, LIST_FORMAT_TEXT_CP932, 0 };
+    const TCASE c = { "many directories", "wide", 0, 1, 1, NULL, 0, LIST_FORMAT_TEXT_CP932, 0, 0 };
     const TPACE one = { 1, 0, 0 };
-    LONG lTotal = T_Sum(T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, one).aDelta);
+    LONG lTotal = T_Sum(T_RunPaced(PathOf(c), sOut, OptionsOf(c), ExtraOf(c), one).aDelta);
     EXPECT_EQ(lTotal, 12000 + 200 + 40 + 5);
     for (int iThreads : { 1, 8 }) {
         const TPACE gathered = { iThreads, 1, LIST_COUNT_INTERVAL_MS };
-        TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), c.iFormat, gathered);
+        TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), ExtraOf(c), gathered);
         EXPECT_EQ(T_Sum(run.aDelta), lTotal) << iThreads;
     }
 }
@@ -174,7 +198,7 @@ TEST_F(ReadAhead, AbortEndsEveryReader)
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileInfo = 1;
     const TPACE pace = { 8, 0, 0 };
-    const std::string sFull = T_RunPaced(TS_Wide(sWide), sOut, opt, LIST_FORMAT_TEXT_CP932, pace).sOutput;
+    const std::string sFull = T_RunPaced(TS_Wide(sWide), sOut, opt, LIST_DEFAULT_EXTRA, pace).sOutput;
 
     int nThreadsBefore = T_ThreadsOfProcess();
     const std::string sPipe = "\\\\.\\pipe\\kesran-readahead-" + std::to_string(GetCurrentProcessId());
