@@ -122,13 +122,16 @@ static HANDLE LIST_ReadEntries(const LISTWALK *pWalk, const std::wstring &sPatte
 }
 
 // The size of the files below a directory that the depth limit keeps the
-// walk out of, read with the same filters and the same guard against links,
-// nothing written or counted.
+// walk out of, read with the same filters (in no order) and the same guard
+// against links, nothing written or counted.
 static ULONGLONG LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOpenPath)
 {
     const std::wstring sOpenDir = FILE_DirectoryPrefix(sOpenPath);
+    FDXQUERY query = pWalk->Query;
+    query.bSort = 0;
+    query.bDirsFirst = 0;
     FDXENTRY entry;
-    HANDLE hFind = LIST_ReadEntries(pWalk, sOpenDir + szAllNames, &entry, NULL, NULL);
+    HANDLE hFind = FDX_FindFirstQuery((sOpenDir + szAllNames).c_str(), &entry, &query, NULL, NULL);
     if (hFind == INVALID_HANDLE_VALUE)
         return 0;
     LISTANCESTOR self = {};
