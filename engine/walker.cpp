@@ -21,6 +21,7 @@ static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShow
                                 const std::wstring &sOpenPath, int iStep, int iLevel);
 static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                     const std::wstring &sOpenPath, int iStep, int iLevel);
+static void LIST_StopOutOfMemory(const LISTWALK *pWalk);
 
 static void LIST_FlushCount(const LISTWALK *pWalk)
 {
@@ -132,8 +133,11 @@ static ULONGLONG LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
     query.bDirsFirst = 0;
     FDXENTRY entry;
     HANDLE hFind = FDX_FindFirstQuery((sOpenDir + szAllNames).c_str(), &entry, &query, NULL, NULL);
-    if (hFind == INVALID_HANDLE_VALUE)
+    if (hFind == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+            LIST_StopOutOfMemory(pWalk);
         return 0;
+    }
     LISTANCESTOR self = {};
     self.sOpenPath = sOpenPath;
     pWalk->pState->aAncestors.push_back(self);
