@@ -49,8 +49,13 @@ static const WCHAR *FDX_Upper(const WCHAR *psz, WCHAR *pBuf, size_t cchBuf, std:
     } else {
         CopyMemory(pBuf, psz, (cch + 1) * sizeof(WCHAR));
     }
-    if (cch)
-        CharUpperBuffW(p, (DWORD)cch);
+    // ASCII, what most names are, without a call into the system's tables.
+    size_t i = 0;
+    for (; i < cch && p[i] < 0x80; i++)
+        if (p[i] >= L'a' && p[i] <= L'z')
+            p[i] = (WCHAR)(p[i] - (L'a' - L'A'));
+    if (i < cch)
+        CharUpperBuffW(p + i, (DWORD)(cch - i));
     return p;
 }
 

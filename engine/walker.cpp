@@ -21,6 +21,7 @@ static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShow
                                 const std::wstring &sOpenPath, int iStep, int iLevel);
 static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                     const std::wstring &sOpenPath, int iStep, int iLevel);
+static void LIST_StopOutOfMemory(const LISTWALK *pWalk);
 
 static void LIST_FlushCount(const LISTWALK *pWalk)
 {
@@ -121,16 +122,30 @@ static HANDLE LIST_ReadEntries(const LISTWALK *pWalk, const std::wstring &sPatte
     return FDX_FindFirstQuery(sPattern.c_str(), pEntry, &pWalk->Query, pdwCount, pdwDirCount);
 }
 
+// A directory's entries (sOpenDir ends in a backslash): from the readers
+// ahead when they run, read here otherwise.
+static HANDLE LIST_Find(const LISTWALK *pWalk, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount,
+                        DWORD *pdwDirCount)
+{
+    if (pWalk->pAhead)
+        return RA_Read(pWalk->pAhead, sOpenDir, pEntry, pdwCount, pdwDirCount);
+    return LIST_ReadEntries(pWalk, sOpenDir + szAllNames, pEntry, pdwCount, pdwDirCount);
+}
+
 // The size of the files below a directory that the depth limit keeps the
-// walk out of, read with the same filters and the same guard against links,
-// nothing written or counted.
+// walk out of, read as the walk reads (the same filters, the same guard
+// against links), nothing written or counted.
 static ULONGLONG LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOpenPath)
 {
     const std::wstring sOpenDir = FILE_DirectoryPrefix(sOpenPath);
     FDXENTRY entry;
-    HANDLE hFind = LIST_ReadEntries(pWalk, sOpenDir + szAllNames, &entry, NULL, NULL);
-    if (hFind == INVALID_HANDLE_VALUE)
+    DWORD dwCount = 0, dwDirCount = 0;
+    HANDLE hFind = LIST_Find(pWalk, sOpenDir, &entry, &dwCount, &dwDirCount);
+    if (hFind == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+            LIST_StopOutOfMemory(pWalk);
         return 0;
+    }
     LISTANCESTOR self = {};
     self.sOpenPath = sOpenPath;
     pWalk->pState->aAncestors.push_back(self);
@@ -316,8 +331,7 @@ static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     dir.iLevel = iLevel;
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = pWalk->pAhead ? RA_Read(pWalk->pAhead, dir.sOpen, &entry, &dwCount, &dwDirCount)
-                                 : LIST_ReadEntries(pWalk, dir.sOpen + szAllNames, &entry, &dwCount, &dwDirCount);
+    HANDLE hFind = LIST_Find(pWalk, dir.sOpen, &entry, &dwCount, &dwDirCount);
     if (hFind != INVALID_HANDLE_VALUE)
         return LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
     if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {

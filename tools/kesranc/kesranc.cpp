@@ -319,6 +319,11 @@ static int CON_SetOutputPath(const WCHAR *pszOutput)
     if (cch == 0 || cch >= MAX_PATH || GetTempFileNameW(szTempDir, L"kes", 0, szFile) == 0)
         return 0;
     ConRun.sOutput = szFile;
+    // The nested formats take their ending, so that --open finds their application.
+    if (ConRun.Extra.iFormat >= LIST_FORMAT_MARKDOWN) {
+        ConRun.sOutput += LIST_FormatEnding(ConRun.Extra.iFormat);
+        DeleteFileW(szFile);
+    }
     return 1;
 }
 
