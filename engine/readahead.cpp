@@ -25,6 +25,7 @@ struct RAPOOL {
     PFN_RA_READ         pfnRead;
     const void         *pCtx;
     DWORD               dwBudget;
+    int                 iMaxLevel;    // directories at this level or deeper are not entered; 0: no limit
     volatile LONG      *plAbort;
     std::wstring        sWalkOrder;   // the place the walk came to last; the walk's own
     CRITICAL_SECTION    cs;           // guards all below
@@ -79,6 +80,9 @@ static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, cons
             RAJOB job = {};
             job.iState = RA_QUEUED;
             job.sOrder = RA_ChildOrder(sOrder, i);
+            // The root's place is one step long and its entries are level 1.
+            if (pPool->iMaxLevel && (int)(job.sOrder.size() / 2) - 1 >= pPool->iMaxLevel)
+                continue;
             std::pair<RAJOBS::iterator, bool> added = pPool->mJob.emplace(sKey, job);
             if (added.second)
                 pPool->mQueue.emplace(added.first->second.sOrder, sKey);
@@ -157,7 +161,8 @@ static void RA_StartReaders(RAPOOL *pPool, int iReaders)
     }
 }
 
-RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, volatile LONG *plAbort)
+RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, int iMaxLevel,
+                 volatile LONG *plAbort)
 {
     if (iThreads < 2)
         return NULL;
@@ -167,6 +172,7 @@ RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBu
     pPool->pfnRead = pfnRead;
     pPool->pCtx = pCtx;
     pPool->dwBudget = dwBudget ? dwBudget : RA_DEFAULT_BUDGET;
+    pPool->iMaxLevel = iMaxLevel;
     pPool->plAbort = plAbort;
     InitializeCriticalSection(&pPool->cs);
     InitializeConditionVariable(&pPool->cvWork);

@@ -25,8 +25,11 @@ int RA_DefaultThreads(void);
 // Starts iThreads - 1 readers that call pfnRead(pCtx, ...) and pause while
 // more than dwBudget entries wait (0: RA_DEFAULT_BUDGET); they take no new
 // directory once *plAbort is set. Null when iThreads < 2 or nothing could be
-// started: the walk reads alone. Release with RA_Stop.
-RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, volatile LONG *plAbort);
+// started: the walk reads alone. Directories at level iMaxLevel and deeper
+// (the root's entries are level 1) are not read ahead, since the walk does not
+// enter them; 0 for no limit. Release with RA_Stop.
+RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, int iMaxLevel,
+                 volatile LONG *plAbort);
 
 // The entries of sOpenDir (a long path ending in a backslash), as pfnRead
 // gives them for sOpenDir + "*.*". Called on the walking thread only.

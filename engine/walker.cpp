@@ -398,7 +398,9 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     state.dwCountPosted = GetTickCount();
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
-    walk.pAhead = RA_Start(LIST_ReadAhead, &walk, iThreads, pRun->dwAheadBudget, &pRun->bAbort);
+    // Totals read below the depth limit too, through the same readers.
+    int iMaxLevel = pRun->Extra.bTotals ? 0 : pRun->Extra.iDepth;
+    walk.pAhead = RA_Start(LIST_ReadAhead, &walk, iThreads, pRun->dwAheadBudget, iMaxLevel, &pRun->bAbort);
     try {
         std::wstring sOpenRoot = FILE_LongPath(sRootPath);
         LIST_AddParents(&state.aAncestors, sOpenRoot);

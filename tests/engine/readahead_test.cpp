@@ -65,6 +65,7 @@ static const struct { int iDepth, bDirsFirst, iSortBy, bTotals, bSkipHidden; con
     { 0, 0, LIST_SORT_NAME, 0, 0, "" },
     { 2, 1, LIST_SORT_NAME, 1, 0, "y;*.txt" },
     { 0, 1, LIST_SORT_SIZE, 1, 1, "" },
+    { 2, 0, LIST_SORT_DATE, 0, 0, "" },
 };
 
 static const TCASE aCase[] = {
@@ -87,6 +88,8 @@ static const TCASE aCase[] = {
     { "by size, totals, hidden left out, JSON",       NULL, 0, 1, 1, NULL, 7, LIST_FORMAT_JSON, 0, 2 },
     { "many directories by size, HTML",               "wide", 0, 1, 1, NULL, 0, LIST_FORMAT_HTML, 0, 2 },
     { "many directories, Markdown",                   "wide", 0, 0, 1, NULL, 0, LIST_FORMAT_MARKDOWN, 0, 1 },
+    { "depth without totals, by date",                NULL, 1, 1, 1, NULL, 7, LIST_FORMAT_TEXT_CP932, 0, 3 },
+    { "many directories, depth without totals",       "wide", 0, 0, 1, NULL, 0, LIST_FORMAT_TEXT_CP932, 0, 3 },
 };
 
 class ReadAhead : public ::testing::Test {
