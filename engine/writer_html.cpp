@@ -25,6 +25,15 @@ static const char szFoot[] = "</body>\r\n</html>\r\n";
 static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
 {
     for (size_t i = 0; i < ws.size();) {
+        // Plain ASCII goes as it is, a run at a time.
+        size_t iRun = i;
+        while (iRun < ws.size() && ws[iRun] >= 0x20 && ws[iRun] < 0x80 && ws[iRun] != '&' && ws[iRun] != '<' &&
+               ws[iRun] != '>' && ws[iRun] != '"' && ws[iRun] != '\'')
+            iRun++;
+        for (; i < iRun; i++)
+            s += (char)ws[i];
+        if (i == ws.size())
+            break;
         UINT u = NEST_NextCodePoint(ws, &i);
         switch (u) {
         case '&':  s += "&amp;"; break;
@@ -44,11 +53,16 @@ static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
     }
 }
 
-static void HTML_AppendSpan(std::string &s, const char *pszClass, const std::string &sText)
+static void HTML_OpenSpan(std::string &s, const char *pszClass)
 {
     s += "<span class=\"";
     s += pszClass;
     s += "\">";
+}
+
+static void HTML_AppendSpan(std::string &s, const char *pszClass, const std::string &sText)
+{
+    HTML_OpenSpan(s, pszClass);
     s += sText;
     s += "</span>";
 }
@@ -74,20 +88,20 @@ static void HTML_Root(void *, const std::wstring &)
 
 static void HTML_Columns(std::string &s, const LISTLINE *pLine)
 {
-    std::string sText;
     if (pLine->pstDate) {
-        TIME_AppendDate(sText, pLine->pstDate);
-        HTML_AppendSpan(s, "date", sText);
+        HTML_OpenSpan(s, "date");
+        TIME_AppendDate(s, pLine->pstDate);
+        s += "</span>";
     }
     if (pLine->bSize) {
-        sText.clear();
-        TEXT_AppendDecimal(sText, pLine->qwSize);
-        HTML_AppendSpan(s, "size", sText);
+        HTML_OpenSpan(s, "size");
+        TEXT_AppendDecimal(s, pLine->qwSize);
+        s += "</span>";
     }
     if (pLine->bVersion) {
-        sText.clear();
-        HTML_AppendEscaped(sText, pLine->pszVersion ? pLine->pszVersion : L"");
-        HTML_AppendSpan(s, "version", sText);
+        HTML_OpenSpan(s, "version");
+        HTML_AppendEscaped(s, pLine->pszVersion ? pLine->pszVersion : L"");
+        s += "</span>";
     }
 }
 
@@ -97,9 +111,9 @@ static void HTML_Line(void *pCtx, const LISTLINE *pLine)
     HTML_CloseItem(pHtml);
     std::string &s = pHtml->sLine;
     s += pLine->bDir ? "<li class=\"directory\">" : "<li class=\"file\">";
-    std::string sName;
-    HTML_AppendEscaped(sName, NEST_Wide(&pHtml->Nest, pLine->Name));
-    HTML_AppendSpan(s, "name", sName);
+    HTML_OpenSpan(s, "name");
+    HTML_AppendEscaped(s, NEST_Wide(&pHtml->Nest, pLine->Name));
+    s += "</span>";
     HTML_Columns(s, pLine);
     if (!pHtml->abOpenItem.empty())
         pHtml->abOpenItem.back() = 1;

@@ -1,12 +1,22 @@
 #include "engine/writer_md.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
-#include <string.h>
 
-// Taken as markup anywhere in a line: escaped wherever they stand.
-static const char szAlwaysEscaped[] = "\\`*_[]<>&|~";
-// Taken as markup at the start of an item: a heading, a list marker, a quote.
-static const char szLeadEscaped[] = "#+-";
+enum { MD_PLAIN, MD_ALWAYS, MD_AT_START };
+
+// How a character is taken as markup: anywhere in a line (escaped wherever
+// it stands), or at the start of an item (a heading, a list marker).
+static int MD_MarkupClass(UINT u)
+{
+    switch (u) {
+    case '\\': case '`': case '*': case '_': case '[': case ']': case '<': case '>': case '&': case '|': case '~':
+        return MD_ALWAYS;
+    case '#': case '+': case '-':
+        return MD_AT_START;
+    default:
+        return MD_PLAIN;
+    }
+}
 
 static int MD_IsAsciiDigit(UINT u)
 {
@@ -44,9 +54,8 @@ static void MD_AppendEscaped(std::string &s, const std::wstring &ws)
             bLeadDigits = 0;
             continue;
         }
-        int bEscape = u < 0x80 && strchr(szAlwaysEscaped, (int)u) != NULL;
-        if (iStart == 0 && u < 0x80 && strchr(szLeadEscaped, (int)u))
-            bEscape = 1;
+        int iClass = MD_MarkupClass(u);
+        int bEscape = iClass == MD_ALWAYS || (iStart == 0 && iClass == MD_AT_START);
         if (bLeadDigits && iStart > 0 && (u == '.' || u == ')') && MD_EndsListNumber(ws, i))
             bEscape = 1;
         if (!MD_IsAsciiDigit(u))
