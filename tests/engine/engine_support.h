@@ -73,25 +73,17 @@ inline void T_FillRun(LISTRUN *pRun, const std::string &sPath, const std::string
     pRun->sOutput = TS_Wide(sOutput);
 }
 
-// One LIST_Run on this thread, with a message-only window as the progress
-// dialog; the deltas are drained once the run is over. psWidePath, when
-// given, is the path instead of sPath (for names that CP932 lacks).
-inline TRUN T_RunWith(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
-                      const LISTEXTRA &extra, TS_SHELLMODE mode = TS_SHELL_ACCEPT,
-                      const std::wstring *psWidePath = NULL)
+// Runs a filled record on this thread, with a message-only window as the
+// progress dialog; the deltas are drained once the run is over.
+inline TRUN T_RunRecord(LISTRUN *pRun, const std::string &sOutput, TS_SHELLMODE mode = TS_SHELL_ACCEPT)
 {
     TRUN run = {};
     TS_InstallHooks(mode);
     {
-        LISTRUN listRun;
-        T_FillRun(&listRun, sPath, sOutput, opt);
-        listRun.Extra = extra;
-        if (psWidePath)
-            listRun.sPath = *psWidePath;
         TsCountWindow count;
-        listRun.hOwner = count.Handle();
-        listRun.hCountWnd = count.Handle();
-        run.iResult = LIST_Run(&listRun);
+        pRun->hOwner = count.Handle();
+        pRun->hCountWnd = count.Handle();
+        run.iResult = LIST_Run(pRun);
         run.aDelta = count.Take();
     }
     TS_RemoveHooks();
@@ -99,6 +91,21 @@ inline TRUN T_RunWith(const std::string &sPath, const std::string &sOutput, cons
     run.aShell = TS_HandOvers();
     run.sOutput = TS_ReadFile(sOutput);
     return run;
+}
+
+// One LIST_Run on this thread, with a message-only window as the progress
+// dialog; the deltas are drained once the run is over. psWidePath, when
+// given, is the path instead of sPath (for names that CP932 lacks).
+inline TRUN T_RunWith(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
+                      const LISTEXTRA &extra, TS_SHELLMODE mode = TS_SHELL_ACCEPT,
+                      const std::wstring *psWidePath = NULL)
+{
+    LISTRUN listRun;
+    T_FillRun(&listRun, sPath, sOutput, opt);
+    listRun.Extra = extra;
+    if (psWidePath)
+        listRun.sPath = *psWidePath;
+    return T_RunRecord(&listRun, sOutput, mode);
 }
 
 inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LISTOPTIONS &opt,

@@ -22,27 +22,14 @@ static const TPACE aPace[] = {
 static TRUN T_RunPaced(const std::wstring &sPath, const std::string &sOutput, const LISTOPTIONS &opt,
                        const LISTEXTRA &extra, const TPACE &pace)
 {
-    TRUN run = {};
-    TS_InstallHooks(TS_SHELL_ACCEPT);
-    {
-        LISTRUN listRun;
-        T_FillRun(&listRun, "", sOutput, opt);
-        listRun.sPath = sPath;
-        listRun.Extra = extra;
-        listRun.iThreads = pace.iThreads;
-        listRun.dwAheadBudget = pace.dwBudget;
-        listRun.dwCountMs = pace.dwCountMs;
-        TsCountWindow count;
-        listRun.hOwner = count.Handle();
-        listRun.hCountWnd = count.Handle();
-        run.iResult = LIST_Run(&listRun);
-        run.aDelta = count.Take();
-    }
-    TS_RemoveHooks();
-    run.aBox = TS_Boxes();
-    run.aShell = TS_HandOvers();
-    run.sOutput = TS_ReadFile(sOutput);
-    return run;
+    LISTRUN listRun;
+    T_FillRun(&listRun, "", sOutput, opt);
+    listRun.sPath = sPath;
+    listRun.Extra = extra;
+    listRun.iThreads = pace.iThreads;
+    listRun.dwAheadBudget = pace.dwBudget;
+    listRun.dwCountMs = pace.dwCountMs;
+    return T_RunRecord(&listRun, sOutput);
 }
 
 // One listing: a tree (a fixture, or below the test's own scratch tree) and
