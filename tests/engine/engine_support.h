@@ -117,6 +117,44 @@ inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LI
     return T_RunWith(sPath, sOutput, opt, extra, mode, psWidePath);
 }
 
+// A run aborted while it writes: the listing goes into a pipe of 4 KB whose
+// reader sets the flag when the first bytes arrive, so the walk cannot get
+// further than the pipe holds before it sees the flag. The result and what
+// reached the pipe.
+typedef struct TABORTED {
+    DWORD       dwResult;
+    std::string sGot;
+} TABORTED;
+
+inline TABORTED T_RunAbortedThroughPipe(LISTRUN *pRun)
+{
+    TABORTED aborted = { 99, "" };
+    const std::string sPipe = "\\\\.\\pipe\\kesran-abort-" + std::to_string(GetCurrentProcessId());
+    HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
+    EXPECT_NE(hPipe, INVALID_HANDLE_VALUE);
+    if (hPipe == INVALID_HANDLE_VALUE)
+        return aborted;
+    pRun->sOutput = TS_Wide(sPipe);
+    HANDLE hThread = LIST_StartWorker(pRun, NULL, 0);
+    EXPECT_NE(hThread, (HANDLE)NULL);
+    BOOL bConnected = hThread && (ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED);
+    EXPECT_TRUE(bConnected);
+    char ach[4096];
+    DWORD cb;
+    while (bConnected && ReadFile(hPipe, ach, sizeof(ach), &cb, NULL) && cb > 0) {
+        if (aborted.sGot.empty())
+            InterlockedExchange(&pRun->bAbort, 1);
+        aborted.sGot.append(ach, cb);
+    }
+    if (hThread) {
+        WaitForSingleObject(hThread, INFINITE);
+        GetExitCodeThread(hThread, &aborted.dwResult);
+        CloseHandle(hThread);
+    }
+    CloseHandle(hPipe);
+    return aborted;
+}
+
 // CP932 text (the tests' literals) as UTF-8.
 inline std::string T_Utf8(const std::string &sCp932)
 {

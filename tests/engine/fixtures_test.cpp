@@ -106,10 +106,8 @@ TEST(BigDirectory, MoreThan10240Entries)
     EXPECT_NE(run.sOutput.find("\r\n├─f10298\r\n└─f10299\r\n"), std::string::npos);
 }
 
-// Abort while the walk runs: the listing goes into a pipe of 4 KB whose reader
-// sets the flag when the first bytes arrive, so the walker cannot get further
-// than the pipe holds before it sees the flag. The run ends with 0, shows
-// nothing, and what was written is a head of the full listing.
+// Abort while the walk runs: the run ends with 0, shows nothing, and what was
+// written is a head of the full listing.
 TEST(BigDirectory, AbortStopsTheWalk)
 {
     const std::string sBig = T_FixturePath("big");
@@ -121,29 +119,13 @@ TEST(BigDirectory, AbortStopsTheWalk)
     opt.FileSize = 1;
     const std::string sFull = T_Run(sBig, sScratch + "\\full.txt", opt).sOutput;
 
-    const std::string sPipe = "\\\\.\\pipe\\kesran-abort-" + std::to_string(GetCurrentProcessId());
-    HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
-    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
     TS_InstallHooks(TS_SHELL_ACCEPT);
     LISTRUN listRun;
-    T_FillRun(&listRun, sBig, sPipe, opt);
-    HANDLE hThread = LIST_StartWorker(&listRun, NULL, 0);
-    BOOL bConnected = ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED;
-    ASSERT_TRUE(bConnected);
-    std::string sGot;
-    char ach[4096];
-    DWORD cb;
-    while (ReadFile(hPipe, ach, sizeof(ach), &cb, NULL) && cb > 0) {
-        if (sGot.empty())
-            InterlockedExchange(&listRun.bAbort, 1);
-        sGot.append(ach, cb);
-    }
-    WaitForSingleObject(hThread, INFINITE);
-    DWORD dwResult = 99;
-    GetExitCodeThread(hThread, &dwResult);
-    CloseHandle(hThread);
-    CloseHandle(hPipe);
+    T_FillRun(&listRun, sBig, "", opt);
+    TABORTED aborted = T_RunAbortedThroughPipe(&listRun);
     TS_RemoveHooks();
+    const DWORD dwResult = aborted.dwResult;
+    const std::string &sGot = aborted.sGot;
 
     EXPECT_EQ(dwResult, 0u);
     EXPECT_TRUE(TS_Boxes().empty());

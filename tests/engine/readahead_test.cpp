@@ -191,31 +191,14 @@ TEST_F(ReadAhead, AbortEndsEveryReader)
     const std::string sFull = T_RunPaced(TS_Wide(sWide), sOut, opt, LIST_DEFAULT_EXTRA, pace).sOutput;
 
     int nThreadsBefore = T_ThreadsOfProcess();
-    const std::string sPipe = "\\\\.\\pipe\\kesran-readahead-" + std::to_string(GetCurrentProcessId());
-    HANDLE hPipe = CreateNamedPipeA(sPipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096, 0, NULL);
-    ASSERT_NE(hPipe, INVALID_HANDLE_VALUE);
     TS_InstallHooks(TS_SHELL_ACCEPT);
     LISTRUN listRun;
-    T_FillRun(&listRun, sWide, sPipe, opt);
+    T_FillRun(&listRun, sWide, "", opt);
     listRun.iThreads = pace.iThreads;
-    HANDLE hThread = LIST_StartWorker(&listRun, NULL, 0);
-    ASSERT_NE(hThread, (HANDLE)NULL);
-    BOOL bConnected = ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED;
-    ASSERT_TRUE(bConnected);
-    std::string sGot;
-    char ach[4096];
-    DWORD cb;
-    while (ReadFile(hPipe, ach, sizeof(ach), &cb, NULL) && cb > 0) {
-        if (sGot.empty())
-            InterlockedExchange(&listRun.bAbort, 1);
-        sGot.append(ach, cb);
-    }
-    WaitForSingleObject(hThread, INFINITE);
-    DWORD dwResult = 99;
-    GetExitCodeThread(hThread, &dwResult);
-    CloseHandle(hThread);
-    CloseHandle(hPipe);
+    TABORTED aborted = T_RunAbortedThroughPipe(&listRun);
     TS_RemoveHooks();
+    const DWORD dwResult = aborted.dwResult;
+    const std::string &sGot = aborted.sGot;
 
     EXPECT_EQ(dwResult, 0u);
     EXPECT_TRUE(TS_Boxes().empty());
