@@ -2,15 +2,6 @@
 #include "archive/builtin.h"
 #include <string.h>
 
-// The long-path form of a full path, by which the built-in reader opens it.
-static std::wstring ARCENUM_LongPath(const std::wstring &sPath)
-{
-    if (sPath.compare(0, 2, L"\\\\") == 0)
-        return sPath[2] == L'?' || sPath[2] == L'.' ? sPath : L"\\\\?\\UNC\\" + sPath.substr(2);
-    if (sPath.size() >= 3 && sPath[1] == L':' && sPath[2] == L'\\')
-        return L"\\\\?\\" + sPath;
-    return sPath;
-}
 
 // The libraries take the archive's name in CP932: a name that CP932 holds
 // only with loss would open nothing or another file.
@@ -47,7 +38,7 @@ static int ARCENUM_IsDeviceName(const std::string &sPath)
            sBase[3] >= '1' && sBase[3] <= '9';
 }
 
-int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath)
+int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
 {
     ZeroMemory(pEnum, sizeof(*pEnum));
     if (!ARCDLL_Load(iArcType, &pEnum->Bind))
@@ -62,7 +53,7 @@ int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath)
         !ARCDLL_LoadBuiltin(iArcType, &pEnum->Bind))
         return 0;
     if (ARCDLL_IsBuiltinBound(&pEnum->Bind))
-        pEnum->hArc = BUILTIN_OpenWide(iArcType, ARCENUM_LongPath(sPath).c_str(), sCp932.c_str());
+        pEnum->hArc = BUILTIN_OpenWide(iArcType, sOpenPath.c_str(), sCp932.c_str());
     else
         pEnum->hArc = pEnum->Bind.pfnOpenArchive(NULL, sCp932.c_str(), 0);
     return 1;

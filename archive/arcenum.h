@@ -23,10 +23,11 @@ typedef struct ARCENUM {
     ArchiveEntryInfo Info;
 } ARCENUM;
 
-// Binds the type's reader and opens sPath (a full path) with it. 1 when a
+// Binds the type's reader and opens the archive with it: a library by sPath
+// (a full path), the built-in reader by sOpenPath (its long-path form). 1 when a
 // reader was bound, even if the archive then did not open (it has no
 // entries); 0 when there is no reader, and nothing is left to close.
-int  ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath);
+int  ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath);
 // The next entry: 1, or 0 at the end (what was read before an error stands).
 int  ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry);
 void ARCENUM_Close(ARCENUM *pEnum);

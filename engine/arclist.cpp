@@ -55,11 +55,11 @@ static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE 
     return dwLines;
 }
 
-void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, int iStep)
+void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep)
 {
     int iArcType = LIST_EnabledArcType(pWalk, sPath);
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_Open(&e, iArcType, sPath))
+    if (iArcType == 0 || !ARCENUM_Open(&e, iArcType, sPath, sOpenPath))
         return;
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     const LISTWRITER *pWriter = pWalk->pWriter;

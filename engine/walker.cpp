@@ -228,7 +228,7 @@ static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, i
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     if (pOpt->ArchiveMask)
-        LIST_Archive(pWalk, pDir->sShow + pEntry->pszName, LIST_StepBelow(bLast));
+        LIST_Archive(pWalk, pDir->sShow + pEntry->pszName, pDir->sOpen + pEntry->pszName, LIST_StepBelow(bLast));
     return pEntry->qwFileSize;
 }
 
@@ -289,7 +289,7 @@ static ULONGLONG LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &
 {
     std::wstring sPrevious = FILE_CurrentDirectory();
     if (!SetCurrentDirectoryW(sShowPath.c_str())) {
-        LIST_Archive(pWalk, sShowPath, iStep);
+        LIST_Archive(pWalk, sShowPath, FILE_LongPath(sShowPath), iStep);
         return 0;
     }
     ULONGLONG qwTotal = 0;

@@ -45,7 +45,7 @@ protected:
         walk.pOptions = &m_run.Options;
         return TL_WriteText(m_dir.At("out.txt"), m_run.Options, pszPrefix, [&](const LISTWRITER &writer) {
             walk.pWriter = &writer;
-            LIST_Archive(&walk, TS_Wide(strArchive), LIST_STEP_NONE);
+            LIST_Archive(&walk, TS_Wide(strArchive), L"\\\\?\\" + TS_Wide(strArchive), LIST_STEP_NONE);
         });
     }
 

@@ -120,14 +120,6 @@ static HWND SaveNameField(HWND hChooser)
     return FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL);
 }
 
-static HWND WaitForChooser()
-{
-    HWND hChooser = NULL;
-    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hChooser = HARNESS_FindModal(NULL)) != NULL; }));
-    HARNESS_Flush();
-    return hChooser;
-}
-
 // Splitting the current output path into folder and name, seen from the
 // dialog: the name it proposes, and the file that OK confirms in that folder.
 TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
@@ -165,7 +157,7 @@ TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
         int iResult = HARNESS_RunOnUiThread([&] {
             return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, c.wsCurrent.c_str(), &wsResult);
         }, [&] {
-            HWND hChooser = WaitForChooser();
+            HWND hChooser = HARNESS_WaitForModal(NULL);
             EXPECT_EQ(HARNESS_Text(hChooser), szSaveTitle);
             EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), c.wsProposed);
             HWND hTypes = GetDlgItem(hChooser, cmb1);
@@ -195,7 +187,7 @@ TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
     HARNESS_RunOnUiThread([&] {
         return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szStableFolder).c_str(), &wsWarmUp);
     }, [&] {
-        PostMessageA(WaitForChooser(), WM_COMMAND, IDCANCEL, 0);
+        PostMessageA(HARNESS_WaitForModal(NULL), WM_COMMAND, IDCANCEL, 0);
     });
     for (int iButton : { IDOK, IDCANCEL }) {
         SCOPED_TRACE(iButton == IDOK ? "OK" : "Cancel");
@@ -203,7 +195,7 @@ TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
         int iResult = HARNESS_RunOnUiThread([&] {
             return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szStableFolder).c_str(), &wsResult);
         }, [&] {
-            HWND hChooser = WaitForChooser();
+            HWND hChooser = HARNESS_WaitForModal(NULL);
             EXPECT_NE(FindWindowExA(hChooser, NULL, "Static", szBrowseTitle), (HWND)NULL);
             EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
             PostMessageA(hChooser, WM_COMMAND, iButton, 0);

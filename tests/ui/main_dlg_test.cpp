@@ -96,20 +96,7 @@ static void RunListing()
     HARNESS_Flush(2);
 }
 
-static HWND WaitForChooser()
-{
-    HWND hChooser = NULL;
-    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hChooser = HARNESS_FindModal(hMainDlg)) != NULL; }));
-    HARNESS_Flush();
-    return hChooser;
-}
 
-static void Answer(HWND hChooser, int iButton)
-{
-    PostMessageA(hChooser, WM_COMMAND, iButton, 0);
-    EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
-    HARNESS_Flush(2);
-}
 
 // The name field of the save-as chooser: the edit inside its name combo box.
 static HWND SaveNameField(HWND hChooser)
@@ -513,14 +500,14 @@ TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         SetText(IDC_PATH, "C:\\nowhere");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-        Answer(WaitForChooser(), IDCANCEL);
+        HARNESS_AnswerModal(HARNESS_WaitForModal(hMainDlg), IDCANCEL);
         EXPECT_EQ(Text(IDC_PATH), "C:\\nowhere");
 
         SetText(IDC_PATH, std::string(szFolder) + "\\");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-        HWND hChooser = WaitForChooser();
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
         EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
-        Answer(hChooser, IDOK);
+        HARNESS_AnswerModal(hChooser, IDOK);
         EXPECT_EQ(Text(IDC_PATH), szFolder);
         Close();
     });
@@ -537,16 +524,16 @@ TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         const std::string strDefault = Text(IDC_OUTPUT);
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
-        HWND hChooser = WaitForChooser();
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
         EXPECT_EQ(HARNESS_Text(hChooser), szSaveTitle);
         EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "TreeTemp.txt");
-        Answer(hChooser, IDCANCEL);
+        HARNESS_AnswerModal(hChooser, IDCANCEL);
         EXPECT_EQ(Text(IDC_OUTPUT), strDefault);
 
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
-        hChooser = WaitForChooser();
+        hChooser = HARNESS_WaitForModal(hMainDlg);
         SetWindowTextA(SaveNameField(hChooser), strChosen.c_str());
-        Answer(hChooser, IDOK);
+        HARNESS_AnswerModal(hChooser, IDOK);
         EXPECT_EQ(Text(IDC_OUTPUT), strChosen);
         EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), strChosen);
         Close();
@@ -689,10 +676,10 @@ TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
               // opened again until it has.
               for (int iTry = 0; iTry < 10; iTry++) {
                   HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-                  HWND hChooser = WaitForChooser();
+                  HWND hChooser = HARNESS_WaitForModal(hMainDlg);
                   bool bFound = HARNESS_WaitUntil([&] { return HARNESS_SelectedFolderW(hChooser) == wsName; }, 3000);
                   SetTextW(IDC_PATH, bFound ? L"" : ws);
-                  Answer(hChooser, bFound ? IDOK : IDCANCEL);
+                  HARNESS_AnswerModal(hChooser, bFound ? IDOK : IDCANCEL);
                   if (bFound)
                       return;
               }
@@ -872,10 +859,10 @@ TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
         EXPECT_EQ(TS_Boxes().size(), 1u);
 
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
-        HWND hChooser = WaitForChooser();
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
         EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), wsFirstName);
         SetWindowTextW(SaveNameField(hChooser), wsChosen.c_str());
-        Answer(hChooser, IDOK);
+        HARNESS_AnswerModal(hChooser, IDOK);
         EXPECT_EQ(TextW(IDC_OUTPUT), wsChosen);
         EXPECT_EQ(MainRun.sOutput, wsChosen);
         Close();

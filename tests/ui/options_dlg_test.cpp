@@ -33,18 +33,9 @@ static void RunListing()
 static HWND OpenOptions()
 {
     HARNESS_ClickLater(hMainDlg, IDC_OPTIONS);
-    HWND hDlg = NULL;
-    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hDlg = HARNESS_FindModal(hMainDlg)) != NULL; }));
-    HARNESS_Flush();
-    return hDlg;
+    return HARNESS_WaitForModal(hMainDlg);
 }
 
-static void Answer(HWND hDlg, int iButton)
-{
-    PostMessageA(hDlg, WM_COMMAND, iButton, 0);
-    EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hDlg); }));
-    HARNESS_Flush(2);
-}
 
 static void Check(HWND hDlg, int iId, bool bOn)
 {
@@ -107,7 +98,7 @@ TEST_F(OptionsDialogTest, ShowsTheSavedOptions)
             EXPECT_TRUE(Shown(hDlg) == c.shown);
             for (int iId : { IDC_DIRSFIRST, IDC_TOTALS, IDC_SKIPHIDDEN, IDC_CLIPBOARD })
                 EXPECT_NE(HARNESS_ItemText(hDlg, iId).find("(&"), std::string::npos) << iId;
-            Answer(hDlg, IDCANCEL);
+            HARNESS_AnswerModal(hDlg, IDCANCEL);
             Close();
         });
         EXPECT_EQ(iExit, 0);
@@ -134,7 +125,7 @@ TEST_F(OptionsDialogTest, OkReachesTheRunAndTheSettingsCancelDoesNot)
         ASSERT_TRUE(hDlg);
         SetDlgItemTextA(hDlg, IDC_DEPTH, "1");
         Check(hDlg, IDC_TOTALS, true);
-        Answer(hDlg, IDCANCEL);
+        HARNESS_AnswerModal(hDlg, IDCANCEL);
         EXPECT_EQ(MainRun.Extra.iDepth, 0);
         EXPECT_EQ(MainRun.Extra.bTotals, 0);
 
@@ -146,7 +137,7 @@ TEST_F(OptionsDialogTest, OkReachesTheRunAndTheSettingsCancelDoesNot)
         Check(hDlg, IDC_DIRSFIRST, true);
         Check(hDlg, IDC_TOTALS, true);
         Check(hDlg, IDC_SKIPHIDDEN, true);
-        Answer(hDlg, IDOK);
+        HARNESS_AnswerModal(hDlg, IDOK);
         SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
         SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
         RunListing();

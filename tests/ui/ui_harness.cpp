@@ -235,6 +235,21 @@ HWND HARNESS_FindModal(HWND hExcept)
     return data.hFound;
 }
 
+HWND HARNESS_WaitForModal(HWND hExcept)
+{
+    HWND hModal = NULL;
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return (hModal = HARNESS_FindModal(hExcept)) != NULL; }));
+    HARNESS_Flush();
+    return hModal;
+}
+
+void HARNESS_AnswerModal(HWND hModal, int iButton)
+{
+    PostMessageA(hModal, WM_COMMAND, iButton, 0);
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hModal); }));
+    HARNESS_Flush(2);
+}
+
 std::wstring HARNESS_SelectedFolderW(HWND hChooser)
 {
     HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);

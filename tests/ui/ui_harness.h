@@ -48,6 +48,11 @@ void HARNESS_PostAltF4(HWND hWnd);
 void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open a modal window
 // A visible, enabled dialog of the interface thread other than hExcept.
 HWND HARNESS_FindModal(HWND hExcept);
+// Waits for such a window and lets what its opening posted be handled; null
+// when none came.
+HWND HARNESS_WaitForModal(HWND hExcept);
+// Answers a modal window with a button's command and waits until it is gone.
+void HARNESS_AnswerModal(HWND hModal, int iButton);
 // The text of the folder chooser's selected tree item.
 std::string HARNESS_SelectedFolder(HWND hChooser);
 std::wstring HARNESS_SelectedFolderW(HWND hChooser);
