@@ -196,6 +196,14 @@ int ARCDLL_LoadBuiltin(int iArcType, ARCBINDING *pBind)
     return 1;
 }
 
+int ARCDLL_HasLibrary(int iArcType)
+{
+    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
+        return 0;
+    char szPath[MAX_PATH];
+    return ARCDLL_FindLibrary(ArchiverTable[iArcType].szDllName, szPath);
+}
+
 int ARCDLL_Load(int iArcType, ARCBINDING *pBind)
 {
     if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)

@@ -48,6 +48,9 @@ int  ARCDLL_TypeFromName(const char *pszName);
 // exists; *pBind is empty or bound, and an earlier binding is released first
 // (not for a type outside the table). 1 when bound; 0 with *pBind empty otherwise.
 int  ARCDLL_Load(int iArcType, ARCBINDING *pBind);
+// 1 when the type's library is found where ARCDLL_Load looks for it, so that
+// ARCDLL_Load would bind the library rather than the program's own reader.
+int  ARCDLL_HasLibrary(int iArcType);
 // Binds the program's own reader of the type, whatever libraries exist: for
 // an archive that a library could not be given by its name.
 int  ARCDLL_LoadBuiltin(int iArcType, ARCBINDING *pBind);

@@ -59,6 +59,18 @@ int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const 
     return 1;
 }
 
+int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
+{
+    ZeroMemory(pEnum, sizeof(*pEnum));
+    if (!ARCDLL_LoadBuiltin(iArcType, &pEnum->Bind))
+        return 0;
+    pEnum->iArcType = iArcType;
+    std::string sCp932;
+    ARCENUM_Cp932Path(sPath, &sCp932);
+    pEnum->hArc = BUILTIN_OpenWide(iArcType, sOpenPath.c_str(), sCp932.c_str());
+    return 1;
+}
+
 int ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry)
 {
     if (!pEnum->hArc)

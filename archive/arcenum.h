@@ -28,6 +28,10 @@ typedef struct ARCENUM {
 // reader was bound, even if the archive then did not open (it has no
 // entries); 0 when there is no reader, and nothing is left to close.
 int  ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath);
+// As ARCENUM_Open where the type has no library (ARCDLL_HasLibrary): binds
+// the program's own reader, which, unlike a library, any number of threads
+// may use at once.
+int  ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath);
 // The next entry: 1, or 0 at the end (what was read before an error stands).
 int  ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry);
 void ARCENUM_Close(ARCENUM *pEnum);

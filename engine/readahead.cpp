@@ -16,6 +16,7 @@ typedef struct RAJOB {
     DWORD        dwCount;
     DWORD        dwDirCount;
     DWORD        dwError;
+    RAEXTRA      Extra;    // what the reader prepared besides
 } RAJOB;
 
 typedef std::map<std::wstring, RAJOB> RAJOBS;   // by the directory's long path with its backslash
@@ -23,6 +24,7 @@ typedef std::map<std::wstring, std::wstring> RAQUEUE;   // queued paths by their
 
 struct RAPOOL {
     PFN_RA_READ         pfnRead;
+    PFN_RA_FREE         pfnFree;
     const void         *pCtx;
     DWORD               dwBudget;
     int                 iMaxLevel;    // directories at this level or deeper are not entered; 0: no limit
@@ -119,7 +121,10 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
     job.sOrder.swap(it->second.sOrder);
     LeaveCriticalSection(&pPool->cs);
     try {
-        job.hFind = pPool->pfnRead(pPool->pCtx, it->first + L"*.*", &job.First, &job.dwCount, &job.dwDirCount);
+        // A directory's place has a step for it and each one above it: the
+        // level of its entries.
+        job.hFind = pPool->pfnRead(pPool->pCtx, it->first + L"*.*", (int)(job.sOrder.size() / 2), &job.First,
+                                   &job.dwCount, &job.dwDirCount, &job.Extra);
         job.dwError = GetLastError();
     } catch (const std::bad_alloc &) {
         job.hFind = INVALID_HANDLE_VALUE;
@@ -128,7 +133,7 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
     EnterCriticalSection(&pPool->cs);
     if (job.hFind != INVALID_HANDLE_VALUE) {
         RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount);
-        pPool->dwHeld += job.dwCount;
+        pPool->dwHeld += job.dwCount + job.Extra.dwWeight;
     }
     job.iState = RA_DONE;
     it->second = std::move(job);
@@ -161,8 +166,8 @@ static void RA_StartReaders(RAPOOL *pPool, int iReaders)
     }
 }
 
-RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, int iMaxLevel,
-                 volatile LONG *plAbort)
+RAPOOL *RA_Start(PFN_RA_READ pfnRead, PFN_RA_FREE pfnFree, const void *pCtx, int iThreads, DWORD dwBudget,
+                 int iMaxLevel, volatile LONG *plAbort)
 {
     if (iThreads < 2)
         return NULL;
@@ -170,6 +175,7 @@ RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBu
     if (!pPool)
         return NULL;
     pPool->pfnRead = pfnRead;
+    pPool->pfnFree = pfnFree;
     pPool->pCtx = pCtx;
     pPool->dwBudget = dwBudget ? dwBudget : RA_DEFAULT_BUDGET;
     pPool->iMaxLevel = iMaxLevel;
@@ -186,13 +192,15 @@ RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBu
 }
 
 // Under the lock: the results of a job read ahead, which leaves the pool.
-static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
+static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount,
+                      void **ppvExtra)
 {
     RAJOB job = std::move(it->second);
     pPool->mJob.erase(it);
     pPool->sWalkOrder.swap(job.sOrder);
+    *ppvExtra = job.Extra.pv;
     if (job.hFind != INVALID_HANDLE_VALUE) {
-        pPool->dwHeld -= job.dwCount;
+        pPool->dwHeld -= job.dwCount + job.Extra.dwWeight;
         WakeAllConditionVariable(&pPool->cvWork);
         *pEntry = job.First;
         *pdwCount = job.dwCount;
@@ -202,14 +210,16 @@ static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWOR
     return job.hFind;
 }
 
-HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
+HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount,
+               void **ppvExtra)
 {
+    *ppvExtra = NULL;
     EnterCriticalSection(&pPool->cs);
     RAJOBS::iterator it = pPool->mJob.find(sOpenDir);
     while (it != pPool->mJob.end() && it->second.iState == RA_READING)
         SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
     if (it != pPool->mJob.end() && it->second.iState == RA_DONE) {
-        HANDLE hFind = RA_Take(pPool, it, pEntry, pdwCount, pdwDirCount);
+        HANDLE hFind = RA_Take(pPool, it, pEntry, pdwCount, pdwDirCount, ppvExtra);
         DWORD dwError = GetLastError();
         LeaveCriticalSection(&pPool->cs);
         SetLastError(dwError);
@@ -228,7 +238,8 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
     if (!bQueued)
         pPool->sWalkOrder += L"\xFFFF\xFFFF";
     const std::wstring sOrder = pPool->sWalkOrder;
-    HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", pEntry, pdwCount, pdwDirCount);
+    HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", (int)(sOrder.size() / 2), pEntry, pdwCount,
+                                  pdwDirCount, NULL);
     DWORD dwError = GetLastError();
     if (hFind != INVALID_HANDLE_VALUE) {
         EnterCriticalSection(&pPool->cs);
@@ -249,9 +260,14 @@ void RA_Stop(RAPOOL *pPool)
         WaitForSingleObject(hThread, INFINITE);
         CloseHandle(hThread);
     }
-    for (RAJOBS::value_type &job : pPool->mJob)
-        if (job.second.iState == RA_DONE && job.second.hFind != INVALID_HANDLE_VALUE)
+    for (RAJOBS::value_type &job : pPool->mJob) {
+        if (job.second.iState != RA_DONE)
+            continue;
+        if (job.second.hFind != INVALID_HANDLE_VALUE)
             FDX_FindClose(job.second.hFind);
+        if (job.second.Extra.pv)
+            pPool->pfnFree(pPool->pCtx, job.second.Extra.pv);
+    }
     DeleteCriticalSection(&pPool->cs);
     delete pPool;
 }

@@ -9,10 +9,22 @@
 #include <string>
 #include "engine/fdx.h"
 
+// What a reader prepares besides a directory's entries (the walk's archive
+// listings): null when nothing, and the entries it holds, which count
+// against the budget.
+typedef struct RAEXTRA {
+    void  *pv;
+    DWORD  dwWeight;
+} RAEXTRA;
+
 // How a directory is read: the search pattern (a long path ending in "*.*"),
-// results and last error as FDX_FindFirst gives them. Called on any thread.
-typedef HANDLE (*PFN_RA_READ)(const void *pCtx, const std::wstring &sPattern, FDXENTRY *pEntry,
-                              DWORD *pdwCount, DWORD *pdwDirCount);
+// the level of its entries (the root's are level 1), results and last error
+// as FDX_FindFirst gives them. Called on any thread; pExtra is null when the
+// walk reads the directory itself, as it then does the rest itself too.
+typedef HANDLE (*PFN_RA_READ)(const void *pCtx, const std::wstring &sPattern, int iLevel, FDXENTRY *pEntry,
+                              DWORD *pdwCount, DWORD *pdwDirCount, RAEXTRA *pExtra);
+// Releases what a reader prepared and the walk never took.
+typedef void (*PFN_RA_FREE)(const void *pCtx, void *pv);
 
 typedef struct RAPOOL RAPOOL;
 
@@ -28,12 +40,15 @@ int RA_DefaultThreads(void);
 // started: the walk reads alone. Directories at level iMaxLevel and deeper
 // (the root's entries are level 1) are not read ahead, since the walk does not
 // enter them; 0 for no limit. Release with RA_Stop.
-RAPOOL *RA_Start(PFN_RA_READ pfnRead, const void *pCtx, int iThreads, DWORD dwBudget, int iMaxLevel,
-                 volatile LONG *plAbort);
+RAPOOL *RA_Start(PFN_RA_READ pfnRead, PFN_RA_FREE pfnFree, const void *pCtx, int iThreads, DWORD dwBudget,
+                 int iMaxLevel, volatile LONG *plAbort);
 
 // The entries of sOpenDir (a long path ending in a backslash), as pfnRead
-// gives them for sOpenDir + "*.*". Called on the walking thread only.
-HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount);
+// gives them for sOpenDir + "*.*", and in *ppvExtra what a reader prepared
+// with them (null when nothing), which the caller then owns. Called on the
+// walking thread only.
+HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount,
+               void **ppvExtra);
 
 // Ends the readers and releases what was read and not taken.
 void RA_Stop(RAPOOL *pPool);

@@ -1,7 +1,8 @@
-// Directories read on many threads: the listing and the count deltas are
-// those of the walk alone, whatever the threads and the read-ahead budget;
-// an abort ends every reader.
+// Directories and archives read on many threads: the listing and the count
+// deltas are those of the walk alone, whatever the threads and the read-ahead
+// budget; an abort ends every reader.
 #include "tests/engine/engine_support.h"
+#include "tests/archive/lister_support.h"
 #include "engine/text.h"
 #include <tlhelp32.h>
 
@@ -90,8 +91,11 @@ protected:
         T_MakeTree(sRoot, { "a.c", "z.txt", "x\\", "x\\x1.c", "x\\y\\", "x\\y\\deep.zip", "x\\y\\z\\",
                                       "empty\\", "m\\", "m\\b.zip", "m\\bad.lzh", "m\\n\\", "m\\n\\o.h",
                                       "表\\", "表\\ソ.c" });
-        for (int i = 0; i < 12; i++)
+        // Archives in many directories, so that readers gather them ahead.
+        for (int i = 0; i < 12; i++) {
             T_MakeTree(sRoot + "\\p" + std::to_string(i), { "q\\", "q\\r.c", "s.txt" });
+            T_WriteTinyZip(sRoot + "\\p" + std::to_string(i) + (i % 2 ? "\\q\\t.zip" : "\\t.zip"));
+        }
         T_WriteTinyZip(sRoot + "\\x\\y\\deep.zip");
         T_WriteTinyZip(sRoot + "\\m\\b.zip");
         TS_WriteFile(sRoot + "\\m\\bad.lzh", "-lh5- not an archive");
@@ -206,4 +210,26 @@ TEST_F(ReadAhead, AbortEndsEveryReader)
     EXPECT_LT(sGot.size(), sFull.size() / 2);
     EXPECT_EQ(sFull.compare(0, sGot.size(), sGot), 0);
     EXPECT_EQ(T_ThreadsOfProcess(), nThreadsBefore);
+}
+
+// A type that has a library is listed by the walk alone, since a library
+// serves one thread at a time; the other types are read ahead. The stand-in
+// ZIP library lists what its "archives" script, which the program's own
+// reader would refuse, and the stand-in LZH library cannot be bound, so LZH
+// archives list nothing: the same bytes either way.
+TEST_F(ReadAhead, TypesWithALibraryStayWithTheWalk)
+{
+    TestSearchPath path(TEST_DllDir("path"));
+    for (int i = 0; i < 12; i++)
+        TS_WriteFile(sRoot + "\\p" + std::to_string(i) + "\\q\\s.zip", "0\t21\t0\tscripted.txt\n");
+    const TCASE c = { "archives by a library", NULL, 0, 1, 1, NULL, 7, LIST_FORMAT_TEXT_CP932, 0, 0 };
+    const TPACE one = { 1, 0, 0 };
+    TRUN expected = T_RunPaced(PathOf(c), sOut, OptionsOf(c), ExtraOf(c), one);
+    ASSERT_NE(expected.sOutput.find("scripted.txt"), std::string::npos);
+    for (const TPACE &pace : aPace) {
+        TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), ExtraOf(c), pace);
+        SCOPED_TRACE("threads " + std::to_string(pace.iThreads) + ", budget " + std::to_string(pace.dwBudget));
+        EXPECT_TRUE(run.sOutput == expected.sOutput);
+        EXPECT_EQ(run.aDelta, expected.aDelta);
+    }
 }
