@@ -1,8 +1,10 @@
 // The limit of reading a tree on several threads: every directory read with
 // FindFirstFileA / FindNextFileA by whichever of N threads is free, its
 // subdirectories handed to the others, nothing kept in order and nothing
-// written but the number of entries.
-// Usage: parfloor THREADS PATH OUTPUT
+// written but the number of entries. With PART and PARTS, only the root's
+// subdirectories whose place among its entries is PART modulo PARTS are
+// read, so that PARTS processes side by side read the tree between them.
+// Usage: parfloor THREADS PATH OUTPUT [PART PARTS]
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,16 +66,24 @@ static DWORD WINAPI PARFLOOR_Thread(LPVOID pParam)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 || atoi(argv[1]) < 1) {
-        fputs("usage: parfloor THREADS PATH OUTPUT\n", stderr);
+    if ((argc != 4 && argc != 6) || atoi(argv[1]) < 1 || (argc == 6 && atoi(argv[5]) < 1)) {
+        fputs("usage: parfloor THREADS PATH OUTPUT [PART PARTS]\n", stderr);
         return 2;
     }
     PARFLOOR pf;
     InitializeCriticalSection(&pf.cs);
     InitializeConditionVariable(&pf.cvWork);
-    pf.aQueue.push_back(argv[2]);
     pf.nBusy = 0;
     pf.llEntries = 0;
+    if (argc == 6) {
+        std::vector<std::string> aTop;
+        PARFLOOR_Read(argv[2], &aTop);
+        for (size_t i = 0; i < aTop.size(); i++)
+            if ((int)(i % atoi(argv[5])) == atoi(argv[4]))
+                pf.aQueue.push_back(aTop[i]);
+    } else {
+        pf.aQueue.push_back(argv[2]);
+    }
     std::vector<HANDLE> aThread;
     for (int i = 0; i < atoi(argv[1]); i++)
         aThread.push_back(CreateThread(NULL, 0, PARFLOOR_Thread, &pf, 0, NULL));
