@@ -3,7 +3,6 @@
 #include "engine/arctree.h"
 #include "engine/file.h"
 #include "engine/text.h"
-#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -96,7 +95,13 @@ int LIST_AheadArcMask(const LISTOPTIONS *pOptions)
     return iMask;
 }
 
-// A flat entry gathered ahead; its path sits in the archive's pool.
+int LIST_IsAheadArchive(const LISTWALK *pWalk, const WCHAR *pszName, DWORD cchName)
+{
+    int iArcType = LIST_EnabledArcType(pWalk, std::wstring(pszName, cchName));
+    return iArcType && (pWalk->iAheadArcMask & (1 << (iArcType - 1)));
+}
+
+// A flat entry gathered; its path sits in the archive's pool.
 typedef struct ARCFLATENTRY {
     size_t    iPath;
     int       cbPath;
@@ -106,111 +111,72 @@ typedef struct ARCFLATENTRY {
     WORD      wDosTime;
 } ARCFLATENTRY;
 
-// One archive gathered ahead: its path tree for the tree form, its entries
-// in archive order for the flat form.
-typedef struct ARCREAD {
-    DWORD                     dwIndex;   // of the archive among its directory's entries
+// Its path tree for the tree form, its entries in archive order for the flat form.
+struct LISTARCHIVE {
     DWORD                     dwEntries;
     int                       bTree;
     ARCTREE                   Tree;
     std::vector<ARCFLATENTRY> aFlat;
     std::string               sPool;
-} ARCREAD;
-
-struct LISTARCHIVES {
-    std::vector<ARCREAD *> aRead;   // by dwIndex, ascending
 };
 
-static void LIST_FreeRead(ARCREAD *pRead)
+void LIST_FreeGathered(LISTARCHIVE *pArchive)
 {
-    ARCTREE_Clear(&pRead->Tree);
-    delete pRead;
+    if (!pArchive)
+        return;
+    ARCTREE_Clear(&pArchive->Tree);
+    delete pArchive;
 }
 
-static void LIST_GatherEntry(ARCREAD *pRead, const ARCENTRY *pEntry)
+static void LIST_GatherEntry(LISTARCHIVE *pArchive, const ARCENTRY *pEntry)
 {
-    pRead->dwEntries++;
-    if (pRead->bTree) {
-        LIST_AddToTree(&pRead->Tree, pEntry);
+    pArchive->dwEntries++;
+    if (pArchive->bTree) {
+        LIST_AddToTree(&pArchive->Tree, pEntry);
         return;
     }
-    ARCFLATENTRY flat = { pRead->sPool.size(), pEntry->cbPath, pEntry->bUtf8, pEntry->qwSize, pEntry->wDosDate,
+    ARCFLATENTRY flat = { pArchive->sPool.size(), pEntry->cbPath, pEntry->bUtf8, pEntry->qwSize, pEntry->wDosDate,
                           pEntry->wDosTime };
-    pRead->sPool.append(pEntry->pchPath, (size_t)pEntry->cbPath);
-    pRead->aFlat.push_back(flat);
+    pArchive->sPool.append(pEntry->pchPath, (size_t)pEntry->cbPath);
+    pArchive->aFlat.push_back(flat);
 }
 
-// All entries of one archive, by the program's own reader; null when the
-// run is aborted meanwhile or memory runs out (the walk then reads it itself).
-static ARCREAD *LIST_ReadArchive(const LISTWALK *pWalk, int iArcType, const std::wstring &sPath,
-                                 const std::wstring &sOpenPath)
+LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath,
+                                DWORD *pdwWeight)
 {
+    *pdwWeight = 0;
+    int iArcType = LIST_EnabledArcType(pWalk, sPath);
     ARCENUM e;
-    if (!ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath))
+    if (iArcType == 0 || !ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath))
         return NULL;
-    ARCREAD *pRead = new (std::nothrow) ARCREAD();
-    if (pRead) {
-        ZeroMemory(&pRead->Tree.Root, sizeof(pRead->Tree.Root));
-        pRead->bTree = pWalk->pOptions->FileListMode == 0;
+    LISTARCHIVE *pArchive = new (std::nothrow) LISTARCHIVE();
+    if (pArchive) {
+        ZeroMemory(&pArchive->Tree.Root, sizeof(pArchive->Tree.Root));
+        pArchive->bTree = pWalk->pOptions->FileListMode == 0;
         try {
             ARCENTRY entry;
             while (!pWalk->pRun->bAbort && ARCENUM_Next(&e, &entry))
-                LIST_GatherEntry(pRead, &entry);
+                LIST_GatherEntry(pArchive, &entry);
         } catch (const std::bad_alloc &) {
-            LIST_FreeRead(pRead);
-            pRead = NULL;
+            LIST_FreeGathered(pArchive);
+            pArchive = NULL;
         }
     }
     ARCENUM_Close(&e);
-    if (pRead && pWalk->pRun->bAbort) {
-        LIST_FreeRead(pRead);
-        pRead = NULL;
+    if (pArchive && pWalk->pRun->bAbort) {
+        LIST_FreeGathered(pArchive);
+        pArchive = NULL;
     }
-    return pRead;
+    if (pArchive)
+        *pdwWeight = pArchive->dwEntries;
+    return pArchive;
 }
 
-static int LIST_AheadArcType(const LISTWALK *pWalk, const std::wstring &sName)
+static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const LISTARCHIVE *pArchive)
 {
-    int iArcType = LIST_EnabledArcType(pWalk, sName);
-    return iArcType && (pWalk->iAheadArcMask & (1 << (iArcType - 1))) ? iArcType : 0;
-}
-
-LISTARCHIVES *LIST_ReadArchivesAhead(const LISTWALK *pWalk, const std::wstring &sShowDir,
-                                     const std::wstring &sOpenDir, HANDLE hFind, DWORD dwCount, DWORD *pdwWeight)
-{
-    *pdwWeight = 0;
-    LISTARCHIVES *pArchives = NULL;
-    FDXENTRY entry;
-    for (DWORD i = 0; i < dwCount && !pWalk->pRun->bAbort && FDX_EntryAt(hFind, i, &entry); i++) {
-        if (FILE_IsDirectory(&entry))
-            continue;
-        const std::wstring sName(entry.pszName, entry.cchName);
-        int iArcType = LIST_AheadArcType(pWalk, sName);
-        if (!iArcType)
-            continue;
-        ARCREAD *pRead = LIST_ReadArchive(pWalk, iArcType, sShowDir + sName, sOpenDir + sName);
-        if (!pRead)
-            continue;
-        pRead->dwIndex = i;
-        if (!pArchives)
-            pArchives = new (std::nothrow) LISTARCHIVES();
-        try {
-            if (!pArchives)
-                throw std::bad_alloc();
-            pArchives->aRead.push_back(pRead);
-            *pdwWeight += pRead->dwEntries;
-        } catch (const std::bad_alloc &) {
-            LIST_FreeRead(pRead);
-        }
-    }
-    return pArchives;
-}
-
-static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const ARCREAD *pRead)
-{
-    for (const ARCFLATENTRY &flat : pRead->aFlat) {
+    for (const ARCFLATENTRY &flat : pArchive->aFlat) {
         ARCENTRY entry;
-        entry.pchPath = pRead->sPool.data() + flat.iPath;
+        entry.pchPath = pArchive->sPool.data() + flat.iPath;
         entry.cbPath = flat.cbPath;
         entry.bUtf8 = flat.bUtf8;
         entry.qwSize = flat.qwSize;
@@ -218,36 +184,17 @@ static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const ARCREAD *pRead)
         entry.wDosTime = flat.wDosTime;
         LIST_ArchiveFlatLine(pWalk, &entry);
     }
-    return (DWORD)pRead->aFlat.size();
+    return (DWORD)pArchive->aFlat.size();
 }
 
-int LIST_WriteArchiveAhead(const LISTWALK *pWalk, LISTARCHIVES *pArchives, DWORD dwIndex, int iStep)
+void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
 {
-    if (!pArchives)
-        return 0;
-    std::vector<ARCREAD *>::iterator it = std::lower_bound(
-        pArchives->aRead.begin(), pArchives->aRead.end(), dwIndex,
-        [](const ARCREAD *pRead, DWORD dw) { return pRead->dwIndex < dw; });
-    if (it == pArchives->aRead.end() || (*it)->dwIndex != dwIndex)
-        return 0;
-    ARCREAD *pRead = *it;
-    pArchives->aRead.erase(it);
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     const LISTWRITER *pWriter = pWalk->pWriter;
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-    DWORD dwLines = pRead->bTree ? ARCTREE_Write(&pRead->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
-                                 : LIST_WriteFlat(pWalk, pRead);
+    DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
+                                    : LIST_WriteFlat(pWalk, pArchive);
     pWriter->pfnLeave(pWriter->pCtx);
     LIST_PostCount(pWalk, (LONG)dwLines);
-    LIST_FreeRead(pRead);
-    return 1;
-}
-
-void LIST_FreeArchives(LISTARCHIVES *pArchives)
-{
-    if (!pArchives)
-        return;
-    for (ARCREAD *pRead : pArchives->aRead)
-        LIST_FreeRead(pRead);
-    delete pArchives;
+    LIST_FreeGathered(pArchive);
 }

@@ -15,17 +15,19 @@ void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::w
 // that have no library, since a library serves one thread at a time. Read
 // once for the run, before the readers start.
 int  LIST_AheadArcMask(const LISTOPTIONS *pOptions);
+// 1 when pszName is an archive of one of those types.
+int  LIST_IsAheadArchive(const LISTWALK *pWalk, const WCHAR *pszName, DWORD cchName);
 
-// The archives of one directory read on a reader thread, by the index of
-// their entries in hFind's order of delivery.
-typedef struct LISTARCHIVES LISTARCHIVES;
+// One archive's entries gathered on a reader thread, to be listed by the walk.
+typedef struct LISTARCHIVE LISTARCHIVE;
 
-// Gathers the entries of every archive that hFind (the directory sOpenDir,
-// shown as sShowDir) holds among the types of iAheadArcMask; null when there
-// are none, or no memory. *pdwWeight: the entries held.
-LISTARCHIVES *LIST_ReadArchivesAhead(const LISTWALK *pWalk, const std::wstring &sShowDir,
-                                     const std::wstring &sOpenDir, HANDLE hFind, DWORD dwCount, DWORD *pdwWeight);
-// Lists the archive gathered for the entry at dwIndex as LIST_Archive would,
-// and releases it: 1, or 0 when none was (the walk lists it with LIST_Archive).
-int  LIST_WriteArchiveAhead(const LISTWALK *pWalk, LISTARCHIVES *pArchives, DWORD dwIndex, int iStep);
-void LIST_FreeArchives(LISTARCHIVES *pArchives);
+// Gathers every entry of the archive sOpenPath (its long path; sPath as the
+// listing shows it) by the program's own reader, in the form the run lists;
+// null when the run is aborted meanwhile or memory runs out. *pdwWeight: the
+// entries held.
+LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath,
+                                DWORD *pdwWeight);
+// Lists what was gathered as LIST_Archive would list the archive, and
+// releases it.
+void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep);
+void LIST_FreeGathered(LISTARCHIVE *pArchive);

@@ -7,24 +7,28 @@
 
 enum { RA_QUEUED, RA_READING, RA_DONE };
 
-// A directory known to the pool: queued, being read, or read and not taken.
+// A directory or an archive known to the pool: queued, being read, or read
+// and not taken.
 typedef struct RAJOB {
     int          iState;
+    int          bArchive;
     std::wstring sOrder;   // its place in walk order (see RA_ChildOrder)
-    HANDLE       hFind;    // what the read gave, once done
+    HANDLE       hFind;    // what a directory's read gave, once done
     FDXENTRY     First;
     DWORD        dwCount;
     DWORD        dwDirCount;
     DWORD        dwError;
-    RAEXTRA      Extra;    // what the reader prepared besides
+    void        *pvArchive;   // what an archive's gathering gave, once done
+    DWORD        dwWeight;    // entries it holds
 } RAJOB;
 
-typedef std::map<std::wstring, RAJOB> RAJOBS;   // by the directory's long path with its backslash
+// By the long path: a directory's with its backslash, an archive's without.
+typedef std::map<std::wstring, RAJOB> RAJOBS;
 typedef std::map<std::wstring, std::wstring> RAQUEUE;   // queued paths by their place in walk order
 
 struct RAPOOL {
     PFN_RA_READ         pfnRead;
-    PFN_RA_FREE         pfnFree;
+    RAARCHIVES          Archives;     // null functions: no archives read ahead
     const void         *pCtx;
     DWORD               dwBudget;
     int                 iMaxLevel;    // directories at this level or deeper are not entered; 0: no limit
@@ -68,22 +72,35 @@ static std::wstring RA_ChildOrder(const std::wstring &sParentOrder, DWORD dwInde
     return sParentOrder + (WCHAR)(dwIndex >> 16) + (WCHAR)(dwIndex & 0xFFFF);
 }
 
-// Under the lock. A subdirectory that cannot be queued for want of memory is
-// read by the walk when it gets there.
+// A file of the directory whose place is sOrder that readers gather ahead.
+static int RA_IsGathered(const RAPOOL *pPool, const FDXENTRY *pEntry, const std::wstring &sOrder)
+{
+    if (!pPool->Archives.pfnIsArchive || FILE_IsDirectory(pEntry))
+        return 0;
+    // A directory's place has a step for it and each one above it: the level of its entries.
+    return pPool->Archives.pfnIsArchive(pPool->pCtx, pEntry, (int)(sOrder.size() / 2));
+}
+
+// Under the lock. A subdirectory or archive that cannot be queued for want
+// of memory is read by the walk when it gets there.
 static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
                                    HANDLE hFind, DWORD dwCount)
 {
     try {
         FDXENTRY entry;
         for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
-            if (!RA_IsEntered(&entry))
+            int bArchive = RA_IsGathered(pPool, &entry, sOrder);
+            if (!bArchive && !RA_IsEntered(&entry))
                 continue;
-            std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName) + L'\\';
+            std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName);
+            if (!bArchive)
+                sKey += L'\\';
             RAJOB job = {};
             job.iState = RA_QUEUED;
+            job.bArchive = bArchive;
             job.sOrder = RA_ChildOrder(sOrder, i);
             // The root's place is one step long and its entries are level 1.
-            if (pPool->iMaxLevel && (int)(job.sOrder.size() / 2) - 1 >= pPool->iMaxLevel)
+            if (!bArchive && pPool->iMaxLevel && (int)(job.sOrder.size() / 2) - 1 >= pPool->iMaxLevel)
                 continue;
             std::pair<RAJOBS::iterator, bool> added = pPool->mJob.emplace(sKey, job);
             if (added.second)
@@ -114,17 +131,40 @@ static RAJOBS::iterator RA_NextJob(RAPOOL *pPool)
     }
 }
 
+// Gathers one archive outside the lock and hands it over under it.
+static void RA_GatherJob(RAPOOL *pPool, RAJOBS::iterator it)
+{
+    RAJOB job = {};
+    job.bArchive = 1;
+    job.sOrder.swap(it->second.sOrder);
+    job.hFind = INVALID_HANDLE_VALUE;
+    LeaveCriticalSection(&pPool->cs);
+    try {
+        job.pvArchive = pPool->Archives.pfnGather(pPool->pCtx, it->first, &job.dwWeight);
+    } catch (const std::bad_alloc &) {
+        job.pvArchive = NULL;
+    }
+    if (!job.pvArchive)
+        job.dwWeight = 0;
+    EnterCriticalSection(&pPool->cs);
+    pPool->dwHeld += job.dwWeight;
+    job.iState = RA_DONE;
+    it->second = std::move(job);
+    WakeAllConditionVariable(&pPool->cvDone);
+}
+
 // Reads one directory outside the lock and hands it over under it.
 static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 {
+    if (it->second.bArchive) {
+        RA_GatherJob(pPool, it);
+        return;
+    }
     RAJOB job = {};
     job.sOrder.swap(it->second.sOrder);
     LeaveCriticalSection(&pPool->cs);
     try {
-        // A directory's place has a step for it and each one above it: the
-        // level of its entries.
-        job.hFind = pPool->pfnRead(pPool->pCtx, it->first + L"*.*", (int)(job.sOrder.size() / 2), &job.First,
-                                   &job.dwCount, &job.dwDirCount, &job.Extra);
+        job.hFind = pPool->pfnRead(pPool->pCtx, it->first + L"*.*", &job.First, &job.dwCount, &job.dwDirCount);
         job.dwError = GetLastError();
     } catch (const std::bad_alloc &) {
         job.hFind = INVALID_HANDLE_VALUE;
@@ -133,7 +173,7 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
     EnterCriticalSection(&pPool->cs);
     if (job.hFind != INVALID_HANDLE_VALUE) {
         RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount);
-        pPool->dwHeld += job.dwCount + job.Extra.dwWeight;
+        pPool->dwHeld += job.dwCount;
     }
     job.iState = RA_DONE;
     it->second = std::move(job);
@@ -166,8 +206,8 @@ static void RA_StartReaders(RAPOOL *pPool, int iReaders)
     }
 }
 
-RAPOOL *RA_Start(PFN_RA_READ pfnRead, PFN_RA_FREE pfnFree, const void *pCtx, int iThreads, DWORD dwBudget,
-                 int iMaxLevel, volatile LONG *plAbort)
+RAPOOL *RA_Start(PFN_RA_READ pfnRead, const RAARCHIVES *pArchives, const void *pCtx, int iThreads,
+                 DWORD dwBudget, int iMaxLevel, volatile LONG *plAbort)
 {
     if (iThreads < 2)
         return NULL;
@@ -175,7 +215,8 @@ RAPOOL *RA_Start(PFN_RA_READ pfnRead, PFN_RA_FREE pfnFree, const void *pCtx, int
     if (!pPool)
         return NULL;
     pPool->pfnRead = pfnRead;
-    pPool->pfnFree = pfnFree;
+    if (pArchives)
+        pPool->Archives = *pArchives;
     pPool->pCtx = pCtx;
     pPool->dwBudget = dwBudget ? dwBudget : RA_DEFAULT_BUDGET;
     pPool->iMaxLevel = iMaxLevel;
@@ -192,15 +233,13 @@ RAPOOL *RA_Start(PFN_RA_READ pfnRead, PFN_RA_FREE pfnFree, const void *pCtx, int
 }
 
 // Under the lock: the results of a job read ahead, which leaves the pool.
-static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount,
-                      void **ppvExtra)
+static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
 {
     RAJOB job = std::move(it->second);
     pPool->mJob.erase(it);
     pPool->sWalkOrder.swap(job.sOrder);
-    *ppvExtra = job.Extra.pv;
     if (job.hFind != INVALID_HANDLE_VALUE) {
-        pPool->dwHeld -= job.dwCount + job.Extra.dwWeight;
+        pPool->dwHeld -= job.dwCount;
         WakeAllConditionVariable(&pPool->cvWork);
         *pEntry = job.First;
         *pdwCount = job.dwCount;
@@ -210,16 +249,14 @@ static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWOR
     return job.hFind;
 }
 
-HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount,
-               void **ppvExtra)
+HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
 {
-    *ppvExtra = NULL;
     EnterCriticalSection(&pPool->cs);
     RAJOBS::iterator it = pPool->mJob.find(sOpenDir);
     while (it != pPool->mJob.end() && it->second.iState == RA_READING)
         SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
     if (it != pPool->mJob.end() && it->second.iState == RA_DONE) {
-        HANDLE hFind = RA_Take(pPool, it, pEntry, pdwCount, pdwDirCount, ppvExtra);
+        HANDLE hFind = RA_Take(pPool, it, pEntry, pdwCount, pdwDirCount);
         DWORD dwError = GetLastError();
         LeaveCriticalSection(&pPool->cs);
         SetLastError(dwError);
@@ -238,8 +275,7 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
     if (!bQueued)
         pPool->sWalkOrder += L"\xFFFF\xFFFF";
     const std::wstring sOrder = pPool->sWalkOrder;
-    HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", (int)(sOrder.size() / 2), pEntry, pdwCount,
-                                  pdwDirCount, NULL);
+    HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", pEntry, pdwCount, pdwDirCount);
     DWORD dwError = GetLastError();
     if (hFind != INVALID_HANDLE_VALUE) {
         EnterCriticalSection(&pPool->cs);
@@ -248,6 +284,27 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
     }
     SetLastError(dwError);
     return hFind;
+}
+
+int RA_TakeArchive(RAPOOL *pPool, const std::wstring &sOpenPath, void **ppv)
+{
+    *ppv = NULL;
+    EnterCriticalSection(&pPool->cs);
+    RAJOBS::iterator it = pPool->mJob.find(sOpenPath);
+    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
+        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    int bGathered = it != pPool->mJob.end() && it->second.iState == RA_DONE;
+    if (bGathered) {
+        *ppv = it->second.pvArchive;
+        pPool->dwHeld -= it->second.dwWeight;
+        WakeAllConditionVariable(&pPool->cvWork);
+    } else if (it != pPool->mJob.end()) {
+        pPool->mQueue.erase(it->second.sOrder);
+    }
+    if (it != pPool->mJob.end())
+        pPool->mJob.erase(it);
+    LeaveCriticalSection(&pPool->cs);
+    return bGathered;
 }
 
 void RA_Stop(RAPOOL *pPool)
@@ -263,10 +320,10 @@ void RA_Stop(RAPOOL *pPool)
     for (RAJOBS::value_type &job : pPool->mJob) {
         if (job.second.iState != RA_DONE)
             continue;
-        if (job.second.hFind != INVALID_HANDLE_VALUE)
+        if (job.second.bArchive && job.second.pvArchive)
+            pPool->Archives.pfnFree(pPool->pCtx, job.second.pvArchive);
+        else if (!job.second.bArchive && job.second.hFind != INVALID_HANDLE_VALUE)
             FDX_FindClose(job.second.hFind);
-        if (job.second.Extra.pv)
-            pPool->pfnFree(pPool->pCtx, job.second.Extra.pv);
     }
     DeleteCriticalSection(&pPool->cs);
     delete pPool;

@@ -12,10 +12,9 @@ static const WCHAR szAllNames[] = L"*.*";
 // Where a directory's entries are found and how they are shown: the full path
 // as the listing writes it, and the long-path form by which it is opened.
 typedef struct LISTDIR {
-    std::wstring  sShow;      // with its backslash
-    std::wstring  sOpen;      // with its backslash
-    int           iLevel;     // the level of its entries: 1 for the root's own
-    LISTARCHIVES *pArchives;  // its archives read ahead; null: none
+    std::wstring sShow;   // with its backslash
+    std::wstring sOpen;   // with its backslash
+    int          iLevel;  // the level of its entries: 1 for the root's own
 } LISTDIR;
 
 static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
@@ -124,17 +123,12 @@ static HANDLE LIST_ReadEntries(const LISTWALK *pWalk, const std::wstring &sPatte
 }
 
 // A directory's entries (sOpenDir ends in a backslash): from the readers
-// ahead when they run, with the archives they read, or read here otherwise.
+// ahead when they run, read here otherwise.
 static HANDLE LIST_Find(const LISTWALK *pWalk, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount,
-                        DWORD *pdwDirCount, LISTARCHIVES **ppArchives)
+                        DWORD *pdwDirCount)
 {
-    *ppArchives = NULL;
-    if (pWalk->pAhead) {
-        void *pvArchives = NULL;
-        HANDLE hFind = RA_Read(pWalk->pAhead, sOpenDir, pEntry, pdwCount, pdwDirCount, &pvArchives);
-        *ppArchives = (LISTARCHIVES *)pvArchives;
-        return hFind;
-    }
+    if (pWalk->pAhead)
+        return RA_Read(pWalk->pAhead, sOpenDir, pEntry, pdwCount, pdwDirCount);
     return LIST_ReadEntries(pWalk, sOpenDir + szAllNames, pEntry, pdwCount, pdwDirCount);
 }
 
@@ -146,9 +140,7 @@ static ULONGLONG LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
     const std::wstring sOpenDir = FILE_DirectoryPrefix(sOpenPath);
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
-    LISTARCHIVES *pArchives;
-    HANDLE hFind = LIST_Find(pWalk, sOpenDir, &entry, &dwCount, &dwDirCount, &pArchives);
-    LIST_FreeArchives(pArchives);
+    HANDLE hFind = LIST_Find(pWalk, sOpenDir, &entry, &dwCount, &dwDirCount);
     if (hFind == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
             LIST_StopOutOfMemory(pWalk);
@@ -215,8 +207,17 @@ static ULONGLONG LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
     return qwTotal;
 }
 
-static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, DWORD dwIndex, int bLast,
-                                 const LISTDIR *pDir)
+// An archive's entries below its line: as a reader gathered them, or read now.
+static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, const std::wstring &sOpen, int iStep)
+{
+    void *pv = NULL;
+    if (pWalk->iAheadArcMask && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
+        LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
+    else
+        LIST_Archive(pWalk, sShow, sOpen, iStep);
+}
+
+static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->FileView)
@@ -236,8 +237,8 @@ static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, D
         line.pszVersion = asValue[VER_FILEVERSION].c_str();
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
-    if (pOpt->ArchiveMask && !LIST_WriteArchiveAhead(pWalk, pDir->pArchives, dwIndex, LIST_StepBelow(bLast)))
-        LIST_Archive(pWalk, pDir->sShow + pEntry->pszName, pDir->sOpen + pEntry->pszName, LIST_StepBelow(bLast));
+    if (pOpt->ArchiveMask)
+        LIST_ArchiveEntry(pWalk, pDir->sShow + pEntry->pszName, pDir->sOpen + pEntry->pszName, LIST_StepBelow(bLast));
     return pEntry->qwFileSize;
 }
 
@@ -248,50 +249,50 @@ static void LIST_StopOutOfMemory(const LISTWALK *pWalk)
     InterlockedExchange(&pWalk->pRun->bAbort, 1);
 }
 
-// One entry of the directory being listed (the dwIndex-th it delivers); the
-// size of the files it holds or is.
-static ULONGLONG LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, DWORD dwIndex, int bLast,
-                            const LISTDIR *pDir)
+// One entry of the directory being listed; the size of the files it holds
+// or is.
+static ULONGLONG LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (pWalk->pRun->bAbort)
         return 0;
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
-    return LIST_FileEntry(pWalk, pEntry, dwIndex, bLast, pDir);
+    return LIST_FileEntry(pWalk, pEntry, bLast, pDir);
 }
 
-// How a directory below the root that the readers ahead read is shown: the
-// root as listed, then the same names. 0 for a directory found another way.
-static int LIST_ShowDirectory(const LISTWALK *pWalk, const std::wstring &sOpenDir, std::wstring *psShowDir)
+// LIST_ReadEntries as the readers ahead call it; it reads only the run's options.
+static HANDLE LIST_ReadAhead(const void *pCtx, const std::wstring &sPattern, FDXENTRY *pEntry,
+                             DWORD *pdwCount, DWORD *pdwDirCount)
 {
-    if (pWalk->sOpenRoot.empty() || sOpenDir.compare(0, pWalk->sOpenRoot.size(), pWalk->sOpenRoot) != 0)
-        return 0;
-    *psShowDir = pWalk->sShowRoot + sOpenDir.substr(pWalk->sOpenRoot.size());
-    return 1;
+    return LIST_ReadEntries((const LISTWALK *)pCtx, sPattern, pEntry, pdwCount, pdwDirCount);
 }
 
-// LIST_ReadEntries as the readers ahead call it, which then read the
-// directory's archives too where the walk will list them; it reads only the
-// run's options.
-static HANDLE LIST_ReadAhead(const void *pCtx, const std::wstring &sPattern, int iLevel, FDXENTRY *pEntry,
-                             DWORD *pdwCount, DWORD *pdwDirCount, RAEXTRA *pExtra)
+// The archives that readers gather ahead: those the walk will list (files
+// shown, within the depth limit) of the types LIST_AheadArcMask gave.
+static int LIST_IsArchiveAhead(const void *pCtx, const FDXENTRY *pEntry, int iLevel)
 {
     const LISTWALK *pWalk = (const LISTWALK *)pCtx;
-    HANDLE hFind = LIST_ReadEntries(pWalk, sPattern, pEntry, pdwCount, pdwDirCount);
     int iDepth = pWalk->pRun->Extra.iDepth;
-    if (hFind == INVALID_HANDLE_VALUE || !pExtra || !pWalk->iAheadArcMask || !pWalk->pOptions->FileView ||
-        (iDepth > 0 && iLevel > iDepth))
-        return hFind;
-    const std::wstring sOpenDir = FILE_DirectoryPrefix(sPattern.substr(0, sPattern.size() - lstrlenW(szAllNames)));
-    std::wstring sShowDir;
-    if (LIST_ShowDirectory(pWalk, sOpenDir, &sShowDir))
-        pExtra->pv = LIST_ReadArchivesAhead(pWalk, sShowDir, sOpenDir, hFind, *pdwCount, &pExtra->dwWeight);
-    return hFind;
+    if (!pWalk->pOptions->FileView || (iDepth > 0 && iLevel > iDepth))
+        return 0;
+    return LIST_IsAheadArchive(pWalk, pEntry->pszName, pEntry->cchName);
+}
+
+// An archive below the root is shown as the root as listed, then the same
+// names; one found another way is left to the walk.
+static void *LIST_GatherAhead(const void *pCtx, const std::wstring &sOpenPath, DWORD *pdwWeight)
+{
+    const LISTWALK *pWalk = (const LISTWALK *)pCtx;
+    *pdwWeight = 0;
+    if (sOpenPath.compare(0, pWalk->sOpenRoot.size(), pWalk->sOpenRoot) != 0)
+        return NULL;
+    std::wstring sShow = pWalk->sShowRoot + sOpenPath.substr(pWalk->sOpenRoot.size());
+    return LIST_GatherArchive(pWalk, sShow, sOpenPath, pdwWeight);
 }
 
 static void LIST_FreeAhead(const void *, void *pv)
 {
-    LIST_FreeArchives((LISTARCHIVES *)pv);
+    LIST_FreeGathered((LISTARCHIVE *)pv);
 }
 
 // Lists the entries that hFind holds, below the line written last (iStep);
@@ -306,13 +307,12 @@ static ULONGLONG LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     LIST_PostCount(pWalk, n);
     pWriter->pfnEnter(pWriter->pCtx, iStep, &pDir->sShow);
     int bLast = 0;
-    DWORD dwIndex = 0;
     do {
         if (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
             bLast = 1;
-        qwTotal += LIST_Entry(pWalk, pEntry, dwIndex++, bLast, pDir);
+        qwTotal += LIST_Entry(pWalk, pEntry, bLast, pDir);
     } while (FDX_FindNext(hFind, pEntry));
     pWriter->pfnLeave(pWriter->pCtx);
     FDX_FindClose(hFind);
@@ -341,7 +341,6 @@ static ULONGLONG LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &
         dir.sShow = FILE_DirectoryPrefix(FILE_CurrentDirectory());
         dir.sOpen = FILE_LongPath(dir.sShow);
         dir.iLevel = iLevel;
-        dir.pArchives = NULL;
         qwTotal = LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
     }
     SetCurrentDirectoryW(sPrevious.c_str());
@@ -370,13 +369,9 @@ static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     dir.iLevel = iLevel;
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = LIST_Find(pWalk, dir.sOpen, &entry, &dwCount, &dwDirCount, &dir.pArchives);
-    if (hFind != INVALID_HANDLE_VALUE) {
-        ULONGLONG qwTotal = LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
-        LIST_FreeArchives(dir.pArchives);
-        return qwTotal;
-    }
-    LIST_FreeArchives(dir.pArchives);
+    HANDLE hFind = LIST_Find(pWalk, dir.sOpen, &entry, &dwCount, &dwDirCount);
+    if (hFind != INVALID_HANDLE_VALUE)
+        return LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
     if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
         LIST_StopOutOfMemory(pWalk);
         return 0;
@@ -444,13 +439,14 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     // Totals read below the depth limit too, through the same readers.
     int iMaxLevel = pRun->Extra.bTotals ? 0 : pRun->Extra.iDepth;
     walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options) : 0;
+    const RAARCHIVES archives = { LIST_IsArchiveAhead, LIST_GatherAhead, LIST_FreeAhead };
     walk.pAhead = NULL;
     try {
         std::wstring sOpenRoot = FILE_LongPath(sRootPath);
         walk.sShowRoot = FILE_DirectoryPrefix(sRootPath);
         walk.sOpenRoot = FILE_DirectoryPrefix(sOpenRoot);
-        walk.pAhead = RA_Start(LIST_ReadAhead, LIST_FreeAhead, &walk, iThreads, pRun->dwAheadBudget, iMaxLevel,
-                               &pRun->bAbort);
+        walk.pAhead = RA_Start(LIST_ReadAhead, walk.iAheadArcMask ? &archives : NULL, &walk, iThreads,
+                               pRun->dwAheadBudget, iMaxLevel, &pRun->bAbort);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
         if (options.DirView)
             walk.pWriter->pfnRoot(walk.pWriter->pCtx, pRun->sPath);

@@ -39,8 +39,8 @@ typedef struct LISTWALK {
     TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
     RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone
     std::wstring       sShowRoot;     // the root as listed and as opened, each with its backslash:
-    std::wstring       sOpenRoot;     // what a directory read ahead is shown as
-    int                iAheadArcMask; // the archive types that readers ahead list (bits as ArchiveMask)
+    std::wstring       sOpenRoot;     // what an archive read ahead is shown as
+    int                iAheadArcMask; // the archive types that readers ahead gather (bits as ArchiveMask)
 } LISTWALK;
 
 // Posts a count delta to the run's count window, if it has one: at once, or

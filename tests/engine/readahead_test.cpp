@@ -91,7 +91,10 @@ protected:
         T_MakeTree(sRoot, { "a.c", "z.txt", "x\\", "x\\x1.c", "x\\y\\", "x\\y\\deep.zip", "x\\y\\z\\",
                                       "empty\\", "m\\", "m\\b.zip", "m\\bad.lzh", "m\\n\\", "m\\n\\o.h",
                                       "表\\", "表\\ソ.c" });
-        // Archives in many directories, so that readers gather them ahead.
+        // Archives in many directories and in the root, which the walk reads
+        // itself, so that readers gather them ahead.
+        for (int i = 0; i < 6; i++)
+            T_WriteTinyZip(sRoot + "\\r" + std::to_string(i) + ".zip");
         for (int i = 0; i < 12; i++) {
             T_MakeTree(sRoot + "\\p" + std::to_string(i), { "q\\", "q\\r.c", "s.txt" });
             T_WriteTinyZip(sRoot + "\\p" + std::to_string(i) + (i % 2 ? "\\q\\t.zip" : "\\t.zip"));

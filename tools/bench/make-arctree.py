@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""make-arctree.py DIR: a tree of many small archives, for reading archives ahead.
+"""make-arctree.py DIR [one]: a tree of many small archives, for reading archives ahead.
 
 100 directories, each holding three ZIP archives of 300 entries, a .tar.gz of
-300 entries and 20 plain files (120,000 archive entries in all). The same DIR
-always gets the same tree."""
+300 entries and 20 plain files (120,000 archive entries in all); with "one",
+the same files all in DIR itself, named apart by their directory's number.
+The same DIR always gets the same tree."""
 import io
 import os
 import random
@@ -35,14 +36,16 @@ def write_tar(path, rng):
 
 def main():
     rng = random.Random(2008)
+    one = len(sys.argv) > 2 and sys.argv[2] == "one"
     for d in range(DIRS):
-        directory = os.path.join(sys.argv[1], "D%03d" % d)
+        directory = sys.argv[1] if one else os.path.join(sys.argv[1], "D%03d" % d)
+        prefix = "D%03d-" % d if one else ""
         os.makedirs(directory, exist_ok=True)
         for z in range(ZIPS):
-            write_zip(os.path.join(directory, "a%d.zip" % z), rng)
-        write_tar(os.path.join(directory, "t.tar.gz"), rng)
+            write_zip(os.path.join(directory, "%sa%d.zip" % (prefix, z)), rng)
+        write_tar(os.path.join(directory, "%st.tar.gz" % prefix), rng)
         for f in range(PLAIN):
-            open(os.path.join(directory, "plain%02d.txt" % f), "w").close()
+            open(os.path.join(directory, "%splain%02d.txt" % (prefix, f)), "w").close()
 
 
 if __name__ == "__main__":
