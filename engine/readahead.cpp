@@ -72,24 +72,38 @@ static std::wstring RA_ChildOrder(const std::wstring &sParentOrder, DWORD dwInde
     return sParentOrder + (WCHAR)(dwIndex >> 16) + (WCHAR)(dwIndex & 0xFFFF);
 }
 
-// A file of the directory whose place is sOrder that readers gather ahead.
-static int RA_IsGathered(const RAPOOL *pPool, const FDXENTRY *pEntry, const std::wstring &sOrder)
+// Which of a directory's entries (the directory whose place is sOrder) are
+// archives that readers gather ahead: asked outside the lock, as it looks at
+// every file's name. Empty when none are, or for want of memory.
+static std::vector<char> RA_FindArchives(const RAPOOL *pPool, HANDLE hFind, DWORD dwCount, const std::wstring &sOrder)
 {
-    if (!pPool->Archives.pfnIsArchive || FILE_IsDirectory(pEntry))
-        return 0;
-    // A directory's place has a step for it and each one above it: the level of its entries.
-    return pPool->Archives.pfnIsArchive(pPool->pCtx, pEntry, (int)(sOrder.size() / 2));
+    std::vector<char> abArchive;
+    if (!pPool->Archives.pfnIsArchive)
+        return abArchive;
+    try {
+        FDXENTRY entry;
+        for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
+            // A directory's place has a step for it and each one above it: the level of its entries.
+            if (FILE_IsDirectory(&entry) || !pPool->Archives.pfnIsArchive(pPool->pCtx, &entry, (int)(sOrder.size() / 2)))
+                continue;
+            abArchive.resize(dwCount);
+            abArchive[i] = 1;
+        }
+    } catch (const std::bad_alloc &) {
+        abArchive.clear();
+    }
+    return abArchive;
 }
 
 // Under the lock. A subdirectory or archive that cannot be queued for want
 // of memory is read by the walk when it gets there.
 static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
-                                   HANDLE hFind, DWORD dwCount)
+                                   HANDLE hFind, DWORD dwCount, const std::vector<char> &abArchive)
 {
     try {
         FDXENTRY entry;
         for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
-            int bArchive = RA_IsGathered(pPool, &entry, sOrder);
+            int bArchive = i < abArchive.size() && abArchive[i];
             if (!bArchive && !RA_IsEntered(&entry))
                 continue;
             std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName);
@@ -170,9 +184,12 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
         job.hFind = INVALID_HANDLE_VALUE;
         job.dwError = ERROR_NOT_ENOUGH_MEMORY;
     }
+    std::vector<char> abArchive;
+    if (job.hFind != INVALID_HANDLE_VALUE)
+        abArchive = RA_FindArchives(pPool, job.hFind, job.dwCount, job.sOrder);
     EnterCriticalSection(&pPool->cs);
     if (job.hFind != INVALID_HANDLE_VALUE) {
-        RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount);
+        RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount, abArchive);
         pPool->dwHeld += job.dwCount;
     }
     job.iState = RA_DONE;
@@ -278,8 +295,9 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
     HANDLE hFind = pPool->pfnRead(pPool->pCtx, sOpenDir + L"*.*", pEntry, pdwCount, pdwDirCount);
     DWORD dwError = GetLastError();
     if (hFind != INVALID_HANDLE_VALUE) {
+        std::vector<char> abArchive = RA_FindArchives(pPool, hFind, *pdwCount, sOrder);
         EnterCriticalSection(&pPool->cs);
-        RA_QueueSubdirectories(pPool, sOpenDir, sOrder, hFind, *pdwCount);
+        RA_QueueSubdirectories(pPool, sOpenDir, sOrder, hFind, *pdwCount, abArchive);
         LeaveCriticalSection(&pPool->cs);
     }
     SetLastError(dwError);

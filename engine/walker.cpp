@@ -207,11 +207,16 @@ static ULONGLONG LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
     return qwTotal;
 }
 
-// An archive's entries below its line: as a reader gathered them, or read now.
+// An archive's entries below its line: as a reader gathered them, or read
+// now. A file of no enabled archive type has none.
 static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, const std::wstring &sOpen, int iStep)
 {
+    int iArcType = LIST_EnabledArcType(pWalk, sShow);
+    if (!iArcType)
+        return;
     void *pv = NULL;
-    if (pWalk->iAheadArcMask && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
+    if ((pWalk->iAheadArcMask & (1 << (iArcType - 1))) && pWalk->pAhead &&
+        RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
         LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
     else
         LIST_Archive(pWalk, sShow, sOpen, iStep);
