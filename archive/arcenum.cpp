@@ -38,10 +38,13 @@ static int ARCENUM_IsDeviceName(const std::string &sPath)
            sBase[3] >= '1' && sBase[3] <= '9';
 }
 
-int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
+// Binds a reader of the type with pfnLoad (ARCDLL_Load or ARCDLL_LoadBuiltin)
+// and opens the archive with it.
+static int ARCENUM_BindAndOpen(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+                               int (*pfnLoad)(int, ARCBINDING *))
 {
     ZeroMemory(pEnum, sizeof(*pEnum));
-    if (!ARCDLL_Load(iArcType, &pEnum->Bind))
+    if (!pfnLoad(iArcType, &pEnum->Bind))
         return 0;
     pEnum->iArcType = iArcType;
     std::string sCp932;
@@ -59,16 +62,14 @@ int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const 
     return 1;
 }
 
+int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
+{
+    return ARCENUM_BindAndOpen(pEnum, iArcType, sPath, sOpenPath, ARCDLL_Load);
+}
+
 int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
 {
-    ZeroMemory(pEnum, sizeof(*pEnum));
-    if (!ARCDLL_LoadBuiltin(iArcType, &pEnum->Bind))
-        return 0;
-    pEnum->iArcType = iArcType;
-    std::string sCp932;
-    ARCENUM_Cp932Path(sPath, &sCp932);
-    pEnum->hArc = BUILTIN_OpenWide(iArcType, sOpenPath.c_str(), sCp932.c_str());
-    return 1;
+    return ARCENUM_BindAndOpen(pEnum, iArcType, sPath, sOpenPath, ARCDLL_LoadBuiltin);
 }
 
 int ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry)
