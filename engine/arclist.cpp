@@ -95,12 +95,6 @@ int LIST_AheadArcMask(const LISTOPTIONS *pOptions)
     return iMask;
 }
 
-int LIST_IsAheadArchive(const LISTWALK *pWalk, const WCHAR *pszName, DWORD cchName)
-{
-    int iArcType = LIST_EnabledArcType(pWalk, std::wstring(pszName, cchName));
-    return iArcType && (pWalk->iAheadArcMask & (1 << (iArcType - 1)));
-}
-
 // A flat entry gathered; its path sits in the archive's pool.
 typedef struct ARCFLATENTRY {
     size_t    iPath;

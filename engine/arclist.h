@@ -15,8 +15,6 @@ void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::w
 // that have no library, since a library serves one thread at a time. Read
 // once for the run, before the readers start.
 int  LIST_AheadArcMask(const LISTOPTIONS *pOptions);
-// 1 when pszName is an archive of one of those types.
-int  LIST_IsAheadArchive(const LISTWALK *pWalk, const WCHAR *pszName, DWORD cchName);
 
 // One archive's entries gathered on a reader thread, to be listed by the walk.
 typedef struct LISTARCHIVE LISTARCHIVE;

@@ -86,7 +86,8 @@ static std::vector<char> RA_FindArchives(const RAPOOL *pPool, HANDLE hFind, DWOR
             // A directory's place has a step for it and each one above it: the level of its entries.
             if (FILE_IsDirectory(&entry) || !pPool->Archives.pfnIsArchive(pPool->pCtx, &entry, (int)(sOrder.size() / 2)))
                 continue;
-            abArchive.resize(dwCount);
+            if (abArchive.empty())
+                abArchive.resize(dwCount);
             abArchive[i] = 1;
         }
     } catch (const std::bad_alloc &) {
@@ -95,9 +96,10 @@ static std::vector<char> RA_FindArchives(const RAPOOL *pPool, HANDLE hFind, DWOR
     return abArchive;
 }
 
-// Under the lock. A subdirectory or archive that cannot be queued for want
-// of memory is read by the walk when it gets there.
-static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
+// Under the lock: queues the subdirectories that hFind holds and the archives
+// abArchive marks. One that cannot be queued for want of memory is read by
+// the walk when it gets there.
+static void RA_QueueFound(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
                                    HANDLE hFind, DWORD dwCount, const std::vector<char> &abArchive)
 {
     try {
@@ -125,7 +127,7 @@ static void RA_QueueSubdirectories(RAPOOL *pPool, const std::wstring &sDir, cons
     WakeAllConditionVariable(&pPool->cvWork);
 }
 
-// Under the lock: the next queued directory to read, marked as being read;
+// Under the lock: the next queued directory or archive, marked as being read;
 // null once the pool stops or the run is aborted.
 static RAJOBS::iterator RA_NextJob(RAPOOL *pPool)
 {
@@ -170,10 +172,6 @@ static void RA_GatherJob(RAPOOL *pPool, RAJOBS::iterator it)
 // Reads one directory outside the lock and hands it over under it.
 static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 {
-    if (it->second.bArchive) {
-        RA_GatherJob(pPool, it);
-        return;
-    }
     RAJOB job = {};
     job.sOrder.swap(it->second.sOrder);
     LeaveCriticalSection(&pPool->cs);
@@ -189,7 +187,7 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
         abArchive = RA_FindArchives(pPool, job.hFind, job.dwCount, job.sOrder);
     EnterCriticalSection(&pPool->cs);
     if (job.hFind != INVALID_HANDLE_VALUE) {
-        RA_QueueSubdirectories(pPool, it->first, job.sOrder, job.hFind, job.dwCount, abArchive);
+        RA_QueueFound(pPool, it->first, job.sOrder, job.hFind, job.dwCount, abArchive);
         pPool->dwHeld += job.dwCount;
     }
     job.iState = RA_DONE;
@@ -201,8 +199,12 @@ static DWORD WINAPI RA_ReaderProc(LPVOID pParam)
 {
     RAPOOL *pPool = (RAPOOL *)pParam;
     EnterCriticalSection(&pPool->cs);
-    for (RAJOBS::iterator it = RA_NextJob(pPool); it != pPool->mJob.end(); it = RA_NextJob(pPool))
-        RA_ReadJob(pPool, it);
+    for (RAJOBS::iterator it = RA_NextJob(pPool); it != pPool->mJob.end(); it = RA_NextJob(pPool)) {
+        if (it->second.bArchive)
+            RA_GatherJob(pPool, it);
+        else
+            RA_ReadJob(pPool, it);
+    }
     LeaveCriticalSection(&pPool->cs);
     return 0;
 }
@@ -297,7 +299,7 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
     if (hFind != INVALID_HANDLE_VALUE) {
         std::vector<char> abArchive = RA_FindArchives(pPool, hFind, *pdwCount, sOrder);
         EnterCriticalSection(&pPool->cs);
-        RA_QueueSubdirectories(pPool, sOpenDir, sOrder, hFind, *pdwCount, abArchive);
+        RA_QueueFound(pPool, sOpenDir, sOrder, hFind, *pdwCount, abArchive);
         LeaveCriticalSection(&pPool->cs);
     }
     SetLastError(dwError);

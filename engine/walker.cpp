@@ -207,6 +207,12 @@ static ULONGLONG LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
     return qwTotal;
 }
 
+// 1 when readers gather archives of the type (an enabled one, or 0) ahead.
+static int LIST_IsGatheredType(const LISTWALK *pWalk, int iArcType)
+{
+    return iArcType && (pWalk->iAheadArcMask & (1 << (iArcType - 1)));
+}
+
 // An archive's entries below its line: as a reader gathered them, or read
 // now. A file of no enabled archive type has none.
 static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, const std::wstring &sOpen, int iStep)
@@ -215,8 +221,7 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
     if (!iArcType)
         return;
     void *pv = NULL;
-    if ((pWalk->iAheadArcMask & (1 << (iArcType - 1))) && pWalk->pAhead &&
-        RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
+    if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
         LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
     else
         LIST_Archive(pWalk, sShow, sOpen, iStep);
@@ -280,7 +285,7 @@ static int LIST_IsArchiveAhead(const void *pCtx, const FDXENTRY *pEntry, int iLe
     int iDepth = pWalk->pRun->Extra.iDepth;
     if (!pWalk->pOptions->FileView || (iDepth > 0 && iLevel > iDepth))
         return 0;
-    return LIST_IsAheadArchive(pWalk, pEntry->pszName, pEntry->cchName);
+    return LIST_IsGatheredType(pWalk, LIST_EnabledArcType(pWalk, std::wstring(pEntry->pszName, pEntry->cchName)));
 }
 
 // An archive below the root is shown as the root as listed, then the same
