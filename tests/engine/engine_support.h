@@ -155,6 +155,17 @@ inline TABORTED T_RunAbortedThroughPipe(LISTRUN *pRun)
     return aborted;
 }
 
+// What an aborted run leaves: success without boxes or hand-overs, and the
+// start of the full listing sFull, cut before half of it.
+inline void T_ExpectCutShort(const TABORTED &aborted, const std::string &sFull)
+{
+    EXPECT_EQ(aborted.dwResult, 0u);
+    EXPECT_TRUE(TS_Boxes().empty());
+    EXPECT_TRUE(TS_HandOvers().empty());
+    EXPECT_LT(aborted.sGot.size(), sFull.size() / 2);
+    EXPECT_EQ(sFull.compare(0, aborted.sGot.size(), aborted.sGot), 0);
+}
+
 // CP932 text (the tests' literals) as UTF-8.
 inline std::string T_Utf8(const std::string &sCp932)
 {

@@ -124,14 +124,7 @@ TEST(BigDirectory, AbortStopsTheWalk)
     T_FillRun(&listRun, sBig, "", opt);
     TABORTED aborted = T_RunAbortedThroughPipe(&listRun);
     TS_RemoveHooks();
-    const DWORD dwResult = aborted.dwResult;
-    const std::string &sGot = aborted.sGot;
-
-    EXPECT_EQ(dwResult, 0u);
-    EXPECT_TRUE(TS_Boxes().empty());
-    EXPECT_TRUE(TS_HandOvers().empty());
-    EXPECT_LT(sGot.size(), sFull.size() / 2);
-    EXPECT_EQ(sFull.compare(0, sGot.size(), sGot), 0);
+    T_ExpectCutShort(aborted, sFull);
     char szCurrent[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
     EXPECT_STREQ(szCurrent, sBig.c_str());

@@ -45,6 +45,8 @@ static void T_MakeSizedTree(const std::string &sRoot, const TENTRY *aEntry, size
         T_SetDay(sRoot + "\\" + aEntry[i].pszName, aEntry[i].iDay);
 }
 
+typedef std::vector<std::string> LINES;
+
 class ListingOptions : public ::testing::Test {
 protected:
     std::string sScratch, sData, sOut;
@@ -61,25 +63,32 @@ protected:
         TS_RemoveTree(sScratch);
     }
     // The listing's lines after the root line; the count must match them.
-    std::vector<std::string> Lines(const LISTOPTIONS &opt, const LISTEXTRA &extra)
+    LINES Lines(const LISTOPTIONS &opt, const LISTEXTRA &extra)
     {
         TRUN run = T_RunWith(sData, sOut, opt, extra);
         EXPECT_EQ(run.iResult, 1);
-        std::vector<std::string> aLine;
+        LINES aLine;
         size_t i = 0;
         for (size_t j; (j = run.sOutput.find("\r\n", i)) != std::string::npos; i = j + 2)
             aLine.push_back(run.sOutput.substr(i, j - i));
         EXPECT_EQ(i, run.sOutput.size());
         if (opt.DirView && !aLine.empty()) {
-            EXPECT_EQ(aLine.front(), opt.FileListMode ? sData : sData);
+            EXPECT_EQ(aLine.front(), sData);
             aLine.erase(aLine.begin());
         }
         EXPECT_EQ(T_Sum(run.aDelta), (LONG)aLine.size());
         return aLine;
     }
+    // A case's lines as listed: the flat list shows every path whole.
+    LINES Expected(const LINES &aLine, const LISTOPTIONS &opt) const
+    {
+        LINES aExpected = aLine;
+        if (opt.FileListMode)
+            for (std::string &s : aExpected)
+                s = sData + s;
+        return aExpected;
+    }
 };
-
-typedef std::vector<std::string> LINES;
 
 static const LINES aWholeTree = {
     "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    ├─deep", "    │  └─z.c",
@@ -116,11 +125,7 @@ TEST_F(ListingOptions, DepthLimit)
         LISTOPTIONS opt = T_DefaultOptions();
         LISTEXTRA extra = LIST_DEFAULT_EXTRA;
         c.pfnSet(&opt, &extra);
-        LINES aExpected = c.aLine;
-        if (opt.FileListMode)
-            for (std::string &s : aExpected)
-                s = sData + s;
-        EXPECT_EQ(Lines(opt, extra), aExpected);
+        EXPECT_EQ(Lines(opt, extra), Expected(c.aLine, opt));
     }
 }
 
@@ -231,11 +236,7 @@ TEST_F(ListingOptions, DirectoryTotals)
         LISTEXTRA extra = LIST_DEFAULT_EXTRA;
         extra.bTotals = 1;
         c.pfnSet(&opt, &extra);
-        LINES aExpected = c.aLine;
-        if (opt.FileListMode)
-            for (std::string &s : aExpected)
-                s = sData + s;
-        EXPECT_EQ(Lines(opt, extra), aExpected);
+        EXPECT_EQ(Lines(opt, extra), Expected(c.aLine, opt));
     }
 }
 

@@ -204,14 +204,7 @@ TEST_F(ReadAhead, AbortEndsEveryReader)
     listRun.iThreads = pace.iThreads;
     TABORTED aborted = T_RunAbortedThroughPipe(&listRun);
     TS_RemoveHooks();
-    const DWORD dwResult = aborted.dwResult;
-    const std::string &sGot = aborted.sGot;
-
-    EXPECT_EQ(dwResult, 0u);
-    EXPECT_TRUE(TS_Boxes().empty());
-    EXPECT_TRUE(TS_HandOvers().empty());
-    EXPECT_LT(sGot.size(), sFull.size() / 2);
-    EXPECT_EQ(sFull.compare(0, sGot.size(), sGot), 0);
+    T_ExpectCutShort(aborted, sFull);
     EXPECT_EQ(T_ThreadsOfProcess(), nThreadsBefore);
 }
 

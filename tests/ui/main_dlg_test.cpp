@@ -86,16 +86,6 @@ static std::vector<std::string> History()
     return astr;
 }
 
-// Presses Execute and waits until the run's progress dialog has come and gone.
-static void RunListing()
-{
-    hProgressDlg = NULL;
-    HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
-    EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg != NULL; }));
-    EXPECT_TRUE(HARNESS_WaitUntil([] { return !IsWindow(hProgressDlg); }));
-    HARNESS_Flush(2);
-}
-
 
 
 // The name field of the save-as chooser: the edit inside its name combo box.
@@ -322,7 +312,7 @@ TEST_F(MainDialogTest, ExecuteListsTheTreeAndTopsTheHistory)
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         SetText(IDC_PATH, tree.Path());
         SetText(IDC_OUTPUT, strOutput);
-        RunListing();
+        HARNESS_RunListing();
         EXPECT_EQ(Text(IDC_COUNT), "4");
         EXPECT_EQ(History(), (std::vector<std::string>{ tree.Path(), "C:\\one" }));
         EXPECT_EQ(Text(IDC_PATH), tree.Path());
@@ -361,7 +351,7 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
             SetText(IDC_PATH, tree.Path());
             if (c.bBadOutput)
                 SetText(IDC_OUTPUT, tree.Path() + "\\missing\\list.txt");
-            RunListing();
+            HARNESS_RunListing();
             EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one" }));
             EXPECT_EQ(Text(IDC_PATH), tree.Path());
             Close();
@@ -695,7 +685,7 @@ TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
             c.pfnPut(u.wsRoot);
             EXPECT_EQ(TextW(IDC_PATH), u.wsRoot);
             SetTextW(IDC_OUTPUT, u.wsOutput);
-            RunListing();
+            HARNESS_RunListing();
             EXPECT_EQ(MainRun.sPath, u.wsRoot);
             EXPECT_EQ(MainRun.sOutput, u.wsOutput);
             EXPECT_EQ(Text(IDC_COUNT), "3");
@@ -780,7 +770,7 @@ TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
             SendMessageW(hList, CB_SETCURSEL, c.iChosen, 0);
             SetText(IDC_PATH, tree.Path());
             SetText(IDC_OUTPUT, strOutput);
-            RunListing();
+            HARNESS_RunListing();
             EXPECT_EQ(MainRun.Extra.iFormat, c.iChosen);
             Close();
         });
@@ -827,7 +817,7 @@ TEST_F(MainDialogTest, LongPathsReachTheRunWhole)
         SetText(IDC_PATH, strPath);
         SendMessageW(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ wsOutput }), 0);
         EXPECT_EQ(TextW(IDC_OUTPUT), wsOutput);
-        RunListing();
+        HARNESS_RunListing();
         EXPECT_EQ(MainRun.sPath, TS_Wide(strPath));
         EXPECT_EQ(MainRun.sOutput, wsOutput);
         EXPECT_EQ(Text(IDC_COUNT), "1");
@@ -854,7 +844,7 @@ TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
     int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         SendMessageW(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ wsFirst }), 0);
-        RunListing();   // no path: only the output is taken over
+        HARNESS_RunListing();   // no path: only the output is taken over
         EXPECT_EQ(MainRun.sOutput, wsFirst);
         EXPECT_EQ(TS_Boxes().size(), 1u);
 

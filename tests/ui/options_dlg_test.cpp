@@ -21,15 +21,6 @@ static void Close()
     PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-static void RunListing()
-{
-    hProgressDlg = NULL;
-    HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
-    EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg != NULL; }));
-    EXPECT_TRUE(HARNESS_WaitUntil([] { return !IsWindow(hProgressDlg); }));
-    HARNESS_Flush(2);
-}
-
 static HWND OpenOptions()
 {
     HARNESS_ClickLater(hMainDlg, IDC_OPTIONS);
@@ -140,7 +131,7 @@ TEST_F(OptionsDialogTest, OkReachesTheRunAndTheSettingsCancelDoesNot)
         HARNESS_AnswerModal(hDlg, IDOK);
         SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
         SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
-        RunListing();
+        HARNESS_RunListing();
         Close();
     });
     EXPECT_EQ(iExit, 0);

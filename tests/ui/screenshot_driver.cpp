@@ -38,8 +38,14 @@ static HWND DRIVER_WaitForOptions(void)
     return NULL;
 }
 
-static void DRIVER_PrintRect(HWND hDlg)
+// Draws the dialog active, as a user sees it, with the focus in control
+// iFocus (the virtual display has no window manager to activate it), and
+// prints where it lies on the screen.
+static void DRIVER_PrintActive(HWND hDlg, int iFocus)
 {
+    SendMessageA(hDlg, WM_NCACTIVATE, TRUE, 0);
+    SendMessageA(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, iFocus), TRUE);
+    RedrawWindow(hDlg, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RECT rc;
     GetWindowRect(hDlg, &rc);
     printf("%ldx%ld+%ld+%ld\n", rc.right - rc.left, rc.bottom - rc.top, rc.left, rc.top);
@@ -52,10 +58,7 @@ static BOOL DRIVER_ShowOptions(HWND hMain)
     HWND hDlg = DRIVER_WaitForOptions();
     if (!hDlg)
         return FALSE;
-    SendMessageA(hDlg, WM_NCACTIVATE, TRUE, 0);
-    SendMessageA(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_DEPTH), TRUE);
-    RedrawWindow(hDlg, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    DRIVER_PrintRect(hDlg);
+    DRIVER_PrintActive(hDlg, IDC_DEPTH);
     return TRUE;
 }
 
@@ -93,12 +96,7 @@ static BOOL DRIVER_Show(HWND hDlg, BOOL bExpanded)
     DRIVER_ToggleText(hDlg, szToggle, sizeof szToggle);
     if (lstrcmpA(szToggle, pszWanted) != 0)
         return FALSE;
-    // Drawn active, as a user sees it, with the focus in the path box; the
-    // virtual display has no window manager to activate it.
-    SendMessageA(hDlg, WM_NCACTIVATE, TRUE, 0);
-    SendMessageA(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_PATH), TRUE);
-    RedrawWindow(hDlg, NULL, NULL, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    DRIVER_PrintRect(hDlg);
+    DRIVER_PrintActive(hDlg, IDC_PATH);
     return TRUE;
 }
 

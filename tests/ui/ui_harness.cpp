@@ -9,6 +9,7 @@
 #include "ui/shell.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_dlg.h"
+#include "ui/resource.h"
 #include "engine/text.h"
 
 // The options as the program starts.
@@ -247,6 +248,15 @@ void HARNESS_AnswerModal(HWND hModal, int iButton)
 {
     PostMessageA(hModal, WM_COMMAND, iButton, 0);
     EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hModal); }));
+    HARNESS_Flush(2);
+}
+
+void HARNESS_RunListing()
+{
+    hProgressDlg = NULL;
+    HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+    EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg != NULL; }));
+    EXPECT_TRUE(HARNESS_WaitUntil([] { return !IsWindow(hProgressDlg); }));
     HARNESS_Flush(2);
 }
 

@@ -53,6 +53,9 @@ HWND HARNESS_FindModal(HWND hExcept);
 HWND HARNESS_WaitForModal(HWND hExcept);
 // Answers a modal window with a button's command and waits until it is gone.
 void HARNESS_AnswerModal(HWND hModal, int iButton);
+// Presses Execute on the main dialog and waits until the run's progress
+// dialog has come and gone.
+void HARNESS_RunListing();
 // The text of the folder chooser's selected tree item.
 std::string HARNESS_SelectedFolder(HWND hChooser);
 std::wstring HARNESS_SelectedFolderW(HWND hChooser);
