@@ -8,7 +8,11 @@
 
 int LIST_EnabledArcType(const LISTWALK *pWalk, const std::wstring &sPath)
 {
-    int iMask = pWalk->pOptions->ArchiveMask;
+    return LIST_ArcTypeIn(pWalk->pOptions->ArchiveMask, sPath);
+}
+
+int LIST_ArcTypeIn(int iMask, const std::wstring &sPath)
+{
     if (iMask == 0)
         return 0;
     int iArcType = ARCDLL_TypeFromName(TEXT_ToCp932(FILE_NamePart(sPath.c_str())).c_str());

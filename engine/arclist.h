@@ -3,7 +3,9 @@
 #include <string>
 #include "engine/walker.h"
 
-// The archive type of the name when the walk's ArchiveMask enables it, else 0.
+// The archive type of the name when iMask (bits as ArchiveMask) enables it, else 0.
+int  LIST_ArcTypeIn(int iMask, const std::wstring &sPath);
+// The same for the walk's ArchiveMask.
 int  LIST_EnabledArcType(const LISTWALK *pWalk, const std::wstring &sPath);
 
 // sPath: the file's full path (or the path the walker could not enter), and

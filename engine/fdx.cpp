@@ -19,6 +19,7 @@ struct FindBuffer {
     std::vector<WCHAR>     awchPool;
     std::vector<FDXENTRY*> apEntry;     // in the order of delivery
     const FDXQUERY        *pQuery;      // what is kept, during collection
+    int                    bHideHere;   // the query's hidden entry lies in this directory
 };
 
 enum { FDX_KEEP_ALL, FDX_KEEP_DIRS, FDX_KEEP_FILES };
@@ -70,9 +71,17 @@ static int FDX_IsDotData(const WIN32_FIND_DATAW *pData)
     return lstrcmpW(pData->cFileName, L".") == 0 || lstrcmpW(pData->cFileName, L"..") == 0;
 }
 
-// Left out by the query: hidden or system, or an excluded name.
-static int FDX_IsLeftOut(const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
+static int FDX_SameNoCase(const WCHAR *psz1, int cch1, const WCHAR *psz2)
 {
+    return CompareStringOrdinal(psz1, cch1, psz2, -1, TRUE) == CSTR_EQUAL;
+}
+
+// Left out by the query: hidden or system, an excluded name, or the one
+// entry the query hides.
+static int FDX_IsLeftOut(const FindBuffer *pfb, const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
+{
+    if (pfb->bHideHere && FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideName))
+        return 1;
     if (!pQuery->bSkipHidden && !pQuery->pszExclude)
         return 0;
     if (FDX_IsDotData(pData))
@@ -93,7 +102,7 @@ static int FDX_IsKept(const WIN32_FIND_DATAW *pData, int iKeep)
 static void FDX_CollectPass(FindBuffer *pfb, HANDLE hSearch, WIN32_FIND_DATAW *pData, int iKeep)
 {
     do {
-        if (FDX_IsKept(pData, iKeep) && !FDX_IsLeftOut(pData, pfb->pQuery))
+        if (FDX_IsKept(pData, iKeep) && !FDX_IsLeftOut(pfb, pData, pfb->pQuery))
             FDX_AddEntry(pfb, pData);
     } while (!pfb->bOutOfMemory && FindNextFileW(hSearch, pData));
     FindClose(hSearch);
@@ -208,6 +217,8 @@ HANDLE FDX_FindFirstQuery(const WCHAR *pszPattern, FDXENTRY *pEntry, const FDXQU
     if (!pfb)
         return INVALID_HANDLE_VALUE;
     pfb->pQuery = pQuery;
+    pfb->bHideHere = pQuery->pszHideDir && pQuery->pszHideName &&
+                     FDX_SameNoCase(pszPattern, (int)(FILE_NamePart(pszPattern) - pszPattern), pQuery->pszHideDir);
     FDX_CollectPass(pfb, hSearch, &fd, pQuery->pszPatternList ? FDX_KEEP_DIRS : FDX_KEEP_ALL);
     if (pQuery->pszPatternList) {
         try {

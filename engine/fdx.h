@@ -40,6 +40,8 @@ typedef struct FDXQUERY {
     int          bSort;           // ordered by iOrder, ties in name order
     int          iOrder;          // FDX_ORDER_*: name ascending, size or last write descending
     int          bDirsFirst;      // directories before files, each group in the order above
+    const WCHAR *pszHideDir;      // non-null: in the directory of this pattern part (with its backslash),
+    const WCHAR *pszHideName;     // the entry of this name is left out (a file being written)
 } FDXQUERY;
 
 // As FDX_FindFirstFiltered, with what pQuery asks. "." and ".." are never

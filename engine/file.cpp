@@ -1,5 +1,4 @@
 #include "engine/file.h"
-#include "engine/sys.h"
 
 int FILE_IsDirectory(const FDXENTRY *pEntry)
 {
@@ -70,25 +69,5 @@ int FILE_Exists(const WCHAR *pszName)
     if (hSearch == INVALID_HANDLE_VALUE)
         return 0;
     FindClose(hSearch);
-    return 1;
-}
-
-// An editor that was already running may take the file without a new
-// process, so acceptance by the system is what counts.
-int FILE_ShellOpen(const WCHAR *pszPath)
-{
-    if (!FILE_Exists(pszPath))
-        return 0;
-    SHELLEXECUTEINFOW sei;
-    ZeroMemory(&sei, sizeof(sei));
-    sei.cbSize = sizeof(sei);
-    sei.fMask = SEE_MASK_NOCLOSEPROCESS;
-    sei.lpVerb = L"open";
-    sei.lpFile = pszPath;
-    sei.nShow = SW_SHOWDEFAULT;
-    if (!SYS_ShellExecuteEx(&sei))
-        return 0;
-    if (sei.hProcess)
-        CloseHandle(sei.hProcess);
     return 1;
 }

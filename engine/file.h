@@ -9,10 +9,6 @@ int FILE_IsDirectory(const FDXENTRY *pEntry);
 // 1 when a search for pszName finds an entry (wildcards act as wildcards).
 int FILE_Exists(const WCHAR *pszName);
 
-// Hands the file to the default application of its type ("open").
-// 1 when the system accepted it, whether or not a new process was started.
-int FILE_ShellOpen(const WCHAR *pszPath);
-
 // The current directory; empty when it cannot be read.
 std::wstring FILE_CurrentDirectory(void);
 

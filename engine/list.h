@@ -1,45 +1,84 @@
 // One listing run: a record that the dialog or kesranc fills and hands to the
-// worker, which hands it down to the walk. Nothing of a run lives elsewhere,
-// so two runs could go side by side.
+// worker, which hands it down to the walk, and a result record that comes
+// back. The run presents nothing and changes nothing of the process: what
+// the user sees is made of the result by its caller.
 #pragma once
 #include <windows.h>
 #include <string>
 #include "engine/options.h"
 
-#define UM_COUNT (WM_USER + 1)   // wParam: signed count delta (engine) or running total (progress dialog)
-
-// How often the dialog and kesranc are sent the running count: each post is
-// a server call, and the eye needs no more.
+// The least time between count reports that suits a window: each post is a
+// server call, and the eye needs no more.
 #define LIST_COUNT_INTERVAL_MS 50
+
+// Where a run's counts go: signed deltas of the entry count, called on the
+// run's thread. A null pfnCount takes none.
+typedef struct LISTSINK {
+    void *pCtx;
+    void (*pfnCount)(void *pCtx, LONG lDelta);
+} LISTSINK;
 
 typedef struct LISTRUN {
     LISTOPTIONS   Options;
     LISTEXTRA     Extra;
     std::wstring  sPath;        // the directory (or archive) to list, as typed
-    std::wstring  sOutput;      // the listing file
-    HWND          hOwner;       // owner of the run's message boxes
-    HWND          hCountWnd;    // receives UM_COUNT deltas; null: no counts are posted
-    volatile LONG bAbort;       // set from any thread to stop the walk
+    std::wstring  sOutput;      // the listing file; ignored while hOutput is set
+    std::wstring  sBaseDir;     // what a relative path is taken against; empty: the current directory
+    HANDLE        hOutput;      // an open stream to write to instead of a file (kesranc's output); null: none
+    std::string  *psCopy;       // non-null: the listing's bytes are also kept here (the clipboard's, from a stream)
+    LISTSINK      Counts;
+    volatile LONG bAbort;       // set from any thread to stop the walk; the run sets it too when it cannot go on
     int           iThreads;     // directories read at once: 1 one after another, 0 what suits the machine
     DWORD         dwAheadBudget;  // entries read ahead that may wait to be written; 0: the default
-    DWORD         dwCountMs;    // least time between count posts; 0: every change is posted as it comes
+    DWORD         dwCountMs;    // least time between count reports; 0: every change is reported as it comes
 } LISTRUN;
+
+// How a run ended.
+enum { LIST_LISTED, LIST_ABORTED, LIST_FAILED };
+
+// What failed; the system's error code tells the cause (a folder missing, a
+// file locked, a disk full).
+enum {
+    LIST_FAIL_NONE,
+    LIST_FAIL_NO_PATH,             // the path is empty
+    LIST_FAIL_ROOT_MISSING,        // the root does not exist
+    LIST_FAIL_ROOT_NOT_LISTABLE,   // a file, but no archive of a type the run lists
+    LIST_FAIL_ROOT_UNREADABLE,     // a folder whose entries cannot be read
+    LIST_FAIL_OUTPUT_OPEN,         // the listing file cannot be opened for writing
+    LIST_FAIL_OUTPUT_WRITE,        // writing the listing failed (disk full, a closed pipe)
+    LIST_FAIL_OUTPUT_REPLACE,      // the finished listing could not take the output's place
+    LIST_FAIL_OUT_OF_MEMORY,
+};
+
+typedef struct LISTRESULT {
+    int          iStatus;     // LIST_LISTED, LIST_ABORTED, LIST_FAILED
+    int          iFailure;    // LIST_FAIL_*
+    DWORD        dwError;     // the system's error code of the failure; 0 when it has none
+    std::wstring sConcerned;  // the path the failure concerns
+    std::wstring sRoot;       // the path as listed: as typed, one pair of quotes removed
+    std::wstring sOutput;     // the listing file as written, a full path; empty for a stream
+    LONGLONG     llCount;     // the sum of the counts reported
+} LISTRESULT;
 
 // The file ending of a format's listing (".txt", ".md", ".html", ".json"),
 // which the default output file takes so that the default application fits.
 const WCHAR *LIST_FormatEnding(int iFormat);
 
-// A run with the default options, no path and no windows, one directory
-// read at a time and every count change posted.
+// A run with the default options, no path, no output and no sink, one
+// directory read at a time and every count change reported.
 void LIST_InitRun(LISTRUN *pRun);
 
-// Writes the listing of pRun->sPath into pRun->sOutput and hands it to the
-// default application. 1 when written and shown, 0 otherwise (after a
-// message box for what the user can act on).
-int LIST_Run(LISTRUN *pRun);
+// The path as the run takes it: one pair of double quotes around it removed.
+std::wstring LIST_RootPath(const std::wstring &sTyped);
 
-// Runs LIST_Run(pRun) on a new thread whose exit code is its result, and
-// posts uDoneMsg to hNotify as the thread's last act (none when hNotify is
-// null). The thread's handle, to be closed by the caller; null when no
-// thread could be started. pRun must outlive the thread.
-HANDLE LIST_StartWorker(LISTRUN *pRun, HWND hNotify, UINT uDoneMsg);
+// Writes the listing of pRun->sPath into pRun->sOutput (or pRun->hOutput).
+// A file is written beside the output and takes its place only when the run
+// succeeded, so that an aborted or failed run leaves the previous listing
+// as it was. The result's status.
+int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult);
+
+// Runs LIST_Run(pRun, pResult) on a new thread whose exit code is the
+// status, and posts uDoneMsg to hNotify as the thread's last act (none when
+// hNotify is null). The thread's handle, to be closed by the caller; null
+// when no thread could be started. pRun and pResult must outlive the thread.
+HANDLE LIST_StartWorker(LISTRUN *pRun, LISTRESULT *pResult, HWND hNotify, UINT uDoneMsg);

@@ -1,8 +1,7 @@
 #include "engine/list.h"
+#include "engine/arclist.h"
 #include "engine/file.h"
 #include "engine/output.h"
-#include "engine/sys.h"
-#include "engine/text.h"
 #include "engine/walker.h"
 #include "engine/writer_html.h"
 #include "engine/writer_json.h"
@@ -38,126 +37,66 @@ const LISTEXTRA LIST_DEFAULT_EXTRA = {
 // Each format's file ending, by LIST_FORMAT_ value.
 static const WCHAR *const apszFormatEnding[LIST_FORMAT_COUNT] = { L".txt", L".txt", L".md", L".html", L".json" };
 
-static const char szMsgNoPath[] =
-    "ディレクトリパスが指定されていません。\nエクスプローラから指定ディレクトリをドラッグ＆ドロップしてください。";
-static const char szMsgOpenFailed[]  = "ファイルの書き込みオープンに失敗\n\"%s\"";
-static const char szMsgWriteFailed[] = "ファイルの書き込みに失敗\n\"%s\"";
-static const char szMsgNoClipboard[] = "クリップボードにコピーできません。\n\"%s\"";
-static const char szMsgNotShown[] =
-    "出力結果を表示できません。 - \"%s\"\nデフォルトテキストエディタの起動に失敗しました。";
-
-// What a worker thread is handed: the run and whom to tell at its end.
+// What a worker thread is handed: the run, where its result goes, and whom
+// to tell at its end.
 typedef struct LISTWORKER {
-    LISTRUN *pRun;
-    HWND     hNotify;
-    UINT     uDoneMsg;
+    LISTRUN    *pRun;
+    LISTRESULT *pResult;
+    HWND        hNotify;
+    UINT        uDoneMsg;
 } LISTWORKER;
 
-// pszFormat holds one "%s", which takes wsArg whatever its length.
-static void LIST_ShowMessage(HWND hOwner, const char *pszFormat, const std::wstring &wsArg, UINT uIcon)
-{
-    std::wstring wsText = TEXT_FromCp932(pszFormat);
-    size_t iAt = wsText.find(L"%s");
-    if (iAt != std::wstring::npos)
-        wsText.replace(iAt, 2, wsArg);
-    SYS_MessageBoxW(hOwner, wsText.c_str(), L"KESRAN", MB_OK | uIcon);
-}
+// Where the listing goes while it is written: the output itself, or a file
+// beside it that takes its place once the run has succeeded.
+typedef struct LISTSINKFILE {
+    std::wstring sTarget;     // the output's long path; empty for a stream
+    std::wstring sWritten;    // the file written: sTarget or the one beside it
+    int          bCreated;    // sTarget did not exist before the run
+} LISTSINKFILE;
 
-// Each writes the walk into the open file in its format; 0 when memory ran
+// Each writes the walk into the open output in its format; 0 when memory ran
 // out during the walk.
-static int LIST_WriteText(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot)
+static int LIST_WriteText(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
     TEXTWRITER text;
     LISTWRITER writer = TXT_OpenWriter(&text, pOut, pRun->Extra.iFormat == LIST_FORMAT_TEXT_UTF8,
                                        pRun->Options.FileListMode != 0);
-    return LIST_Write(pRun, &writer, sRoot);
+    return LIST_Write(pRun, &writer, pTarget, pllCount);
 }
 
-static int LIST_WriteMarkdown(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot)
+static int LIST_WriteMarkdown(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
     MDWRITER md;
-    LISTWRITER writer = MD_OpenWriter(&md, pOut, pRun->sPath);
-    return LIST_Write(pRun, &writer, sRoot);
+    LISTWRITER writer = MD_OpenWriter(&md, pOut, pTarget->sShowRoot);
+    return LIST_Write(pRun, &writer, pTarget, pllCount);
 }
 
-static int LIST_WriteHtml(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot)
+static int LIST_WriteHtml(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
     HTMLWRITER html;
-    LISTWRITER writer = HTML_OpenWriter(&html, pOut, pRun->sPath);
-    int bMemory = LIST_Write(pRun, &writer, sRoot);
+    LISTWRITER writer = HTML_OpenWriter(&html, pOut, pTarget->sShowRoot);
+    int bMemory = LIST_Write(pRun, &writer, pTarget, pllCount);
     HTML_Close(&html);
     return bMemory;
 }
 
-static int LIST_WriteJson(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot)
+static int LIST_WriteJson(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
     JSONWRITER json;
-    LISTWRITER writer = JSON_OpenWriter(&json, pOut, pRun->sPath);
-    int bMemory = LIST_Write(pRun, &writer, sRoot);
+    LISTWRITER writer = JSON_OpenWriter(&json, pOut, pTarget->sShowRoot);
+    int bMemory = LIST_Write(pRun, &writer, pTarget, pllCount);
     JSON_Close(&json);
     return bMemory;
 }
 
-// The walk into the open file in the run's format; 1 when everything reached
-// it. *pbMemory is cleared when memory ran out during the walk.
-static int LIST_WriteFile(LISTRUN *pRun, LISTOUTPUT *pOut, const std::wstring &sRoot, int *pbMemory)
+// The walk into the open output in the run's format; 0 when memory ran out.
+static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
-    static int (*const apfnWrite[LIST_FORMAT_COUNT])(LISTRUN *, LISTOUTPUT *, const std::wstring &) = {
+    static int (*const apfnWrite[LIST_FORMAT_COUNT])(LISTRUN *, LISTOUTPUT *, const LISTTARGET *, LONGLONG *) = {
         LIST_WriteText, LIST_WriteText, LIST_WriteMarkdown, LIST_WriteHtml, LIST_WriteJson,
     };
     int iFormat = pRun->Extra.iFormat >= 0 && pRun->Extra.iFormat < LIST_FORMAT_COUNT ? pRun->Extra.iFormat : 0;
-    *pbMemory = apfnWrite[iFormat](pRun, pOut, sRoot);
-    return OUT_Close(pOut);
-}
-
-// The listing file's bytes; empty when it cannot be read.
-static std::string LIST_ReadBack(const std::wstring &sPath)
-{
-    std::string s;
-    HANDLE hFile = CreateFileW(sPath.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return s;
-    LARGE_INTEGER li;
-    DWORD cbRead = 0;
-    if (GetFileSizeEx(hFile, &li) && li.QuadPart > 0 && li.QuadPart < 0x7FFFFFFF) {
-        s.resize((size_t)li.QuadPart);
-        if (!ReadFile(hFile, &s[0], (DWORD)s.size(), &cbRead, NULL))
-            cbRead = 0;
-        s.resize(cbRead);
-    }
-    CloseHandle(hFile);
-    return s;
-}
-
-// What the file says, as Unicode text on the clipboard. 1 when it is there.
-static int LIST_CopyToClipboard(const LISTRUN *pRun)
-{
-    std::string s = LIST_ReadBack(pRun->sOutput);
-    std::wstring ws;
-    if (pRun->Extra.iFormat == LIST_FORMAT_TEXT_CP932)
-        ws = TEXT_FromCp932(s.data(), (int)s.size());
-    else if (s.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        ws = TEXT_FromUtf8(s.data() + 3, (int)s.size() - 3);
-    else
-        ws = TEXT_FromUtf8(s.data(), (int)s.size());
-    HGLOBAL hText = GlobalAlloc(GMEM_MOVEABLE, (ws.size() + 1) * sizeof(WCHAR));
-    if (!hText)
-        return 0;
-    CopyMemory(GlobalLock(hText), ws.c_str(), (ws.size() + 1) * sizeof(WCHAR));
-    GlobalUnlock(hText);
-    // The clipboard takes data only from an owner window: one of this thread's, for the moment.
-    HWND hWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
-    HANDLE hSet = NULL;
-    if (hWnd && OpenClipboard(hWnd)) {
-        EmptyClipboard();
-        hSet = SetClipboardData(CF_UNICODETEXT, hText);
-        CloseClipboard();
-    }
-    if (hWnd)
-        DestroyWindow(hWnd);
-    if (!hSet)
-        GlobalFree(hText);
-    return hSet != NULL;
+    return apfnWrite[iFormat](pRun, pOut, pTarget, pllCount);
 }
 
 const WCHAR *LIST_FormatEnding(int iFormat)
@@ -171,59 +110,209 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->Extra = LIST_DEFAULT_EXTRA;
     pRun->sPath.clear();
     pRun->sOutput.clear();
-    pRun->hOwner = NULL;
-    pRun->hCountWnd = NULL;
+    pRun->sBaseDir.clear();
+    pRun->hOutput = NULL;
+    pRun->psCopy = NULL;
+    pRun->Counts = LISTSINK{ NULL, NULL };
     pRun->bAbort = 0;
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;
     pRun->dwCountMs = 0;
 }
 
-int LIST_Run(LISTRUN *pRun)
+std::wstring LIST_RootPath(const std::wstring &sTyped)
 {
-    HWND hOwner = pRun->hOwner;
-    if (pRun->sPath.empty()) {
-        SYS_MessageBox(hOwner, szMsgNoPath, "KESRAN", MB_OK | MB_ICONWARNING);
-        return 0;
+    if (sTyped.size() >= 2 && sTyped.front() == L'"' && sTyped.back() == L'"')
+        return sTyped.substr(1, sTyped.size() - 2);
+    return sTyped;
+}
+
+// sPath made full against sBase (a full directory path; the current
+// directory when empty). A path that starts at a drive's root takes the
+// drive of sBase.
+static std::wstring LIST_Resolve(const std::wstring &sBase, const std::wstring &sPath)
+{
+    int bDrive = sPath.size() >= 2 && sPath[1] == L':';
+    int bRooted = !sPath.empty() && (sPath[0] == L'\\' || sPath[0] == L'/');
+    if (sBase.empty() || bDrive || (bRooted && sPath.size() > 1 && (sPath[1] == L'\\' || sPath[1] == L'/')))
+        return FILE_FullPathName(sPath.c_str());
+    if (bRooted)
+        return FILE_FullPathName((sBase.substr(0, 2) + sPath).c_str());
+    return FILE_FullPathName((FILE_DirectoryPrefix(sBase) + sPath).c_str());
+}
+
+static int LIST_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned)
+{
+    pResult->iStatus = LIST_FAILED;
+    pResult->iFailure = iFailure;
+    pResult->dwError = dwError;
+    pResult->sConcerned = sConcerned;
+    return LIST_FAILED;
+}
+
+// Errors of a search that mean "nothing here", not "cannot read": a drive's
+// root has no "." and "..", so an empty one finds nothing.
+static int LIST_IsEmptySearch(DWORD dwError)
+{
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_NO_MORE_FILES;
+}
+
+// The root exists and is a folder whose entries can be read, or a file of
+// an archive type the run lists. *pbDirectory: it is a folder.
+static int LIST_CheckRoot(const LISTRUN *pRun, const std::wstring &sFull, int *pbDirectory, LISTRESULT *pResult)
+{
+    std::wstring sOpen = FILE_LongPath(sFull);
+    DWORD dwAttributes = GetFileAttributesW(sOpen.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES)
+        return !LIST_Fail(pResult, LIST_FAIL_ROOT_MISSING, GetLastError(), sFull);
+    *pbDirectory = (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!*pbDirectory) {
+        if (LIST_ArcTypeIn(pRun->Options.ArchiveMask, sFull))
+            return 1;
+        return !LIST_Fail(pResult, LIST_FAIL_ROOT_NOT_LISTABLE, 0, sFull);
     }
-    // Resolved before the path becomes the current directory, so that a
-    // relative path is not taken relative to itself.
-    std::wstring sRoot = FILE_FullPathName(pRun->sPath.c_str());
-    SetCurrentDirectoryW(pRun->sPath.c_str());
-    InterlockedExchange(&pRun->bAbort, 0);
-    LISTOUTPUT out;
-    if (!OUT_Open(&out, pRun->sOutput)) {
-        LIST_ShowMessage(hOwner, szMsgOpenFailed, pRun->sOutput, MB_ICONERROR);
-        return 0;
-    }
-    int bMemory = 1;
-    if (!LIST_WriteFile(pRun, &out, sRoot, &bMemory)) {
-        LIST_ShowMessage(hOwner, szMsgWriteFailed, pRun->sOutput, MB_ICONERROR);
-        return 0;
-    }
-    // One internal-failure box for the whole run, however many entries were lost.
-    if (!bMemory) {
-        SYS_MessageBox(hOwner, "GlobalAlloc", NULL, MB_OK);
-        return 0;
-    }
-    if (pRun->bAbort)
-        return 0;
-    if (pRun->Extra.bClipboard && !LIST_CopyToClipboard(pRun))
-        LIST_ShowMessage(hOwner, szMsgNoClipboard, pRun->sOutput, MB_ICONWARNING);
-    if (FILE_ShellOpen(pRun->sOutput.c_str()))
+    WIN32_FIND_DATAW fd;
+    HANDLE hSearch = FindFirstFileW((FILE_DirectoryPrefix(sOpen) + L"*").c_str(), &fd);
+    if (hSearch != INVALID_HANDLE_VALUE) {
+        FindClose(hSearch);
         return 1;
-    LIST_ShowMessage(hOwner, szMsgNotShown, pRun->sPath, MB_ICONERROR);
-    return 0;
+    }
+    DWORD dwError = GetLastError();
+    if (LIST_IsEmptySearch(dwError))
+        return 1;
+    if (dwError == ERROR_NOT_ENOUGH_MEMORY || dwError == ERROR_OUTOFMEMORY)
+        return !LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, dwError, sFull);
+    return !LIST_Fail(pResult, LIST_FAIL_ROOT_UNREADABLE, dwError, sFull);
+}
+
+// A name beside the output that no other run of this process picks.
+static std::wstring LIST_BesideName(const std::wstring &sTarget)
+{
+    static volatile LONG lRuns;
+    WCHAR szTag[32];
+    wsprintfW(szTag, L".%lx-%lx.tmp", GetCurrentProcessId(), (unsigned long)InterlockedIncrement(&lRuns));
+    const WCHAR *pszName = FILE_NamePart(sTarget.c_str());
+    return sTarget.substr(0, pszName - sTarget.c_str()) + L"~" + pszName + szTag;
+}
+
+// Opens where the listing is written. A file is first opened as itself, so
+// that one the run cannot write fails before the walk, and is then written
+// beside; a device (a pipe, NUL) is written as it is.
+static int LIST_OpenOutput(LISTRUN *pRun, const std::wstring &sFull, LISTOUTPUT *pOut, LISTSINKFILE *pFile,
+                           LISTRESULT *pResult)
+{
+    pFile->bCreated = 0;
+    if (sFull.compare(0, 4, L"\\\\.\\") == 0) {
+        pFile->sWritten = sFull;
+        if (!OUT_Open(pOut, sFull, &pRun->bAbort))
+            return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
+        return 1;
+    }
+    pFile->sTarget = FILE_LongPath(sFull);
+    HANDLE hTarget = CreateFileW(pFile->sTarget.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hTarget == INVALID_HANDLE_VALUE)
+        return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
+    pFile->bCreated = GetLastError() != ERROR_ALREADY_EXISTS;
+    CloseHandle(hTarget);
+    pFile->sWritten = LIST_BesideName(pFile->sTarget);
+    if (OUT_Open(pOut, pFile->sWritten, &pRun->bAbort))
+        return 1;
+    // A folder that takes no new file may still take the output itself.
+    pFile->sWritten = pFile->sTarget;
+    if (!OUT_Open(pOut, pFile->sWritten, &pRun->bAbort))
+        return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
+    return 1;
+}
+
+// The listing written beside takes the output's place; a run that did not
+// succeed leaves the output as it was before.
+static void LIST_FinishOutput(const LISTSINKFILE *pFile, const std::wstring &sFull, LISTRESULT *pResult)
+{
+    if (pFile->sTarget.empty() || pFile->sWritten == pFile->sTarget)
+        return;
+    if (pResult->iStatus == LIST_LISTED &&
+        !MoveFileExW(pFile->sWritten.c_str(), pFile->sTarget.c_str(), MOVEFILE_REPLACE_EXISTING))
+        LIST_Fail(pResult, LIST_FAIL_OUTPUT_REPLACE, GetLastError(), sFull);
+    if (pResult->iStatus == LIST_LISTED)
+        return;
+    DeleteFileW(pFile->sWritten.c_str());
+    if (pFile->bCreated)
+        DeleteFileW(pFile->sTarget.c_str());
+}
+
+// What the walk must know of the file being written, so that it is not
+// listed in its own place.
+static void LIST_HideOutput(const LISTSINKFILE *pFile, LISTTARGET *pTarget)
+{
+    if (pFile->sTarget.empty() || pFile->sWritten == pFile->sTarget)
+        return;
+    const WCHAR *pszName = FILE_NamePart(pFile->sWritten.c_str());
+    pTarget->sHideDir = pFile->sWritten.substr(0, pszName - pFile->sWritten.c_str());
+    pTarget->sHideName = pszName;
+}
+
+static int LIST_RunChecked(LISTRUN *pRun, LISTRESULT *pResult)
+{
+    LISTTARGET target;
+    target.sShowRoot = pResult->sRoot;
+    target.sRoot = LIST_Resolve(pRun->sBaseDir, pResult->sRoot);
+    int bDirectory = 0;
+    if (!LIST_CheckRoot(pRun, target.sRoot, &bDirectory, pResult))
+        return pResult->iStatus;
+    LISTOUTPUT out;
+    LISTSINKFILE file;
+    std::wstring sFull;
+    if (pRun->hOutput) {
+        OUT_Attach(&out, pRun->hOutput, &pRun->bAbort);
+    } else {
+        // A relative output lands in the listed folder.
+        sFull = LIST_Resolve(bDirectory ? target.sRoot : pRun->sBaseDir, pRun->sOutput);
+        if (!LIST_OpenOutput(pRun, sFull, &out, &file, pResult))
+            return pResult->iStatus;
+        LIST_HideOutput(&file, &target);
+        pResult->sOutput = sFull;
+    }
+    out.psCopy = pRun->psCopy;
+    int bMemory = LIST_WriteListing(pRun, &out, &target, &pResult->llCount);
+    int bWritten = OUT_Close(&out);
+    if (!bWritten)
+        LIST_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
+    else if (!bMemory)
+        LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, sFull);
+    else if (pRun->bAbort)
+        pResult->iStatus = LIST_ABORTED;
+    if (!pRun->hOutput)
+        LIST_FinishOutput(&file, sFull, pResult);
+    return pResult->iStatus;
+}
+
+int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult)
+{
+    pResult->iStatus = LIST_LISTED;
+    pResult->iFailure = LIST_FAIL_NONE;
+    pResult->dwError = 0;
+    pResult->sConcerned.clear();
+    pResult->sOutput.clear();
+    pResult->llCount = 0;
+    try {
+        pResult->sRoot = LIST_RootPath(pRun->sPath);
+        if (pResult->sRoot.empty())
+            return LIST_Fail(pResult, LIST_FAIL_NO_PATH, 0, pResult->sRoot);
+        return LIST_RunChecked(pRun, pResult);
+    } catch (const std::bad_alloc &) {
+        return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());
+    }
 }
 
 static DWORD WINAPI ListThreadProc(LPVOID pParam)
 {
     LISTWORKER worker = *(LISTWORKER *)pParam;
     delete (LISTWORKER *)pParam;
-    int iResult = LIST_Run(worker.pRun);
+    int iStatus = LIST_Run(worker.pRun, worker.pResult);
     if (worker.hNotify)
         PostMessageA(worker.hNotify, worker.uDoneMsg, 0, 0);
-    return (DWORD)iResult;
+    return (DWORD)iStatus;
 }
 
 static HANDLE THREAD_Create(LPTHREAD_START_ROUTINE pfnStart, LPVOID pParam)
@@ -232,9 +321,9 @@ static HANDLE THREAD_Create(LPTHREAD_START_ROUTINE pfnStart, LPVOID pParam)
     return CreateThread(NULL, 0, pfnStart, pParam, 0, &dwThreadId);
 }
 
-HANDLE LIST_StartWorker(LISTRUN *pRun, HWND hNotify, UINT uDoneMsg)
+HANDLE LIST_StartWorker(LISTRUN *pRun, LISTRESULT *pResult, HWND hNotify, UINT uDoneMsg)
 {
-    LISTWORKER *pWorker = new (std::nothrow) LISTWORKER{ pRun, hNotify, uDoneMsg };
+    LISTWORKER *pWorker = new (std::nothrow) LISTWORKER{ pRun, pResult, hNotify, uDoneMsg };
     if (!pWorker)
         return NULL;
     HANDLE hThread = THREAD_Create(ListThreadProc, pWorker);

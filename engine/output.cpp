@@ -14,21 +14,46 @@ static std::wstring OUT_OpenPath(const std::wstring &sPath)
     return FILE_LongPath(sFull);
 }
 
-int OUT_Open(LISTOUTPUT *pOut, const std::wstring &sPath)
+static void OUT_Start(LISTOUTPUT *pOut, HANDLE hFile, int bOwnsFile, volatile LONG *plStop)
 {
+    pOut->hFile = hFile;
     pOut->sBuffer.clear();
     pOut->qwProduced = 0;
     pOut->bFailed = 0;
-    pOut->hFile = CreateFileW(OUT_OpenPath(sPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
-    if (pOut->hFile == INVALID_HANDLE_VALUE)
-        return 0;
+    pOut->dwError = 0;
+    pOut->bOwnsFile = bOwnsFile;
+    pOut->plStop = plStop;
+    pOut->psCopy = NULL;
     try {
         pOut->sBuffer.reserve(OUT_BUFFER_BYTES);
     } catch (const std::bad_alloc &) {
         // The buffer then grows as it can; a write that finds no memory fails the file.
     }
+}
+
+int OUT_Open(LISTOUTPUT *pOut, const std::wstring &sPath, volatile LONG *plStop)
+{
+    HANDLE hFile = CreateFileW(OUT_OpenPath(sPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return 0;
+    OUT_Start(pOut, hFile, 1, plStop);
     return 1;
+}
+
+void OUT_Attach(LISTOUTPUT *pOut, HANDLE hStream, volatile LONG *plStop)
+{
+    OUT_Start(pOut, hStream, 0, plStop);
+}
+
+static void OUT_Fail(LISTOUTPUT *pOut, DWORD dwError)
+{
+    if (pOut->bFailed)
+        return;
+    pOut->bFailed = 1;
+    pOut->dwError = dwError;
+    if (pOut->plStop)
+        InterlockedExchange(pOut->plStop, 1);
 }
 
 static void OUT_Flush(LISTOUTPUT *pOut)
@@ -38,8 +63,10 @@ static void OUT_Flush(LISTOUTPUT *pOut)
     while (cb > 0 && !pOut->bFailed) {
         DWORD cbAsk = cb > (1u << 30) ? (1u << 30) : (DWORD)cb;
         DWORD cbDone = 0;
-        if (!WriteFile(pOut->hFile, pch, cbAsk, &cbDone, NULL) || cbDone == 0)
-            pOut->bFailed = 1;
+        if (!WriteFile(pOut->hFile, pch, cbAsk, &cbDone, NULL))
+            OUT_Fail(pOut, GetLastError());
+        else if (cbDone == 0)
+            OUT_Fail(pOut, ERROR_DISK_FULL);
         pOut->qwProduced += cbDone;
         pch += cbDone;
         cb -= cbDone;
@@ -51,8 +78,10 @@ void OUT_Write(LISTOUTPUT *pOut, const char *pch, size_t cb)
 {
     try {
         pOut->sBuffer.append(pch, cb);
+        if (pOut->psCopy)
+            pOut->psCopy->append(pch, cb);
     } catch (const std::bad_alloc &) {
-        pOut->bFailed = 1;
+        OUT_Fail(pOut, ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
     if (pOut->sBuffer.size() >= OUT_BUFFER_BYTES)
@@ -60,10 +89,10 @@ void OUT_Write(LISTOUTPUT *pOut, const char *pch, size_t cb)
 }
 
 // A short write that the system reported as whole still shows in the file's
-// size; only disk files have one to compare.
+// size; only disk files that the output created have one to compare.
 static int OUT_SizeMatches(LISTOUTPUT *pOut)
 {
-    if (GetFileType(pOut->hFile) != FILE_TYPE_DISK)
+    if (!pOut->bOwnsFile || GetFileType(pOut->hFile) != FILE_TYPE_DISK)
         return 1;
     LARGE_INTEGER liSize;
     if (!GetFileSizeEx(pOut->hFile, &liSize))
@@ -74,9 +103,11 @@ static int OUT_SizeMatches(LISTOUTPUT *pOut)
 int OUT_Close(LISTOUTPUT *pOut)
 {
     OUT_Flush(pOut);
-    int bWritten = !pOut->bFailed && OUT_SizeMatches(pOut);
-    if (!CloseHandle(pOut->hFile))
-        bWritten = 0;
+    if (!pOut->bFailed && !OUT_SizeMatches(pOut))
+        OUT_Fail(pOut, ERROR_DISK_FULL);
+    if (pOut->bOwnsFile && !CloseHandle(pOut->hFile))
+        OUT_Fail(pOut, GetLastError());
+    int bWritten = !pOut->bFailed;
     pOut->hFile = INVALID_HANDLE_VALUE;
     std::string().swap(pOut->sBuffer);
     return bWritten;

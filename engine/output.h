@@ -5,18 +5,25 @@
 #include <string>
 
 typedef struct LISTOUTPUT {
-    HANDLE      hFile;
-    std::string sBuffer;
-    ULONGLONG   qwProduced;   // bytes handed to the file so far
-    int         bFailed;
+    HANDLE         hFile;
+    std::string    sBuffer;
+    ULONGLONG      qwProduced;   // bytes handed to the file so far
+    int            bFailed;
+    DWORD          dwError;      // why the first failed write failed
+    int            bOwnsFile;    // the file is closed with the output
+    volatile LONG *plStop;       // set to 1 when a write fails, so that the walk stops at once; may be null
+    std::string   *psCopy;       // non-null: every byte written is appended here too
 } LISTOUTPUT;
 
-// Creates (or empties) the file. 1 when open.
-int  OUT_Open(LISTOUTPUT *pOut, const std::wstring &sPath);
+// Creates (or empties) the file. 1 when open; 0 with the system's error.
+int  OUT_Open(LISTOUTPUT *pOut, const std::wstring &sPath, volatile LONG *plStop = NULL);
+// Writes to a stream that stays open (standard output, a pipe).
+void OUT_Attach(LISTOUTPUT *pOut, HANDLE hStream, volatile LONG *plStop);
 void OUT_Write(LISTOUTPUT *pOut, const char *pch, size_t cb);
 inline void OUT_Write(LISTOUTPUT *pOut, const std::string &s)
 {
     OUT_Write(pOut, s.data(), s.size());
 }
-// Writes what is buffered and closes the file: 1 when every byte reached it.
+// Writes what is buffered and closes the file (an attached stream stays
+// open): 1 when every byte reached it.
 int  OUT_Close(LISTOUTPUT *pOut);

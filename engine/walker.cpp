@@ -26,8 +26,9 @@ static void LIST_StopOutOfMemory(const LISTWALK *pWalk);
 static void LIST_FlushCount(const LISTWALK *pWalk)
 {
     LISTWALKSTATE *pState = pWalk->pState;
+    const LISTSINK *pSink = &pWalk->pRun->Counts;
     if (pState->lCountHeld)
-        PostMessageA(pWalk->pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)pState->lCountHeld, 0);
+        pSink->pfnCount(pSink->pCtx, pState->lCountHeld);
     pState->lCountHeld = 0;
     pState->dwCountPosted = GetTickCount();
 }
@@ -35,10 +36,11 @@ static void LIST_FlushCount(const LISTWALK *pWalk)
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
 {
     const LISTRUN *pRun = pWalk->pRun;
-    if (!pRun->hCountWnd)
+    pWalk->pState->llCount += lDelta;
+    if (!pRun->Counts.pfnCount)
         return;
     if (!pRun->dwCountMs) {
-        PostMessageA(pRun->hCountWnd, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+        pRun->Counts.pfnCount(pRun->Counts.pCtx, lDelta);
         return;
     }
     pWalk->pState->lCountHeld += lDelta;
@@ -390,7 +392,7 @@ static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
 }
 
 // What each search keeps and its order, from the run's options.
-static void LIST_SetQuery(LISTWALK *pWalk)
+static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
 {
     const LISTRUN *pRun = pWalk->pRun;
     static const int aiOrder[LIST_SORT_COUNT] = { FDX_ORDER_NAME, FDX_ORDER_SIZE, FDX_ORDER_DATE };
@@ -403,6 +405,10 @@ static void LIST_SetQuery(LISTWALK *pWalk)
     query.bSort = pRun->Options.Sort;
     query.iOrder = iSortBy > 0 && iSortBy < LIST_SORT_COUNT ? aiOrder[iSortBy] : FDX_ORDER_NAME;
     query.bDirsFirst = pRun->Extra.bDirsFirst;
+    if (!pTarget->sHideName.empty()) {
+        query.pszHideDir = pTarget->sHideDir.c_str();
+        query.pszHideName = pTarget->sHideName.c_str();
+    }
     pWalk->Query = query;
 }
 
@@ -419,8 +425,9 @@ static void LIST_AddParents(std::vector<LISTANCESTOR> *pAncestors, const std::ws
     }
 }
 
-int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath)
+int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
+    const std::wstring &sRootPath = pTarget->sRoot;
     // A writer that nests every level takes archive contents as a tree too.
     LISTOPTIONS options = pRun->Options;
     if (pWriter->bNested)
@@ -430,7 +437,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     walk.pOptions = &options;
     walk.pWriter = pWriter;
     walk.sPatternList = TEXT_FromCp932(pRun->Options.PatternString);
-    LIST_SetQuery(&walk);
+    LIST_SetQuery(&walk, pTarget);
     // With totals, lines pass through a writer that holds them until known.
     TOTALSWRITER totals;
     LISTWRITER held;
@@ -444,6 +451,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     state.bOutOfMemory = 0;
     state.lCountHeld = 0;
     state.dwCountPosted = GetTickCount();
+    state.llCount = 0;
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
     // Totals read below the depth limit too, through the same readers.
@@ -459,14 +467,15 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
                                pRun->dwAheadBudget, iMaxLevel, &pRun->bAbort);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
         if (options.DirView)
-            walk.pWriter->pfnRoot(walk.pWriter->pCtx, pRun->sPath);
+            walk.pWriter->pfnRoot(walk.pWriter->pCtx, pTarget->sShowRoot);
         LIST_Directory(&walk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }
     if (walk.pAhead)
         RA_Stop(walk.pAhead);
-    if (pRun->hCountWnd)
+    if (pRun->Counts.pfnCount)
         LIST_FlushCount(&walk);
+    *pllCount = state.llCount;
     return !state.bOutOfMemory;
 }

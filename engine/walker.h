@@ -23,9 +23,18 @@ typedef struct LISTANCESTOR {
 typedef struct LISTWALKSTATE {
     std::vector<LISTANCESTOR> aAncestors;    // the directories being listed, root first
     int                       bOutOfMemory;  // a directory did not fit: the walk stops
-    LONG                      lCountHeld;    // count change not posted yet
-    DWORD                     dwCountPosted; // tick of the last post
+    LONG                      lCountHeld;    // count change not reported yet
+    DWORD                     dwCountPosted; // tick of the last report
+    LONGLONG                  llCount;       // the sum of every count change
 } LISTWALKSTATE;
+
+// What one walk lists, and the file it must not list.
+typedef struct LISTTARGET {
+    std::wstring sShowRoot;   // the root line's text: the path as typed
+    std::wstring sRoot;       // the root's full path
+    std::wstring sHideDir;    // the long-path directory (with its backslash) of the listing being written,
+    std::wstring sHideName;   // and its name there: left out of its own listing; empty: none
+} LISTTARGET;
 
 // State of the walk in progress, handed down to every directory and archive.
 typedef struct LISTWALK {
@@ -43,10 +52,11 @@ typedef struct LISTWALK {
     int                iAheadArcMask; // the archive types that readers ahead gather (bits as ArchiveMask)
 } LISTWALK;
 
-// Posts a count delta to the run's count window, if it has one: at once, or
-// gathered with those that follow for the run's count interval.
+// Adds a count delta to the walk's sum and reports it to the run's sink, if
+// it has one: at once, or gathered with those that follow for the run's
+// count interval.
 void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta);
 
-// Lists sRootPath (a full path) with writer; the root line shows the run's
-// path as typed. 1, or 0 when memory ran out and the walk was stopped.
-int  LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRootPath);
+// Lists pTarget's root with writer. 1, or 0 when memory ran out and the walk
+// was stopped; *pllCount: the sum of the counts reported.
+int  LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarget, LONGLONG *pllCount);

@@ -1,6 +1,6 @@
 #include "ui/history.h"
 #include "ui/resource.h"
-#include "engine/sys.h"
+#include "ui/sys.h"
 #include "settings/pathlist.h"
 
 static LRESULT COMBO_Send(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)

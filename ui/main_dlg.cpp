@@ -5,8 +5,9 @@
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
+#include "engine/file.h"
 #include "engine/list.h"
-#include "engine/sys.h"
+#include "ui/sys.h"
 #include "engine/text.h"
 #include "settings/options.h"
 #include "settings/pathlist.h"
@@ -20,7 +21,20 @@
 
 // Directories read on as many threads as suit the machine; counts sent at the
 // pace the eye follows.
-LISTRUN MainRun = { LIST_DEFAULT_OPTIONS, LIST_DEFAULT_EXTRA, L"", L"", NULL, NULL, 0, 0, 0, LIST_COUNT_INTERVAL_MS };
+LISTRUN MainRun = {
+    .Options = LIST_DEFAULT_OPTIONS,
+    .Extra = LIST_DEFAULT_EXTRA,
+    .sPath = L"",
+    .sOutput = L"",
+    .sBaseDir = L"",
+    .hOutput = NULL,
+    .psCopy = NULL,
+    .Counts = { NULL, NULL },
+    .bAbort = 0,
+    .iThreads = 0,
+    .dwAheadBudget = 0,
+    .dwCountMs = LIST_COUNT_INTERVAL_MS,
+};
 
 static WNDPROC pfnPathComboProc;
 static WNDPROC pfnOutputEditProc;
@@ -224,6 +238,8 @@ static void MAIN_OnInitDialog(HWND hDlg)
     OPTIONS_Load(&MainRun.Options);
     OPTIONS_LoadExtra(&MainRun.Extra);
     MainRun.sOutput = MAIN_DefaultOutputPath(MainRun.Extra.iFormat);
+    // A relative path is always taken against the folder the program started in.
+    MainRun.sBaseDir = FILE_CurrentDirectory();
     MAIN_FillFormats(hDlg);
     MAIN_OptionsToControls(hDlg);
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
@@ -239,13 +255,14 @@ static void MAIN_OnExecute(HWND hDlg)
     MAIN_ControlsToOptions(hDlg);
     HCURSOR hPrevious = SetCursor(LoadCursorA(NULL, IDC_WAIT));
     MainRun.sPath = wsPath;
-    INT_PTR iResult = DialogBoxParamW(hInst, MAKEINTRESOURCEW(IDD_PROGRESS), hDlg, ProgressDlgProc,
-                                      (LPARAM)&MainRun);
+    PROGRESSJOB job;
+    job.pRun = &MainRun;
+    INT_PTR iResult = DialogBoxParamW(hInst, MAKEINTRESOURCEW(IDD_PROGRESS), hDlg, ProgressDlgProc, (LPARAM)&job);
     SetCursor(hPrevious);
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
-        PATHLIST_Add(hDlg, wsPath);
-    SetDlgItemTextW(hDlg, IDC_PATH, wsPath.c_str());
+        PATHLIST_Add(hDlg, job.Result.sRoot);
+    SetDlgItemTextW(hDlg, IDC_PATH, iResult == 1 ? job.Result.sRoot.c_str() : wsPath.c_str());
 }
 
 static void MAIN_OnBrowseFolder(HWND hDlg)

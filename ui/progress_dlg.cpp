@@ -1,7 +1,7 @@
 #include "ui/progress_dlg.h"
+#include "ui/present.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
-#include "engine/list.h"
 
 #define IDT_MARQUEE   1
 #define MARQUEE_MS    100
@@ -15,11 +15,12 @@ static int    iMarqueeOffset;
 static int    iRunningTotal;
 static HANDLE hListThread;
 static BOOL   bTimerRunning;
-static LISTRUN *pProgressRun;           // the run this dialog shows
+static PROGRESSJOB *pProgressJob;      // the run this dialog shows
+static BOOL   bEnding;                  // the result is being presented: the worker's end is seen
 
 HWND hProgressDlg;
 
-static void PROGRESS_Start(HWND hDlg, LISTRUN *pRun);
+static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob);
 static void PROGRESS_Tick(HWND hDlg);
 static void PROGRESS_Count(HWND hDlg, int iDelta);
 static void PROGRESS_ListDone(HWND hDlg);
@@ -28,7 +29,7 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
 {
     switch (uMsg) {
     case WM_INITDIALOG:
-        PROGRESS_Start(hDlg, (LISTRUN *)lParam);
+        PROGRESS_Start(hDlg, (PROGRESSJOB *)lParam);
         return TRUE;
     case WM_TIMER:
         if (wParam == IDT_MARQUEE)
@@ -37,7 +38,7 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
         if (LOWORD(wParam) != IDC_ABORT)
             return FALSE;
-        InterlockedExchange(&pProgressRun->bAbort, 1);
+        InterlockedExchange(&pProgressJob->pRun->bAbort, 1);
         return TRUE;
     case UM_COUNT:
         PROGRESS_Count(hDlg, (int)(INT_PTR)wParam);
@@ -49,43 +50,60 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
-static void PROGRESS_Start(HWND hDlg, LISTRUN *pRun)
+// The run's counts, posted to the dialog so that the worker never waits for it.
+static void PROGRESS_PostCount(void *pCtx, LONG lDelta)
 {
+    PostMessageA((HWND)pCtx, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+}
+
+static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob)
+{
+    LISTRUN *pRun = pJob->pRun;
     wsprintfA(szMarquee, "               %s", "Searching...");
     iMarqueeLength = lstrlenA(szMarquee);
     iMarqueeOffset = 0;
     iRunningTotal  = 0;
     hProgressDlg   = hDlg;
-    pProgressRun   = pRun;
-    pRun->hOwner    = hDlg;
-    pRun->hCountWnd = hDlg;
-    hListThread    = LIST_StartWorker(pRun, hDlg, UM_LISTDONE);
+    pProgressJob   = pJob;
+    bEnding        = FALSE;
+    pRun->Counts   = LISTSINK{ hDlg, PROGRESS_PostCount };
+    pRun->bAbort   = 0;
+    pJob->Result.iStatus  = LIST_FAILED;
+    pJob->Result.iFailure = LIST_FAIL_OUT_OF_MEMORY;
+    pJob->Result.dwError  = 0;
+    hListThread    = LIST_StartWorker(pRun, &pJob->Result, hDlg, UM_LISTDONE);
     bTimerRunning  = SetTimer(hDlg, IDT_MARQUEE, MARQUEE_MS, NULL) != 0;
     // Without timer and worker nothing would ever post the end.
     if (!bTimerRunning && !hListThread)
         PostMessageA(hDlg, UM_LISTDONE, 0, 0);
 }
 
-// Ends the dialog with the worker's exit code once the worker has ended (or
+// Presents the result and ends the dialog once the worker has ended (or
 // cannot be waited for); FALSE while it still runs.
 static BOOL PROGRESS_EndIfWorkerDone(HWND hDlg)
 {
+    // The boxes and the hand-over run message loops of their own, which may
+    // bring the worker's last message here again.
+    if (bEnding)
+        return TRUE;
     if (WaitForSingleObject(hListThread, 1) == WAIT_TIMEOUT)
         return FALSE;
+    bEnding = TRUE;
     KillTimer(hDlg, IDT_MARQUEE);
     bTimerRunning = FALSE;
     // The worker's last counts may still wait behind the tick that saw its end.
     MSG msg;
     while (PeekMessageW(&msg, hDlg, UM_COUNT, UM_COUNT, PM_REMOVE))
         PROGRESS_Count(hDlg, (int)(INT_PTR)msg.wParam);
-    DWORD dwExitCode = 0;
-    if (hListThread) {
-        if (!GetExitCodeThread(hListThread, &dwExitCode))
-            dwExitCode = 0;
-        CloseHandle(hListThread);
-        hListThread = NULL;
+    // A worker that never started has nothing to show.
+    if (!hListThread) {
+        EndDialog(hDlg, 0);
+        return TRUE;
     }
-    EndDialog(hDlg, (INT_PTR)dwExitCode);
+    CloseHandle(hListThread);
+    hListThread = NULL;
+    const PRESENTER presenter = { PRESENT_DIALOG, hDlg, 1 };
+    EndDialog(hDlg, PRESENT_Result(&presenter, pProgressJob->pRun, &pProgressJob->Result, NULL));
     return TRUE;
 }
 

@@ -45,7 +45,9 @@ TEST(ArchiverType, EnabledByMask)
         { 7, "a.tar", 3 }, { 8, "a.zip", 0 }, { -1, "a.zip", 2 },
     };
     LISTOPTIONS opt = LIST_DEFAULT_OPTIONS;
+    LISTWALKSTATE state = {};
     LISTWALK walk = {};
+    walk.pState = &state;
     walk.pOptions = &opt;
     for (const auto &c : aCase) {
         opt.ArchiveMask = c.iMask;

@@ -44,7 +44,7 @@ protected:
     {
         LIST_InitRun(&m_run);
         m_run.Options.ArchiveMask = 7;
-        m_run.hCountWnd = m_count.Handle();
+        m_run.Counts = m_count.Sink();
         TS_InstallHooks(TS_SHELL_ACCEPT);
         m_strRoot = m_dir.At("tree");
         CreateDirectoryA(m_strRoot.c_str(), NULL);
@@ -82,7 +82,8 @@ protected:
         std::string strOut = m_dir.At("listing.txt");
         m_run.sPath = TS_Wide(strPath);
         m_run.sOutput = TS_Wide(strOut);
-        EXPECT_EQ(LIST_Run(&m_run), 1);
+        LISTRESULT result;
+        EXPECT_EQ(LIST_Run(&m_run, &result), LIST_LISTED);
         std::string strText = TS_ReadFile(strOut);
         std::vector<long> aDelta = m_count.Take();
         long cLines = (long)std::count(strText.begin(), strText.end(), '\n');
@@ -174,8 +175,13 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
     }));
     strPath = m_strRoot + "\\sub\\notes.txt.gz";
     EXPECT_EQ(Run(strPath), TS_Lines({ strPath, "notes.txt\t2012/02/29 08:30:00\t30" }));
+    // A file of no type the run lists is no root: nothing is written.
     m_run.Options.ArchiveMask = 0;
-    EXPECT_EQ(Run(strPath), TS_Lines({ strPath }));
+    DeleteFileA(m_dir.At("listing.txt").c_str());
+    LISTRESULT result;
+    EXPECT_EQ(LIST_Run(&m_run, &result), LIST_FAILED);
+    EXPECT_EQ(result.iFailure, LIST_FAIL_ROOT_NOT_LISTABLE);
+    EXPECT_EQ(GetFileAttributesA(m_dir.At("listing.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // .lha and .tbz, .tbz2 are the other common endings of LZH and bzip2 TAR archives.
@@ -267,7 +273,8 @@ TEST_F(ArchiveWalk, NamesALibraryCannotTakeGoToTheBuiltinReader)
     m_run.Options.ArchiveMask = 2;
     m_run.sPath = TS_Wide(strDir);
     m_run.sOutput = TS_Wide(m_dir.At("listing.txt"));
-    ASSERT_EQ(LIST_Run(&m_run), 1);
+    LISTRESULT result;
+    ASSERT_EQ(LIST_Run(&m_run, &result), LIST_LISTED);
     std::vector<std::string> a = { strDir, "├─com1.zip" };
     Append(a, DocTree("│  "));
     a.push_back("└─?.zip");

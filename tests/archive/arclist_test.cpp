@@ -17,7 +17,7 @@ protected:
         LIST_InitRun(&m_run);
         ZeroMemory(&m_run.Options, sizeof(m_run.Options));
         m_run.Options.ArchiveMask = 2;
-        m_run.hCountWnd = m_count.Handle();
+        m_run.Counts = m_count.Sink();
         // Held here so the library's own handle count survives each unload.
         m_hZip = LoadLibraryA((TEST_DllDir("path") + "\\ZIP32J.DLL").c_str());
         ASSERT_NE(m_hZip, (HMODULE)NULL);
@@ -40,7 +40,9 @@ protected:
             strScript += s + "\n";
         std::string strArchive = m_dir.At(pszName);
         TS_WriteFile(strArchive, strScript);
+        LISTWALKSTATE state = {};
         LISTWALK walk = {};
+        walk.pState = &state;
         walk.pRun = &m_run;
         walk.pOptions = &m_run.Options;
         return TL_WriteText(m_dir.At("out.txt"), m_run.Options, pszPrefix, [&](const LISTWRITER &writer) {

@@ -1,16 +1,19 @@
 // Helpers of the engine tests beyond the shared ones: real trees on disk, and
-// a listing run with the seams of engine/sys.h replaced and its UM_COUNT deltas.
+// a listing run presented as the dialog presents it, with the seams of
+// ui/sys.h replaced, and its count deltas.
 #pragma once
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "engine/list.h"
+#include "ui/present.h"
 #include "test_support.h"
 
 // What one run did.
 typedef struct TRUN {
-    int                   iResult;
+    int                   iResult;      // the presenter's: 1 written and shown
+    LISTRESULT            Result;
     std::string           sOutput;      // the output file's bytes after the run
     std::vector<LONG>     aDelta;       // UM_COUNT deltas in the order posted
     std::vector<TS_BOX>   aBox;
@@ -73,17 +76,19 @@ inline void T_FillRun(LISTRUN *pRun, const std::string &sPath, const std::string
     pRun->sOutput = TS_Wide(sOutput);
 }
 
-// Runs a filled record on this thread, with a message-only window as the
-// progress dialog; the deltas are drained once the run is over.
+// Runs a filled record on this thread and presents it as the dialog does,
+// with a message-only window as the progress dialog; the deltas are drained
+// once the run is over.
 inline TRUN T_RunRecord(LISTRUN *pRun, const std::string &sOutput, TS_SHELLMODE mode = TS_SHELL_ACCEPT)
 {
     TRUN run = {};
     TS_InstallHooks(mode);
     {
         TsCountWindow count;
-        pRun->hOwner = count.Handle();
-        pRun->hCountWnd = count.Handle();
-        run.iResult = LIST_Run(pRun);
+        pRun->Counts = count.Sink();
+        LIST_Run(pRun, &run.Result);
+        const PRESENTER presenter = { PRESENT_DIALOG, count.Handle(), 1 };
+        run.iResult = PRESENT_Result(&presenter, pRun, &run.Result, NULL);
         run.aDelta = count.Take();
     }
     TS_RemoveHooks();
@@ -135,7 +140,8 @@ inline TABORTED T_RunAbortedThroughPipe(LISTRUN *pRun)
     if (hPipe == INVALID_HANDLE_VALUE)
         return aborted;
     pRun->sOutput = TS_Wide(sPipe);
-    HANDLE hThread = LIST_StartWorker(pRun, NULL, 0);
+    LISTRESULT result;
+    HANDLE hThread = LIST_StartWorker(pRun, &result, NULL, 0);
     EXPECT_NE(hThread, (HANDLE)NULL);
     BOOL bConnected = hThread && (ConnectNamedPipe(hPipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED);
     EXPECT_TRUE(bConnected);
@@ -155,11 +161,11 @@ inline TABORTED T_RunAbortedThroughPipe(LISTRUN *pRun)
     return aborted;
 }
 
-// What an aborted run leaves: success without boxes or hand-overs, and the
+// What an aborted run leaves: no boxes or hand-overs, and the
 // start of the full listing sFull, cut before half of it.
 inline void T_ExpectCutShort(const TABORTED &aborted, const std::string &sFull)
 {
-    EXPECT_EQ(aborted.dwResult, 0u);
+    EXPECT_EQ(aborted.dwResult, (DWORD)LIST_ABORTED);
     EXPECT_TRUE(TS_Boxes().empty());
     EXPECT_TRUE(TS_HandOvers().empty());
     EXPECT_LT(aborted.sGot.size(), sFull.size() / 2);

@@ -70,9 +70,11 @@ TEST(FullDisk, WriteFailureIsReportedNotShown)
         EXPECT_EQ(run.iResult, 0);
         EXPECT_TRUE(run.aShell.empty());
         ASSERT_EQ(run.aBox.size(), 1u);
-        EXPECT_EQ(run.aBox[0].sText, "ファイルの書き込みに失敗\n\"W:\\out.txt\"");
+        // The system's words for the cause follow the path; no half listing is left.
+        EXPECT_EQ(run.aBox[0].sText.find("ファイルの書き込みに失敗\n\"W:\\out.txt\"\n"), 0u) << run.aBox[0].sText;
         EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
         EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(GetFileAttributesA(sOut.c_str()), INVALID_FILE_ATTRIBUTES);
         DeleteFileA(sOut.c_str());
     }
 }
@@ -141,7 +143,8 @@ TEST(FullDisk, ShortLastWriteIsReported)
     EXPECT_EQ(run.iResult, 0);
     EXPECT_TRUE(run.aShell.empty());
     ASSERT_EQ(run.aBox.size(), 1u);
-    EXPECT_EQ(run.aBox[0].sText, "ファイルの書き込みに失敗\n\"V:\\out.txt\"");
+    EXPECT_EQ(run.aBox[0].sText.find("ファイルの書き込みに失敗\n\"V:\\out.txt\"\n"), 0u) << run.aBox[0].sText;
+    EXPECT_EQ(GetFileAttributesA("V:\\out.txt"), INVALID_FILE_ATTRIBUTES);
     DeleteFileA("V:\\out.txt");
 }
 

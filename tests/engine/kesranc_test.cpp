@@ -135,11 +135,24 @@ TEST_F(Kesranc, FailuresExitWithOne)
     TPROC proc = T_Kesranc({ "" }, sScratch);
     EXPECT_EQ(proc.dwExit, 1u);
     EXPECT_EQ(proc.sOut, "");
-    EXPECT_EQ(proc.sErr, T_Utf8("ディレクトリパスが指定されていません。\nエクスプローラから指定ディレクトリをドラッグ＆ドロップしてください。\n"));
+    EXPECT_EQ(proc.sErr, "kesranc: the path is empty\n");
     const std::string sBad = sScratch + "\\missing\\out.txt";
     proc = T_Kesranc({ "-o", sBad, sData }, sScratch);
     EXPECT_EQ(proc.dwExit, 1u);
-    EXPECT_EQ(proc.sErr, T_Utf8("ファイルの書き込みオープンに失敗\n\"" + sBad + "\"\n"));
+    EXPECT_EQ(proc.sErr.find("kesranc: cannot open " + sBad + " for writing: "), 0u) << proc.sErr;
+    // A root that is not there, a file of no listed type, and a quoted root.
+    proc = T_Kesranc({ sScratch + "\\nosuch" }, sScratch);
+    EXPECT_EQ(proc.dwExit, 1u);
+    EXPECT_EQ(proc.sOut, "");
+    EXPECT_EQ(proc.sErr.find("kesranc: no such folder or file: " + sScratch + "\\nosuch: "), 0u) << proc.sErr;
+    TS_WriteFile(sScratch + "\\plain.zip", "not listed");
+    proc = T_Kesranc({ sScratch + "\\plain.zip" }, sScratch);
+    EXPECT_EQ(proc.dwExit, 1u);
+    EXPECT_EQ(proc.sErr, "kesranc: not a folder, nor an archive of a type listed (--archives): " + sScratch +
+                             "\\plain.zip\n");
+    proc = T_Kesranc({ "\"" + sData + "\"" }, sScratch);
+    EXPECT_EQ(proc.dwExit, 0u);
+    EXPECT_EQ(proc.sOut.find(sData + "\r\n"), 0u) << proc.sOut;
 }
 
 TEST_F(Kesranc, UsageErrorsExitWithTwo)

@@ -28,7 +28,7 @@ protected:
         ASSERT_EQ(run.aShell.size(), 1u);
         EXPECT_EQ(run.aShell[0].sFile, sOut);
         EXPECT_EQ(run.aShell[0].sVerb, "open");
-        EXPECT_EQ(run.aShell[0].fMask, (ULONG)SEE_MASK_NOCLOSEPROCESS);
+        EXPECT_EQ(run.aShell[0].fMask, (ULONG)(SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI));
         EXPECT_EQ(run.aShell[0].nShow, SW_SHOWDEFAULT);
         EXPECT_EQ(run.aShell[0].hWnd, (HWND)NULL);
     }
@@ -87,21 +87,58 @@ TEST_F(Walker, TrailingBackslashStaysOnRootLineOnly)
                                      sData + "\\z.txt" }));
 }
 
-// A relative path is taken against the directory current when the run
-// starts, once; relative output paths then land in the listed directory.
-TEST_F(Walker, RelativePathsResolveOnce)
+// A relative path is taken against the run's base directory (the folder the
+// program started in), every time; a relative output lands in the listed
+// folder; the process's current directory is never changed.
+TEST_F(Walker, RelativePathsResolveAgainstTheBaseAndChangeNothing)
 {
-    ASSERT_TRUE(SetCurrentDirectoryA(sScratch.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileListMode = 1;
-    TRUN run = T_Run("data", "rel.txt", opt);
-    EXPECT_EQ(run.iResult, 1);
-    run.sOutput = TS_ReadFile(sData + "\\rel.txt");
-    EXPECT_EQ(run.sOutput, TS_Lines({ "data", sData + "\\a.txt", sData + "\\rel.txt", sData + "\\sub",
-                                     sData + "\\sub\\x.c", sData + "\\z.txt" }));
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        LISTRUN listRun;
+        T_FillRun(&listRun, "data", "rel.txt", opt);
+        listRun.sBaseDir = TS_Wide(sScratch);
+        TRUN run = T_RunRecord(&listRun, sData + "\\rel.txt");
+        EXPECT_EQ(run.iResult, 1);
+        EXPECT_EQ(run.sOutput, TS_Lines({ "data", sData + "\\a.txt", sData + "\\rel.txt", sData + "\\sub",
+                                         sData + "\\sub\\x.c", sData + "\\z.txt" }));
+        char szCurrent[MAX_PATH];
+        GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
+        EXPECT_STREQ(szCurrent, "C:\\");
+    }
+}
+
+// One pair of quotes around the root is the path inside them.
+TEST_F(Walker, QuotedRootIsListedWithoutItsQuotes)
+{
+    TRUN run = T_Run("\"" + sData + "\"", sOut, T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, TS_Lines({ sData, "├─a.txt", "├─sub", "│  └─x.c", "└─z.txt" }));
+    EXPECT_EQ(run.Result.sRoot, TS_Wide(sData));
+    ExpectShown(run);
+}
+
+// A folder past MAX_PATH is listed and handed over, the current directory untouched.
+TEST_F(Walker, RootPastMaxPathIsListedAndHandedOver)
+{
+    std::string sLong = sScratch;
+    while (sLong.size() < 300)
+        sLong += "\\" + std::string(40, 'd');
+    const std::wstring wsOpen = L"\\\\?\\" + TS_Wide(sScratch);
+    std::wstring wsDir = wsOpen;
+    for (size_t i = sScratch.size(); i < sLong.size(); i += 41) {
+        wsDir += L"\\" + std::wstring(40, L'd');
+        ASSERT_TRUE(CreateDirectoryW(wsDir.c_str(), NULL));
+    }
+    ASSERT_TRUE(CreateDirectoryW((wsDir + L"\\in").c_str(), NULL));
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
+    TRUN run = T_Run(sLong, sOut, T_DefaultOptions());
+    EXPECT_EQ(run.sOutput, TS_Lines({ sLong, "└─in" }));
+    ExpectShown(run);
     char szCurrent[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szCurrent), szCurrent);
-    EXPECT_STREQ(szCurrent, sData.c_str());
+    EXPECT_STREQ(szCurrent, "C:\\");
 }
 
 TEST_F(Walker, OutputInsideTheTreeIsListed)
@@ -111,12 +148,34 @@ TEST_F(Walker, OutputInsideTheTreeIsListed)
     EXPECT_EQ(run.aDelta.front(), 6);
 }
 
-TEST_F(Walker, MissingPathGivesRootLineAlone)
+// A root that is not there, or a file of no type the run lists, is named in
+// a message; nothing is written or handed over, the old listing stays.
+TEST_F(Walker, MissingOrUnlistableRootIsNamedAndNothingWritten)
 {
-    TRUN run = T_Run(sScratch + "\\nothing here", sOut, T_DefaultOptions());
-    EXPECT_EQ(run.sOutput, TS_Lines({ sScratch + "\\nothing here" }));
-    EXPECT_TRUE(run.aDelta.empty());
-    ExpectShown(run);
+    TS_WriteFile(sScratch + "\\notes.txt", "x");
+    static const struct {
+        const char *pszName;
+        int         iFailure;
+        const char *pszBox;
+    } aCase[] = {
+        { "nothing here", LIST_FAIL_ROOT_MISSING, "指定されたパスが見つかりません。\n\"" },
+        { "notes.txt", LIST_FAIL_ROOT_NOT_LISTABLE,
+          "指定されたパスはディレクトリではなく、一覧する種類の書庫でもありません。\n\"" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        TS_WriteFile(sOut, "old");
+        const std::string sRoot = sScratch + "\\" + c.pszName;
+        TRUN run = T_Run(sRoot, sOut, T_DefaultOptions());
+        EXPECT_EQ(run.iResult, 0);
+        EXPECT_EQ(run.Result.iFailure, c.iFailure);
+        EXPECT_EQ(run.sOutput, "old");
+        EXPECT_TRUE(run.aDelta.empty());
+        EXPECT_TRUE(run.aShell.empty());
+        ASSERT_EQ(run.aBox.size(), 1u);
+        EXPECT_EQ(run.aBox[0].sText, c.pszBox + sRoot + "\"");
+        EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONWARNING));
+    }
 }
 
 TEST_F(Walker, EmptyPathWarnsAndLeavesOutputAlone)
@@ -147,7 +206,8 @@ TEST_F(Walker, UnopenableOutputNamesItAndSkipsTheWalk)
 }
 
 // Accepted hand-overs count as shown with or without a new process; only a
-// refusal gives the message, which names the listed path.
+// refusal gives the message, which names the listing file. Where no
+// application is associated with the ending, Notepad takes the listing.
 TEST_F(Walker, HandOverResult)
 {
     TRUN run = T_Run(sData, sOut, T_DefaultOptions(), TS_SHELL_ACCEPT);
@@ -159,10 +219,37 @@ TEST_F(Walker, HandOverResult)
     run = T_Run(sData, sOut, T_DefaultOptions(), TS_SHELL_REFUSE);
     EXPECT_EQ(run.iResult, 0);
     ASSERT_EQ(run.aBox.size(), 1u);
-    EXPECT_EQ(run.aBox[0].sText, "出力結果を表示できません。 - \"" + sData +
+    EXPECT_EQ(run.aBox[0].sText, "出力結果を表示できません。 - \"" + sOut +
                                      "\"\nデフォルトテキストエディタの起動に失敗しました。");
     EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
     EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+    run = T_Run(sData, sOut, T_DefaultOptions(), TS_SHELL_NO_ASSOCIATION);
+    EXPECT_EQ(run.iResult, 1);
+    EXPECT_TRUE(run.aBox.empty());
+    ASSERT_EQ(run.aShell.size(), 2u);
+    EXPECT_EQ(run.aShell[0].sFile, sOut);
+    EXPECT_EQ(run.aShell[1].sFile, "notepad.exe");
+    EXPECT_EQ(run.aShell[1].sParameters, "\"" + sOut + "\"");
+}
+
+// An aborted run, like a failed one, leaves the previous listing as it was.
+TEST_F(Walker, AbortedRunLeavesThePreviousListing)
+{
+    TS_WriteFile(sOut, "previous");
+    LISTRUN listRun;
+    T_FillRun(&listRun, sData, sOut, T_DefaultOptions());
+    listRun.bAbort = 1;
+    TRUN run = T_RunRecord(&listRun, sOut);
+    EXPECT_EQ(run.Result.iStatus, LIST_ABORTED);
+    EXPECT_EQ(run.iResult, 0);
+    EXPECT_EQ(run.sOutput, "previous");
+    EXPECT_TRUE(run.aBox.empty());
+    EXPECT_TRUE(run.aShell.empty());
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((sScratch + "\\~*").c_str(), &fd);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << "a file beside the output was left: " << fd.cFileName;
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
 }
 
 static void T_SetWriteTime(const std::string &sPath, WORD wYear, WORD wMonth, WORD wDay, WORD wHour,

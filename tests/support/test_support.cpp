@@ -3,7 +3,8 @@
 #include <atomic>
 #include <mutex>
 #include "engine/list.h"
-#include "engine/sys.h"
+#include "ui/progress_dlg.h"
+#include "ui/sys.h"
 #include "engine/text.h"
 
 // ---- files ----
@@ -178,6 +179,16 @@ TsCountWindow::~TsCountWindow()
     DestroyWindow(hWnd);
 }
 
+static void TS_PostCount(void *pCtx, LONG lDelta)
+{
+    PostMessageA((HWND)pCtx, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
+}
+
+LISTSINK TsCountWindow::Sink() const
+{
+    return LISTSINK{ hWnd, TS_PostCount };
+}
+
 std::vector<LONG> TsCountWindow::Take()
 {
     std::vector<LONG> aDelta;
@@ -304,7 +315,12 @@ static BOOL TS_ShellExecuteHook(SHELLEXECUTEINFOW *pInfo)
                         0, FALSE, DUPLICATE_SAME_ACCESS);
     std::lock_guard<std::mutex> lock(mtxRecords);
     aHandOvers.push_back({ TS_Cp932(pInfo->lpFile), TS_Cp932(pInfo->lpVerb), pInfo->fMask, pInfo->nShow,
-                           pInfo->hwnd, pInfo->hProcess, pInfo->lpFile ? pInfo->lpFile : L"" });
+                           pInfo->hwnd, pInfo->hProcess, pInfo->lpFile ? pInfo->lpFile : L"",
+                           TS_Cp932(pInfo->lpParameters) });
+    if (iMode == TS_SHELL_NO_ASSOCIATION && lstrcmpiW(pInfo->lpFile, L"notepad.exe") != 0) {
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return FALSE;
+    }
     return iMode != TS_SHELL_REFUSE;
 }
 

@@ -1,11 +1,12 @@
 // What the Windows tests of every subsystem share: files made, read and
 // removed, the build and source directories, a stand-in progress dialog that
 // collects UM_COUNT, the settings file kept aside, recording hooks for the
-// message-box and hand-over seams of engine/sys.h, and timers a test can hold.
+// message-box and hand-over seams of ui/sys.h, and timers a test can hold.
 #pragma once
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
+#include "engine/list.h"
 #include <vector>
 
 // ---- files ----
@@ -51,6 +52,8 @@ public:
     TsCountWindow(const TsCountWindow &) = delete;
     TsCountWindow &operator=(const TsCountWindow &) = delete;
     HWND Handle() const { return hWnd; }
+    // A run's count sink that posts each delta to this window as UM_COUNT.
+    LISTSINK Sink() const;
     // The deltas posted since the last call, in order.
     std::vector<LONG> Take();
 private:
@@ -105,12 +108,14 @@ struct TS_SHELL {
     HWND        hWnd;
     HANDLE      hProcess;    // what the hook handed back
     std::wstring wsFile;     // sFile is its CP932 form
+    std::string sParameters;
 };
 
 enum TS_SHELLMODE {
     TS_SHELL_ACCEPT,                // accepted, no process handle
     TS_SHELL_ACCEPT_WITH_PROCESS,   // accepted with a real handle the caller must close
-    TS_SHELL_REFUSE                 // the system cannot open the file
+    TS_SHELL_REFUSE,                // the system cannot open the file
+    TS_SHELL_NO_ASSOCIATION         // no application for the file's ending; Notepad takes it
 };
 
 // Forgets what was recorded; boxes are answered IDOK, from any thread.

@@ -1,6 +1,6 @@
 // The progress dialog run on its own, as Execute runs it, with a real worker:
-// an empty path holds the worker in its message box for as long as a test
-// needs, and a real directory gives a real listing.
+// an archive whose stand-in library waits holds the worker in the walk for
+// as long as a test needs, and a real directory gives a real listing.
 #include <gtest/gtest.h>
 #include <mutex>
 #include "ui_harness.h"
@@ -24,6 +24,7 @@ static bool IsMarqueeTail(const std::string &str)
 
 // Stands in for the main dialog: records the totals the progress dialog forwards.
 static LISTRUN          TestRun;   // the run each dialog of these tests shows
+static PROGRESSJOB      TestJob = { &TestRun, {} };
 static std::mutex       mtxTotals;
 static std::vector<int> aiTotals;
 
@@ -35,6 +36,36 @@ static LRESULT CALLBACK ObserverProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
     aiTotals.push_back((int)(INT_PTR)wParam);
     return 0;
 }
+
+// Holds the worker inside the walk while it lives, or until released: the
+// run lists an archive whose stand-in library waits for an event in its open.
+class WorkerHold {
+public:
+    WorkerHold() : m_dir("progress-hold"), m_strEvent("kesran-progress-hold-" + std::to_string(GetCurrentProcessId()))
+    {
+        m_hEvent = CreateEventA(NULL, TRUE, FALSE, m_strEvent.c_str());
+        char szOld[32768];
+        DWORD cch = GetEnvironmentVariableA("PATH", szOld, sizeof(szOld));
+        m_strPath.assign(szOld, cch < sizeof(szOld) ? cch : 0);
+        SetEnvironmentVariableA("PATH", (TS_BinaryDir("tests\\archive\\dll\\path") + ";" + m_strPath).c_str());
+        std::string strArchive = m_dir.At("hold.zip");
+        TS_WriteFile(strArchive, "!wait " + m_strEvent + "\n");
+        TestRun.sPath = TS_Wide(strArchive);
+        TestRun.Options.ArchiveMask = 2;
+    }
+    ~WorkerHold()
+    {
+        Release();
+        CloseHandle(m_hEvent);
+        SetEnvironmentVariableA("PATH", m_strPath.c_str());
+    }
+    void Release() { SetEvent(m_hEvent); }
+private:
+    TsTempDir   m_dir;
+    std::string m_strEvent;
+    std::string m_strPath;
+    HANDLE      m_hEvent;
+};
 
 class ProgressTest : public ::testing::Test {
 protected:
@@ -67,7 +98,7 @@ protected:
         INT_PTR iResult = -2;
         HARNESS_RunOnUiThread([&] {
             iResult = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_PROGRESS), NULL,
-                                      ProgressDlgProc, (LPARAM)&TestRun);
+                                      ProgressDlgProc, (LPARAM)&TestJob);
             return 0;
         }, pfnDriver);
         return iResult;
@@ -92,7 +123,7 @@ protected:
 // come; once they pass, the marquee takes the caption over.
 TEST_F(ProgressTest, DialogMatchesItsTemplate)
 {
-    TS_HoldBoxes(true);
+    WorkerHold worker;
     TsTimerHold hold;
     Run([&] {
         ASSERT_TRUE(WaitForDialog());
@@ -113,7 +144,7 @@ TEST_F(ProgressTest, DialogMatchesItsTemplate)
             return (strCaption = HARNESS_Text(hProgressDlg)) != szTemplateCaption;
         }));
         EXPECT_TRUE(IsMarqueeTail(strCaption)) << strCaption;
-        TS_HoldBoxes(false);
+        worker.Release();
     });
 }
 
@@ -125,33 +156,28 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
         const char *pszShown;
     } aStep[] = { { 5, "5" }, { -7, "-2" }, { 3, "1" }, { 0, "1" } };
 
-    TS_HoldBoxes(true);
-    HWND hDialog = NULL;
+    WorkerHold worker;
     INT_PTR iResult = Run([&] {
         ASSERT_TRUE(WaitForDialog());
-        hDialog = hProgressDlg;
         for (const auto &s : aStep) {
             PostMessageA(hProgressDlg, UM_COUNT, (WPARAM)(INT_PTR)s.iDelta, 0);
             HARNESS_Flush(2);
             EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), s.pszShown) << s.iDelta;
         }
-        TS_HoldBoxes(false);
+        worker.Release();
     });
-    EXPECT_EQ(iResult, 0);
-    EXPECT_EQ(Totals(), (std::vector<int>{ 5, -2, 1, 1 }));
-    // The worker ran LIST_Run with the dialog as the owner of its messages.
-    auto aBoxes = TS_Boxes();
-    ASSERT_EQ(aBoxes.size(), 1u);
-    EXPECT_EQ(aBoxes[0].hOwner, hDialog);
-    EXPECT_EQ(aBoxes[0].sText.find(szNoPathBox), 0u) << aBoxes[0].sText;
+    EXPECT_EQ(iResult, 1);
+    // The archive's own count (no lines) comes last, once the worker goes on.
+    EXPECT_EQ(Totals(), (std::vector<int>{ 5, -2, 1, 1, 1 }));
+    EXPECT_TRUE(TS_Boxes().empty());
 }
 
 // Esc, Alt+F4 and Enter close nothing; Space on the focused Abort and Abort
 // pressed twice only set the flag. The dialog waits for the worker.
 TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 {
-    TS_HoldBoxes(true);
-    INT_PTR iResult = Run([] {
+    WorkerHold worker;
+    INT_PTR iResult = Run([&] {
         ASSERT_TRUE(WaitForDialog());
         HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
 
@@ -178,9 +204,12 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
         EXPECT_TRUE(IsWindow(hProgressDlg));
         EXPECT_TRUE(IsWindowEnabled(hAbort));
         EXPECT_EQ(HARNESS_Text(hAbort), "中断");
-        TS_HoldBoxes(false);
+        worker.Release();
     });
+    // Aborted: nothing is shown.
     EXPECT_EQ(iResult, 0);
+    EXPECT_TRUE(TS_Boxes().empty());
+    EXPECT_TRUE(TS_HandedOverFiles().empty());
 }
 
 struct RunCase {
@@ -197,7 +226,8 @@ static const RunCase aRunCase[] = {
     { "listing not shown",    true,  true,  0, 1 },
 };
 
-// The dialog closes by itself with LIST_Run's result.
+// The dialog closes by itself once the worker has ended, with what the
+// presenter made of the result; its boxes are the dialog's.
 TEST_F(ProgressTest, ClosesWithTheWorkersResult)
 {
     TsTempDir tree("progress");
@@ -207,7 +237,13 @@ TEST_F(ProgressTest, ClosesWithTheWorkersResult)
         TS_InstallHooks(c.bRefuseHandOver ? TS_SHELL_REFUSE : TS_SHELL_ACCEPT_WITH_PROCESS);
         TestRun.sPath = c.bRealPath ? TS_Wide(tree.Path()) : L"";
         EXPECT_EQ(Run([] {}), c.iResult);
-        EXPECT_EQ(TS_Boxes().size(), c.cBoxes);
+        auto aBoxes = TS_Boxes();
+        EXPECT_EQ(aBoxes.size(), c.cBoxes);
+        for (const TS_BOX &box : aBoxes)
+            EXPECT_EQ(box.hOwner, hProgressDlg);
+        if (!c.bRealPath && !aBoxes.empty()) {
+            EXPECT_EQ(aBoxes[0].sText.find(szNoPathBox), 0u) << aBoxes[0].sText;
+        }
     }
 }
 
@@ -219,18 +255,21 @@ TEST_F(ProgressTest, WithoutTimerTheWorkersEndStillClosesTheDialog)
     tree.File("a.txt");
     auto pPatch = HARNESS_FailSetTimer();
 
-    TS_HoldBoxes(true);
-    INT_PTR iResult = Run([] {
-        ASSERT_TRUE(WaitForDialog());
-        for (int i = 0; i < 15; i++) {
-            SendMessageA(hProgressDlg, WM_TIMER, 1, 0);
-            EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee.substr(2 * i % 28)) << "tick " << i;
-        }
-        SendMessageA(hProgressDlg, WM_TIMER, 2, 0);
-        EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee) << "another timer moves nothing";
-        TS_HoldBoxes(false);
-    });
-    EXPECT_EQ(iResult, 0);
+    INT_PTR iResult;
+    {
+        WorkerHold worker;
+        iResult = Run([&] {
+            ASSERT_TRUE(WaitForDialog());
+            for (int i = 0; i < 15; i++) {
+                SendMessageA(hProgressDlg, WM_TIMER, 1, 0);
+                EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee.substr(2 * i % 28)) << "tick " << i;
+            }
+            SendMessageA(hProgressDlg, WM_TIMER, 2, 0);
+            EXPECT_EQ(HARNESS_Text(hProgressDlg), strMarquee) << "another timer moves nothing";
+            worker.Release();
+        });
+    }
+    EXPECT_EQ(iResult, 1);
 
     TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS);
     TestRun.sPath = TS_Wide(tree.Path());

@@ -1,8 +1,9 @@
 // kesranc: runs one listing with the engine from a console, for scripts,
-// benchmarks and checks. Message boxes become lines on standard error.
+// benchmarks and checks. The listing streams to standard output (or goes to
+// a file), and what went wrong is a line on standard error.
 #include "engine/list.h"
-#include "engine/sys.h"
 #include "engine/text.h"
+#include "ui/present.h"
 #include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
@@ -15,7 +16,7 @@ enum { CON_EXIT_OK = 0, CON_EXIT_FAILED = 1, CON_EXIT_USAGE = 2 };
 
 typedef struct CONARGS {
     const WCHAR *pszPath;
-    const WCHAR *pszOutput;  // null: a file in the temporary directory
+    const WCHAR *pszOutput;  // null: standard output, or with --open the default file
     int         bOpen;
     int         bCount;
     int         bHelp;
@@ -49,7 +50,8 @@ static const char szUsage[] =
     "  --skip-hidden    leave out hidden and system entries\n"
     "  --clipboard      also put the listing's text on the clipboard\n"
     "  -o FILE          write the listing to FILE (default: standard output)\n"
-    "  --open           hand the listing to the default application\n"
+    "  --open           hand the listing to the default application (without -o it goes to\n"
+    "                   TreeTemp.txt, .md, .html or .json in the temporary directory)\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
     "  -h, --help       this text\n";
 
@@ -75,21 +77,6 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
 static const struct { const char *pszName; int iBit; } aArchiveType[] = {
     { "lzh", 1 }, { "zip", 2 }, { "tar", 4 },
 };
-
-static int CON_MessageBox(HWND, const WCHAR *pszText, const WCHAR *, UINT)
-{
-    fputs(TEXT_ToUtf8(pszText).c_str(), stderr);
-    fputs("\n", stderr);
-    fflush(stderr);
-    return IDOK;
-}
-
-// Without --open the listing is accepted as shown and nothing is started.
-static BOOL CON_AcceptShellExecute(SHELLEXECUTEINFOW *pInfo)
-{
-    pInfo->hProcess = NULL;
-    return TRUE;
-}
 
 static int CON_Usage(const char *pszProblem)
 {
@@ -301,92 +288,52 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
 }
 
 // The output file: the one named, made absolute against the current
-// directory (the run enters the listed one), or a new temporary file.
-static int CON_SetOutputPath(const WCHAR *pszOutput)
+// directory; with --open and none named, the dialog's default file; else
+// standard output.
+static int CON_SetOutputPath(void)
 {
-    if (pszOutput) {
-        DWORD cch = GetFullPathNameW(pszOutput, 0, NULL, NULL);
-        if (cch == 0)
+    if (!ConArgs.pszOutput && !ConArgs.bOpen) {
+        ConRun.hOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        return ConRun.hOutput != NULL && ConRun.hOutput != INVALID_HANDLE_VALUE;
+    }
+    std::wstring sOutput;
+    if (ConArgs.pszOutput) {
+        sOutput = ConArgs.pszOutput;
+    } else {
+        WCHAR szTempDir[MAX_PATH];
+        DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
+        if (cch == 0 || cch >= MAX_PATH)
             return 0;
-        std::wstring ws(cch, L'\0');
-        cch = GetFullPathNameW(pszOutput, cch, &ws[0], NULL);
-        ws.resize(cch < ws.size() ? cch : 0);
-        ConRun.sOutput = ws;
-        return !ws.empty();
+        sOutput = std::wstring(szTempDir) + L"TreeTemp" + LIST_FormatEnding(ConRun.Extra.iFormat);
     }
-    WCHAR szTempDir[MAX_PATH], szFile[MAX_PATH];
-    DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
-    if (cch == 0 || cch >= MAX_PATH || GetTempFileNameW(szTempDir, L"kes", 0, szFile) == 0)
+    DWORD cch = GetFullPathNameW(sOutput.c_str(), 0, NULL, NULL);
+    if (cch == 0)
         return 0;
-    ConRun.sOutput = szFile;
-    // The nested formats take their ending, so that --open finds their application.
-    if (ConRun.Extra.iFormat >= LIST_FORMAT_MARKDOWN) {
-        ConRun.sOutput += LIST_FormatEnding(ConRun.Extra.iFormat);
-        DeleteFileW(szFile);
-    }
-    return 1;
-}
-
-// Runs the listing on a worker thread, as the interface does; with pllCount,
-// a message-only window stands for the progress dialog and the counts posted
-// to it are summed. The result of LIST_Run.
-static int CON_RunListing(LONGLONG *pllCount)
-{
-    if (pllCount)
-        ConRun.hCountWnd = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
-    HANDLE hThread = LIST_StartWorker(&ConRun, NULL, 0);
-    if (!hThread)
-        return 0;
-    DWORD dwWait;
-    do {
-        dwWait = MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_ALLPOSTMESSAGE);
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (pllCount && msg.message == UM_COUNT && msg.hwnd == ConRun.hCountWnd)
-                *pllCount += (LONG)(INT_PTR)msg.wParam;
-        }
-    } while (dwWait != WAIT_OBJECT_0);
-    DWORD dwResult = 0;
-    GetExitCodeThread(hThread, &dwResult);
-    CloseHandle(hThread);
-    return (int)dwResult;
-}
-
-static int CON_CopyToStdout(const WCHAR *pszFile)
-{
-    FILE *fp = _wfopen(pszFile, L"rb");
-    if (!fp)
-        return 0;
-    char achBuf[65536];
-    size_t cb;
-    int bOk = 1;
-    while ((cb = fread(achBuf, 1, sizeof(achBuf), fp)) > 0)
-        if (fwrite(achBuf, 1, cb, stdout) != cb)
-            bOk = 0;
-    bOk = bOk && !ferror(fp) && fflush(stdout) == 0;
-    fclose(fp);
-    return bOk;
+    std::wstring ws(cch, L'\0');
+    cch = GetFullPathNameW(sOutput.c_str(), cch, &ws[0], NULL);
+    ws.resize(cch < ws.size() ? cch : 0);
+    ConRun.sOutput = ws;
+    return !ws.empty();
 }
 
 static int CON_Run(void)
 {
     ConRun.sPath = ConArgs.pszPath;
-    if (!CON_SetOutputPath(ConArgs.pszOutput)) {
+    if (!CON_SetOutputPath()) {
         fputs("kesranc: no usable output path\n", stderr);
         return CON_EXIT_FAILED;
     }
-    SYS_SetMessageBoxHook(CON_MessageBox);
-    if (!ConArgs.bOpen)
-        SYS_SetShellExecuteHook(CON_AcceptShellExecute);
-    LONGLONG llCount = 0;
-    int bListed = CON_RunListing(ConArgs.bCount ? &llCount : NULL);
+    // The clipboard takes the listing's text from what went to the stream.
+    std::string sListing;
+    if (ConRun.hOutput && ConRun.Extra.bClipboard)
+        ConRun.psCopy = &sListing;
+    LISTRESULT result;
+    LIST_Run(&ConRun, &result);
     if (ConArgs.bCount)
-        fprintf(stderr, "count: %lld\n", llCount);
-    if (bListed && !ConArgs.pszOutput && !CON_CopyToStdout(ConRun.sOutput.c_str()))
-        bListed = 0;
-    if (!ConArgs.pszOutput && !ConArgs.bOpen)
-        DeleteFileW(ConRun.sOutput.c_str());
-    return bListed ? CON_EXIT_OK : CON_EXIT_FAILED;
+        fprintf(stderr, "count: %lld\n", result.llCount);
+    const PRESENTER presenter = { PRESENT_CONSOLE, NULL, ConArgs.bOpen };
+    int bDone = PRESENT_Result(&presenter, &ConRun, &result, ConRun.psCopy);
+    return bDone ? CON_EXIT_OK : CON_EXIT_FAILED;
 }
 
 int main(void)
@@ -395,7 +342,6 @@ int main(void)
     _setmode(_fileno(stderr), _O_BINARY);
     LIST_InitRun(&ConRun);
     ConRun.iThreads = 0;
-    ConRun.dwCountMs = LIST_COUNT_INTERVAL_MS;
     int argc = 0;
     WCHAR **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)

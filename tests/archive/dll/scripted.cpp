@@ -6,6 +6,8 @@
 //   !fail                                      first line: open fails
 //   !unterminated                              an entry whose path fills the
 //                                              record with no terminator
+//   !wait NAME                                 open waits (at most a minute)
+//                                              until the named event is set
 //
 // The export names carry the prefix of the type the library stands for
 // (ARC_PREFIX); ARC_NO_FINDNEXT leaves out find-next.
@@ -50,6 +52,14 @@ static int SCRIPT_Load(FILE *fp, SCRIPTARC *pArc)
         szLine[strcspn(szLine, "\r\n")] = '\0';
         if (strcmp(szLine, "!fail") == 0 && pArc->cEntry == 0)
             return 0;
+        if (strncmp(szLine, "!wait ", 6) == 0) {
+            HANDLE hEvent = OpenEventA(SYNCHRONIZE, FALSE, szLine + 6);
+            if (hEvent) {
+                WaitForSingleObject(hEvent, 60000);
+                CloseHandle(hEvent);
+            }
+            continue;
+        }
         ArchiveEntryInfo *aGrown = (ArchiveEntryInfo *)realloc(pArc->aEntry, (pArc->cEntry + 1) * sizeof(ArchiveEntryInfo));
         if (!aGrown)
             return 0;

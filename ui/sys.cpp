@@ -1,4 +1,4 @@
-#include "engine/sys.h"
+#include "ui/sys.h"
 #include "engine/text.h"
 
 static PFN_SYS_MESSAGEBOX     pfnMessageBoxHook;

@@ -1,6 +1,6 @@
 // The two places where the program reaches the user outside its own windows:
-// message boxes and the hand-over to the default application. Tests and the
-// console companion replace them; null restores the system's own.
+// message boxes and the hand-over to the default application. Tests replace
+// them; null restores the system's own.
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
