@@ -50,8 +50,9 @@ static int PATHLIST_HexDigit(char ch)
     return -1;
 }
 
-// The path of a marked value; empty when a "%" lacks its two digits or the
-// bytes are no UTF-8.
+// The path of a marked value; empty when a "%" lacks its two digits, when it
+// escapes a NUL (which would end the path early and name another folder) or
+// the bytes are no UTF-8.
 static std::wstring PATHLIST_Decode(const std::string &sValue)
 {
     std::string sUtf8;
@@ -62,7 +63,7 @@ static std::wstring PATHLIST_Decode(const std::string &sValue)
         }
         int iHigh = i + 2 < sValue.size() ? PATHLIST_HexDigit(sValue[i + 1]) : -1;
         int iLow  = iHigh >= 0 ? PATHLIST_HexDigit(sValue[i + 2]) : -1;
-        if (iLow < 0)
+        if (iLow < 0 || (iHigh == 0 && iLow == 0))
             return std::wstring();
         sUtf8 += (char)(iHigh * 16 + iLow);
         i += 2;
