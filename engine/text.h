@@ -5,7 +5,8 @@
 #include <windows.h>
 #include <string>
 
-// CP932 bytes to UTF-16 (pch: cb bytes, or up to a NUL when cb is -1).
+// CP932 bytes to UTF-16 (pch: cb bytes, or up to a NUL when cb is -1). A lead
+// byte that no trail byte follows becomes U+FFFD, the next byte its own.
 std::wstring TEXT_FromCp932(const char *pch, int cb = -1);
 std::wstring TEXT_FromUtf8(const char *pch, int cb = -1);
 
