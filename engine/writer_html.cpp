@@ -22,12 +22,27 @@ static const char szHead[] =
 
 static const char szFoot[] = "</body>\r\n</html>\r\n";
 
+// HTML allows no control character but blanks, not even as a reference, and
+// no noncharacter. A C0 control or DEL becomes its Unicode control picture
+// (U+2400 + n, U+2421), so that a tab or a line break in a name shows; a C1
+// control or a noncharacter, which has none, becomes U+FFFD.
+static UINT HTML_Conforming(UINT u)
+{
+    if (u < 0x20)
+        return 0x2400 + u;
+    if (u == 0x7F)
+        return 0x2421;
+    if ((u >= 0x80 && u <= 0x9F) || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+        return 0xFFFD;
+    return u;
+}
+
 static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
 {
     for (size_t i = 0; i < ws.size();) {
         // Plain ASCII goes as it is, a run at a time.
         size_t iRun = i;
-        while (iRun < ws.size() && ws[iRun] >= 0x20 && ws[iRun] < 0x80 && ws[iRun] != '&' && ws[iRun] != '<' &&
+        while (iRun < ws.size() && ws[iRun] >= 0x20 && ws[iRun] < 0x7F && ws[iRun] != '&' && ws[iRun] != '<' &&
                ws[iRun] != '>' && ws[iRun] != '"' && ws[iRun] != '\'')
             iRun++;
         for (; i < iRun; i++)
@@ -42,13 +57,7 @@ static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
         case '"':  s += "&quot;"; break;
         case '\'': s += "&#39;"; break;
         default:
-            if (u < 0x20) {
-                s += "&#";
-                TEXT_AppendDecimal(s, u);
-                s += ';';
-            } else {
-                NEST_AppendUtf8(s, u);
-            }
+            NEST_AppendUtf8(s, HTML_Conforming(u));
         }
     }
 }

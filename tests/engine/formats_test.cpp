@@ -69,6 +69,22 @@ static std::string T_Unreference(const std::string &s)
     return sOut;
 }
 
+// The control pictures U+2400 to U+241F and U+2421 back to the controls.
+static std::string T_Unpicture(const std::string &s)
+{
+    std::string sOut;
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char b = i + 2 < s.size() && s.compare(i, 2, "\xE2\x90") == 0 ? (unsigned char)s[i + 2] : 0;
+        if (b >= 0x80 && b <= 0xA1 && b != 0xA0) {
+            sOut += b == 0xA1 ? '\x7F' : (char)(b - 0x80);
+            i += 2;
+        } else {
+            sOut += s[i];
+        }
+    }
+    return sOut;
+}
+
 // The <ul>/<li> structure of the page's body: every tag closed in order, one
 // name span per item.
 static std::vector<TNODE> T_HtmlTree(const std::string &s)
@@ -105,7 +121,7 @@ static std::vector<TNODE> T_HtmlTree(const std::string &s)
             size_t iClose = s.find("</span>", i);
             EXPECT_FALSE(aLevel.empty());
             if (!aLevel.empty())
-                aLevel.back().push_back({ T_Unreference(s.substr(i, iClose - i)), {} });
+                aLevel.back().push_back({ T_Unpicture(T_Unreference(s.substr(i, iClose - i))), {} });
         }
     }
     EXPECT_TRUE(asOpen.empty());
@@ -238,7 +254,7 @@ TEST_F(Formats, HtmlGoldenAndItsTree)
               Size("1") + "</li>\r\n"
               "</ul>\r\n</li>\r\n"
               "</ul>\r\n</li>\r\n"
-              "<li class=\"file\">" + Name("tab&#9;and&#10;line") + sDate + Size("0") + "</li>\r\n"
+              "<li class=\"file\">" + Name("tab\xE2\x90\x89" "and\xE2\x90\x8Aline") + sDate + Size("0") + "</li>\r\n"
               "<li class=\"file\">" + Name("\xE8\xA1\xA8.txt") + sDate + Size("3") + "</li>\r\n"
               "</ul>\r\n"
               "</body>\r\n</html>\r\n");
@@ -301,8 +317,11 @@ TEST(FormatEscaping, NamesThroughEachWriter)
     } aCase[] = {
         { "plain", L"a.txt", "\"a.txt\"", "a.txt", "a.txt" },
         { "quotes and backslash", L"a\"b\\c'd", "\"a\\\"b\\\\c'd\"", "a&quot;b\\c&#39;d", "a\"b\\\\c'd" },
-        { "controls", std::wstring(L"\x01x\x1F\x7F"), "\"\\u0001x\\u001f\x7F\"", "&#1;x&#31;\x7F", "&#1;x&#31;\x7F" },
-        { "NUL-free tab and CR", L"\t\r", "\"\\u0009\\u000d\"", "&#9;&#13;", "&#9;&#13;" },
+        { "controls", std::wstring(L"\x01x\x1F\x7F"), "\"\\u0001x\\u001f\x7F\"",
+          "\xE2\x90\x81x\xE2\x90\x9F\xE2\x90\xA1", "&#1;x&#31;\x7F" },
+        { "NUL-free tab and CR", L"\t\r", "\"\\u0009\\u000d\"", "\xE2\x90\x89\xE2\x90\x8D", "&#9;&#13;" },
+        { "C1 control and noncharacters", L"a\x85\xFDD0\xFFFE", "\"a\xC2\x85\xEF\xB7\x90\xEF\xBF\xBE\"",
+          "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "a\xC2\x85\xEF\xB7\x90\xEF\xBF\xBE" },
         { "pair", L"\xD83D\xDE00", "\"\xF0\x9F\x98\x80\"", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" },
         { "lone high", L"a\xD800" L"b", "\"a\xEF\xBF\xBD" "b\"", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b" },
         { "lone low", L"\xDC00", "\"\xEF\xBF\xBD\"", "\xEF\xBF\xBD", "\xEF\xBF\xBD" },
@@ -312,6 +331,12 @@ TEST(FormatEscaping, NamesThroughEachWriter)
         { "number name", L"12.txt", "\"12.txt\"", "12.txt", "12.txt" },
         { "heading", L"# x", "\"# x\"", "# x", "\\# x" },
         { "edge blanks", L" a b ", "\" a b \"", " a b ", "&#32;a b&#32;" },
+        { "blanks in a row", L"a  b   c  ", "\"a  b   c  \"", "a  b   c  ", "a &#32;b &#32;&#32;c &#32;" },
+        { "ideographic spaces", L"\x3000" L"a\x3000" L"b\x3000", "\"\xE3\x80\x80" "a\xE3\x80\x80" "b\xE3\x80\x80\"",
+          "\xE3\x80\x80" "a\xE3\x80\x80" "b\xE3\x80\x80", "&#12288;a\xE3\x80\x80" "b&#12288;" },
+        { "closing hashes", L"end ##", "\"end ##\"", "end ##", "end \\##" },
+        { "hashes inside", L"a #b #", "\"a #b #\"", "a #b #", "a #b \\#" },
+        { "empty", L"", "\"\"", "", "<span></span>" },
         { "pipes and tildes", L"a|b~c", "\"a|b~c\"", "a|b~c", "a\\|b\\~c" },
     };
     const std::string sScratch = TS_MakeScratch("escaping");
