@@ -20,7 +20,7 @@ const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
     1,                  // Sort
     0,                  // FileSize
     0,                  // PatternOn
-    "*.c;*.cpp;*.h",    // PatternString
+    L"*.c;*.cpp;*.h",   // PatternString
     0,                  // ArchiveMask
 };
 
@@ -32,7 +32,7 @@ const LISTEXTRA LIST_DEFAULT_EXTRA = {
     0,                        // bTotals
     0,                        // bSkipHidden
     0,                        // bClipboard
-    "",                       // szExclude
+    L"",                      // szExclude
 };
 
 // Each format's file ending, by LIST_FORMAT_ value.

@@ -89,6 +89,21 @@ size_t TEXT_Cp932Head(const std::string &s, size_t cbMax)
     return RDR_CutCp932(s.data(), s.size(), cbMax);
 }
 
+int TEXT_CopyList(WCHAR *pszField, size_t cwchField, const std::wstring &ws, size_t cbMax)
+{
+    BOOL bLost = FALSE;
+    std::string s = TEXT_ToCp932(ws, &bLost);
+    std::wstring wsKept = ws;
+    if (!bLost)
+        wsKept = TEXT_FromCp932(s.data(), (int)TEXT_Cp932Head(s, cbMax));
+    size_t cwch = wsKept.size() < cwchField ? wsKept.size() : cwchField - 1;
+    if (cwch > 0 && cwch < wsKept.size() && IS_HIGH_SURROGATE(wsKept[cwch - 1]))
+        cwch--;
+    CopyMemory(pszField, wsKept.data(), cwch * sizeof(WCHAR));
+    pszField[cwch] = L'\0';
+    return cwch == ws.size();
+}
+
 void TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits)
 {
     char achDigit[24];

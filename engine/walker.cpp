@@ -395,7 +395,7 @@ static void LIST_SetQuery(LISTWALK *pWalk)
     const LISTRUN *pRun = pWalk->pRun;
     static const int aiOrder[LIST_SORT_COUNT] = { FDX_ORDER_NAME, FDX_ORDER_SIZE, FDX_ORDER_DATE };
     int iSortBy = pRun->Extra.iSortBy;
-    pWalk->sExclude = TEXT_FromCp932(pRun->Extra.szExclude);
+    pWalk->sExclude = pRun->Extra.szExclude;
     FDXQUERY query = {};
     query.pszPatternList = pRun->Options.PatternOn ? pWalk->sPatternList.c_str() : NULL;
     query.pszExclude = pWalk->sExclude.empty() ? NULL : pWalk->sExclude.c_str();
@@ -429,7 +429,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     walk.pRun = pRun;
     walk.pOptions = &options;
     walk.pWriter = pWriter;
-    walk.sPatternList = TEXT_FromCp932(pRun->Options.PatternString);
+    walk.sPatternList = pRun->Options.PatternString;
     LIST_SetQuery(&walk);
     // With totals, lines pass through a writer that holds them until known.
     TOTALSWRITER totals;

@@ -41,7 +41,7 @@ TEST_F(DriveRoot, FilteredRootWithoutMatchesGetsFailureLine)
     TS_RemoveTree("Q:\\sub");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.PatternOn = 1;
-    lstrcpynA(opt.PatternString, "*.none", sizeof(opt.PatternString));
+    lstrcpynW(opt.PatternString, L"*.none", ARRAYSIZE(opt.PatternString));
     TRUN run = T_Run("Q:\\", sOut, opt);
     EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\", "FindFirstFile失敗" }));
     EXPECT_TRUE(run.aDelta.empty());
