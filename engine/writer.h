@@ -48,8 +48,9 @@ typedef struct LISTWRITER {
     // name; null for archive entries, whose names are whole paths already.
     void (*pfnEnter)(void *pCtx, int iStep, const std::wstring *psDir);
     void (*pfnLeave)(void *pCtx);
-    // The directory of the line written last (or the root, before any
-    // line) could not be read.
+    // A directory could not be read: the one whose line was written last
+    // (the root, before any line), or, with directory lines off, the one
+    // whose entries would come next.
     void (*pfnReadFailure)(void *pCtx);
     // LIST_MARK_*, about the line written last (or the root).
     void (*pfnMark)(void *pCtx, int iMark);

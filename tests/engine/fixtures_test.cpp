@@ -23,7 +23,7 @@ static size_t T_FailureMarks(const std::string &sOutput, int iFormat)
     case LIST_FORMAT_MARKDOWN: return T_Count(sOutput, u8"- *FindFirstFile失敗*\r\n");
     case LIST_FORMAT_HTML:     return T_Count(sOutput, u8"<span class=\"error\">FindFirstFile失敗</span>");
     case LIST_FORMAT_JSON:     return T_Count(sOutput, "\"unreadable\": true");
-    default:                   return T_Count(sOutput, "\r\nFindFirstFile失敗\r\n");
+    default:                   return T_Count("\r\n" + sOutput, "\r\nFindFirstFile失敗\r\n");
     }
 }
 
@@ -332,6 +332,23 @@ TEST_F(Unreadable, NamesWindowsCannotOpen)
         SCOPED_TRACE(iFormat);
         TRUN run = Run(sRoot, iFormat);
         EXPECT_EQ(T_FailureMarks(run.sOutput, iFormat), 6u) << run.sOutput;
+    }
+    // Without directory lines the mark stands in the place of the entries;
+    // JSON, which then has no object for the folder, marks no file instead.
+    for (int iFormat : aiEveryFormat) {
+        SCOPED_TRACE(iFormat);
+        LISTRUN listRun;
+        T_FillRun(&listRun, sRoot, scratch.At("out"), T_DefaultOptions());
+        listRun.Options.DirView = 0;
+        listRun.Extra.iFormat = iFormat;
+        TRUN run = T_RunRecord(&listRun, scratch.At("out"));
+        EXPECT_EQ(T_FailureMarks(run.sOutput, iFormat), iFormat == LIST_FORMAT_JSON ? 0u : 6u) << run.sOutput;
+        if (iFormat == LIST_FORMAT_JSON) {
+            EXPECT_EQ(nlohmann::json::parse(run.sOutput).at("contents").size(), 1u);
+        }
+        if (iFormat == LIST_FORMAT_MARKDOWN) {
+            EXPECT_EQ(T_Count(run.sOutput, u8"\r\n  - *FindFirstFile"), 0u) << run.sOutput;
+        }
     }
     nlohmann::json j = nlohmann::json::parse(Run(sRoot, LIST_FORMAT_JSON, 1).sOutput);
     EXPECT_EQ(j.at("size"), 0);
