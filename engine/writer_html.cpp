@@ -105,6 +105,8 @@ static void HTML_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bSize) {
         HTML_OpenSpan(s, "size");
         TEXT_AppendDecimal(s, pLine->qwSize);
+        if (pLine->bSizeIncomplete)
+            s += '+';
         s += "</span>";
     }
     if (pLine->bVersion) {
@@ -151,11 +153,28 @@ static void HTML_Leave(void *pCtx)
     HTML_Flush(pHtml);
 }
 
+// On the directory's item, or, when its line is off, an item of its own in
+// the place of its entries.
 static void HTML_ReadFailure(void *pCtx)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
-    if (pHtml->Nest.bItem)
+    if (pHtml->Nest.bItem && pHtml->Nest.bItemDir) {
         HTML_AppendSpan(pHtml->sLine, "error", u8"FindFirstFile失敗");
+        return;
+    }
+    HTML_CloseItem(pHtml);
+    pHtml->sLine += "<li>";
+    HTML_AppendSpan(pHtml->sLine, "error", u8"FindFirstFile失敗");
+    pHtml->sLine += "</li>\r\n";
+    HTML_Flush(pHtml);
+}
+
+static void HTML_Mark(void *, int)
+{
+}
+
+static void HTML_RootTotal(void *, ULONGLONG, int)
+{
 }
 
 LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstring &sRoot)
@@ -170,7 +189,7 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstri
         sHead.replace(i, 6, sRootText);
     pHtml->sLine = sHead;
     HTML_Flush(pHtml);
-    LISTWRITER writer = { pHtml, HTML_Root, HTML_Line, HTML_Enter, HTML_Leave, HTML_ReadFailure, 1 };
+    LISTWRITER writer = { pHtml, HTML_Root, HTML_Line, HTML_Enter, HTML_Leave, HTML_ReadFailure, HTML_Mark, HTML_RootTotal, 1 };
     return writer;
 }
 

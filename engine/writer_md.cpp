@@ -113,6 +113,8 @@ static void MD_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bSize) {
         s += "  ";
         TEXT_AppendDecimal(s, pLine->qwSize);
+        if (pLine->bSizeIncomplete)
+            s += '+';
     }
     if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
         s += "  ";
@@ -153,15 +155,25 @@ static void MD_Leave(void *pCtx)
     NEST_Leave(&((MDWRITER *)pCtx)->Nest);
 }
 
-// An item one level below the directory that could not be read.
+// An item one level below the directory that could not be read, or, when
+// its line is off, in the place of its entries.
 static void MD_ReadFailure(void *pCtx)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
-    pMd->Nest.iDepth++;
+    int iBelow = pMd->Nest.bItem && pMd->Nest.bItemDir;
+    pMd->Nest.iDepth += iBelow;
     MD_BeginItem(pMd);
-    pMd->Nest.iDepth--;
+    pMd->Nest.iDepth -= iBelow;
     pMd->sLine += u8"*FindFirstFile失敗*\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
+}
+
+static void MD_Mark(void *, int)
+{
+}
+
+static void MD_RootTotal(void *, ULONGLONG, int)
+{
 }
 
 LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sRoot)
@@ -172,6 +184,6 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sR
     MD_AppendEscaped(pMd->sLine, sRoot);
     pMd->sLine += "\r\n\r\n";
     OUT_Write(pOut, pMd->sLine);
-    LISTWRITER writer = { pMd, MD_Root, MD_Line, MD_Enter, MD_Leave, MD_ReadFailure, 1 };
+    LISTWRITER writer = { pMd, MD_Root, MD_Line, MD_Enter, MD_Leave, MD_ReadFailure, MD_Mark, MD_RootTotal, 1 };
     return writer;
 }

@@ -283,7 +283,7 @@ TEST_F(Formats, JsonGoldenAndParsed)
               "  ]},\r\n"
               "  {\"name\": \"tab\\u0009and\\u000aline\", \"type\": \"file\", \"size\": 0" + t + "},\r\n"
               "  {\"name\": \"\xE8\xA1\xA8.txt\", \"type\": \"file\", \"size\": 3" + t + "}\r\n"
-              "]}\r\n");
+              "], \"size\": 134}\r\n");
     nlohmann::json j = nlohmann::json::parse(run.sOutput);
     EXPECT_EQ(j.at("name"), sRoot);
     EXPECT_EQ(j.at("type"), "directory");
@@ -291,6 +291,7 @@ TEST_F(Formats, JsonGoldenAndParsed)
     EXPECT_EQ(j["contents"][2]["size"], 5);
     EXPECT_EQ(j["contents"][5]["contents"][0]["contents"][0]["size"], 1);
     EXPECT_EQ(j["contents"][6]["time"], "2008-04-13T10:20:30");
+    EXPECT_EQ(j["size"], 1 + 2 + 5 + 1 + 3 + 119 + 0 + 3);
 }
 
 // Without columns every format holds the same entries, and nothing more.
@@ -415,6 +416,58 @@ TEST_F(Formats, LevelsWithoutDirectoryLinesJoinTheRoot)
             }
         }
     }
+    SetCurrentDirectoryA("C:\\");
+    TS_RemoveTree(sTree);
+}
+
+// JSON tells an empty folder from one not read: a folder cut off by the
+// depth limit, a link back to a folder on the path, an archive that does not
+// open each say so; with totals the root holds the grand total.
+TEST_F(Formats, JsonMarksWhatWasNotRead)
+{
+    const std::string sTree = sOut + "-marks";
+    T_MakeTree(sTree, { "cut\\", "cut\\inner\\", "cut\\inner\\x.txt", "empty\\" });
+    TS_WriteFile(sTree + "\\fake.zip", "this is no archive");
+    T_WriteTinyZip(sTree + "\\tiny.zip");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.ArchiveMask = 7;
+    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    extra.iFormat = LIST_FORMAT_JSON;
+    extra.iDepth = 2;
+    for (int bTotals : { 0, 1 }) {
+        SCOPED_TRACE(bTotals);
+        extra.bTotals = bTotals;
+        TRUN run = T_RunWith(sTree, sOut, opt, extra);
+        EXPECT_EQ(run.iResult, 1);
+        nlohmann::json j = nlohmann::json::parse(run.sOutput);
+        const nlohmann::json &cut = j["contents"][0], &empty = j["contents"][1];
+        const nlohmann::json &fake = j["contents"][2], &tiny = j["contents"][3];
+        EXPECT_EQ(cut["contents"][0]["name"], "inner");
+        EXPECT_EQ(cut["contents"][0]["truncated"], "depth");
+        EXPECT_TRUE(cut["contents"][0]["contents"].empty());
+        EXPECT_FALSE(cut.contains("truncated"));
+        EXPECT_EQ(empty["name"], "empty");
+        EXPECT_TRUE(empty["contents"].empty());
+        EXPECT_EQ(empty.size(), bTotals ? 4u : 3u) << empty;
+        EXPECT_EQ(fake["name"], "fake.zip");
+        EXPECT_EQ(fake["unreadable"], true);
+        EXPECT_EQ(tiny["contents"][0]["name"], "in.txt");
+        EXPECT_FALSE(tiny.contains("unreadable"));
+        EXPECT_EQ(j.contains("size"), bTotals != 0);
+        if (bTotals) {
+            EXPECT_EQ(cut["contents"][0]["size"], 1);
+            EXPECT_EQ(j["size"], 1 + 18 + 110);
+        }
+    }
+    const std::string sLoops = T_FixturePath("loops");
+    TRUN run = T_RunWith(sLoops, sOut, opt, extra);
+    nlohmann::json j = nlohmann::json::parse(run.sOutput);
+    for (const char *pszPath : { "/contents/0", "/contents/1", "/contents/2", "/contents/3/contents/0" }) {
+        SCOPED_TRACE(pszPath);
+        const nlohmann::json &e = j.at(nlohmann::json::json_pointer(pszPath));
+        EXPECT_EQ(e.value("loop", false), true) << e;
+    }
+    EXPECT_FALSE(j["contents"][3].contains("loop"));
     SetCurrentDirectoryA("C:\\");
     TS_RemoveTree(sTree);
 }
