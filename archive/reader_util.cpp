@@ -44,11 +44,21 @@ int RDR_IsLeadByte(uint8_t b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+static int RDR_IsTrailByte(uint8_t b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+size_t RDR_Cp932CharSize(const char *pch, size_t cb)
+{
+    return cb >= 2 && RDR_IsLeadByte((uint8_t)pch[0]) && RDR_IsTrailByte((uint8_t)pch[1]) ? 2 : 1;
+}
+
 size_t RDR_CutCp932(const char *pch, size_t cb, size_t cbMax)
 {
     size_t i = 0;
     while (i < cb) {
-        size_t n = (RDR_IsLeadByte((uint8_t)pch[i]) && i + 1 < cb) ? 2 : 1;
+        size_t n = RDR_Cp932CharSize(pch + i, cb - i);
         if (i + n > cbMax)
             break;
         i += n;

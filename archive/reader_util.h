@@ -16,6 +16,11 @@ size_t RDR_Read(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb
 int RDR_ReadExact(const BYTESOURCE *pSrc, uint64_t qwOffset, void *pBuf, size_t cb);
 
 int RDR_IsLeadByte(uint8_t b);
+// The bytes of the CP932 character at pch (cb bytes left): 2 for a lead byte
+// followed by a trail byte (0x40-0x7E, 0x80-0xFC), 1 otherwise. A lead byte
+// before any other byte (a name in another code page) stands alone, so that
+// a "/" or "." after it keeps its meaning.
+size_t RDR_Cp932CharSize(const char *pch, size_t cb);
 // The longest head of pch, at most cbMax bytes, that splits no CP932 character.
 size_t RDR_CutCp932(const char *pch, size_t cb, size_t cbMax);
 // Valid UTF-8 with at least one non-ASCII character: a name made on Unix.

@@ -1,6 +1,7 @@
 #include "engine/arclist.h"
 #include "archive/arcenum.h"
 #include "engine/arctree.h"
+#include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/text.h"
 #include <new>
@@ -49,6 +50,26 @@ static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
     ARCTREE_Add(pTree, pEntry->pchPath, (size_t)pEntry->cbPath, pEntry->bUtf8, &ft, pEntry->qwSize);
 }
 
+// The exclude list holds inside archives too: an entry is left out when a
+// component of its path matches, as a directory is left out with all below it.
+static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+{
+    if (pWalk->sExclude.empty())
+        return 0;
+    std::wstring sPath = pEntry->bUtf8 ? TEXT_FromUtf8(pEntry->pchPath, pEntry->cbPath)
+                                       : TEXT_FromCp932(pEntry->pchPath, pEntry->cbPath);
+    for (size_t i = 0; i <= sPath.size();) {
+        size_t iEnd = sPath.find(L'/', i);
+        if (iEnd == std::wstring::npos)
+            iEnd = sPath.size();
+        std::wstring sName = sPath.substr(i, iEnd - i);
+        if (!sName.empty() && sName != L"." && sName != L".." && FDX_MatchesList(sName.c_str(), pWalk->sExclude.c_str()))
+            return 1;
+        i = iEnd + 1;
+    }
+    return 0;
+}
+
 // Reads every entry of the open archive: flat lines are written at once, tree
 // entries gathered. The number of flat lines.
 static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE *pTree)
@@ -56,6 +77,8 @@ static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE 
     DWORD dwLines = 0;
     ARCENTRY entry;
     while (ARCENUM_Next(pEnum, &entry)) {
+        if (LIST_IsExcludedEntry(pWalk, &entry))
+            continue;
         if (pTree) {
             LIST_AddToTree(pTree, &entry);
         } else {
@@ -77,6 +100,8 @@ void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::w
     ARCTREE tree;
     ZeroMemory(&tree.Root, sizeof(tree.Root));
     ARCTREE *pTree = pOpt->FileListMode == 0 ? &tree : NULL;
+    if (!e.hArc)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
     DWORD dwLines = LIST_ArchiveEntries(pWalk, &e, pTree);
     ARCENUM_Close(&e);
@@ -112,6 +137,7 @@ typedef struct ARCFLATENTRY {
 // Its path tree for the tree form, its entries in archive order for the flat form.
 struct LISTARCHIVE {
     DWORD                     dwEntries;
+    int                       bUnreadable;   // it did not open
     int                       bTree;
     ARCTREE                   Tree;
     std::vector<ARCFLATENTRY> aFlat;
@@ -151,10 +177,12 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
     if (pArchive) {
         ZeroMemory(&pArchive->Tree.Root, sizeof(pArchive->Tree.Root));
         pArchive->bTree = pWalk->pOptions->FileListMode == 0;
+        pArchive->bUnreadable = !e.hArc;
         try {
             ARCENTRY entry;
             while (!pWalk->pRun->bAbort && ARCENUM_Next(&e, &entry))
-                LIST_GatherEntry(pArchive, &entry);
+                if (!LIST_IsExcludedEntry(pWalk, &entry))
+                    LIST_GatherEntry(pArchive, &entry);
         } catch (const std::bad_alloc &) {
             LIST_FreeGathered(pArchive);
             pArchive = NULL;
@@ -189,6 +217,8 @@ void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     const LISTWRITER *pWriter = pWalk->pWriter;
+    if (pArchive->bUnreadable)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
     DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
                                     : LIST_WriteFlat(pWalk, pArchive);

@@ -8,12 +8,9 @@
 static const char *ARCTREE_FindSlash(const char *pch, const char *pchEnd, int bUtf8)
 {
     while (pch < pchEnd) {
-        if (!bUtf8 && RDR_IsLeadByte((uint8_t)*pch) && pch + 1 < pchEnd)
-            pch += 2;
-        else if (*pch == '/')
+        if (*pch == '/')
             return pch;
-        else
-            pch++;
+        pch += bUtf8 ? 1 : RDR_Cp932CharSize(pch, (size_t)(pchEnd - pch));
     }
     return pchEnd;
 }

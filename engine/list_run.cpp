@@ -19,7 +19,7 @@ const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
     1,                  // Sort
     0,                  // FileSize
     0,                  // PatternOn
-    "*.c;*.cpp;*.h",    // PatternString
+    L"*.c;*.cpp;*.h",   // PatternString
     0,                  // ArchiveMask
 };
 
@@ -31,7 +31,7 @@ const LISTEXTRA LIST_DEFAULT_EXTRA = {
     0,                        // bTotals
     0,                        // bSkipHidden
     0,                        // bClipboard
-    "",                       // szExclude
+    L"",                      // szExclude
 };
 
 // Each format's file ending, by LIST_FORMAT_ value.

@@ -1,6 +1,7 @@
 // The listing options: what a listing shows. Plain values, filled by the
 // dialog or kesranc, kept by the settings file, read by the walk.
 #pragma once
+#include <windows.h>
 
 typedef struct LISTOPTIONS {
     int  FileListMode;      // 0 tree, non-zero flat list of full paths
@@ -12,7 +13,7 @@ typedef struct LISTOPTIONS {
     int  Sort;
     int  FileSize;
     int  PatternOn;
-    char PatternString[260];
+    WCHAR PatternString[260];   // the file patterns, ";"-separated
     int  ArchiveMask;       // 1 LZH, 2 ZIP, 4 TAR
 } LISTOPTIONS;
 
@@ -44,7 +45,7 @@ typedef struct LISTEXTRA {
     int  bTotals;           // directory lines get the size of the files below them
     int  bSkipHidden;       // entries with the hidden or system attribute are left out
     int  bClipboard;        // the listing's text also goes to the clipboard
-    char szExclude[260];    // names left out with all below them: a pattern list in CP932
+    WCHAR szExclude[260];   // names left out with all below them: a pattern list
 } LISTEXTRA;
 
 // The values a first start begins with.

@@ -16,9 +16,28 @@ static std::wstring TEXT_FromCodePage(UINT uCodePage, const char *pch, int cb)
     return ws;
 }
 
+// A lead byte without its trail byte (a name in another code page) is U+FFFD
+// on its own, and the byte after it is read afresh: the system's conversion
+// would take a "/" or "." after it into the character.
 std::wstring TEXT_FromCp932(const char *pch, int cb)
 {
-    return TEXT_FromCodePage(932, pch, cb);
+    if (cb < 0)
+        cb = lstrlenA(pch);
+    std::wstring ws;
+    int iRun = 0;
+    for (int i = 0; i < cb;) {
+        int n = (int)RDR_Cp932CharSize(pch + i, (size_t)(cb - i));
+        if (n == 1 && RDR_IsLeadByte((BYTE)pch[i])) {
+            ws += TEXT_FromCodePage(932, pch + iRun, i - iRun);
+            ws += (WCHAR)0xFFFD;
+            iRun = i + 1;
+        }
+        i += n;
+    }
+    if (iRun == 0)
+        return TEXT_FromCodePage(932, pch, cb);
+    ws += TEXT_FromCodePage(932, pch + iRun, cb - iRun);
+    return ws;
 }
 
 std::wstring TEXT_FromUtf8(const char *pch, int cb)
@@ -68,6 +87,21 @@ std::string TEXT_ToUtf8(const std::wstring &ws)
 size_t TEXT_Cp932Head(const std::string &s, size_t cbMax)
 {
     return RDR_CutCp932(s.data(), s.size(), cbMax);
+}
+
+int TEXT_CopyList(WCHAR *pszField, size_t cwchField, const std::wstring &ws, size_t cbMax)
+{
+    BOOL bLost = FALSE;
+    std::string s = TEXT_ToCp932(ws, &bLost);
+    std::wstring wsKept = ws;
+    if (!bLost)
+        wsKept = TEXT_FromCp932(s.data(), (int)TEXT_Cp932Head(s, cbMax));
+    size_t cwch = wsKept.size() < cwchField ? wsKept.size() : cwchField - 1;
+    if (cwch > 0 && cwch < wsKept.size() && IS_HIGH_SURROGATE(wsKept[cwch - 1]))
+        cwch--;
+    CopyMemory(pszField, wsKept.data(), cwch * sizeof(WCHAR));
+    pszField[cwch] = L'\0';
+    return cwch == ws.size();
 }
 
 void TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits)

@@ -5,7 +5,8 @@
 #include <windows.h>
 #include <string>
 
-// CP932 bytes to UTF-16 (pch: cb bytes, or up to a NUL when cb is -1).
+// CP932 bytes to UTF-16 (pch: cb bytes, or up to a NUL when cb is -1). A lead
+// byte that no trail byte follows becomes U+FFFD, the next byte its own.
 std::wstring TEXT_FromCp932(const char *pch, int cb = -1);
 std::wstring TEXT_FromUtf8(const char *pch, int cb = -1);
 
@@ -24,6 +25,12 @@ std::string  TEXT_ToUtf8(const std::wstring &ws);
 // The longest head of a CP932 text within cbMax bytes that splits no
 // double-byte character (the readers' lead-byte test, the one the program has).
 size_t       TEXT_Cp932Head(const std::string &s, size_t cbMax);
+
+// A pattern list into a field of cwchField characters (NUL included): a list
+// that CP932 holds is kept to cbMax bytes of CP932, as the classic field was,
+// never half a double-byte character; any other to cwchField - 1 characters,
+// never half a surrogate pair. 1 when the list was kept whole.
+int          TEXT_CopyList(WCHAR *pszField, size_t cwchField, const std::wstring &ws, size_t cbMax);
 
 // Appends the decimal digits of qwValue, at least iMinDigits of them.
 void         TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits = 1);

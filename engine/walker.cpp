@@ -6,6 +6,7 @@
 #include "engine/version.h"
 #include "engine/text.h"
 #include <new>
+#include <unordered_set>
 
 static const WCHAR szAllNames[] = L"*.*";
 
@@ -17,9 +18,25 @@ typedef struct LISTDIR {
     int          iLevel;  // the level of its entries: 1 for the root's own
 } LISTDIR;
 
-static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+// The size of the files below a directory, and whether a directory among
+// them could not be read, so that the size lacks what it holds.
+typedef struct LISTTOTAL {
+    ULONGLONG qwSize;
+    int       bIncomplete;
+} LISTTOTAL;
+
+static const LISTTOTAL LIST_NO_TOTAL = { 0, 0 };
+static const LISTTOTAL LIST_UNKNOWN_TOTAL = { 0, 1 };
+
+static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
+{
+    pTotal->qwSize += add.qwSize;
+    pTotal->bIncomplete |= add.bIncomplete;
+}
+
+static LISTTOTAL LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                 const std::wstring &sOpenPath, int iStep, int iLevel);
-static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                     const std::wstring &sOpenPath, int iStep, int iLevel);
 static void LIST_StopOutOfMemory(const LISTWALK *pWalk);
 
@@ -134,58 +151,90 @@ static HANDLE LIST_Find(const LISTWALK *pWalk, const std::wstring &sOpenDir, FDX
     return LIST_ReadEntries(pWalk, sOpenDir + szAllNames, pEntry, pdwCount, pdwDirCount);
 }
 
+// What a search that found nothing means: a directory without entries (a
+// drive's root delivers no "." and "..", and the filters may leave nothing
+// of a root), or one that could not be read, whose size is unknown. Running
+// out of memory stops the walk.
+static int LIST_IsEmptyDirectory(const LISTWALK *pWalk)
+{
+    DWORD dwError = GetLastError();
+    if (dwError == ERROR_NOT_ENOUGH_MEMORY)
+        LIST_StopOutOfMemory(pWalk);
+    return dwError == ERROR_FILE_NOT_FOUND;
+}
+
+// A file that two patterns of the list both match is held, and listed,
+// twice; its size counts once. pCounted: the names counted so far in the
+// directory, kept only while a pattern list is on.
+static int LIST_IsCountedAgain(const LISTWALK *pWalk, std::unordered_set<std::wstring> *pCounted,
+                               const FDXENTRY *pEntry)
+{
+    if (!pWalk->Query.pszPatternList || FILE_IsDirectory(pEntry))
+        return 0;
+    return !pCounted->insert(std::wstring(pEntry->pszName, pEntry->cchName)).second;
+}
+
 // The size of the files below a directory that the depth limit keeps the
 // walk out of, read as the walk reads (the same filters, the same guard
 // against links), nothing written or counted.
-static ULONGLONG LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOpenPath)
+static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOpenPath)
 {
     const std::wstring sOpenDir = FILE_DirectoryPrefix(sOpenPath);
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
     HANDLE hFind = LIST_Find(pWalk, sOpenDir, &entry, &dwCount, &dwDirCount);
-    if (hFind == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
-            LIST_StopOutOfMemory(pWalk);
-        return 0;
-    }
+    if (hFind == INVALID_HANDLE_VALUE)
+        return LIST_IsEmptyDirectory(pWalk) ? LIST_NO_TOTAL : LIST_UNKNOWN_TOTAL;
     LISTANCESTOR self = {};
     self.sOpenPath = sOpenPath;
     pWalk->pState->aAncestors.push_back(self);
-    ULONGLONG qwTotal = 0;
+    LISTTOTAL total = LIST_NO_TOTAL;
+    std::unordered_set<std::wstring> counted;
     do {
         if (pWalk->pRun->bAbort)
             break;
         std::wstring sOpen = sOpenDir + entry.pszName;
-        if (!FILE_IsDirectory(&entry))
-            qwTotal += entry.qwFileSize;
-        else if (!LIST_IsDotName(&entry) && !LIST_IsLoop(pWalk, &entry, sOpen))
-            qwTotal += LIST_SubtreeSize(pWalk, sOpen);
+        if (!FILE_IsDirectory(&entry)) {
+            if (!LIST_IsCountedAgain(pWalk, &counted, &entry))
+                total.qwSize += entry.qwFileSize;
+        } else if (!LIST_IsDotName(&entry) && !LIST_IsLoop(pWalk, &entry, sOpen)) {
+            LIST_AddTotal(&total, LIST_SubtreeSize(pWalk, sOpen));
+        }
     } while (FDX_FindNext(hFind, &entry));
     FDX_FindClose(hFind);
     pWalk->pState->aAncestors.pop_back();
-    return qwTotal;
+    return total;
+}
+
+static void LIST_Mark(const LISTWALK *pWalk, int iMark)
+{
+    pWalk->pWriter->pfnMark(pWalk->pWriter->pCtx, iMark);
 }
 
 // What lies below a directory's line: its entries, or past the depth limit's
 // last level only their size. The size of the files below.
-static ULONGLONG LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     std::wstring sName(pEntry->pszName, pEntry->cchName);
     std::wstring sOpen = pDir->sOpen + sName;
-    if (LIST_IsLoop(pWalk, pEntry, sOpen))
-        return 0;
+    if (LIST_IsLoop(pWalk, pEntry, sOpen)) {
+        LIST_Mark(pWalk, LIST_MARK_LOOP);
+        return LIST_NO_TOTAL;
+    }
     int iDepth = pWalk->pRun->Extra.iDepth;
-    if (iDepth > 0 && pDir->iLevel >= iDepth)
-        return pWalk->pTotals ? LIST_SubtreeSize(pWalk, sOpen) : 0;
+    if (iDepth > 0 && pDir->iLevel >= iDepth) {
+        LIST_Mark(pWalk, LIST_MARK_DEPTH);
+        return pWalk->pTotals ? LIST_SubtreeSize(pWalk, sOpen) : LIST_NO_TOTAL;
+    }
     return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
 }
 
 // A directory's line; with totals, held until the size below it is known.
-static ULONGLONG LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
         LIST_PostCount(pWalk, -1);
-        return 0;
+        return LIST_NO_TOTAL;
     }
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->DirView) {
@@ -203,10 +252,10 @@ static ULONGLONG LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         TOT_HoldLine(pWalk->pTotals);
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
-    ULONGLONG qwTotal = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
+    LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
     if (pWalk->pTotals)
-        TOT_SetHeldSize(pWalk->pTotals, qwTotal);
-    return qwTotal;
+        TOT_SetHeldSize(pWalk->pTotals, total.qwSize, total.bIncomplete);
+    return total;
 }
 
 // 1 when readers gather archives of the type (an enabled one, or 0) ahead.
@@ -229,11 +278,11 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
         LIST_Archive(pWalk, sShow, sOpen, iStep);
 }
 
-static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->FileView)
-        return pEntry->qwFileSize;
+        return;
     LISTLINE line = LIST_EntryLine(pEntry, bLast);
     SYSTEMTIME st;
     if (pOpt->FileInfo) {
@@ -251,7 +300,6 @@ static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, i
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     if (pOpt->ArchiveMask)
         LIST_ArchiveEntry(pWalk, pDir->sShow + pEntry->pszName, pDir->sOpen + pEntry->pszName, LIST_StepBelow(bLast));
-    return pEntry->qwFileSize;
 }
 
 // Memory ran out: the walk ends here, and the run reports it once.
@@ -263,13 +311,15 @@ static void LIST_StopOutOfMemory(const LISTWALK *pWalk)
 
 // One entry of the directory being listed; the size of the files it holds
 // or is.
-static ULONGLONG LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (pWalk->pRun->bAbort)
-        return 0;
+        return LIST_NO_TOTAL;
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
-    return LIST_FileEntry(pWalk, pEntry, bLast, pDir);
+    LIST_FileEntry(pWalk, pEntry, bLast, pDir);
+    LISTTOTAL total = { pEntry->qwFileSize, 0 };
+    return total;
 }
 
 // LIST_ReadEntries as the readers ahead call it; it reads only the run's options.
@@ -307,72 +357,68 @@ static void LIST_FreeAhead(const void *, void *pv)
     LIST_FreeGathered((LISTARCHIVE *)pv);
 }
 
+// Where an entry goes while entries are ordered by their totals: "." and
+// ".." first, then (folders first) the directories, then the files.
+static int LIST_OrderGroup(const LISTWALK *pWalk, const FDXENTRY *pEntry)
+{
+    if (LIST_IsDotName(pEntry))
+        return 0;
+    return pWalk->Query.bDirsFirst && !FILE_IsDirectory(pEntry) ? 2 : 1;
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
-// closing connector.
-static ULONGLONG LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount,
+// closing connector. Ordered by totals, each entry's lines wait in a part of
+// their own until all are known, and are then put in order.
+static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount,
                               DWORD dwDirCount, const LISTDIR *pDir, int iStep)
 {
-    ULONGLONG qwTotal = 0;
+    LISTTOTAL total = LIST_NO_TOTAL;
     const LISTWRITER *pWriter = pWalk->pWriter;
     LONG n = (LONG)(pWalk->pOptions->FileView ? dwCount : dwDirCount);
     LIST_PostCount(pWalk, n);
+    std::vector<TOTALSPART> aPart;
+    if (pWalk->bOrderByTotals)
+        TOT_BeginGroup(pWalk->pTotals);
     pWriter->pfnEnter(pWriter->pCtx, iStep, &pDir->sShow);
+    std::unordered_set<std::wstring> counted;
     int bLast = 0;
     do {
         if (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
             bLast = 1;
-        qwTotal += LIST_Entry(pWalk, pEntry, bLast, pDir);
+        size_t iStart = pWalk->bOrderByTotals ? TOT_TapeSize(pWalk->pTotals) : 0;
+        LISTTOTAL entry = LIST_Entry(pWalk, pEntry, bLast, pDir);
+        if (pWalk->bOrderByTotals)
+            aPart.push_back(TOTALSPART{ iStart, LIST_OrderGroup(pWalk, pEntry), entry.qwSize });
+        if (!LIST_IsCountedAgain(pWalk, &counted, pEntry))
+            LIST_AddTotal(&total, entry);
     } while (FDX_FindNext(hFind, pEntry));
+    if (pWalk->bOrderByTotals)
+        TOT_EndGroup(pWalk->pTotals, aPart);
     pWriter->pfnLeave(pWriter->pCtx);
     FDX_FindClose(hFind);
-    return qwTotal;
-}
-
-// The classic way: enter the directory, read it relative to itself, return.
-// Taken where the search by full path fails, so that a path that cannot be
-// entered (an archive named as the path) goes to the archive lister and a
-// directory that cannot be read gets the failure line.
-static ULONGLONG LIST_EnterDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath, int iStep, int iLevel)
-{
-    std::wstring sPrevious = FILE_CurrentDirectory();
-    if (!SetCurrentDirectoryW(sShowPath.c_str())) {
-        LIST_Archive(pWalk, sShowPath, FILE_LongPath(sShowPath), iStep);
-        return 0;
-    }
-    ULONGLONG qwTotal = 0;
-    FDXENTRY entry;
-    DWORD dwCount = 0, dwDirCount = 0;
-    HANDLE hFind = LIST_ReadEntries(pWalk, szAllNames, &entry, &dwCount, &dwDirCount);
-    if (hFind == INVALID_HANDLE_VALUE) {
-        pWalk->pWriter->pfnReadFailure(pWalk->pWriter->pCtx);
-    } else {
-        LISTDIR dir;
-        dir.sShow = FILE_DirectoryPrefix(FILE_CurrentDirectory());
-        dir.sOpen = FILE_LongPath(dir.sShow);
-        dir.iLevel = iLevel;
-        qwTotal = LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
-    }
-    SetCurrentDirectoryW(sPrevious.c_str());
-    return qwTotal;
+    return total;
 }
 
 // Lists one directory, read by a search with its long path, so that any name
 // at any depth is read as itself; it is on the current path meanwhile.
-static ULONGLONG LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+static LISTTOTAL LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                 const std::wstring &sOpenPath, int iStep, int iLevel)
 {
     LISTANCESTOR self = {};
     self.sOpenPath = sOpenPath;
     pWalk->pState->aAncestors.push_back(self);
-    ULONGLONG qwTotal = LIST_ReadDirectory(pWalk, sShowPath, sOpenPath, iStep, iLevel);
+    LISTTOTAL total = LIST_ReadDirectory(pWalk, sShowPath, sOpenPath, iStep, iLevel);
     pWalk->pState->aAncestors.pop_back();
-    return qwTotal;
+    return total;
 }
 
-static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
+// A directory that cannot be read (no access, a name the system cannot
+// open, a path too long for it) gets the failure line in the place of its
+// entries, and its size is unknown.
+static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &sShowPath,
                                     const std::wstring &sOpenPath, int iStep, int iLevel)
 {
     LISTDIR dir;
@@ -384,11 +430,10 @@ static ULONGLONG LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     HANDLE hFind = LIST_Find(pWalk, dir.sOpen, &entry, &dwCount, &dwDirCount);
     if (hFind != INVALID_HANDLE_VALUE)
         return LIST_Entries(pWalk, hFind, &entry, dwCount, dwDirCount, &dir, iStep);
-    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) {
-        LIST_StopOutOfMemory(pWalk);
-        return 0;
-    }
-    return LIST_EnterDirectory(pWalk, sShowPath, iStep, iLevel);
+    if (LIST_IsEmptyDirectory(pWalk) || pWalk->pState->bOutOfMemory)
+        return LIST_NO_TOTAL;
+    pWalk->pWriter->pfnReadFailure(pWalk->pWriter->pCtx);
+    return LIST_UNKNOWN_TOTAL;
 }
 
 // What each search keeps and its order, from the run's options.
@@ -397,7 +442,7 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
     const LISTRUN *pRun = pWalk->pRun;
     static const int aiOrder[LIST_SORT_COUNT] = { FDX_ORDER_NAME, FDX_ORDER_SIZE, FDX_ORDER_DATE };
     int iSortBy = pRun->Extra.iSortBy;
-    pWalk->sExclude = TEXT_FromCp932(pRun->Extra.szExclude);
+    pWalk->sExclude = pRun->Extra.szExclude;
     FDXQUERY query = {};
     query.pszPatternList = pRun->Options.PatternOn ? pWalk->sPatternList.c_str() : NULL;
     query.pszExclude = pWalk->sExclude.empty() ? NULL : pWalk->sExclude.c_str();
@@ -409,6 +454,11 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
         query.pszHideDir = pTarget->sHideDir.c_str();
         query.pszHideName = pTarget->sHideName.c_str();
     }
+    // A directory's size is its total, known only once the walk is past it:
+    // the searches keep name order, and the walk puts the entries in order.
+    pWalk->bOrderByTotals = pWalk->pTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
+    if (pWalk->bOrderByTotals)
+        query.iOrder = FDX_ORDER_NAME;
     pWalk->Query = query;
 }
 
@@ -425,6 +475,20 @@ static void LIST_AddParents(std::vector<LISTANCESTOR> *pAncestors, const std::ws
     }
 }
 
+// A root that is no directory (an archive named as the path; the run has
+// made sure it is one of a type it lists) goes to the archive lister.
+static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, const std::wstring &sOpenRoot)
+{
+    DWORD dwAttributes = GetFileAttributesW(sOpenRoot.c_str());
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        LIST_Archive(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE);
+        return;
+    }
+    LISTTOTAL total = LIST_Directory(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
+    if (pWalk->pTotals)
+        pWalk->pWriter->pfnRootTotal(pWalk->pWriter->pCtx, total.qwSize, total.bIncomplete);
+}
+
 int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
     const std::wstring &sRootPath = pTarget->sRoot;
@@ -436,8 +500,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.pRun = pRun;
     walk.pOptions = &options;
     walk.pWriter = pWriter;
-    walk.sPatternList = TEXT_FromCp932(pRun->Options.PatternString);
-    LIST_SetQuery(&walk, pTarget);
+    walk.sPatternList = pRun->Options.PatternString;
     // With totals, lines pass through a writer that holds them until known.
     TOTALSWRITER totals;
     LISTWRITER held;
@@ -447,6 +510,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         walk.pWriter = &held;
         walk.pTotals = &totals;
     }
+    LIST_SetQuery(&walk, pTarget);
     LISTWALKSTATE state;
     state.bOutOfMemory = 0;
     state.lCountHeld = 0;
@@ -468,7 +532,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         LIST_AddParents(&state.aAncestors, sOpenRoot);
         if (options.DirView)
             walk.pWriter->pfnRoot(walk.pWriter->pCtx, pTarget->sShowRoot);
-        LIST_Directory(&walk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
+        LIST_Root(&walk, sRootPath, sOpenRoot);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }

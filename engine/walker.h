@@ -46,6 +46,8 @@ typedef struct LISTWALK {
     std::wstring       sExclude;      // the names left out, wide
     FDXQUERY           Query;         // what each directory's search keeps, and its order
     TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
+    int                bOrderByTotals; // entries ordered by size, directories by their totals (the
+                                       // searches then order by name, the walk by size)
     RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone
     std::wstring       sShowRoot;     // the root as listed and as opened, each with its backslash:
     std::wstring       sOpenRoot;     // what an archive read ahead is shown as

@@ -24,9 +24,15 @@ typedef struct LISTLINE {
     const SYSTEMTIME *pstDate;      // the date column (local), or null for none
     int               bSize;
     ULONGLONG         qwSize;
+    int               bSizeIncomplete;  // a directory's total that lacks what could not be read
     int               bVersion;
     const WCHAR      *pszVersion;   // the version column's text
 } LISTLINE;
+
+// What the listing does not show below the line written last: a directory
+// that the depth limit keeps the walk out of, a link back to a directory on
+// the current path, an archive that could not be opened.
+enum { LIST_MARK_DEPTH, LIST_MARK_LOOP, LIST_MARK_ARCHIVE_UNREADABLE };
 
 // How lines below an entry hang: the tree's step below a line that is not
 // the last (MID) or is (LAST); NONE for the root's own level.
@@ -42,8 +48,15 @@ typedef struct LISTWRITER {
     // name; null for archive entries, whose names are whole paths already.
     void (*pfnEnter)(void *pCtx, int iStep, const std::wstring *psDir);
     void (*pfnLeave)(void *pCtx);
-    // A directory that was entered but could not be read.
+    // A directory could not be read: the one whose line was written last
+    // (the root, before any line), or, with directory lines off, the one
+    // whose entries would come next.
     void (*pfnReadFailure)(void *pCtx);
+    // LIST_MARK_*, about the line written last (or the root).
+    void (*pfnMark)(void *pCtx, int iMark);
+    // With directory totals, the size of the files below the root, once
+    // the walk is done.
+    void (*pfnRootTotal)(void *pCtx, ULONGLONG qwSize, int bIncomplete);
     // Non-zero for a writer that nests every level: archive contents come to
     // it as a tree whatever the listing's form.
     int bNested;

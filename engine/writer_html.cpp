@@ -22,12 +22,27 @@ static const char szHead[] =
 
 static const char szFoot[] = "</body>\r\n</html>\r\n";
 
+// HTML allows no control character but blanks, not even as a reference, and
+// no noncharacter. A C0 control or DEL becomes its Unicode control picture
+// (U+2400 + n, U+2421), so that a tab or a line break in a name shows; a C1
+// control or a noncharacter, which has none, becomes U+FFFD.
+static UINT HTML_Conforming(UINT u)
+{
+    if (u < 0x20)
+        return 0x2400 + u;
+    if (u == 0x7F)
+        return 0x2421;
+    if ((u >= 0x80 && u <= 0x9F) || (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE)
+        return 0xFFFD;
+    return u;
+}
+
 static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
 {
     for (size_t i = 0; i < ws.size();) {
         // Plain ASCII goes as it is, a run at a time.
         size_t iRun = i;
-        while (iRun < ws.size() && ws[iRun] >= 0x20 && ws[iRun] < 0x80 && ws[iRun] != '&' && ws[iRun] != '<' &&
+        while (iRun < ws.size() && ws[iRun] >= 0x20 && ws[iRun] < 0x7F && ws[iRun] != '&' && ws[iRun] != '<' &&
                ws[iRun] != '>' && ws[iRun] != '"' && ws[iRun] != '\'')
             iRun++;
         for (; i < iRun; i++)
@@ -42,13 +57,7 @@ static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
         case '"':  s += "&quot;"; break;
         case '\'': s += "&#39;"; break;
         default:
-            if (u < 0x20) {
-                s += "&#";
-                TEXT_AppendDecimal(s, u);
-                s += ';';
-            } else {
-                NEST_AppendUtf8(s, u);
-            }
+            NEST_AppendUtf8(s, HTML_Conforming(u));
         }
     }
 }
@@ -96,6 +105,8 @@ static void HTML_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bSize) {
         HTML_OpenSpan(s, "size");
         TEXT_AppendDecimal(s, pLine->qwSize);
+        if (pLine->bSizeIncomplete)
+            s += '+';
         s += "</span>";
     }
     if (pLine->bVersion) {
@@ -142,11 +153,28 @@ static void HTML_Leave(void *pCtx)
     HTML_Flush(pHtml);
 }
 
+// On the directory's item, or, when its line is off, an item of its own in
+// the place of its entries.
 static void HTML_ReadFailure(void *pCtx)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
-    if (pHtml->Nest.bItem)
+    if (pHtml->Nest.bItem && pHtml->Nest.bItemDir) {
         HTML_AppendSpan(pHtml->sLine, "error", u8"FindFirstFile失敗");
+        return;
+    }
+    HTML_CloseItem(pHtml);
+    pHtml->sLine += "<li>";
+    HTML_AppendSpan(pHtml->sLine, "error", u8"FindFirstFile失敗");
+    pHtml->sLine += "</li>\r\n";
+    HTML_Flush(pHtml);
+}
+
+static void HTML_Mark(void *, int)
+{
+}
+
+static void HTML_RootTotal(void *, ULONGLONG, int)
+{
 }
 
 LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstring &sRoot)
@@ -161,7 +189,7 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstri
         sHead.replace(i, 6, sRootText);
     pHtml->sLine = sHead;
     HTML_Flush(pHtml);
-    LISTWRITER writer = { pHtml, HTML_Root, HTML_Line, HTML_Enter, HTML_Leave, HTML_ReadFailure, 1 };
+    LISTWRITER writer = { pHtml, HTML_Root, HTML_Line, HTML_Enter, HTML_Leave, HTML_ReadFailure, HTML_Mark, HTML_RootTotal, 1 };
     return writer;
 }
 

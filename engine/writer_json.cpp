@@ -66,6 +66,8 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bSize) {
         s += ", \"size\": ";
         TEXT_AppendDecimal(s, pLine->qwSize);
+        if (pLine->bSizeIncomplete)
+            s += ", \"incomplete\": true";
     }
     if (pLine->pstDate) {
         s += ", \"time\": ";
@@ -123,11 +125,40 @@ static void JSON_Leave(void *pCtx)
     JSON_Flush(pJson);
 }
 
+// 1 when the object written last is still open and its contents have not
+// begun: what the walk says next is about it.
+static int JSON_IsItemOpen(const JSONWRITER *pJson, int bDirOnly)
+{
+    return pJson->bOpen && pJson->Nest.bItem && (!bDirOnly || pJson->bOpenDir);
+}
+
 static void JSON_ReadFailure(void *pCtx)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
-    if (pJson->bOpen && pJson->Nest.bItem)
+    if (JSON_IsItemOpen(pJson, 1))
         pJson->sLine += ", \"unreadable\": true";
+}
+
+// So that empty contents are told from contents not read.
+static void JSON_Mark(void *pCtx, int iMark)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (iMark == LIST_MARK_ARCHIVE_UNREADABLE && JSON_IsItemOpen(pJson, 0))
+        pJson->sLine += ", \"unreadable\": true";
+    else if (iMark == LIST_MARK_DEPTH && JSON_IsItemOpen(pJson, 1))
+        pJson->sLine += ", \"truncated\": \"depth\"";
+    else if (iMark == LIST_MARK_LOOP && JSON_IsItemOpen(pJson, 1))
+        pJson->sLine += ", \"loop\": true";
+}
+
+// The grand total, on the root object after its contents.
+static void JSON_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    pJson->sLine += ", \"size\": ";
+    TEXT_AppendDecimal(pJson->sLine, qwSize);
+    if (bIncomplete)
+        pJson->sLine += ", \"incomplete\": true";
 }
 
 LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const std::wstring &sRoot)
@@ -140,7 +171,7 @@ LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const std::wstri
     pJson->bOpen = 1;
     pJson->bOpenDir = 1;
     pJson->bFirst = 1;
-    LISTWRITER writer = { pJson, JSON_Root, JSON_Line, JSON_Enter, JSON_Leave, JSON_ReadFailure, 1 };
+    LISTWRITER writer = { pJson, JSON_Root, JSON_Line, JSON_Enter, JSON_Leave, JSON_ReadFailure, JSON_Mark, JSON_RootTotal, 1 };
     return writer;
 }
 

@@ -23,13 +23,24 @@ static int MD_IsAsciiDigit(UINT u)
     return u >= '0' && u <= '9';
 }
 
-// A control character, or a blank that Markdown would drop at the start or
-// end, as a character reference.
+// A control character, or a blank that Markdown would drop or read as the
+// column separator, as a character reference.
 static void MD_AppendReference(std::string &s, UINT u)
 {
     s += "&#";
     TEXT_AppendDecimal(s, u);
     s += ';';
+}
+
+static int MD_IsBlank(UINT u)
+{
+    return u == ' ' || u == '\t';
+}
+
+// Renderers that trim by Unicode drop an ideographic space at either end too.
+static int MD_IsEdgeSpace(UINT u)
+{
+    return MD_IsBlank(u) || u == 0x3000;
 }
 
 static int MD_IsEdge(const std::wstring &ws, size_t iStart, size_t iNext)
@@ -43,13 +54,28 @@ static int MD_EndsListNumber(const std::wstring &ws, size_t iNext)
     return iNext == ws.size() || ws[iNext] == L' ' || ws[iNext] == L'\t';
 }
 
+// A blank and then only "#" to the end: a heading's closing sequence, which
+// a reader drops.
+static int MD_StartsClosingHashes(const std::wstring &ws, size_t iStart)
+{
+    if (iStart == 0 || !MD_IsBlank(ws[iStart - 1]))
+        return 0;
+    for (size_t i = iStart; i < ws.size(); i++)
+        if (ws[i] != L'#')
+            return 0;
+    return 1;
+}
+
+// Columns follow the name after two blanks, so the name itself never holds
+// two blanks in a row: the second of them is written as a reference.
 static void MD_AppendEscaped(std::string &s, const std::wstring &ws)
 {
     int bLeadDigits = 1;
     for (size_t i = 0; i < ws.size();) {
         size_t iStart = i;
         UINT u = NEST_NextCodePoint(ws, &i);
-        if (u < 0x20 || ((u == ' ' || u == '\t') && MD_IsEdge(ws, iStart, i))) {
+        int bSecondBlank = u == ' ' && iStart > 0 && ws[iStart - 1] == L' ';
+        if (u < 0x20 || (MD_IsEdgeSpace(u) && MD_IsEdge(ws, iStart, i)) || bSecondBlank) {
             MD_AppendReference(s, u);
             bLeadDigits = 0;
             continue;
@@ -58,12 +84,24 @@ static void MD_AppendEscaped(std::string &s, const std::wstring &ws)
         int bEscape = iClass == MD_ALWAYS || (iStart == 0 && iClass == MD_AT_START);
         if (bLeadDigits && iStart > 0 && (u == '.' || u == ')') && MD_EndsListNumber(ws, i))
             bEscape = 1;
+        if (u == '#' && MD_StartsClosingHashes(ws, iStart))
+            bEscape = 1;
         if (!MD_IsAsciiDigit(u))
             bLeadDigits = 0;
         if (bEscape)
             s += '\\';
         NEST_AppendUtf8(s, u);
     }
+}
+
+// An item with no text cannot follow a paragraph: a bare "- " would turn the
+// line above into a heading. An empty name is an empty inline element.
+static void MD_AppendName(std::string &s, const std::wstring &ws)
+{
+    if (ws.empty())
+        s += "<span></span>";
+    else
+        MD_AppendEscaped(s, ws);
 }
 
 static void MD_Columns(std::string &s, const LISTLINE *pLine)
@@ -75,6 +113,8 @@ static void MD_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bSize) {
         s += "  ";
         TEXT_AppendDecimal(s, pLine->qwSize);
+        if (pLine->bSizeIncomplete)
+            s += '+';
     }
     if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
         s += "  ";
@@ -98,7 +138,7 @@ static void MD_Line(void *pCtx, const LISTLINE *pLine)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
     MD_BeginItem(pMd);
-    MD_AppendEscaped(pMd->sLine, NEST_Wide(&pMd->Nest, pLine->Name));
+    MD_AppendName(pMd->sLine, NEST_Wide(&pMd->Nest, pLine->Name));
     MD_Columns(pMd->sLine, pLine);
     pMd->sLine += "\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
@@ -115,15 +155,25 @@ static void MD_Leave(void *pCtx)
     NEST_Leave(&((MDWRITER *)pCtx)->Nest);
 }
 
-// An item one level below the directory that could not be read.
+// An item one level below the directory that could not be read, or, when
+// its line is off, in the place of its entries.
 static void MD_ReadFailure(void *pCtx)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
-    pMd->Nest.iDepth++;
+    int iBelow = pMd->Nest.bItem && pMd->Nest.bItemDir;
+    pMd->Nest.iDepth += iBelow;
     MD_BeginItem(pMd);
-    pMd->Nest.iDepth--;
+    pMd->Nest.iDepth -= iBelow;
     pMd->sLine += u8"*FindFirstFile失敗*\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
+}
+
+static void MD_Mark(void *, int)
+{
+}
+
+static void MD_RootTotal(void *, ULONGLONG, int)
+{
 }
 
 LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sRoot)
@@ -134,6 +184,6 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sR
     MD_AppendEscaped(pMd->sLine, sRoot);
     pMd->sLine += "\r\n\r\n";
     OUT_Write(pOut, pMd->sLine);
-    LISTWRITER writer = { pMd, MD_Root, MD_Line, MD_Enter, MD_Leave, MD_ReadFailure, 1 };
+    LISTWRITER writer = { pMd, MD_Root, MD_Line, MD_Enter, MD_Leave, MD_ReadFailure, MD_Mark, MD_RootTotal, 1 };
     return writer;
 }

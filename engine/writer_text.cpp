@@ -104,6 +104,8 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
     if (pLine->bSize) {
         s += '\t';
         TEXT_AppendDecimal(s, pLine->qwSize);
+        if (pLine->bSizeIncomplete)
+            s += '+';
     }
     if (pLine->bVersion) {
         s += '\t';
@@ -151,6 +153,16 @@ static void TXT_ReadFailure(void *pCtx)
     TXT_EndLine(pText);
 }
 
+// The text keeps its classic lines: what is not shown below a line has no mark.
+static void TXT_Mark(void *, int)
+{
+}
+
+// The root line carries no column.
+static void TXT_RootTotal(void *, ULONGLONG, int)
+{
+}
+
 LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bFlat)
 {
     pText->pOut = pOut;
@@ -158,6 +170,6 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bF
     pText->bFlat = bFlat;
     if (bUtf8)
         OUT_Write(pOut, "\xEF\xBB\xBF", 3);
-    LISTWRITER writer = { pText, TXT_Root, TXT_Line, TXT_Enter, TXT_Leave, TXT_ReadFailure, 0 };
+    LISTWRITER writer = { pText, TXT_Root, TXT_Line, TXT_Enter, TXT_Leave, TXT_ReadFailure, TXT_Mark, TXT_RootTotal, 0 };
     return writer;
 }

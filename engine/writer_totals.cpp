@@ -1,12 +1,15 @@
 #include "engine/writer_totals.h"
 #include <stddef.h>
 #include <string.h>
+#include <algorithm>
 
 // The tape: one byte of kind, then the record's fields, then its texts.
 //   line:   TAPELINE, name (cch units of its kind), version (cchVersion WCHARs)
 //   enter:  TAPEENTER, directory (cchDir WCHARs)
+//   mark:   one int, the LIST_MARK_ value
+//   root total: TAPETOTAL
 //   leave, read failure, root: the kind byte; the root then its path like enter
-enum { TAPE_ROOT, TAPE_LINE, TAPE_ENTER, TAPE_LEAVE, TAPE_FAILURE };
+enum { TAPE_ROOT, TAPE_LINE, TAPE_ENTER, TAPE_LEAVE, TAPE_FAILURE, TAPE_MARK, TAPE_ROOT_TOTAL };
 
 typedef struct TAPELINE {
     int        iKind;
@@ -17,6 +20,7 @@ typedef struct TAPELINE {
     SYSTEMTIME stDate;
     int        bSize;
     ULONGLONG  qwSize;
+    int        bSizeIncomplete;
     int        bVersion;
     int        cchVersion;
 } TAPELINE;
@@ -26,6 +30,11 @@ typedef struct TAPEENTER {
     int bDir;           // 0: no directory (archive entries)
     int cchDir;
 } TAPEENTER;
+
+typedef struct TAPETOTAL {
+    ULONGLONG qwSize;
+    int       bIncomplete;
+} TAPETOTAL;
 
 static int TOT_UnitSize(int iKind)
 {
@@ -44,7 +53,7 @@ static void TOT_PutKind(TOTALSWRITER *pTotals, char chKind)
 
 static int TOT_IsHolding(const TOTALSWRITER *pTotals)
 {
-    return !pTotals->aiHeld.empty() || pTotals->bHoldNext;
+    return !pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups > 0;
 }
 
 static void TOT_PutWide(TOTALSWRITER *pTotals, char chKind, int iStep, const std::wstring *ps)
@@ -78,6 +87,7 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
         rec.stDate = *pLine->pstDate;
     rec.bSize = pLine->bSize;
     rec.qwSize = pLine->qwSize;
+    rec.bSizeIncomplete = pLine->bSizeIncomplete;
     rec.bVersion = pLine->bVersion;
     rec.cchVersion = lstrlenW(pszVersion);
     TOT_PutKind(pTotals, TAPE_LINE);
@@ -126,6 +136,29 @@ static void TOT_ReadFailure(void *pCtx)
         pTotals->pNext->pfnReadFailure(pTotals->pNext->pCtx);
 }
 
+static void TOT_Mark(void *pCtx, int iMark)
+{
+    TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    if (!TOT_IsHolding(pTotals)) {
+        pTotals->pNext->pfnMark(pTotals->pNext->pCtx, iMark);
+        return;
+    }
+    TOT_PutKind(pTotals, TAPE_MARK);
+    TOT_Put(pTotals, &iMark, sizeof(iMark));
+}
+
+static void TOT_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
+{
+    TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    if (!TOT_IsHolding(pTotals)) {
+        pTotals->pNext->pfnRootTotal(pTotals->pNext->pCtx, qwSize, bIncomplete);
+        return;
+    }
+    TAPETOTAL total = { qwSize, bIncomplete };
+    TOT_PutKind(pTotals, TAPE_ROOT_TOTAL);
+    TOT_Put(pTotals, &total, sizeof(total));
+}
+
 // Plays one line record at pch to the next writer; the position after it.
 static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
 {
@@ -144,6 +177,7 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
     line.pstDate = rec.bDate ? &rec.stDate : NULL;
     line.bSize = rec.bSize;
     line.qwSize = rec.qwSize;
+    line.bSizeIncomplete = rec.bSizeIncomplete;
     line.bVersion = rec.bVersion;
     line.pszVersion = sVersion.c_str();
     pNext->pfnLine(pNext->pCtx, &line);
@@ -165,6 +199,22 @@ static const char *TOT_PlayWide(const LISTWRITER *pNext, char chKind, const char
     return pch;
 }
 
+static const char *TOT_PlayMark(const LISTWRITER *pNext, const char *pch)
+{
+    int iMark;
+    memcpy(&iMark, pch, sizeof(iMark));
+    pNext->pfnMark(pNext->pCtx, iMark);
+    return pch + sizeof(iMark);
+}
+
+static const char *TOT_PlayRootTotal(const LISTWRITER *pNext, const char *pch)
+{
+    TAPETOTAL total;
+    memcpy(&total, pch, sizeof(total));
+    pNext->pfnRootTotal(pNext->pCtx, total.qwSize, total.bIncomplete);
+    return pch + sizeof(total);
+}
+
 static void TOT_Play(TOTALSWRITER *pTotals)
 {
     const LISTWRITER *pNext = pTotals->pNext;
@@ -177,6 +227,10 @@ static void TOT_Play(TOTALSWRITER *pTotals)
             pch = TOT_PlayWide(pNext, chKind, pch);
         else if (chKind == TAPE_LEAVE)
             pNext->pfnLeave(pNext->pCtx);
+        else if (chKind == TAPE_MARK)
+            pch = TOT_PlayMark(pNext, pch);
+        else if (chKind == TAPE_ROOT_TOTAL)
+            pch = TOT_PlayRootTotal(pNext, pch);
         else
             pNext->pfnReadFailure(pNext->pCtx);
     }
@@ -189,7 +243,9 @@ LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
     pTotals->sTape.clear();
     pTotals->aiHeld.clear();
     pTotals->bHoldNext = 0;
-    LISTWRITER writer = { pTotals, TOT_Root, TOT_Line, TOT_Enter, TOT_Leave, TOT_ReadFailure, pNext->bNested };
+    pTotals->iGroups = 0;
+    LISTWRITER writer = { pTotals, TOT_Root,        TOT_Line, TOT_Enter,     TOT_Leave,
+                          TOT_ReadFailure, TOT_Mark, TOT_RootTotal, pNext->bNested };
     return writer;
 }
 
@@ -198,12 +254,87 @@ void TOT_HoldLine(TOTALSWRITER *pTotals)
     pTotals->bHoldNext = 1;
 }
 
-void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize)
+void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize, int bIncomplete)
 {
     if (pTotals->aiHeld.empty())
         return;
-    memcpy(&pTotals->sTape[pTotals->aiHeld.back()], &qwSize, sizeof(qwSize));
+    size_t iSize = pTotals->aiHeld.back();
+    memcpy(&pTotals->sTape[iSize], &qwSize, sizeof(qwSize));
+    memcpy(&pTotals->sTape[iSize + offsetof(TAPELINE, bSizeIncomplete) - offsetof(TAPELINE, qwSize)], &bIncomplete,
+           sizeof(bIncomplete));
     pTotals->aiHeld.pop_back();
-    if (pTotals->aiHeld.empty())
+    if (!TOT_IsHolding(pTotals))
+        TOT_Play(pTotals);
+}
+
+void TOT_BeginGroup(TOTALSWRITER *pTotals)
+{
+    pTotals->iGroups++;
+}
+
+size_t TOT_TapeSize(const TOTALSWRITER *pTotals)
+{
+    return pTotals->sTape.size();
+}
+
+// The length of the line record at iAt (its kind byte included).
+static size_t TOT_LineLength(const std::string &sTape, size_t iAt)
+{
+    TAPELINE rec;
+    memcpy(&rec, &sTape[iAt + 1], sizeof(rec));
+    return 1 + sizeof(rec) + (size_t)rec.cch * TOT_UnitSize(rec.iKind) + (size_t)rec.cchVersion * sizeof(WCHAR);
+}
+
+// A part that begins with its entry's line takes the connector, and the
+// level its line opens (a directory's entries, an archive's), marks before
+// it passed, the step below it. 1 when the part has a line.
+static int TOT_SetLast(std::string &sTape, size_t iAt, size_t iEnd, int bLast)
+{
+    if (iAt >= iEnd || sTape[iAt] != TAPE_LINE)
+        return 0;
+    memcpy(&sTape[iAt + 1 + offsetof(TAPELINE, bLast)], &bLast, sizeof(bLast));
+    size_t i = iAt + TOT_LineLength(sTape, iAt);
+    while (i < iEnd && sTape[i] == TAPE_MARK)
+        i += 1 + sizeof(int);
+    if (i < iEnd && sTape[i] == TAPE_ENTER) {
+        int iStep = bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID;
+        memcpy(&sTape[i + 1 + offsetof(TAPEENTER, iStep)], &iStep, sizeof(iStep));
+    }
+    return 1;
+}
+
+void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart)
+{
+    pTotals->iGroups--;
+    if (!aPart.empty()) {
+        std::string &sTape = pTotals->sTape;
+        const size_t iBegin = aPart.front().iStart, iEnd = sTape.size();
+        std::vector<size_t> aiEnd(aPart.size());
+        for (size_t i = 0; i < aPart.size(); i++)
+            aiEnd[i] = i + 1 < aPart.size() ? aPart[i + 1].iStart : iEnd;
+        std::vector<size_t> aiOrder(aPart.size());
+        for (size_t i = 0; i < aiOrder.size(); i++)
+            aiOrder[i] = i;
+        std::stable_sort(aiOrder.begin(), aiOrder.end(), [&aPart](size_t a, size_t b) {
+            if (aPart[a].iGroup != aPart[b].iGroup)
+                return aPart[a].iGroup < aPart[b].iGroup;
+            return aPart[a].qwSize > aPart[b].qwSize;
+        });
+        std::string sOrdered;
+        sOrdered.reserve(iEnd - iBegin);
+        std::vector<size_t> aiAt(aPart.size());
+        for (size_t k = 0; k < aiOrder.size(); k++) {
+            aiAt[k] = iBegin + sOrdered.size();
+            sOrdered.append(sTape, aPart[aiOrder[k]].iStart, aiEnd[aiOrder[k]] - aPart[aiOrder[k]].iStart);
+        }
+        sTape.replace(iBegin, iEnd - iBegin, sOrdered);
+        int bLastDone = 0;
+        for (size_t k = aiOrder.size(); k-- > 0;) {
+            size_t iPartEnd = k + 1 < aiOrder.size() ? aiAt[k + 1] : iEnd;
+            if (TOT_SetLast(sTape, aiAt[k], iPartEnd, !bLastDone))
+                bLastDone = 1;
+        }
+    }
+    if (!TOT_IsHolding(pTotals))
         TOT_Play(pTotals);
 }

@@ -5,7 +5,9 @@
 // few fields per line); when the outermost waiting directory is done, the
 // tape goes to the writer behind and is emptied. Nothing waits outside a
 // directory of the root's level, so the tape holds at most one such
-// directory's subtree.
+// directory's subtree; but while the entries of a directory are ordered by
+// their totals, everything below it waits, and so, for the root, the whole
+// listing.
 #pragma once
 #include "engine/writer.h"
 #include <string>
@@ -16,11 +18,29 @@ typedef struct TOTALSWRITER {
     std::string         sTape;
     std::vector<size_t> aiHeld;     // tape offsets of the size fields of the lines waiting
     int                 bHoldNext;  // the next line waits for its size
+    int                 iGroups;    // groups begun and not yet ordered
 } TOTALSWRITER;
+
+// One entry's part of a group: what it wrote, from its own line on, is the
+// tape from iStart to the next entry's iStart (or the group's end).
+typedef struct TOTALSPART {
+    size_t    iStart;
+    int       iGroup;     // parts of a lower group come first
+    ULONGLONG qwSize;     // then the larger first; equal ones keep their order
+} TOTALSPART;
 
 // A writer over pTotals that passes everything to pNext, which must outlive it.
 LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext);
 // The next line written waits for TOT_SetHeldSize.
 void TOT_HoldLine(TOTALSWRITER *pTotals);
-// The size of the line held last; when no other waits, the tape is written out.
-void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize);
+// The size of the line held last; when nothing else waits, the tape is written out.
+void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize, int bIncomplete);
+
+// A group: the entries of one directory, held until each one's size is
+// known and then put in order. Where the next part begins on the tape.
+void   TOT_BeginGroup(TOTALSWRITER *pTotals);
+size_t TOT_TapeSize(const TOTALSWRITER *pTotals);
+// Orders the parts (in the order written) by group and size, gives the
+// closing connector to the last part that has a line and the other to the
+// rest, and, when nothing else waits, writes the tape out.
+void   TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart);

@@ -1,5 +1,6 @@
 #include "settings/ini.h"
 #include <shlwapi.h>
+#include "engine/text.h"
 
 static const char szPathListSection[] = "PathList";
 
@@ -81,11 +82,107 @@ static std::string INI_GetWholeString(const char *pszSection, const char *pszKey
     }
 }
 
-std::string INI_GetPathListWholeStringF(const char *pszKeyFormat, int iIndex)
+static const char szUtf8Marker[] = "<UTF-8>";
+static const int  cbMarker       = sizeof szUtf8Marker - 1;
+static const int  cbPlainMax     = 259;
+static const char szMissing[]    = "\x01";   // no value is a lone 01 byte
+
+static bool INI_IsMarked(const std::string &s)
+{
+    return s.compare(0, cbMarker, szUtf8Marker) == 0;
+}
+
+static bool INI_KeepsAsIs(char ch)
+{
+    return ch > ' ' && ch < 0x7F && ch != '%';
+}
+
+static std::string INI_Encode(const std::wstring &ws)
+{
+    static const char szHex[] = "0123456789ABCDEF";
+    std::string s = szUtf8Marker;
+    for (char ch : TEXT_ToUtf8(ws)) {
+        if (INI_KeepsAsIs(ch)) {
+            s += ch;
+            continue;
+        }
+        s += '%';
+        s += szHex[(BYTE)ch >> 4];
+        s += szHex[(BYTE)ch & 15];
+    }
+    return s;
+}
+
+static int INI_HexDigit(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+// The text of a marked value; empty when a "%" lacks its two digits, when it
+// escapes a NUL (which would end the text early: a path would name another
+// folder) or the bytes are no UTF-8.
+static std::wstring INI_Decode(const std::string &sValue)
+{
+    std::string sUtf8;
+    for (size_t i = cbMarker; i < sValue.size(); i++) {
+        if (sValue[i] != '%') {
+            sUtf8 += sValue[i];
+            continue;
+        }
+        int iHigh = i + 2 < sValue.size() ? INI_HexDigit(sValue[i + 1]) : -1;
+        int iLow  = iHigh >= 0 ? INI_HexDigit(sValue[i + 2]) : -1;
+        if (iLow < 0 || (iHigh == 0 && iLow == 0))
+            return std::wstring();
+        sUtf8 += (char)(iHigh * 16 + iLow);
+        i += 2;
+    }
+    if (sUtf8.empty()
+        || !MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, sUtf8.data(), (int)sUtf8.size(), NULL, 0))
+        return std::wstring();
+    return TEXT_FromUtf8(sUtf8.data(), (int)sUtf8.size());
+}
+
+static std::string INI_ValueOf(const std::wstring &ws)
+{
+    BOOL bLost = FALSE;
+    std::string s = TEXT_ToCp932(ws, &bLost);
+    if (bLost || s.size() > (size_t)cbPlainMax || INI_IsMarked(s))
+        return INI_Encode(ws);
+    return s;
+}
+
+int INI_GetText(const char *pszSection, const char *pszKey, std::wstring *pws)
+{
+    char szValue[cbPlainMax + 1];
+    INI_GetString(pszSection, pszKey, szValue, sizeof szValue, szMissing);
+    std::string sValue = szValue;
+    if (sValue == szMissing)
+        return 0;
+    if (INI_IsMarked(sValue))
+        *pws = INI_Decode(INI_GetWholeString(pszSection, pszKey));
+    else
+        *pws = TEXT_FromCp932(sValue.c_str());
+    return 1;
+}
+
+int INI_WriteText(const char *pszSection, const char *pszKey, const std::wstring &ws)
+{
+    return INI_WriteString(pszSection, pszKey, INI_ValueOf(ws).c_str());
+}
+
+std::wstring INI_GetPathListTextF(const char *pszKeyFormat, int iIndex)
 {
     char szKey[256];
     wnsprintfA(szKey, sizeof szKey, pszKeyFormat, iIndex);
-    return INI_GetWholeString(szPathListSection, szKey);
+    std::wstring ws;
+    INI_GetText(szPathListSection, szKey, &ws);
+    return ws;
 }
 
 int INI_WritePathListString(const char *pszKey, const char *pszValue)
@@ -98,6 +195,13 @@ int INI_WritePathListStringF(const char *pszKeyFormat, int iIndex, const char *p
     char szKey[256];
     wnsprintfA(szKey, sizeof szKey, pszKeyFormat, iIndex);
     return INI_WritePathListString(szKey, pszValue);
+}
+
+int INI_WritePathListTextF(const char *pszKeyFormat, int iIndex, const std::wstring &ws)
+{
+    char szKey[256];
+    wnsprintfA(szKey, sizeof szKey, pszKeyFormat, iIndex);
+    return INI_WriteText(szPathListSection, szKey, ws);
 }
 
 int INI_WritePathListInt(const char *pszKey, int iValue)

@@ -40,6 +40,7 @@ static const struct {
     { "Clipboard",  &LISTEXTRA::bClipboard,  2,                   0 },
 };
 
+static const char szPatternKey[] = "PatternString";
 static const char szExcludeKey[] = "Exclude";
 
 // The value of a key as a whole decimal number in [0, iLimit); iDefault for
@@ -58,33 +59,33 @@ static int OPTIONS_GetRanged(const char *pszKey, int iLimit, int iDefault, int i
     return cDigits > 0 && iValue < iLimit ? iValue : iDefault;
 }
 
+// A pattern list into its field; a missing key keeps the field's text.
+static void OPTIONS_GetList(const char *pszSection, const char *pszKey, WCHAR *pszField, size_t cwchField)
+{
+    std::wstring ws;
+    if (INI_GetText(pszSection, pszKey, &ws))
+        lstrcpynW(pszField, ws.c_str(), (int)cwchField);
+}
+
 void OPTIONS_Load(LISTOPTIONS *pOptions)
 {
     for (const auto &k : aIntKey)
         pOptions->*k.piField = INI_GetInt(szSection, k.pszKey, pOptions->*k.piField);
-
-    // The default is the field's own text; hand over a copy, since the
-    // profile function writes the same buffer.
-    char szDefault[sizeof pOptions->PatternString];
-    lstrcpynA(szDefault, pOptions->PatternString, sizeof szDefault);
-    INI_GetString(szSection, "PatternString", pOptions->PatternString,
-                  sizeof pOptions->PatternString, szDefault);
+    OPTIONS_GetList(szSection, szPatternKey, pOptions->PatternString, ARRAYSIZE(pOptions->PatternString));
 }
 
 void OPTIONS_Save(const LISTOPTIONS *pOptions)
 {
     for (const auto &k : aIntKey)
         INI_WriteInt(szSection, k.pszKey, pOptions->*k.piField);
-    INI_WriteString(szSection, "PatternString", pOptions->PatternString);
+    INI_WriteText(szSection, szPatternKey, pOptions->PatternString);
 }
 
 void OPTIONS_LoadExtra(LISTEXTRA *pExtra)
 {
     for (const auto &k : aExtraKey)
         pExtra->*k.piField = OPTIONS_GetRanged(k.pszKey, k.iLimit, LIST_DEFAULT_EXTRA.*k.piField, pExtra->*k.piField);
-    char szDefault[sizeof pExtra->szExclude];
-    lstrcpynA(szDefault, pExtra->szExclude, sizeof szDefault);
-    INI_GetString(szExtraSection, szExcludeKey, pExtra->szExclude, sizeof pExtra->szExclude, szDefault);
+    OPTIONS_GetList(szExtraSection, szExcludeKey, pExtra->szExclude, ARRAYSIZE(pExtra->szExclude));
 }
 
 void OPTIONS_SaveExtra(const LISTEXTRA *pExtra)
@@ -96,5 +97,8 @@ void OPTIONS_SaveExtra(const LISTEXTRA *pExtra)
         else
             INI_WriteString(szExtraSection, k.pszKey, NULL);
     }
-    INI_WriteString(szExtraSection, szExcludeKey, pExtra->szExclude[0] ? pExtra->szExclude : NULL);
+    if (pExtra->szExclude[0])
+        INI_WriteText(szExtraSection, szExcludeKey, pExtra->szExclude);
+    else
+        INI_WriteString(szExtraSection, szExcludeKey, NULL);
 }

@@ -12,7 +12,7 @@
 #include "settings/options.h"
 #include "settings/pathlist.h"
 
-#define MAIN_PATTERN_MAX   258          // bytes of PatternString taken from its field
+#define MAIN_PATTERN_MAX   258          // CP932 bytes of PatternString taken from its field
 #define MAIN_DEFAULT_MAX   259          // characters of the default output path
 #define MAIN_COLLAPSED_CX  494
 #define MAIN_COLLAPSED_CY  123
@@ -130,14 +130,11 @@ static std::wstring MAIN_GetText(HWND hDlg, int iId)
     return ws;
 }
 
-// The pattern field as CP932 into PatternString: at most MAIN_PATTERN_MAX
-// bytes, never half a double-byte character.
-static void MAIN_GetPattern(HWND hDlg, char *pszPattern)
+// The pattern field into PatternString: a list that CP932 holds at most
+// MAIN_PATTERN_MAX bytes of it, as ever; any other as typed.
+static void MAIN_GetPattern(HWND hDlg, WCHAR *pszPattern, size_t cwchPattern)
 {
-    std::string s = TEXT_ToCp932(MAIN_GetText(hDlg, IDC_PATTERN));
-    size_t cb = TEXT_Cp932Head(s, MAIN_PATTERN_MAX);
-    CopyMemory(pszPattern, s.data(), cb);
-    pszPattern[cb] = '\0';
+    TEXT_CopyList(pszPattern, cwchPattern, MAIN_GetText(hDlg, IDC_PATTERN), MAIN_PATTERN_MAX);
 }
 
 static void MAIN_FillFormats(HWND hDlg)
@@ -160,7 +157,7 @@ static void MAIN_OptionsToControls(HWND hDlg)
     MAIN_SetCheck(hDlg, iModeId, 1);
     MAIN_PostCommand(hDlg, iModeId);
     MAIN_SetCheck(hDlg, IDC_PATTERNON, MainRun.Options.PatternOn);
-    SetDlgItemTextW(hDlg, IDC_PATTERN, TEXT_FromCp932(MainRun.Options.PatternString).c_str());
+    SetDlgItemTextW(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
     MAIN_PostCommand(hDlg, IDC_PATTERNON);
     SetDlgItemTextW(hDlg, IDC_OUTPUT, MainRun.sOutput.c_str());
     SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_SETCURSEL, (WPARAM)MainRun.Extra.iFormat, 0);
@@ -172,7 +169,7 @@ static void MAIN_ControlsToOptions(HWND hDlg)
         MainRun.Options.*c.piField = MAIN_IsChecked(hDlg, c.iId) ? 1 : 0;
     MainRun.Options.FileListMode = MAIN_IsChecked(hDlg, IDC_LISTMODE) ? 1 : 0;
     MainRun.Options.PatternOn    = MAIN_IsChecked(hDlg, IDC_PATTERNON) ? 1 : 0;
-    MAIN_GetPattern(hDlg, MainRun.Options.PatternString);
+    MAIN_GetPattern(hDlg, MainRun.Options.PatternString, ARRAYSIZE(MainRun.Options.PatternString));
     MainRun.Options.ArchiveMask = 0;
     for (const auto &a : aArchiveBox) {
         if (MAIN_IsChecked(hDlg, a.iId))

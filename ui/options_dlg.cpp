@@ -3,7 +3,7 @@
 #include "engine/text.h"
 #include <string>
 
-#define OPT_EXCLUDE_MAX 258     // bytes of szExclude taken from its field, as the pattern field
+#define OPT_EXCLUDE_MAX 258     // CP932 bytes of szExclude taken from its field, as the pattern field
 #define OPT_DEPTH_MAX   999
 
 static const struct {
@@ -57,7 +57,7 @@ static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra)
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pExtra);
     SetDlgItemInt(hDlg, IDC_DEPTH, (UINT)pExtra->iDepth, FALSE);
     SendDlgItemMessageW(hDlg, IDC_DEPTH, EM_LIMITTEXT, 3, 0);
-    SetDlgItemTextW(hDlg, IDC_EXCLUDE, TEXT_FromCp932(pExtra->szExclude).c_str());
+    SetDlgItemTextW(hDlg, IDC_EXCLUDE, pExtra->szExclude);
     for (const WCHAR *pszItem : apszSortBy)
         SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_ADDSTRING, 0, (LPARAM)pszItem);
     SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_SETCURSEL, (WPARAM)pExtra->iSortBy, 0);
@@ -65,23 +65,14 @@ static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra)
         CheckDlgButton(hDlg, c.iId, pExtra->*c.piField ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// The exclude field as CP932: at most OPT_EXCLUDE_MAX bytes, never half a
-// double-byte character.
-static void OPT_GetExclude(HWND hDlg, char *pszExclude)
+// The exclude field: a list that CP932 holds at most OPT_EXCLUDE_MAX bytes of
+// it, as the pattern field; any other as typed.
+static void OPT_GetExclude(HWND hDlg, WCHAR *pszExclude, size_t cwchExclude)
 {
     HWND hItem = GetDlgItem(hDlg, IDC_EXCLUDE);
     std::wstring ws(GetWindowTextLengthW(hItem) + 1, L'\0');
     ws.resize(GetWindowTextW(hItem, &ws[0], (int)ws.size()));
-    std::string s = TEXT_ToCp932(ws);
-    size_t cb = 0;
-    while (cb < s.size()) {
-        size_t cbChar = IsDBCSLeadByteEx(932, (BYTE)s[cb]) && cb + 1 < s.size() ? 2 : 1;
-        if (cb + cbChar > OPT_EXCLUDE_MAX)
-            break;
-        cb += cbChar;
-    }
-    CopyMemory(pszExclude, s.data(), cb);
-    pszExclude[cb] = '\0';
+    TEXT_CopyList(pszExclude, cwchExclude, ws, OPT_EXCLUDE_MAX);
 }
 
 static int OPT_GetDepth(HWND hDlg)
@@ -95,7 +86,7 @@ static void OPT_OnOk(HWND hDlg)
 {
     LISTEXTRA *pExtra = OPT_Extra(hDlg);
     pExtra->iDepth = OPT_GetDepth(hDlg);
-    OPT_GetExclude(hDlg, pExtra->szExclude);
+    OPT_GetExclude(hDlg, pExtra->szExclude, ARRAYSIZE(pExtra->szExclude));
     int iSortBy = (int)SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_GETCURSEL, 0, 0);
     pExtra->iSortBy = iSortBy >= 0 && iSortBy < LIST_SORT_COUNT ? iSortBy : LIST_SORT_NAME;
     for (const auto &c : aCheckBox)

@@ -14,6 +14,13 @@
 #   dots/    folders whose names end in dots or a blank, beside "dot"
 #   ties/    names equal but for case (Wine cannot make a second one)
 #   wide/    12,000 files in 200 folders of 4 levels, for walks on many threads
+#   unopenable/ folders whose names Windows cannot open (* ? | < a tab, a
+#            newline), each holding a file, beside one it can
+#   locked/  folders and an archive with mode 000: the root, one at level 3
+#            (root may read them all the same; the test that needs it skips)
+#   deep/    400 levels of 10-letter names, deeper than the Unix side opens
+#   inzip/   an archive with entries for the exclude list: .o files at the
+#            top, in a folder, and a folder named like them
 set -e
 action=$1
 build=$(cd "$2" && pwd)
@@ -22,6 +29,7 @@ fix="$build/engine-fixtures"
 prefix="${KESRAN_WINEPREFIX:-$build/wineprefix}"
 
 cleanup() {
+    if [ -d "$fix/locked" ]; then chmod -R u+rwX "$fix/locked"; fi
     rm -f "$prefix/dosdevices/q:" "$prefix/dosdevices/w:" "$prefix/dosdevices/v:"
     for m in full half million; do
         if [ -d "$fix/$m" ] && mountpoint -q "$fix/$m"; then umount "$fix/$m"; fi
@@ -73,6 +81,22 @@ setup)
     mkdir -p "$fix/ties/Sub/In" "$fix/ties/sub/in" "$fix/ties/SUB"
     touch "$fix/ties/readme" "$fix/ties/README" "$fix/ties/ReadMe.c" "$fix/ties/readme.C" \
         "$fix/ties/Sub/a" "$fix/ties/Sub/A" "$fix/ties/Sub/In/x" "$fix/ties/sub/in/X" "$fix/ties/SUB/z"
+    mkdir -p "$fix/unopenable/ok"
+    touch "$fix/unopenable/ok/f"
+    for n in 'a*b' 'a?b' 'a|b' 'a<b' "$(printf 'tab\tx')" "$(printf 'nl\nx')"; do
+        mkdir "$fix/unopenable/$n"
+        printf 'abc' > "$fix/unopenable/$n/f"
+    done
+    mkdir -p "$fix/locked/root" "$fix/locked/tree/a/b/locked" "$fix/locked/tree/a/b/open"
+    touch "$fix/locked/root/f" "$fix/locked/tree/a/b/locked/f" "$fix/locked/tree/a/b/open/f"
+    (cd "$fix/locked/tree" && printf 'q' > in.txt && zip -q -X locked.zip in.txt && rm in.txt)
+    chmod 000 "$fix/locked/root" "$fix/locked/tree/a/b/locked" "$fix/locked/tree/locked.zip"
+    (mkdir -p "$fix/deep" && cd "$fix/deep" && i=0 &&
+     while [ $i -lt 400 ]; do mkdir dddddddddd && cd -P dddddddddd || exit 1; i=$((i + 1)); done && touch f)
+    mkdir -p "$fix/inzip/src/deeper" "$fix/inzip/src/obj.o"
+    touch "$fix/inzip/src/top.o" "$fix/inzip/src/keep.txt" "$fix/inzip/src/deeper/x.o" "$fix/inzip/src/deeper/y.c" \
+        "$fix/inzip/src/obj.o/in.c"
+    (cd "$fix/inzip/src" && zip -q -X -r ../a.zip top.o keep.txt deeper obj.o) && rm -rf "$fix/inzip/src"
     for a in 0 1 2 3 4; do
         for b in 0 1 2 3 4 5 6 7; do
             for c in 0 1 2 3 4; do

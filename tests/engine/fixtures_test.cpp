@@ -1,8 +1,33 @@
 // Listings over what tests/engine/fixtures.sh makes: a directory of 10,300
-// files, Q: a drive root of its own, W: a full disk.
+// files, Q: a drive root of its own, W: a full disk, folders that cannot be
+// read.
 #include "tests/engine/engine_support.h"
 #include "engine/fdx.h"
 #include <algorithm>
+#include <nlohmann/json.hpp>
+
+static size_t T_Count(const std::string &s, const std::string &sPart)
+{
+    size_t c = 0;
+    for (size_t i = s.find(sPart); i != std::string::npos; i = s.find(sPart, i + 1))
+        c++;
+    return c;
+}
+
+// What a listing in each format says of folders it could not read: the
+// failure lines (text and Markdown), error items (HTML), "unreadable"
+// marks (JSON).
+static size_t T_FailureMarks(const std::string &sOutput, int iFormat)
+{
+    switch (iFormat) {
+    case LIST_FORMAT_MARKDOWN: return T_Count(sOutput, u8"- *FindFirstFile失敗*\r\n");
+    case LIST_FORMAT_HTML:     return T_Count(sOutput, u8"<span class=\"error\">FindFirstFile失敗</span>");
+    case LIST_FORMAT_JSON:     return T_Count(sOutput, "\"unreadable\": true");
+    default:                   return T_Count("\r\n" + sOutput, "\r\nFindFirstFile失敗\r\n");
+    }
+}
+
+static const int aiEveryFormat[] = { LIST_FORMAT_TEXT_CP932, LIST_FORMAT_MARKDOWN, LIST_FORMAT_HTML, LIST_FORMAT_JSON };
 
 class DriveRoot : public ::testing::Test {
 protected:
@@ -34,18 +59,52 @@ TEST_F(DriveRoot, HasNoDotEntries)
     EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\", "Q:\\a.txt", "Q:\\sub", "Q:\\sub\\x.c" }));
 }
 
-// With no subdirectory and no matching file the filtered enumeration finds
-// nothing: the root gets the failure line.
-TEST_F(DriveRoot, FilteredRootWithoutMatchesGetsFailureLine)
+// A drive root delivers no "." and "..": one that holds nothing, or nothing
+// that the pattern list or the exclude list keeps, is empty, not unreadable,
+// in every format.
+TEST_F(DriveRoot, EmptyRootIsNoReadFailure)
 {
     TS_RemoveTree("Q:\\sub");
-    LISTOPTIONS opt = T_DefaultOptions();
-    opt.PatternOn = 1;
-    lstrcpynA(opt.PatternString, "*.none", sizeof(opt.PatternString));
-    TRUN run = T_Run("Q:\\", sOut, opt);
-    EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\", "FindFirstFile失敗" }));
-    EXPECT_TRUE(run.aDelta.empty());
-    EXPECT_EQ(run.iResult, 1);
+    static const struct {
+        const char *pszName;
+        const char *pszPattern;   // null: no pattern list
+        const char *pszExclude;
+        bool        bEmpty;       // a.txt removed too
+    } aCase[] = {
+        { "no entries", NULL, "", true },
+        { "no matching file", "*.none", "", false },
+        { "every entry excluded", NULL, "*", false },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        if (c.bEmpty)
+            DeleteFileA("Q:\\a.txt");
+        else
+            TS_WriteFile("Q:\\a.txt", "x");
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.PatternOn = c.pszPattern != NULL;
+        if (c.pszPattern)
+            lstrcpynW(opt.PatternString, TS_Wide(c.pszPattern).c_str(), ARRAYSIZE(opt.PatternString));
+        for (int iFormat : aiEveryFormat) {
+            LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+            extra.iFormat = iFormat;
+            extra.bTotals = 1;
+            lstrcpynW(extra.szExclude, TS_Wide(c.pszExclude).c_str(), ARRAYSIZE(extra.szExclude));
+            TRUN run = T_RunWith("Q:\\", sOut, opt, extra);
+            EXPECT_EQ(run.iResult, 1);
+            EXPECT_TRUE(run.aDelta.empty());
+            EXPECT_EQ(T_FailureMarks(run.sOutput, iFormat), 0u) << run.sOutput;
+            if (iFormat == LIST_FORMAT_TEXT_CP932) {
+                EXPECT_EQ(run.sOutput, TS_Lines({ "Q:\\" }));
+            }
+            if (iFormat == LIST_FORMAT_JSON) {
+                nlohmann::json j = nlohmann::json::parse(run.sOutput);
+                EXPECT_TRUE(j.at("contents").empty());
+                EXPECT_EQ(j.at("size"), 0);
+                EXPECT_FALSE(j.contains("incomplete"));
+            }
+        }
+    }
 }
 
 // A listing that cannot be written whole is an error, never shown: whether
@@ -237,4 +296,120 @@ TEST(BigDirectory, OutOfMemoryEndsTheRunWithOneMessage)
     ASSERT_EQ(run.aBox.size(), 1u);
     EXPECT_EQ(run.aBox[0].sText, "GlobalAlloc");
     EXPECT_FALSE(run.aBox[0].bHasCaption);
+}
+
+// Folders that cannot be read: each keeps its line and gets the failure mark
+// in every format, never the look of an empty folder; with totals, every
+// total above it says that it lacks something.
+class Unreadable : public ::testing::Test {
+protected:
+    TsTempDir scratch{ "unreadable" };
+    TRUN Run(const std::string &sPath, int iFormat, int bTotals = 0, int iThreads = 1)
+    {
+        LISTRUN listRun;
+        T_FillRun(&listRun, sPath, scratch.At("out"), T_DefaultOptions());
+        listRun.Options.ArchiveMask = 7;
+        listRun.Extra.iFormat = iFormat;
+        listRun.Extra.bTotals = bTotals;
+        listRun.iThreads = iThreads;
+        TRUN run = T_RunRecord(&listRun, scratch.At("out"));
+        EXPECT_EQ(run.iResult, 1);
+        return run;
+    }
+};
+
+// Names that Windows cannot open (its search refuses them with error 123).
+TEST_F(Unreadable, NamesWindowsCannotOpen)
+{
+    const std::string sRoot = T_FixturePath("unopenable");
+    static const char *const apszBad[] = { "a*b", "a?b", "a|b", "a<b", "nl\nx", "tab\tx" };
+    std::vector<std::string> aLine = { sRoot };
+    for (const char *pszName : apszBad) {
+        if (std::string(pszName) == "tab\tx")
+            aLine.insert(aLine.end(), { "├─ok\t0", "│  └─f" });
+        aLine.push_back(std::string(pszName) == "tab\tx" ? "└─tab\tx\t0+" : std::string("├─") + pszName + "\t0+");
+        aLine.push_back("FindFirstFile失敗");
+    }
+    EXPECT_EQ(Run(sRoot, LIST_FORMAT_TEXT_CP932, 1).sOutput, TS_Lines(aLine));
+    for (int iFormat : aiEveryFormat) {
+        SCOPED_TRACE(iFormat);
+        TRUN run = Run(sRoot, iFormat);
+        EXPECT_EQ(T_FailureMarks(run.sOutput, iFormat), 6u) << run.sOutput;
+    }
+    // Without directory lines the mark stands in the place of the entries;
+    // JSON, which then has no object for the folder, marks no file instead.
+    for (int iFormat : aiEveryFormat) {
+        SCOPED_TRACE(iFormat);
+        LISTRUN listRun;
+        T_FillRun(&listRun, sRoot, scratch.At("out"), T_DefaultOptions());
+        listRun.Options.DirView = 0;
+        listRun.Extra.iFormat = iFormat;
+        TRUN run = T_RunRecord(&listRun, scratch.At("out"));
+        EXPECT_EQ(T_FailureMarks(run.sOutput, iFormat), iFormat == LIST_FORMAT_JSON ? 0u : 6u) << run.sOutput;
+        if (iFormat == LIST_FORMAT_JSON) {
+            EXPECT_EQ(nlohmann::json::parse(run.sOutput).at("contents").size(), 1u);
+        }
+        if (iFormat == LIST_FORMAT_MARKDOWN) {
+            EXPECT_EQ(T_Count(run.sOutput, u8"\r\n  - *FindFirstFile"), 0u) << run.sOutput;
+        }
+    }
+    nlohmann::json j = nlohmann::json::parse(Run(sRoot, LIST_FORMAT_JSON, 1).sOutput);
+    EXPECT_EQ(j.at("size"), 0);
+    EXPECT_EQ(j.at("incomplete"), true);
+    for (const auto &e : j.at("contents")) {
+        SCOPED_TRACE(e.at("name").get<std::string>());
+        bool bBad = e.at("name") != "ok";
+        EXPECT_EQ(e.contains("unreadable"), bBad);
+        EXPECT_EQ(e.contains("incomplete"), bBad);
+        EXPECT_EQ(e.at("contents").empty(), bBad);
+    }
+}
+
+// A tree deeper than the Unix side can open: the walk goes as deep as it can
+// read, and the first folder it cannot gets the mark, on one thread and on
+// many.
+TEST_F(Unreadable, TreeDeeperThanTheSystemOpens)
+{
+    const std::string sRoot = T_FixturePath("deep");
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        TRUN text = Run(sRoot, LIST_FORMAT_TEXT_CP932, 0, iThreads);
+        EXPECT_EQ(T_Count(text.sOutput, "\r\nFindFirstFile失敗\r\n"), 1u);
+        EXPECT_EQ(text.sOutput.find("f\r\n"), std::string::npos);
+        nlohmann::json j = nlohmann::json::parse(Run(sRoot, LIST_FORMAT_JSON, 1, iThreads).sOutput);
+        int iLevel = 0;
+        for (; !j.at("contents").empty(); iLevel++) {
+            EXPECT_EQ(j.at("incomplete"), true);
+            j = j.at("contents")[0];
+        }
+        EXPECT_GT(iLevel, 300);
+        EXPECT_LT(iLevel, 400);
+        EXPECT_EQ(j.at("unreadable"), true);
+    }
+}
+
+// Folders and an archive with mode 000: the root, a folder at level 3, and
+// locked.zip. Only where mode 000 denies this user (not root).
+TEST_F(Unreadable, LockedFoldersAndArchive)
+{
+    const std::string sLocked = T_FixturePath("locked\\root");
+    const std::string sTree = T_FixturePath("locked\\tree");
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((sLocked + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        FindClose(h);
+        GTEST_SKIP() << "mode 000 does not deny this user";
+    }
+    EXPECT_EQ(Run(sLocked, LIST_FORMAT_TEXT_CP932).sOutput, TS_Lines({ sLocked, "FindFirstFile失敗" }));
+    EXPECT_EQ(Run(sTree, LIST_FORMAT_TEXT_CP932).sOutput,
+              TS_Lines({ sTree, "├─a", "│  └─b", "│      ├─locked", "FindFirstFile失敗", "│      └─open",
+                         "│          └─f", "└─locked.zip" }));
+    for (int iFormat : aiEveryFormat) {
+        SCOPED_TRACE(iFormat);
+        EXPECT_EQ(T_FailureMarks(Run(sLocked, iFormat).sOutput, iFormat), 1u);
+    }
+    nlohmann::json j = nlohmann::json::parse(Run(sTree, LIST_FORMAT_JSON).sOutput);
+    EXPECT_EQ(j["contents"][0]["contents"][0]["contents"][0]["unreadable"], true);
+    EXPECT_EQ(j["contents"][1]["name"], "locked.zip");
+    EXPECT_EQ(j["contents"][1]["unreadable"], true);
 }

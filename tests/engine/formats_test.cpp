@@ -69,6 +69,22 @@ static std::string T_Unreference(const std::string &s)
     return sOut;
 }
 
+// The control pictures U+2400 to U+241F and U+2421 back to the controls.
+static std::string T_Unpicture(const std::string &s)
+{
+    std::string sOut;
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char b = i + 2 < s.size() && s.compare(i, 2, "\xE2\x90") == 0 ? (unsigned char)s[i + 2] : 0;
+        if (b >= 0x80 && b <= 0xA1 && b != 0xA0) {
+            sOut += b == 0xA1 ? '\x7F' : (char)(b - 0x80);
+            i += 2;
+        } else {
+            sOut += s[i];
+        }
+    }
+    return sOut;
+}
+
 // The <ul>/<li> structure of the page's body: every tag closed in order, one
 // name span per item.
 static std::vector<TNODE> T_HtmlTree(const std::string &s)
@@ -105,7 +121,7 @@ static std::vector<TNODE> T_HtmlTree(const std::string &s)
             size_t iClose = s.find("</span>", i);
             EXPECT_FALSE(aLevel.empty());
             if (!aLevel.empty())
-                aLevel.back().push_back({ T_Unreference(s.substr(i, iClose - i)), {} });
+                aLevel.back().push_back({ T_Unpicture(T_Unreference(s.substr(i, iClose - i))), {} });
         }
     }
     EXPECT_TRUE(asOpen.empty());
@@ -238,7 +254,7 @@ TEST_F(Formats, HtmlGoldenAndItsTree)
               Size("1") + "</li>\r\n"
               "</ul>\r\n</li>\r\n"
               "</ul>\r\n</li>\r\n"
-              "<li class=\"file\">" + Name("tab&#9;and&#10;line") + sDate + Size("0") + "</li>\r\n"
+              "<li class=\"file\">" + Name("tab\xE2\x90\x89" "and\xE2\x90\x8Aline") + sDate + Size("0") + "</li>\r\n"
               "<li class=\"file\">" + Name("\xE8\xA1\xA8.txt") + sDate + Size("3") + "</li>\r\n"
               "</ul>\r\n"
               "</body>\r\n</html>\r\n");
@@ -267,7 +283,7 @@ TEST_F(Formats, JsonGoldenAndParsed)
               "  ]},\r\n"
               "  {\"name\": \"tab\\u0009and\\u000aline\", \"type\": \"file\", \"size\": 0" + t + "},\r\n"
               "  {\"name\": \"\xE8\xA1\xA8.txt\", \"type\": \"file\", \"size\": 3" + t + "}\r\n"
-              "]}\r\n");
+              "], \"size\": 134}\r\n");
     nlohmann::json j = nlohmann::json::parse(run.sOutput);
     EXPECT_EQ(j.at("name"), sRoot);
     EXPECT_EQ(j.at("type"), "directory");
@@ -275,6 +291,7 @@ TEST_F(Formats, JsonGoldenAndParsed)
     EXPECT_EQ(j["contents"][2]["size"], 5);
     EXPECT_EQ(j["contents"][5]["contents"][0]["contents"][0]["size"], 1);
     EXPECT_EQ(j["contents"][6]["time"], "2008-04-13T10:20:30");
+    EXPECT_EQ(j["size"], 1 + 2 + 5 + 1 + 3 + 119 + 0 + 3);
 }
 
 // Without columns every format holds the same entries, and nothing more.
@@ -301,8 +318,11 @@ TEST(FormatEscaping, NamesThroughEachWriter)
     } aCase[] = {
         { "plain", L"a.txt", "\"a.txt\"", "a.txt", "a.txt" },
         { "quotes and backslash", L"a\"b\\c'd", "\"a\\\"b\\\\c'd\"", "a&quot;b\\c&#39;d", "a\"b\\\\c'd" },
-        { "controls", std::wstring(L"\x01x\x1F\x7F"), "\"\\u0001x\\u001f\x7F\"", "&#1;x&#31;\x7F", "&#1;x&#31;\x7F" },
-        { "NUL-free tab and CR", L"\t\r", "\"\\u0009\\u000d\"", "&#9;&#13;", "&#9;&#13;" },
+        { "controls", std::wstring(L"\x01x\x1F\x7F"), "\"\\u0001x\\u001f\x7F\"",
+          "\xE2\x90\x81x\xE2\x90\x9F\xE2\x90\xA1", "&#1;x&#31;\x7F" },
+        { "NUL-free tab and CR", L"\t\r", "\"\\u0009\\u000d\"", "\xE2\x90\x89\xE2\x90\x8D", "&#9;&#13;" },
+        { "C1 control and noncharacters", L"a\x85\xFDD0\xFFFE", "\"a\xC2\x85\xEF\xB7\x90\xEF\xBF\xBE\"",
+          "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "a\xC2\x85\xEF\xB7\x90\xEF\xBF\xBE" },
         { "pair", L"\xD83D\xDE00", "\"\xF0\x9F\x98\x80\"", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" },
         { "lone high", L"a\xD800" L"b", "\"a\xEF\xBF\xBD" "b\"", "a\xEF\xBF\xBD" "b", "a\xEF\xBF\xBD" "b" },
         { "lone low", L"\xDC00", "\"\xEF\xBF\xBD\"", "\xEF\xBF\xBD", "\xEF\xBF\xBD" },
@@ -312,6 +332,12 @@ TEST(FormatEscaping, NamesThroughEachWriter)
         { "number name", L"12.txt", "\"12.txt\"", "12.txt", "12.txt" },
         { "heading", L"# x", "\"# x\"", "# x", "\\# x" },
         { "edge blanks", L" a b ", "\" a b \"", " a b ", "&#32;a b&#32;" },
+        { "blanks in a row", L"a  b   c  ", "\"a  b   c  \"", "a  b   c  ", "a &#32;b &#32;&#32;c &#32;" },
+        { "ideographic spaces", L"\x3000" L"a\x3000" L"b\x3000", "\"\xE3\x80\x80" "a\xE3\x80\x80" "b\xE3\x80\x80\"",
+          "\xE3\x80\x80" "a\xE3\x80\x80" "b\xE3\x80\x80", "&#12288;a\xE3\x80\x80" "b&#12288;" },
+        { "closing hashes", L"end ##", "\"end ##\"", "end ##", "end \\##" },
+        { "hashes inside", L"a #b #", "\"a #b #\"", "a #b #", "a #b \\#" },
+        { "empty", L"", "\"\"", "", "<span></span>" },
         { "pipes and tildes", L"a|b~c", "\"a|b~c\"", "a|b~c", "a\\|b\\~c" },
     };
     const std::string sScratch = TS_MakeScratch("escaping");
@@ -390,6 +416,58 @@ TEST_F(Formats, LevelsWithoutDirectoryLinesJoinTheRoot)
             }
         }
     }
+    SetCurrentDirectoryA("C:\\");
+    TS_RemoveTree(sTree);
+}
+
+// JSON tells an empty folder from one not read: a folder cut off by the
+// depth limit, a link back to a folder on the path, an archive that does not
+// open each say so; with totals the root holds the grand total.
+TEST_F(Formats, JsonMarksWhatWasNotRead)
+{
+    const std::string sTree = sOut + "-marks";
+    T_MakeTree(sTree, { "cut\\", "cut\\inner\\", "cut\\inner\\x.txt", "empty\\" });
+    TS_WriteFile(sTree + "\\fake.zip", "this is no archive");
+    T_WriteTinyZip(sTree + "\\tiny.zip");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.ArchiveMask = 7;
+    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    extra.iFormat = LIST_FORMAT_JSON;
+    extra.iDepth = 2;
+    for (int bTotals : { 0, 1 }) {
+        SCOPED_TRACE(bTotals);
+        extra.bTotals = bTotals;
+        TRUN run = T_RunWith(sTree, sOut, opt, extra);
+        EXPECT_EQ(run.iResult, 1);
+        nlohmann::json j = nlohmann::json::parse(run.sOutput);
+        const nlohmann::json &cut = j["contents"][0], &empty = j["contents"][1];
+        const nlohmann::json &fake = j["contents"][2], &tiny = j["contents"][3];
+        EXPECT_EQ(cut["contents"][0]["name"], "inner");
+        EXPECT_EQ(cut["contents"][0]["truncated"], "depth");
+        EXPECT_TRUE(cut["contents"][0]["contents"].empty());
+        EXPECT_FALSE(cut.contains("truncated"));
+        EXPECT_EQ(empty["name"], "empty");
+        EXPECT_TRUE(empty["contents"].empty());
+        EXPECT_EQ(empty.size(), bTotals ? 4u : 3u) << empty;
+        EXPECT_EQ(fake["name"], "fake.zip");
+        EXPECT_EQ(fake["unreadable"], true);
+        EXPECT_EQ(tiny["contents"][0]["name"], "in.txt");
+        EXPECT_FALSE(tiny.contains("unreadable"));
+        EXPECT_EQ(j.contains("size"), bTotals != 0);
+        if (bTotals) {
+            EXPECT_EQ(cut["contents"][0]["size"], 1);
+            EXPECT_EQ(j["size"], 1 + 18 + 110);
+        }
+    }
+    const std::string sLoops = T_FixturePath("loops");
+    TRUN run = T_RunWith(sLoops, sOut, opt, extra);
+    nlohmann::json j = nlohmann::json::parse(run.sOutput);
+    for (const char *pszPath : { "/contents/0", "/contents/1", "/contents/2", "/contents/3/contents/0" }) {
+        SCOPED_TRACE(pszPath);
+        const nlohmann::json &e = j.at(nlohmann::json::json_pointer(pszPath));
+        EXPECT_EQ(e.value("loop", false), true) << e;
+    }
+    EXPECT_FALSE(j["contents"][3].contains("loop"));
     SetCurrentDirectoryA("C:\\");
     TS_RemoveTree(sTree);
 }

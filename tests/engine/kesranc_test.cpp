@@ -16,13 +16,13 @@ static HANDLE T_InheritableFile(const std::string &sPath)
 }
 
 // Runs kesranc with the arguments in sDir; standard streams go to files.
-static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &sDir)
+static TPROC T_KesrancW(const std::vector<std::wstring> &aArg, const std::string &sDir)
 {
-    std::string sCommand = "\"" + TS_BinaryDir("bin/kesranc.exe") + "\"";
-    for (const std::string &s : aArg)
-        sCommand += " \"" + s + "\"";
+    std::wstring sCommand = L"\"" + TS_Wide(TS_BinaryDir("bin/kesranc.exe")) + L"\"";
+    for (const std::wstring &s : aArg)
+        sCommand += L" \"" + s + L"\"";
     const std::string sOutFile = sDir + "\\stdout.bin", sErrFile = sDir + "\\stderr.bin";
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -30,9 +30,9 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
     si.hStdError = T_InheritableFile(sErrFile);
     PROCESS_INFORMATION pi = {};
     TPROC proc = { 99, "", "" };
-    std::vector<char> achCommand(sCommand.begin(), sCommand.end());
-    achCommand.push_back('\0');
-    if (CreateProcessA(NULL, achCommand.data(), NULL, NULL, TRUE, 0, NULL, sDir.c_str(), &si, &pi)) {
+    std::vector<WCHAR> achCommand(sCommand.begin(), sCommand.end());
+    achCommand.push_back(L'\0');
+    if (CreateProcessW(NULL, achCommand.data(), NULL, NULL, TRUE, 0, NULL, TS_Wide(sDir).c_str(), &si, &pi)) {
         WaitForSingleObject(pi.hProcess, INFINITE);
         GetExitCodeProcess(pi.hProcess, &proc.dwExit);
         CloseHandle(pi.hProcess);
@@ -45,6 +45,14 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
     DeleteFileA(sOutFile.c_str());
     DeleteFileA(sErrFile.c_str());
     return proc;
+}
+
+static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &sDir)
+{
+    std::vector<std::wstring> aWide;
+    for (const std::string &s : aArg)
+        aWide.push_back(TS_Wide(s));
+    return T_KesrancW(aWide, sDir);
 }
 
 class Kesranc : public ::testing::Test {
@@ -83,7 +91,7 @@ TEST_F(Kesranc, OptionsSetTheirFields)
         { { "--no-sort", "--pattern", "*.h;*.c" }, [](LISTOPTIONS *p) {
               p->Sort = 0;
               p->PatternOn = 1;
-              lstrcpynA(p->PatternString, "*.h;*.c", sizeof(p->PatternString));
+              lstrcpynW(p->PatternString, L"*.h;*.c", ARRAYSIZE(p->PatternString));
           } },
         { { "--archives", "zip,lzh" }, [](LISTOPTIONS *p) { p->ArchiveMask = 3; } },
     };
@@ -198,7 +206,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
     } aCase[] = {
         { { "--depth", "1" }, [](LISTEXTRA *p) { p->iDepth = 1; } },
         { { "--depth", "0" }, [](LISTEXTRA *p) { p->iDepth = 0; } },
-        { { "--exclude", "*.C;Z*" }, [](LISTEXTRA *p) { lstrcpyA(p->szExclude, "*.C;Z*"); } },
+        { { "--exclude", "*.C;Z*" }, [](LISTEXTRA *p) { lstrcpyW(p->szExclude, L"*.C;Z*"); } },
         { { "--dirs-first" }, [](LISTEXTRA *p) { p->bDirsFirst = 1; } },
         { { "--sort-by", "size" }, [](LISTEXTRA *p) { p->iSortBy = LIST_SORT_SIZE; } },
         { { "--sort-by", "DATE" }, [](LISTEXTRA *p) { p->iSortBy = LIST_SORT_DATE; } },
@@ -232,6 +240,31 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
 
 // --clipboard: the listing's text, decoded, is on the clipboard afterwards,
 // in every format; the file is what it would be without it.
+// A list holding a character that CP932 lacks reaches the walk as typed: the
+// exclude list leaves out only what it names, the pattern list keeps it.
+TEST_F(Kesranc, ListsOutsideCp932ReachTheWalkWhole)
+{
+    const std::wstring wsHangul = L"\uD55C.txt";
+    HANDLE h = CreateFileW((TS_Wide(sData) + L"\\" + wsHangul).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    static const struct {
+        const wchar_t *pszOption;
+        bool bHangul, bOthers;
+    } aCase[] = {
+        { L"--exclude", false, true },
+        { L"--pattern", true, false },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(TEXT_ToUtf8(c.pszOption));
+        TPROC proc = T_KesrancW({ L"--encoding", L"utf-8", c.pszOption, L"\uD55C*", TS_Wide(sData) }, sScratch);
+        EXPECT_EQ(proc.dwExit, 0u);
+        EXPECT_EQ(proc.sOut.find("\xED\x95\x9C.txt") != std::string::npos, c.bHangul) << proc.sOut;
+        EXPECT_EQ(proc.sOut.find("a.txt") != std::string::npos, c.bOthers) << proc.sOut;
+        EXPECT_NE(proc.sOut.find("sub"), std::string::npos) << proc.sOut;
+    }
+}
+
 TEST_F(Kesranc, ClipboardHoldsTheListingsText)
 {
     static const struct {

@@ -3,6 +3,7 @@
 // directory totals. Lines byte for byte (CP932 text), and the count posted
 // is the number of entry lines.
 #include "tests/engine/engine_support.h"
+#include "engine/text.h"
 
 // A file or directory (name ending in "\") with its size and its last write,
 // days after 2001-01-01.
@@ -101,9 +102,9 @@ struct OptionCase {
     LINES aLine;
 };
 
-static void T_Exclude(LISTEXTRA *pExtra, const char *pszList)
+static void T_Exclude(LISTEXTRA *pExtra, const wchar_t *pszList)
 {
-    lstrcpynA(pExtra->szExclude, pszList, sizeof pExtra->szExclude);
+    lstrcpynW(pExtra->szExclude, pszList, ARRAYSIZE(pExtra->szExclude));
 }
 
 // --depth: the root's entries are level 1; a directory at the last level
@@ -134,21 +135,25 @@ TEST_F(ListingOptions, DepthLimit)
 TEST_F(ListingOptions, ExcludeList)
 {
     static const struct {
-        const char *pszList;
+        const wchar_t *pszList;
         LINES aLine;
     } aCase[] = {
-        { "*.c", { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    ├─deep", "    └─y.h" } },
-        { "sub", { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "└─e.log" } },
-        { ";;A.TXT;e.*;", { "├─.hid", "├─b.txt", "├─c.txt", "└─Sub", "    ├─deep", "    │  └─z.c", "    ├─x.c",
+        { L"*.c", { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    ├─deep", "    └─y.h" } },
+        { L"sub", { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "└─e.log" } },
+        { L";;A.TXT;e.*;", { "├─.hid", "├─b.txt", "├─c.txt", "└─Sub", "    ├─deep", "    │  └─z.c", "    ├─x.c",
                             "    └─y.h" } },
-        { "?.txt", { "├─.hid", "├─e.log", "└─Sub", "    ├─deep", "    │  └─z.c", "    ├─x.c", "    └─y.h" } },
-        { "DE*P;*.h;.*", { "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    └─x.c" } },
-        { "*", {} },
-        { "x.c ", aWholeTree },
-        { "", aWholeTree },
+        { L"?.txt", { "├─.hid", "├─e.log", "└─Sub", "    ├─deep", "    │  └─z.c", "    ├─x.c", "    └─y.h" } },
+        { L"DE*P;*.h;.*", { "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    └─x.c" } },
+        { L"*", {} },
+        { L"x.c ", aWholeTree },
+        { L"", aWholeTree },
+        // A character that CP932 lacks stays itself: it matches nothing here.
+        { L"\uD55C*", aWholeTree },
+        { L"\uD55C*;*.h", { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    ├─deep",
+                            "    │  └─z.c", "    └─x.c" } },
     };
     for (const auto &c : aCase) {
-        SCOPED_TRACE(c.pszList);
+        SCOPED_TRACE(TEXT_ToUtf8(c.pszList));
         LISTEXTRA extra = LIST_DEFAULT_EXTRA;
         T_Exclude(&extra, c.pszList);
         EXPECT_EQ(Lines(T_DefaultOptions(), extra), c.aLine);
@@ -218,17 +223,34 @@ TEST_F(ListingOptions, DirectoryTotals)
           { "\\.hid\t1", "\\a.txt\t10", "\\b.txt\t30", "\\c.txt\t10", "\\e.log\t2", "\\Sub\t23", "\\Sub\\deep\t11",
             "\\Sub\\deep\\z.c\t11", "\\Sub\\x.c\t5", "\\Sub\\y.h\t7" } },
         { "no files", [](LISTOPTIONS *o, LISTEXTRA *) { o->FileView = 0; }, { "└─Sub\t23", "    └─deep\t11" } },
-        { "exclude", [](LISTOPTIONS *, LISTEXTRA *e) { T_Exclude(e, "*.c"); },
+        { "exclude", [](LISTOPTIONS *, LISTEXTRA *e) { T_Exclude(e, L"*.c"); },
           { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub\t7", "    ├─deep\t0", "    └─y.h" } },
         { "depth", [](LISTOPTIONS *, LISTEXTRA *e) { e->iDepth = 1; },
           { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub\t23" } },
-        { "pattern", [](LISTOPTIONS *o, LISTEXTRA *) { o->PatternOn = 1; lstrcpyA(o->PatternString, "*.c"); },
+        { "pattern", [](LISTOPTIONS *o, LISTEXTRA *) { o->PatternOn = 1; lstrcpyW(o->PatternString, L"*.c"); },
           { "└─Sub\t16", "    ├─deep\t11", "    │  └─z.c", "    └─x.c" } },
+        { "pattern outside CP932", [](LISTOPTIONS *o, LISTEXTRA *) { o->PatternOn = 1; lstrcpyW(o->PatternString, L"\uD55C*;*.h"); },
+          { "└─Sub\t7", "    ├─deep\t0", "    └─y.h" } },
         { "dates", [](LISTOPTIONS *o, LISTEXTRA *e) { o->DirInfo = 1; e->iDepth = 2; },
           { "├─.hid", "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub\t2001/01/03 21:00:00\t23",
             "    ├─deep\t2001/01/03 21:00:00\t11", "    ├─x.c", "    └─y.h" } },
         { "by size", [](LISTOPTIONS *o, LISTEXTRA *e) { o->FileView = 0; e->iSortBy = LIST_SORT_SIZE; },
           { "└─Sub\t23", "    └─deep\t11" } },
+        { "by size, directories by their totals", [](LISTOPTIONS *, LISTEXTRA *e) { e->iSortBy = LIST_SORT_SIZE; },
+          { "├─b.txt", "├─Sub\t23", "│  ├─deep\t11", "│  │  └─z.c", "│  ├─y.h", "│  └─x.c", "├─a.txt", "├─c.txt",
+            "├─e.log", "└─.hid" } },
+        { "by size, flat", [](LISTOPTIONS *o, LISTEXTRA *e) { o->FileListMode = 1; e->iSortBy = LIST_SORT_SIZE; },
+          { "\\b.txt", "\\Sub\t23", "\\Sub\\deep\t11", "\\Sub\\deep\\z.c", "\\Sub\\y.h", "\\Sub\\x.c", "\\a.txt",
+            "\\c.txt", "\\e.log", "\\.hid" } },
+        { "by size, an empty directory last", [](LISTOPTIONS *, LISTEXTRA *e) { e->iSortBy = LIST_SORT_SIZE;
+                                                                                T_Exclude(e, L"z.c;?.txt;*.log;.hid"); },
+          { "└─Sub\t12", "    ├─y.h", "    ├─x.c", "    └─deep\t0" } },
+        { "by size, folders first", [](LISTOPTIONS *, LISTEXTRA *e) { e->iSortBy = LIST_SORT_SIZE; e->bDirsFirst = 1;
+                                                                       T_Exclude(e, L"*.txt;*.log;.hid;x.c"); },
+          { "└─Sub\t18", "    ├─deep\t11", "    │  └─z.c", "    └─y.h" } },
+        { "a file two patterns match counts once",
+          [](LISTOPTIONS *o, LISTEXTRA *) { o->PatternOn = 1; lstrcpyW(o->PatternString, L"*.c;z*"); },
+          { "└─Sub\t16", "    ├─deep\t11", "    │  ├─z.c", "    │  └─z.c", "    └─x.c" } },
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
@@ -251,7 +273,45 @@ TEST_F(ListingOptions, ArchivesWithinTheDepthLimit)
     extra.iDepth = 2;
     extra.bTotals = 1;
     extra.bDirsFirst = 1;
-    T_Exclude(&extra, "*.txt;.hid;*.log");
+    T_Exclude(&extra, L"?.txt;.hid;*.log");
     EXPECT_EQ(Lines(opt, extra), (LINES{ "└─Sub\t133", "    ├─deep\t11", "    ├─p.zip", "    │  └─in.txt",
                                          "    ├─x.c", "    └─y.h" }));
+}
+
+// The exclude list holds inside archives: an entry whose name, or the name
+// of a folder above it, matches is left out, in both forms, read by the walk
+// or ahead of it.
+TEST_F(ListingOptions, ExcludeInsideArchives)
+{
+    const std::string sDir = T_FixturePath("inzip");
+    static const struct {
+        const char *pszName;
+        int iFlat, iThreads;
+        const char *pszExclude;
+        LINES aLine;
+    } aCase[] = {
+        { "tree", 0, 1, "*.o", { "└─a.zip", "    ├─keep.txt", "    └─deeper", "        └─y.c" } },
+        { "tree, read ahead", 0, 4, "*.o", { "└─a.zip", "    ├─keep.txt", "    └─deeper", "        └─y.c" } },
+        { "flat", 1, 1, "*.O", { "\\a.zip", "keep.txt", "deeper/", "deeper/y.c" } },
+        { "flat, read ahead", 1, 4, "*.o", { "\\a.zip", "keep.txt", "deeper/", "deeper/y.c" } },
+        { "a folder", 0, 1, "deeper", { "└─a.zip", "    ├─top.o", "    ├─keep.txt", "    └─obj.o", "        └─in.c" } },
+        { "nothing excluded", 1, 1, "", { "\\a.zip", "top.o", "keep.txt", "deeper/", "deeper/x.o", "deeper/y.c",
+                                          "obj.o/", "obj.o/in.c" } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        LISTRUN listRun;
+        T_FillRun(&listRun, sDir, sOut, T_DefaultOptions());
+        listRun.Options.FileListMode = c.iFlat;
+        listRun.Options.ArchiveMask = 2;
+        listRun.iThreads = c.iThreads;
+        T_Exclude(&listRun.Extra, TS_Wide(c.pszExclude).c_str());
+        TRUN run = T_RunRecord(&listRun, sOut);
+        LINES aLine = c.aLine;
+        if (c.iFlat)
+            aLine[0] = sDir + aLine[0];
+        aLine.insert(aLine.begin(), sDir);
+        EXPECT_EQ(run.sOutput, TS_Lines(aLine));
+        EXPECT_EQ(T_Sum(run.aDelta), (LONG)aLine.size() - 1);
+    }
 }

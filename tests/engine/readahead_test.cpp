@@ -120,7 +120,7 @@ protected:
         extra.iSortBy = aExtra[c.iExtra].iSortBy;
         extra.bTotals = aExtra[c.iExtra].bTotals;
         extra.bSkipHidden = aExtra[c.iExtra].bSkipHidden;
-        lstrcpynA(extra.szExclude, aExtra[c.iExtra].pszExclude, sizeof(extra.szExclude));
+        lstrcpynW(extra.szExclude, TS_Wide(aExtra[c.iExtra].pszExclude).c_str(), ARRAYSIZE(extra.szExclude));
         return extra;
     }
     static LISTOPTIONS OptionsOf(const TCASE &c)
@@ -131,7 +131,7 @@ protected:
         opt.Sort = c.bSort;
         opt.PatternOn = c.pszPattern != NULL;
         if (c.pszPattern)
-            lstrcpynA(opt.PatternString, c.pszPattern, sizeof(opt.PatternString));
+            lstrcpynW(opt.PatternString, TS_Wide(c.pszPattern).c_str(), ARRAYSIZE(opt.PatternString));
         opt.ArchiveMask = c.iArchives;
         opt.FileView = !c.bNoFiles;
         return opt;

@@ -188,3 +188,26 @@ TEST_F(Unicode, ArchiveNamesInUtf8Output)
     TRUN flat = T_Run("", sOut, opt, TS_SHELL_ACCEPT, LIST_FORMAT_TEXT_CP932, &sEmpty);
     EXPECT_EQ(flat.sOutput, T_Cp932Lines({ sEmpty, sEmpty + L"\\\uD55C.zip", L"Caf\u00E9/\U0001F600.txt" }));
 }
+
+// A CP932 name's bytes as the UTF-8 forms read them: a lead byte pairs only
+// with a trail byte, so a name in another code page keeps its "/" and ".".
+TEST(Cp932Decoding, LeadBytePairsOnlyWithTrailByte)
+{
+    static const struct {
+        const char  *pszName;
+        const char  *pszBytes;
+        std::wstring wsText;
+    } aCase[] = {
+        { "ASCII", "a.txt", L"a.txt" },
+        { "double-byte with 5C second", "\x95\x5C\\x", L"\u8868\\x" },
+        { "Latin-1 before a dot", "caf\xE9.txt", L"caf\uFFFD.txt" },
+        { "Latin-1 pair, then one before a slash", "\xE9t\xE9/x", L"\u9A01\uFFFD/x" },
+        { "lead byte at the end", "a\x83", L"a\uFFFD" },
+        { "lead byte before DEL", "\x81\x7F", L"\uFFFD\x7F" },
+        { "lead byte before a blank", "\x81 \x81\x40", L"\uFFFD \u3000" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(TEXT_FromCp932(c.pszBytes), c.wsText);
+    }
+}

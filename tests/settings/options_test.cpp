@@ -5,13 +5,14 @@
 #include "settings/ini.h"
 #include "settings/options.h"
 #include "engine/list.h"
+#include "engine/text.h"
 
 // The options a first start begins with.
 static const LISTOPTIONS loAtStart = LIST_DEFAULT_OPTIONS;
 static LISTOPTIONS ListOptions;
 
 static const LISTOPTIONS loInitial = {
-    0, 1, 1, 0, 0, 0, 1, 0, 0, "*.c;*.cpp;*.h", 0,
+    0, 1, 1, 0, 0, 0, 1, 0, 0, L"*.c;*.cpp;*.h", 0,
 };
 
 static std::string Describe(const LISTOPTIONS &lo)
@@ -19,10 +20,10 @@ static std::string Describe(const LISTOPTIONS &lo)
     char sz[512];
     snprintf(sz, sizeof sz,
              "FileListMode=%d FileView=%d DirView=%d FileInfo=%d DirInfo=%d VerInfo=%d "
-             "Sort=%d FileSize=%d PatternOn=%d ArchiveMask=%d PatternString=[%.*s]",
+             "Sort=%d FileSize=%d PatternOn=%d ArchiveMask=%d PatternString=[%s]",
              lo.FileListMode, lo.FileView, lo.DirView, lo.FileInfo, lo.DirInfo, lo.VerInfo,
              lo.Sort, lo.FileSize, lo.PatternOn, lo.ArchiveMask,
-             (int)sizeof lo.PatternString, lo.PatternString);
+             TEXT_ToUtf8(std::wstring(lo.PatternString, wcsnlen(lo.PatternString, ARRAYSIZE(lo.PatternString)))).c_str());
     return sz;
 }
 
@@ -77,7 +78,7 @@ TEST_F(OptionsTest, LoadTakesPresentKeysAndKeepsTheRest)
           "[CheckStatus]\r\nFileListMode=1\r\nFileView=0\r\nDirView=0\r\nFileInfo=-1\r\n"
           "FileSize=2\r\nDirInfo=1\r\nVerInfo=1\r\nSort=0\r\nPatternString=*.txt;表*.h\r\n",
           [](LISTOPTIONS &lo) {
-              lo = { 1, 0, 0, -1, 1, 1, 0, 2, 0, "*.txt;表*.h", 0 };
+              lo = { 1, 0, 0, -1, 1, 1, 0, 2, 0, L"*.txt;表*.h", 0 };
           } },
         { "PatternOn and ArchiveMask are not read",
           "[CheckStatus]\r\nPatternOn=1\r\nArchiveMask=7\r\n",
@@ -119,18 +120,18 @@ TEST_F(OptionsTest, LongPatternStringIsCutTo259Bytes)
         SCOPED_TRACE(c.strRead.size());
         Write("[CheckStatus]\r\nPatternString=" + c.strValue + "\r\n");
         OPTIONS_Load(&ListOptions);
-        EXPECT_EQ(std::string(ListOptions.PatternString), c.strRead);
+        EXPECT_EQ(TEXT_ToCp932(ListOptions.PatternString), c.strRead);
     }
 }
 
 TEST_F(OptionsTest, SavedOptionsComeBackAndUnkeptOnesStartAtZero)
 {
-    ListOptions = { 1, 0, 0, 1, 1, 1, 0, 1, 1, "*.txt;ソース*.cpp", 7 };
+    ListOptions = { 1, 0, 0, 1, 1, 1, 0, 1, 1, L"*.txt;ソース*.cpp", 7 };
     OPTIONS_Save(&ListOptions);
 
     ListOptions = loInitial;
     OPTIONS_Load(&ListOptions);
-    LISTOPTIONS loExpected = { 1, 0, 0, 1, 1, 1, 0, 1, 0, "*.txt;ソース*.cpp", 0 };
+    LISTOPTIONS loExpected = { 1, 0, 0, 1, 1, 1, 0, 1, 0, L"*.txt;ソース*.cpp", 0 };
     EXPECT_EQ(Describe(ListOptions), Describe(loExpected));
 }
 
@@ -246,7 +247,7 @@ TEST(OptionsStart, ExtraOptionsStartOff)
     EXPECT_EQ(e.bTotals, 0);
     EXPECT_EQ(e.bSkipHidden, 0);
     EXPECT_EQ(e.bClipboard, 0);
-    EXPECT_STREQ(e.szExclude, "");
+    EXPECT_STREQ(e.szExclude, L"");
 }
 
 // The integer keys of [Extra] beside Format: each within its range, anything
@@ -308,7 +309,7 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
     extra.bTotals = 1;
     extra.bSkipHidden = 1;
     extra.bClipboard = 1;
-    lstrcpynA(extra.szExclude, "*.obj;表*;;a b", sizeof extra.szExclude);
+    lstrcpynW(extra.szExclude, L"*.obj;表*;;a b", ARRAYSIZE(extra.szExclude));
     OPTIONS_SaveExtra(&extra);
     EXPECT_EQ(Section("Extra"), "Format=3\nDepth=12\nExclude=*.obj;表*;;a b\nDirsFirst=1\nSortBy=1\nTotals=1\n"
                                 "SkipHidden=1\nClipboard=1\n");
@@ -322,7 +323,7 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
     loaded.szExclude[0] = 'x';
     OPTIONS_LoadExtra(&loaded);
     EXPECT_EQ(loaded.iDepth, 12);
-    EXPECT_STREQ(loaded.szExclude, "x.obj;表*;;a b");
+    EXPECT_STREQ(loaded.szExclude, L"x.obj;表*;;a b");
 }
 
 // The exclude list is cut as the pattern list is: never inside a double-byte character.
@@ -331,5 +332,49 @@ TEST_F(OptionsTest, ExtraExcludeIsCutAtACharacter)
     Write("[Extra]\r\nExclude=" + std::string(258, 'a') + "表\r\n");
     LISTEXTRA extra = LIST_DEFAULT_EXTRA;
     OPTIONS_LoadExtra(&extra);
-    EXPECT_EQ(std::string(extra.szExclude), std::string(258, 'a'));
+    EXPECT_EQ(std::wstring(extra.szExclude), std::wstring(258, L'a'));
+}
+
+// A list that CP932 cannot hold is kept whole, marked as the history marks
+// such paths; one that CP932 holds within 259 bytes stays plain, byte for
+// byte. Both come back as they were.
+TEST_F(OptionsTest, ListsOutsideCp932AreKeptWhole)
+{
+    static const struct {
+        const char  *pszName;
+        std::wstring wsList;
+        std::string  sValue;
+    } aCase[] = {
+        { "CP932", L"*.txt;\u8868*", "*.txt;\x95\x5C*" },
+        { "Hangul", L"\uD55C*", "<UTF-8>%ED%95%9C*" },
+        { "Hangul among CP932", L"*.o;\uD55C\uAE00?;\u8868 x", "<UTF-8>*.o;%ED%95%9C%EA%B8%80?;%E8%A1%A8%20x" },
+        { "CP932 that begins like a marked value", L"<UTF-8>%41", "<UTF-8><UTF-8>%2541" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        Write("");
+        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        lstrcpynW(extra.szExclude, c.wsList.c_str(), ARRAYSIZE(extra.szExclude));
+        OPTIONS_SaveExtra(&extra);
+        ListOptions = loInitial;
+        lstrcpynW(ListOptions.PatternString, c.wsList.c_str(), ARRAYSIZE(ListOptions.PatternString));
+        OPTIONS_Save(&ListOptions);
+        EXPECT_EQ(GetString("Extra", "Exclude"), c.sValue);
+        EXPECT_EQ(GetString("CheckStatus", "PatternString"), c.sValue);
+        LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+        OPTIONS_LoadExtra(&loaded);
+        EXPECT_EQ(std::wstring(loaded.szExclude), c.wsList);
+        ListOptions = loInitial;
+        OPTIONS_Load(&ListOptions);
+        EXPECT_EQ(std::wstring(ListOptions.PatternString), c.wsList);
+    }
+    // A broken marked value reads as an empty list.
+    Write("[Extra]\r\nExclude=<UTF-8>%ZZ\r\n[CheckStatus]\r\nPatternString=<UTF-8>a%00\r\n");
+    LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+    lstrcpyW(loaded.szExclude, L"kept?");
+    OPTIONS_LoadExtra(&loaded);
+    EXPECT_STREQ(loaded.szExclude, L"");
+    ListOptions = loInitial;
+    OPTIONS_Load(&ListOptions);
+    EXPECT_STREQ(ListOptions.PatternString, L"");
 }

@@ -69,10 +69,11 @@ TEST_F(PathListTest, LoadGivesEveryEntryBelowNum)
         { "marked value is read whole",
           "[PathList]\r\nNum=1\r\nPATH0=<UTF-8>C:\\" + Repeat("d%C3%A9\\", 200) + "\r\n",
           { L"C:\\" + RepeatW(L"dé\\", 200) } },
-        { "marked but broken: no digits, one digit, no UTF-8, nothing",
-          "[PathList]\r\nNum=5\r\nPATH0=<UTF-8>C:\\%G1\r\nPATH1=<UTF-8>C:\\%C\r\n"
-          "PATH2=<UTF-8>C:\\%C3\r\nPATH3=<UTF-8>\r\nPATH4=ok\r\n",
-          { L"", L"", L"", L"", L"ok" } },
+        { "marked but broken: no digits, one digit, no UTF-8, nothing, an escaped NUL",
+          "[PathList]\r\nNum=7\r\nPATH0=<UTF-8>C:\\%G1\r\nPATH1=<UTF-8>C:\\%C\r\n"
+          "PATH2=<UTF-8>C:\\%C3\r\nPATH3=<UTF-8>\r\nPATH4=ok\r\n"
+          "PATH5=<UTF-8>K:\\a%00b\r\nPATH6=<UTF-8>%00\r\n",
+          { L"", L"", L"", L"", L"ok", L"", L"" } },
         { "a marker elsewhere is part of a plain path", "[PathList]\r\nNum=1\r\nPATH0=C:\\<UTF-8>%41\r\n",
           { L"C:\\<UTF-8>%41" } },
     };

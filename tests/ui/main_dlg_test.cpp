@@ -860,6 +860,27 @@ TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
     EXPECT_EQ(iExit, 0);
 }
 
+// A pattern list that CP932 cannot hold goes into PatternString as typed, is
+// saved whole (marked) and shows again at the next start.
+TEST_F(MainDialogTest, PatternFieldOutsideCp932IsKeptWhole)
+{
+    const std::wstring wsList = L"*.md;\uD55C*.txt";
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetDlgItemTextW(hMainDlg, IDC_PATTERN, wsList.c_str());
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(std::wstring(MainRun.Options.PatternString), wsList);
+    EXPECT_EQ(settings.GetString("CheckStatus", "PatternString"), "<UTF-8>*.md;%ED%95%9C*.txt");
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(HARNESS_ItemTextW(hMainDlg, IDC_PATTERN), wsList);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
 // The pattern field holds any text; PatternString takes its CP932 form, at
 // most 258 bytes and never half a double-byte character, and shows it again
 // at the next start.

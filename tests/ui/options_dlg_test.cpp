@@ -141,6 +141,35 @@ TEST_F(OptionsDialogTest, OkReachesTheRunAndTheSettingsCancelDoesNot)
                                          "Exclude=*.OBJ\n");
 }
 
+// An exclude list that CP932 cannot hold goes into the run as typed, is saved
+// whole (marked, as the history marks such paths) and shows again at the
+// next start.
+TEST_F(OptionsDialogTest, ExcludeListOutsideCp932IsKeptWhole)
+{
+    const std::wstring wsList = L"*.obj;\uD55C*;" + std::wstring(200, L'x');
+    settings.Write("");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        SetDlgItemTextW(hDlg, IDC_EXCLUDE, wsList.c_str());
+        HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(std::wstring(MainRun.Extra.szExclude), wsList);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "Exclude"), "<UTF-8>*.obj;%ED%95%9C*;" + std::string(200, 'x'));
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(HARNESS_ItemTextW(hDlg, IDC_EXCLUDE), wsList);
+        HARNESS_AnswerModal(hDlg, IDCANCEL);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
 // The default output file takes the chosen format's ending; a path the user
 // typed stays as typed.
 TEST_F(OptionsDialogTest, DefaultOutputFileFollowsTheFormat)

@@ -141,13 +141,11 @@ static int CON_LookUp(const CONWORD *aWord, const std::string &sName)
     return aWord->iValue;
 }
 
-// Pattern lists go to the settings' CP932 fields, at most 259 bytes.
-static int CON_SetList(char *pszField, size_t cbField, const std::string &sValue)
+// Pattern lists whole or not at all: one that CP932 holds within the classic
+// 259 bytes, any other within the field's 259 characters.
+static int CON_SetList(WCHAR *pszField, size_t cwchField, const WCHAR *pszValue)
 {
-    if (sValue.size() >= cbField)
-        return 0;
-    lstrcpynA(pszField, sValue.c_str(), (int)cbField);
-    return 1;
+    return TEXT_CopyList(pszField, cwchField, pszValue, cwchField - 1);
 }
 
 static const char *CON_SetOutput(const WCHAR *pszValue, const std::string &)
@@ -156,17 +154,17 @@ static const char *CON_SetOutput(const WCHAR *pszValue, const std::string &)
     return NULL;
 }
 
-static const char *CON_SetPattern(const WCHAR *, const std::string &sValue)
+static const char *CON_SetPattern(const WCHAR *pszValue, const std::string &)
 {
-    if (!CON_SetList(ConRun.Options.PatternString, sizeof ConRun.Options.PatternString, sValue))
+    if (!CON_SetList(ConRun.Options.PatternString, ARRAYSIZE(ConRun.Options.PatternString), pszValue))
         return "pattern list too long";
     ConRun.Options.PatternOn = 1;
     return NULL;
 }
 
-static const char *CON_SetExclude(const WCHAR *, const std::string &sValue)
+static const char *CON_SetExclude(const WCHAR *pszValue, const std::string &)
 {
-    if (!CON_SetList(ConRun.Extra.szExclude, sizeof ConRun.Extra.szExclude, sValue))
+    if (!CON_SetList(ConRun.Extra.szExclude, ARRAYSIZE(ConRun.Extra.szExclude), pszValue))
         return "exclude list too long";
     return NULL;
 }
