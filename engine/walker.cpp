@@ -1,5 +1,6 @@
 #include "engine/walker.h"
 #include "engine/arclist.h"
+#include "archive/arcenum.h"
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/ftime.h"
@@ -224,7 +225,7 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
     if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
         LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
     else
-        LIST_Archive(pWalk, sShow, sOpen, iStep);
+        LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
 }
 
 static ULONGLONG LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
@@ -448,7 +449,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
     // Totals read below the depth limit too, through the same readers.
     int iMaxLevel = pRun->Extra.bTotals ? 0 : pRun->Extra.iDepth;
-    walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options) : 0;
+    ARCLIBS libs;
+    ARCLIBS_Init(&libs);
+    walk.pLibs = &libs;
+    walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options, &libs) : 0;
     const RAARCHIVES archives = { LIST_IsArchiveAhead, LIST_GatherAhead, LIST_FreeAhead };
     walk.pAhead = NULL;
     try {
@@ -466,6 +470,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const std::wstring &sRo
     }
     if (walk.pAhead)
         RA_Stop(walk.pAhead);
+    ARCLIBS_Free(&libs);
     if (pRun->hCountWnd)
         LIST_FlushCount(&walk);
     return !state.bOutOfMemory;
