@@ -14,7 +14,7 @@ static const ARCLIBRARY LibTar = { "tar32.dll", "TarOpenArchive", "TarCloseArchi
 const ARCTYPE ARCREG_Types[] = {
     { ARC_TYPE_LZH, "lzh", ".lzh;.lha", 0, NULL, 0, "LZH (要UNLHA32.DLL)", &LZH_Reader, &LibUnlha },
     { ARC_TYPE_ZIP, "zip", ".zip", 0, NULL, 0, "ZIP (要ZIP32J.DLL)", &ZIP_Reader, &LibZip },
-    { ARC_TYPE_TAR, "tar", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2", 0, NULL, 0,
+    { ARC_TYPE_TAR, "tar", ".gz;.Z;.bz2;.xz;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2;.tar.xz;.txz", 0, NULL, 0,
       "TAR (要tar32.dll)", &TAR_Reader, &LibTar },
 };
 const int ARCREG_TypeCount = (int)(sizeof(ARCREG_Types) / sizeof(ARCREG_Types[0]));
