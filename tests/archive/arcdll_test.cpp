@@ -14,7 +14,7 @@ TEST(ArchiverType, FromNameByEnding)
         { "data.bz2", 3 }, { "a.Z", 3 }, { "a.z", 3 }, { "a.tar.Z", 3 }, { "x.lzh.gz", 3 },
         { "C:\\arc\\old.LzH", 1 }, { "a.lha", 1 }, { "A.LHA", 1 },
         { "a.tbz", 3 }, { "a.tbz2", 3 }, { "A.TBZ2", 3 }, { "a.tbz2.txt", 0 }, { "a.lha.txt", 0 },
-        { "src.tar.xz", 3 }, { "src.txz", 3 }, { "data.XZ", 3 },
+        { "a.7z", 4 }, { "A.7Z", 4 }, { "a.7z.txt", 0 }, { "src.tar.xz", 3 }, { "src.txz", 3 }, { "data.XZ", 3 },
         { "a.zip.txt", 0 }, { "lzh", 0 }, { "zip", 0 }, { "", 0 }, { "a.zi", 0 }, { "dir.zip\\x", 0 },
     };
     for (const auto &c : aCase)

@@ -28,6 +28,7 @@ static const struct {
     { &LZH_Reader, "C:\\fuzz\\input.lzh" },
     { &ZIP_Reader, "C:\\fuzz\\input.zip" },
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
+    { &SZ_Reader, "C:\\fuzz\\input.7z" },
 };
 
 // Every entry handed out holds a terminated path within its buffer, a CP932
