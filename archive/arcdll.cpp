@@ -2,18 +2,7 @@
 #include <shlwapi.h>
 #include <string>
 #include <vector>
-#include "archive/builtin.h"
-
-const ArchiverType ArchiverTable[ARCDLL_TYPE_COUNT] = {
-    { "UNKNOWN", "", "", "", "", "", "" },
-    { "LZH", "UNLHA32.DLL", "UnlhaOpenArchive", "UnlhaCloseArchive",
-      "UnlhaFindFirst", "UnlhaFindNext", ".lzh;.lha" },
-    { "ZIP", "ZIP32J.DLL", "UnZipOpenArchive", "UnZipCloseArchive",
-      "UnZipFindFirst", "UnZipFindNext", ".zip" },
-    { "TAR", "tar32.dll", "TarOpenArchive", "TarCloseArchive",
-      "TarFindFirst", "TarFindNext", ".gz;.Z;.bz2;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2" },
-};
-
+#include "archive/reader_util.h"
 
 static char STR_FoldAscii(char c)
 {
@@ -57,16 +46,15 @@ int ARCDLL_MatchExtList(const char *pszName, const char *pszExtList)
 
 int ARCDLL_MatchType(const char *pszName, int iArcType)
 {
-    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
-        return 0;
-    return ARCDLL_MatchExtList(pszName, ArchiverTable[iArcType].szExtList);
+    const ARCTYPE *pType = ARCREG_Type(iArcType);
+    return pType ? ARCDLL_MatchExtList(pszName, pType->pszEndings) : 0;
 }
 
 int ARCDLL_TypeFromName(const char *pszName)
 {
-    for (int iArcType = 1; iArcType < ARCDLL_TYPE_COUNT; iArcType++) {
-        if (ARCDLL_MatchType(pszName, iArcType))
-            return iArcType;
+    for (int i = 0; i < ARCREG_TypeCount; i++) {
+        if (ARCDLL_MatchExtList(pszName, ARCREG_Types[i].pszEndings))
+            return ARCREG_Types[i].iId;
     }
     return 0;
 }
@@ -103,9 +91,8 @@ static void ARCDLL_PathFolders(std::vector<std::string> &aFolder)
 }
 
 // The folders of the standard library search, in its order, without the
-// current directory: the walk moves it into every listed directory, so a
-// library there could come from any listed folder. Relative PATH entries
-// would resolve against it too and are left out.
+// current directory, which may be any folder the user works in. Relative
+// PATH entries would resolve against it too and are left out.
 static void ARCDLL_SearchFolders(std::vector<std::string> &aFolder)
 {
     char szDir[MAX_PATH];
@@ -126,7 +113,7 @@ static void ARCDLL_SearchFolders(std::vector<std::string> &aFolder)
 }
 
 // The first folder of the search that holds the name as a file; 0 if none.
-static int ARCDLL_FindLibrary(const char *pszDllName, char *pszPath)
+static int ARCDLL_FindFile(const char *pszDllName, char *pszPath)
 {
     std::vector<std::string> aFolder;
     try {
@@ -144,16 +131,15 @@ static int ARCDLL_FindLibrary(const char *pszDllName, char *pszPath)
     return 0;
 }
 
-// The library's own dependencies are looked for beside it first. Removing
-// the current directory from the process's library search keeps those, and
-// every later load, away from the listed folders too. No system error box
-// may appear for a library that cannot be loaded.
-static HMODULE ARCDLL_LoadFound(const char *pszPath)
+// The library's own dependencies are looked for beside it and in the
+// system folder only, never in the current directory, for this load alone:
+// nothing of the process's library search changes. No system error box may
+// appear for a library that cannot be loaded.
+static HMODULE ARCDLL_LoadFile(const char *pszPath)
 {
-    SetDllDirectoryA("");
     DWORD dwOldMode = 0;
     BOOL bModeSet = SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &dwOldMode);
-    HMODULE h = LoadLibraryExA(pszPath, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE h = LoadLibraryExA(pszPath, NULL, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (bModeSet)
         SetThreadErrorMode(dwOldMode, NULL);
     return h;
@@ -166,14 +152,13 @@ static PFN_ANY ARCDLL_GetProc(HMODULE h, const char *pszName)
     return (PFN_ANY)GetProcAddress(h, pszName);
 }
 
-static int ARCDLL_BindLibrary(HMODULE h, const ArchiverType *pType, ARCBINDING *pBind)
+static int ARCDLL_BindLibrary(HMODULE h, const ARCLIBRARY *pLib, ARCBINDING *pBind)
 {
     pBind->hArcDll = h;
-    pBind->bLoaded = TRUE;
-    pBind->pfnOpenArchive  = (PFN_ARC_OPEN)ARCDLL_GetProc(h, pType->szOpenArchive);
-    pBind->pfnCloseArchive = (PFN_ARC_CLOSE)ARCDLL_GetProc(h, pType->szCloseArchive);
-    pBind->pfnFindFirst    = (PFN_ARC_FINDFIRST)ARCDLL_GetProc(h, pType->szFindFirst);
-    pBind->pfnFindNext     = (PFN_ARC_FINDNEXT)ARCDLL_GetProc(h, pType->szFindNext);
+    pBind->pfnOpenArchive  = (PFN_ARC_OPEN)ARCDLL_GetProc(h, pLib->pszOpenArchive);
+    pBind->pfnCloseArchive = (PFN_ARC_CLOSE)ARCDLL_GetProc(h, pLib->pszCloseArchive);
+    pBind->pfnFindFirst    = (PFN_ARC_FINDFIRST)ARCDLL_GetProc(h, pLib->pszFindFirst);
+    pBind->pfnFindNext     = (PFN_ARC_FINDNEXT)ARCDLL_GetProc(h, pLib->pszFindNext);
     if (!pBind->pfnOpenArchive || !pBind->pfnCloseArchive || !pBind->pfnFindFirst || !pBind->pfnFindNext) {
         ARCDLL_Unload(pBind);
         return 0;
@@ -181,83 +166,50 @@ static int ARCDLL_BindLibrary(HMODULE h, const ArchiverType *pType, ARCBINDING *
     return 1;
 }
 
-int ARCDLL_LoadBuiltin(int iArcType, ARCBINDING *pBind)
+int ARCDLL_FindLibrary(int iArcType, char *pszPath)
 {
-    ARCDLL_Unload(pBind);
-    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
-    if (!pFuncs)
-        return 0;
-    pBind->hArcDll = GetModuleHandleA(NULL);
-    pBind->bLoaded = FALSE;
-    pBind->pfnOpenArchive  = pFuncs->pfnOpen;
-    pBind->pfnCloseArchive = pFuncs->pfnClose;
-    pBind->pfnFindFirst    = pFuncs->pfnFindFirst;
-    pBind->pfnFindNext     = pFuncs->pfnFindNext;
-    return 1;
+    const ARCTYPE *pType = ARCREG_Type(iArcType);
+    return pType && pType->pLibrary && ARCDLL_FindFile(pType->pLibrary->pszDllName, pszPath);
 }
 
-int ARCDLL_HasLibrary(int iArcType)
+int ARCDLL_LoadFound(int iArcType, const char *pszPath, ARCBINDING *pBind)
 {
-    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
+    ARCDLL_Unload(pBind);
+    const ARCTYPE *pType = ARCREG_Type(iArcType);
+    if (!pType || !pType->pLibrary)
         return 0;
-    char szPath[MAX_PATH];
-    return ARCDLL_FindLibrary(ArchiverTable[iArcType].szDllName, szPath);
+    HMODULE h = ARCDLL_LoadFile(pszPath);
+    return h ? ARCDLL_BindLibrary(h, pType->pLibrary, pBind) : 0;
 }
 
 int ARCDLL_Load(int iArcType, ARCBINDING *pBind)
 {
-    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
+    if (!ARCREG_Type(iArcType))
         return 0;
-    ARCDLL_Unload(pBind);
-    const ArchiverType *pType = &ArchiverTable[iArcType];
     char szPath[MAX_PATH];
-    if (!ARCDLL_FindLibrary(pType->szDllName, szPath))
-        return ARCDLL_LoadBuiltin(iArcType, pBind);
-    HMODULE h = ARCDLL_LoadFound(szPath);
-    return h ? ARCDLL_BindLibrary(h, pType, pBind) : 0;
+    if (!ARCDLL_FindLibrary(iArcType, szPath)) {
+        ARCDLL_Unload(pBind);
+        return 0;
+    }
+    return ARCDLL_LoadFound(iArcType, szPath, pBind);
 }
 
 void ARCDLL_Unload(ARCBINDING *pBind)
 {
-    if (pBind->hArcDll && pBind->bLoaded)
+    if (pBind->hArcDll)
         FreeLibrary(pBind->hArcDll);
     ZeroMemory(pBind, sizeof(*pBind));
 }
 
-int ARCDLL_IsBuiltinBound(const ARCBINDING *pBind)
-{
-    return pBind->hArcDll != NULL && !pBind->bLoaded;
-}
-
-static int TIME_IsLeapYear(int iYear)
-{
-    return (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0;
-}
-
-// Checked here rather than left to DosDateTimeToFileTime: not every
-// implementation refuses 29 February of a common year.
-static int TIME_IsValidDos(WORD wDosDate, WORD wDosTime)
-{
-    static const int aiDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    int iYear = 1980 + (wDosDate >> 9);
-    int iMonth = (wDosDate >> 5) & 0x0F;
-    int iDay = wDosDate & 0x1F;
-    if (iMonth < 1 || iMonth > 12 || iDay < 1)
-        return 0;
-    int iDays = aiDays[iMonth - 1] + ((iMonth == 2 && TIME_IsLeapYear(iYear)) ? 1 : 0);
-    if (iDay > iDays)
-        return 0;
-    return (wDosTime >> 11) <= 23 && ((wDosTime >> 5) & 0x3F) <= 59 && (wDosTime & 0x1F) <= 29;
-}
-
+// Checked by the readers' own rule rather than left to DosDateTimeToFileTime:
+// not every implementation refuses 29 February of a common year.
 static int TIME_DosToFileTime(WORD wDosDate, WORD wDosTime, FILETIME *pft)
 {
-    if (!TIME_IsValidDos(wDosDate, wDosTime))
+    uint64_t qwTime;
+    if (!RDR_DosToFileTime(wDosDate, wDosTime, &qwTime))
         return 0;
-    FILETIME ft;
-    if (!DosDateTimeToFileTime(wDosDate, wDosTime, &ft))
-        return 0;
-    *pft = ft;
+    pft->dwLowDateTime = (DWORD)qwTime;
+    pft->dwHighDateTime = (DWORD)(qwTime >> 32);
     return 1;
 }
 

@@ -1,7 +1,44 @@
 #include "archive/arcenum.h"
-#include "archive/builtin.h"
 #include <string.h>
+#include "archive/reader_util.h"
 
+void ARCLIBS_Init(ARCLIBS *pLibs)
+{
+    ZeroMemory(pLibs, sizeof(*pLibs));
+}
+
+static ARCLIB *ARCLIBS_Slot(ARCLIBS *pLibs, int iArcType)
+{
+    if (!ARCREG_Type(iArcType) || iArcType > (int)(sizeof(pLibs->aLib) / sizeof(pLibs->aLib[0])))
+        return NULL;
+    ARCLIB *pLib = &pLibs->aLib[iArcType - 1];
+    if (pLib->iState == ARCLIB_UNKNOWN)
+        pLib->iState = ARCDLL_FindLibrary(iArcType, pLib->szPath) ? ARCLIB_FOUND : ARCLIB_NONE;
+    return pLib;
+}
+
+int ARCLIBS_Has(ARCLIBS *pLibs, int iArcType)
+{
+    ARCLIB *pLib = ARCLIBS_Slot(pLibs, iArcType);
+    return pLib && pLib->iState != ARCLIB_NONE;
+}
+
+// The type's bound library; null when it has none or it does not load (then
+// not tried again).
+static const ARCBINDING *ARCLIBS_Bind(ARCLIBS *pLibs, int iArcType)
+{
+    ARCLIB *pLib = ARCLIBS_Slot(pLibs, iArcType);
+    if (pLib && pLib->iState == ARCLIB_FOUND)
+        pLib->iState = ARCDLL_LoadFound(iArcType, pLib->szPath, &pLib->Bind) ? ARCLIB_BOUND : ARCLIB_BROKEN;
+    return (pLib && pLib->iState == ARCLIB_BOUND) ? &pLib->Bind : NULL;
+}
+
+void ARCLIBS_Free(ARCLIBS *pLibs)
+{
+    for (ARCLIB &lib : pLibs->aLib)
+        ARCDLL_Unload(&lib.Bind);
+    ZeroMemory(pLibs, sizeof(*pLibs));
+}
 
 // The libraries take the archive's name in CP932: a name that CP932 holds
 // only with loss would open nothing or another file.
@@ -38,66 +75,117 @@ static int ARCENUM_IsDeviceName(const std::string &sPath)
            sBase[3] >= '1' && sBase[3] <= '9';
 }
 
-// Binds a reader of the type with pfnLoad (ARCDLL_Load or ARCDLL_LoadBuiltin)
-// and opens the archive with it.
-static int ARCENUM_BindAndOpen(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
-                               int (*pfnLoad)(int, ARCBINDING *))
+// A library takes a plain CP932 path; the program's own reader opens any
+// name at any depth by its long path, and reads what a library cannot be given.
+static int ARCENUM_LibraryTakes(const std::string &sCp932, int bWhole)
 {
-    ZeroMemory(pEnum, sizeof(*pEnum));
-    if (!pfnLoad(iArcType, &pEnum->Bind))
-        return 0;
-    pEnum->iArcType = iArcType;
-    std::string sCp932;
-    int bWhole = ARCENUM_Cp932Path(sPath, &sCp932);
-    // A library takes a plain CP932 path; the program's own reader opens any
-    // name at any depth by its long path, and reads what a library cannot be given.
-    if (!ARCDLL_IsBuiltinBound(&pEnum->Bind) &&
-        (!bWhole || sCp932.size() >= MAX_PATH || ARCENUM_IsDeviceName(sCp932)) &&
-        !ARCDLL_LoadBuiltin(iArcType, &pEnum->Bind))
-        return 0;
-    if (ARCDLL_IsBuiltinBound(&pEnum->Bind))
-        pEnum->hArc = BUILTIN_OpenWide(iArcType, sOpenPath.c_str(), sCp932.c_str());
-    else
-        pEnum->hArc = pEnum->Bind.pfnOpenArchive(NULL, sCp932.c_str(), 0);
-    return 1;
+    return bWhole && sCp932.size() < MAX_PATH && !ARCENUM_IsDeviceName(sCp932);
 }
 
-int ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
+static void ARCENUM_OpenOwn(ARCENUM *pEnum, const std::wstring &sOpenPath, const std::string &sCp932)
 {
-    return ARCENUM_BindAndOpen(pEnum, iArcType, sPath, sOpenPath, ARCDLL_Load);
+    pEnum->pBind = NULL;
+    pEnum->pBuiltin = BUILTIN_Open(pEnum->pType, sOpenPath.c_str(), sCp932.c_str());
+}
+
+int ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstring &sPath,
+                 const std::wstring &sOpenPath)
+{
+    ZeroMemory(pEnum, sizeof(*pEnum));
+    pEnum->pType = ARCREG_Type(iArcType);
+    if (!pEnum->pType)
+        return 0;
+    std::string sCp932;
+    int bWhole = ARCENUM_Cp932Path(sPath, &sCp932);
+    int bHasLibrary;
+    if (pLibs) {
+        bHasLibrary = ARCLIBS_Has(pLibs, iArcType);
+        if (bHasLibrary && ARCENUM_LibraryTakes(sCp932, bWhole))
+            pEnum->pBind = ARCLIBS_Bind(pLibs, iArcType);
+    } else {
+        char szPath[MAX_PATH];
+        bHasLibrary = ARCDLL_FindLibrary(iArcType, szPath);
+        if (bHasLibrary && ARCENUM_LibraryTakes(sCp932, bWhole) && ARCDLL_LoadFound(iArcType, szPath, &pEnum->OwnBind))
+            pEnum->pBind = &pEnum->OwnBind;
+    }
+    if (!bHasLibrary || !ARCENUM_LibraryTakes(sCp932, bWhole)) {
+        ARCENUM_OpenOwn(pEnum, sOpenPath, sCp932);
+        return 1;
+    }
+    // An installed library that does not load reads nothing: what it would
+    // list is not for the program's own reader to guess.
+    if (!pEnum->pBind)
+        return 0;
+    pEnum->hArc = pEnum->pBind->pfnOpenArchive(NULL, sCp932.c_str(), 0);
+    return 1;
 }
 
 int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
 {
-    return ARCENUM_BindAndOpen(pEnum, iArcType, sPath, sOpenPath, ARCDLL_LoadBuiltin);
+    ZeroMemory(pEnum, sizeof(*pEnum));
+    pEnum->pType = ARCREG_Type(iArcType);
+    if (!pEnum->pType)
+        return 0;
+    std::string sCp932;
+    ARCENUM_Cp932Path(sPath, &sCp932);
+    ARCENUM_OpenOwn(pEnum, sOpenPath, sCp932);
+    return 1;
 }
 
-int ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry)
+// The library's record as a native entry: its CP932 path as the record cuts
+// it, the low 32 bits of the size, its local DOS date and time.
+static void ARCENUM_FromRecord(ArchiveEntryInfo *pInfo, ARCENTRY *pEntry)
 {
-    if (!pEnum->hArc)
-        return 0;
-    ArchiveEntryInfo *pInfo = &pEnum->Info;
-    int iResult = pEnum->bStarted ? pEnum->Bind.pfnFindNext(pEnum->hArc, pInfo)
-                                  : pEnum->Bind.pfnFindFirst(pEnum->hArc, "*.*", pInfo);
-    pEnum->bStarted = 1;
-    if (iResult != 0)
-        return 0;
+    memset(pEntry, 0, sizeof(*pEntry));
     // A library may leave the path unterminated: it ends with the record.
     pInfo->szEntryPath[sizeof(pInfo->szEntryPath) - 1] = '\0';
-    const READERENTRY *pWhole = ARCDLL_IsBuiltinBound(&pEnum->Bind) ? BUILTIN_LastEntry(pEnum->hArc) : NULL;
-    pEntry->bUtf8 = pWhole && pWhole->szUtf8Path[0];
-    pEntry->pchPath = pEntry->bUtf8 ? pWhole->szUtf8Path : pInfo->szEntryPath;
-    pEntry->cbPath = (int)strlen(pEntry->pchPath);
-    pEntry->qwSize = pWhole ? pWhole->qwFileSize : pInfo->dwFileSize;
-    pEntry->wDosDate = pInfo->wDosDate;
-    pEntry->wDosTime = pInfo->wDosTime;
-    return 1;
+    size_t cb = strlen(pInfo->szEntryPath);
+    memcpy(pEntry->szPath, pInfo->szEntryPath, cb + 1);
+    pEntry->iNameKind = ARC_NAME_CP932;
+    pEntry->bDirectory = cb > 0 && pInfo->szEntryPath[cb - 1] == '/';
+    pEntry->qwSize = pInfo->dwFileSize;
+    RDR_SetDosTime(pEntry, pInfo->wDosDate, pInfo->wDosTime);
+}
+
+const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum)
+{
+    if (pEnum->pBuiltin)
+        return BUILTIN_Next(pEnum->pBuiltin, &pEnum->Entry) ? &pEnum->Entry : NULL;
+    if (!pEnum->hArc)
+        return NULL;
+    ArchiveEntryInfo *pInfo = &pEnum->Info;
+    int iResult = pEnum->bStarted ? pEnum->pBind->pfnFindNext(pEnum->hArc, pInfo)
+                                  : pEnum->pBind->pfnFindFirst(pEnum->hArc, "*.*", pInfo);
+    pEnum->bStarted = 1;
+    if (iResult != 0)
+        return NULL;
+    ARCENUM_FromRecord(pInfo, &pEnum->Entry);
+    return &pEnum->Entry;
 }
 
 void ARCENUM_Close(ARCENUM *pEnum)
 {
     if (pEnum->hArc)
-        pEnum->Bind.pfnCloseArchive(pEnum->hArc);
+        pEnum->pBind->pfnCloseArchive(pEnum->hArc);
     pEnum->hArc = NULL;
-    ARCDLL_Unload(&pEnum->Bind);
+    BUILTIN_Close(pEnum->pBuiltin);
+    pEnum->pBuiltin = NULL;
+    ARCDLL_Unload(&pEnum->OwnBind);
+    pEnum->pBind = NULL;
+}
+
+int ARCENUM_LocalTime(const ARCENTRY *pEntry, FILETIME *pft)
+{
+    FILETIME ft;
+    ft.dwLowDateTime = (DWORD)pEntry->qwTime;
+    ft.dwHighDateTime = (DWORD)(pEntry->qwTime >> 32);
+    switch (pEntry->iTimeKind) {
+    case ARC_TIME_LOCAL:
+        *pft = ft;
+        return 1;
+    case ARC_TIME_UTC:
+        return FileTimeToLocalFileTime(&ft, pft);
+    default:
+        return 0;
+    }
 }

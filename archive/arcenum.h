@@ -1,37 +1,59 @@
 // The entries of one archive, whichever reader gives them: the archiver
-// library of its type, or the program's own reader.
+// library of its type when installed, or the program's own reader.
 #pragma once
 #include <windows.h>
 #include <string>
 #include "archive/arcdll.h"
+#include "archive/builtin.h"
 
-// One entry. The path is "/"-separated bytes, valid until the next call.
-typedef struct ARCENTRY {
-    const char *pchPath;
-    int         cbPath;
-    int         bUtf8;       // the path is UTF-8; CP932 otherwise
-    ULONGLONG   qwSize;
-    WORD        wDosDate;    // local
-    WORD        wDosTime;
-} ARCENTRY;
+// The archiver libraries of one run: each type's is looked up once, loaded
+// at its first archive and kept until ARCLIBS_Free. A library serves one
+// thread at a time; so does this record.
+typedef struct ARCLIB {
+    int        iState;            // ARCLIB_* below
+    char       szPath[MAX_PATH];  // where the library was found
+    ARCBINDING Bind;
+} ARCLIB;
+
+enum { ARCLIB_UNKNOWN = 0, ARCLIB_NONE, ARCLIB_FOUND, ARCLIB_BOUND, ARCLIB_BROKEN };
+
+typedef struct ARCLIBS {
+    ARCLIB aLib[16];              // by type id - 1
+} ARCLIBS;
+
+// An empty set: nothing looked up yet.
+void ARCLIBS_Init(ARCLIBS *pLibs);
+// 1 when the type's library is installed (looked up at the first call).
+int  ARCLIBS_Has(ARCLIBS *pLibs, int iArcType);
+// Frees every library loaded; the set is empty again.
+void ARCLIBS_Free(ARCLIBS *pLibs);
 
 typedef struct ARCENUM {
-    ARCBINDING       Bind;
-    int              iArcType;
-    HARC             hArc;      // null when the archive did not open
+    const ARCTYPE   *pType;
+    ARCBINDING       OwnBind;    // a library bound for this archive alone (no set given)
+    const ARCBINDING *pBind;     // the library that reads, or null for the program's own reader
+    HARC             hArc;       // the library's handle; null when the archive did not open
     int              bStarted;
     ArchiveEntryInfo Info;
+    BUILTINARC      *pBuiltin;   // the program's own reader; null when it did not open
+    ARCENTRY         Entry;
 } ARCENUM;
 
-// Binds the type's reader and opens the archive with it: a library by sPath
-// (a full path), the built-in reader by sOpenPath (its long-path form). 1 when a
-// reader was bound, even if the archive then did not open (it has no
-// entries); 0 when there is no reader, and nothing is left to close.
-int  ARCENUM_Open(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath);
-// As ARCENUM_Open where the type has no library (ARCDLL_HasLibrary): binds
-// the program's own reader, which, unlike a library, any number of threads
-// may use at once.
+// Opens the archive with the type's library, which pLibs holds for the run
+// (null: looked up and loaded for this archive alone), by sPath (a full
+// path), or with the program's own reader by sOpenPath (its long-path form)
+// where there is no library or the library cannot be given the name. 1 when
+// a reader was found, even if the archive then did not open (it has no
+// entries); 0 when there is none, and nothing is left to close.
+int  ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstring &sPath,
+                  const std::wstring &sOpenPath);
+// The program's own reader alone, which any number of threads may use at once.
 int  ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath);
-// The next entry: 1, or 0 at the end (what was read before an error stands).
-int  ARCENUM_Next(ARCENUM *pEnum, ARCENTRY *pEntry);
+// The next entry, valid until the next call; null at the end (what was read
+// before an error stands).
+const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum);
 void ARCENUM_Close(ARCENUM *pEnum);
+
+// The entry's time as local wall-clock time: 1, or 0 when it has none (or
+// it cannot be converted), *pft then untouched.
+int  ARCENUM_LocalTime(const ARCENTRY *pEntry, FILETIME *pft);

@@ -1,7 +1,6 @@
 #include "archive/builtin.h"
 #include <string.h>
 
-#define BUILTIN_MAGIC      0x6E697462u   // "btin": a handle of ours
 #define BUILTIN_CACHE_SIZE 65536
 #define BUILTIN_READ_CHUNK (1u << 30)
 
@@ -14,27 +13,12 @@ typedef struct FILESOURCE {
     BYTE     abCache[BUILTIN_CACHE_SIZE];
 } FILESOURCE;
 
-typedef struct BUILTINARC {
-    DWORD         dwMagic;
+struct BUILTINARC {
     const READER *pReader;
     void         *pState;
-    BOOL          bStarted;     // entries were taken since the reader was opened
-    BOOL          bHaveEntry;   // entry is the one the last find-first or find-next gave
-    READERENTRY   entry;
-    char         *pszArchive;   // for a reader opened afresh by find-first
     BYTESOURCE    src;
     FILESOURCE    file;
-} BUILTINARC;
-
-static const READER *BUILTIN_Reader(int iArcType)
-{
-    switch (iArcType) {
-    case 1: return &LZH_Reader;
-    case 2: return &ZIP_Reader;
-    case 3: return &TAR_Reader;
-    default: return NULL;
-    }
-}
+};
 
 static size_t BUILTIN_ReadFile(HANDLE hFile, uint64_t qwOffset, void *pBuf, size_t cb)
 {
@@ -73,35 +57,22 @@ static size_t BUILTIN_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t c
     return cbCopy;
 }
 
-static void BUILTIN_Free(BUILTINARC *pArc)
+void BUILTIN_Close(BUILTINARC *pArc)
 {
+    if (!pArc)
+        return;
     if (pArc->pState)
         pArc->pReader->pfnClose(pArc->pState);
     if (pArc->file.hFile != INVALID_HANDLE_VALUE)
         CloseHandle(pArc->file.hFile);
-    if (pArc->pszArchive) {
-        ZeroMemory(pArc->pszArchive, lstrlenA(pArc->pszArchive));
-        GlobalFree(pArc->pszArchive);
-    }
     ZeroMemory(pArc, sizeof(*pArc));
     GlobalFree(pArc);
 }
 
-static char *BUILTIN_CopyText(const char *psz)
-{
-    int cb = lstrlenA(psz) + 1;
-    char *pszCopy = (char *)GlobalAlloc(GPTR, cb);
-    if (pszCopy)
-        memcpy(pszCopy, psz, cb);
-    return pszCopy;
-}
-
-// The file by its CP932 name, or by its wide one when pszWide is given.
-static int BUILTIN_OpenFile(BUILTINARC *pArc, const char *pszArchive, const WCHAR *pszWide)
+static int BUILTIN_OpenFile(BUILTINARC *pArc, const WCHAR *pszPath)
 {
     const DWORD dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    pArc->file.hFile = pszWide ? CreateFileW(pszWide, GENERIC_READ, dwShare, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)
-                               : CreateFileA(pszArchive, GENERIC_READ, dwShare, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    pArc->file.hFile = CreateFileW(pszPath, GENERIC_READ, dwShare, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (pArc->file.hFile == INVALID_HANDLE_VALUE)
         return 0;
     // A name such as CON.zip opens a device, whose reads could wait forever.
@@ -116,119 +87,26 @@ static int BUILTIN_OpenFile(BUILTINARC *pArc, const char *pszArchive, const WCHA
     return 1;
 }
 
-static HARC BUILTIN_Open(int iArcType, LPCSTR pszArchive, const WCHAR *pszWide = NULL)
+BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName)
 {
-    if (!pszArchive)
+    if (!pType || !pszPath || !pszName)
         return NULL;
     BUILTINARC *pArc = (BUILTINARC *)GlobalAlloc(GPTR, sizeof(BUILTINARC));
     if (!pArc)
         return NULL;
-    pArc->dwMagic = BUILTIN_MAGIC;
-    pArc->pReader = BUILTIN_Reader(iArcType);
+    pArc->pReader = pType->pReader;
     pArc->file.hFile = INVALID_HANDLE_VALUE;
-    pArc->pszArchive = BUILTIN_CopyText(pszArchive);
-    if (!pArc->pszArchive || !BUILTIN_OpenFile(pArc, pszArchive, pszWide)) {
-        BUILTIN_Free(pArc);
-        return NULL;
-    }
-    pArc->pState = pArc->pReader->pfnOpen(&pArc->src, pArc->pszArchive);
+    if (BUILTIN_OpenFile(pArc, pszPath) && ARCREG_HasSignature(pType, &pArc->src))
+        pArc->pState = pArc->pReader->pfnOpen(&pArc->src, pszName);
     if (!pArc->pState) {
-        BUILTIN_Free(pArc);
+        BUILTIN_Close(pArc);
         return NULL;
     }
-    return (HARC)pArc;
+    return pArc;
 }
 
-static BUILTINARC *BUILTIN_FromHandle(HARC hArc)
+int BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry)
 {
-    BUILTINARC *pArc = (BUILTINARC *)hArc;
-    return (pArc && pArc->dwMagic == BUILTIN_MAGIC) ? pArc : NULL;
-}
-
-static int BUILTIN_Next(BUILTINARC *pArc, ArchiveEntryInfo *pInfo)
-{
-    pArc->bHaveEntry = FALSE;
-    if (!pArc->pState || !pInfo)
-        return -1;
-    ZeroMemory(&pArc->entry, sizeof(pArc->entry));
-    ZeroMemory(pInfo, sizeof(*pInfo));
-    if (!pArc->pReader->pfnNext(pArc->pState, &pArc->entry))
-        return -1;
-    *pInfo = pArc->entry.info;
-    pArc->bStarted = TRUE;
-    pArc->bHaveEntry = TRUE;
-    return 0;
-}
-
-static HARC WINAPI BUILTIN_OpenLzh(HWND, LPCSTR pszArchive, DWORD)
-{
-    return BUILTIN_Open(1, pszArchive);
-}
-
-static HARC WINAPI BUILTIN_OpenZip(HWND, LPCSTR pszArchive, DWORD)
-{
-    return BUILTIN_Open(2, pszArchive);
-}
-
-static HARC WINAPI BUILTIN_OpenTar(HWND, LPCSTR pszArchive, DWORD)
-{
-    return BUILTIN_Open(3, pszArchive);
-}
-
-static int WINAPI BUILTIN_Close(HARC hArc)
-{
-    BUILTINARC *pArc = BUILTIN_FromHandle(hArc);
-    if (!pArc)
-        return -1;
-    BUILTIN_Free(pArc);
-    return 0;
-}
-
-// Every name matches the one wildcard the lister passes ("*.*"). A second
-// find-first starts the enumeration over.
-static int WINAPI BUILTIN_FindFirst(HARC hArc, LPCSTR, ArchiveEntryInfo *pInfo)
-{
-    BUILTINARC *pArc = BUILTIN_FromHandle(hArc);
-    if (!pArc)
-        return -1;
-    if (pArc->bStarted) {
-        if (pArc->pState)
-            pArc->pReader->pfnClose(pArc->pState);
-        pArc->pState = pArc->pReader->pfnOpen(&pArc->src, pArc->pszArchive);
-        pArc->bStarted = FALSE;
-    }
-    return BUILTIN_Next(pArc, pInfo);
-}
-
-static int WINAPI BUILTIN_FindNext(HARC hArc, ArchiveEntryInfo *pInfo)
-{
-    BUILTINARC *pArc = BUILTIN_FromHandle(hArc);
-    return pArc ? BUILTIN_Next(pArc, pInfo) : -1;
-}
-
-static const BUILTINFUNCS aBuiltinFuncs[ARCDLL_TYPE_COUNT] = {
-    { NULL, NULL, NULL, NULL },
-    { BUILTIN_OpenLzh, BUILTIN_Close, BUILTIN_FindFirst, BUILTIN_FindNext },
-    { BUILTIN_OpenZip, BUILTIN_Close, BUILTIN_FindFirst, BUILTIN_FindNext },
-    { BUILTIN_OpenTar, BUILTIN_Close, BUILTIN_FindFirst, BUILTIN_FindNext },
-};
-
-const BUILTINFUNCS *BUILTIN_Functions(int iArcType)
-{
-    if (iArcType < 1 || iArcType >= ARCDLL_TYPE_COUNT)
-        return NULL;
-    return &aBuiltinFuncs[iArcType];
-}
-
-const READERENTRY *BUILTIN_LastEntry(HARC hArc)
-{
-    const BUILTINARC *pArc = BUILTIN_FromHandle(hArc);
-    return (pArc && pArc->bHaveEntry) ? &pArc->entry : NULL;
-}
-
-HARC BUILTIN_OpenWide(int iArcType, const WCHAR *pszArchive, const char *pszName)
-{
-    if (!BUILTIN_Reader(iArcType) || !pszArchive || !pszName)
-        return NULL;
-    return BUILTIN_Open(iArcType, pszName, pszArchive);
+    memset(pEntry, 0, sizeof(*pEntry));
+    return pArc->pReader->pfnNext(pArc->pState, pEntry);
 }

@@ -1,24 +1,15 @@
-// The program's own archive readers behind the archiver-library interface:
-// the same four functions and the same record, for a machine without the
-// archiver libraries.
+// An archive file read by the program's own reader of its type.
 #pragma once
-#include "archive/arcdll.h"
+#include <windows.h>
+#include "archive/arcreg.h"
 
-typedef struct BUILTINFUNCS {
-    PFN_ARC_OPEN      pfnOpen;
-    PFN_ARC_CLOSE     pfnClose;
-    PFN_ARC_FINDFIRST pfnFindFirst;
-    PFN_ARC_FINDNEXT  pfnFindNext;
-} BUILTINFUNCS;
+typedef struct BUILTINARC BUILTINARC;
 
-// The functions of archiver type 1 (LZH), 2 (ZIP) or 3 (TAR); null otherwise.
-const BUILTINFUNCS *BUILTIN_Functions(int iArcType);
-// The whole entry behind the record that the last find-first or find-next on
-// this built-in handle gave; null when it gave none. Owned by the handle,
-// valid until the next call on it.
-const READERENTRY *BUILTIN_LastEntry(HARC hArc);
-// Opens an archive by a wide path (any name, the long-path form at any
-// depth) for the built-in reader of the type; pszName is the archive's name
-// as the readers see it (a lone .gz is named after it). Closed with the
-// type's close function.
-HARC BUILTIN_OpenWide(int iArcType, const WCHAR *pszArchive, const char *pszName);
+// Opens the file by its wide path (any name, the long-path form at any depth)
+// for the type's reader; pszName is the archive's name as the reader sees it
+// (a lone .gz is named after it). Null when it is no file, a device, holds
+// no signature of the type, or the reader refuses it. Free with BUILTIN_Close.
+BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName);
+// The next entry into *pEntry: 1, or 0 at the end (what was read before an error stands).
+int  BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry);
+void BUILTIN_Close(BUILTINARC *pArc);

@@ -1,20 +1,30 @@
 // The program's own archive readers: plain C++ over a byte source, so that
 // they build for Windows and natively (for fuzzing) alike. Each reader reads
-// only what a listing needs and fills the same record as the archiver libraries.
+// only what a listing needs and hands out entries as the archive stores them.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 
-#pragma pack(push, 1)
-typedef struct ArchiveEntryInfo {
-    uint32_t dwFileSize;        // 0: uncompressed size, low 32 bits
-    uint8_t  abUnused[18];      // 4
-    uint16_t wDosDate;          // 22: MS-DOS date, local
-    uint16_t wDosTime;          // 24: MS-DOS time, local
-    char     szEntryPath[534];  // 26: CP932, "/" between components, to the end of the record
-} ArchiveEntryInfo;
-#pragma pack(pop)
-static_assert(sizeof(ArchiveEntryInfo) == 560, "the archiver libraries fill 560 bytes");
+// How an entry's name is encoded.
+enum { ARC_NAME_CP932 = 0, ARC_NAME_UTF8 = 1 };
+
+// What an entry's time means: none stored (or none valid), a wall-clock time
+// as MS-DOS dates are, or UTC.
+enum { ARC_TIME_NONE = 0, ARC_TIME_LOCAL = 1, ARC_TIME_UTC = 2 };
+
+#define ARC_PATH_MAX  2048  // bytes of a path with its terminator
+#define ARC_CP932_MAX 534   // CP932 paths are cut as the archiver libraries' record cuts them
+
+// One entry, native: the same for every reader and for the libraries' records.
+typedef struct ARCENTRY {
+    char     szPath[ARC_PATH_MAX];  // "/" between components, whole characters; a directory ends in "/"
+    int      iNameKind;             // ARC_NAME_*
+    uint64_t qwSize;                // uncompressed size
+    uint64_t qwTime;                // 100 ns since 1601-01-01 (a FILETIME), in the zone iTimeKind says
+    int      iTimeKind;             // ARC_TIME_*
+    int      bDirectory;
+    int      bEncrypted;            // the entry's data is encrypted
+} ARCENTRY;
 
 // Random-access reads of one archive file.
 typedef struct BYTESOURCE {
@@ -24,30 +34,20 @@ typedef struct BYTESOURCE {
     size_t (*pfnReadAt)(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb);
 } BYTESOURCE;
 
-// One entry as a reader gives it: the record of the archiver libraries and
-// what does not fit there.
-typedef struct READERENTRY {
-    ArchiveEntryInfo info;      // as an archiver library fills it: CP932 path cut to the record,
-                                // low 32 bits of the size, local DOS date and time
-    uint64_t qwFileSize;        // the whole uncompressed size
-    char     szUtf8Path[2048];  // the path in UTF-8 when the archive stores it in Unicode (or
-                                // it is taken to be UTF-8), "/" between components, whole
-                                // characters, a directory ends in "/"; empty for CP932 bytes
-} READERENTRY;
-
 // One reader: open gives its state or null; next fills the entry and gives 1,
 // or 0 at the end of the entries (also after an error: what was read stands);
 // close frees the state. pszName is the archive's file name (a .gz without a
 // tar inside is named after it).
 typedef struct READER {
     void *(*pfnOpen)(const BYTESOURCE *pSrc, const char *pszName);
-    int   (*pfnNext)(void *pState, READERENTRY *pEntry);
+    int   (*pfnNext)(void *pState, ARCENTRY *pEntry);
     void  (*pfnClose)(void *pState);
 } READER;
 
 extern const READER LZH_Reader;
 extern const READER ZIP_Reader;
 extern const READER TAR_Reader;
+extern const READER SZ_Reader;
 
 // Supplied by the platform side (Windows: code-page and time-zone functions).
 // UTF-8 to CP932, NUL-terminated, cut to cbOut - 1 bytes; the length written.

@@ -358,7 +358,7 @@ static size_t LZH_FindBar(const std::string &strPath, int bUtf8)
 // Unix mode that says so; without a mode, the "|" tells (no name of MS-DOS or
 // Windows holds one). A link is the file named by the part before "|".
 // 1 for a link.
-static int LZH_SetPath(READERENTRY *pOut, const LZHENTRY *pEntry)
+static int LZH_SetPath(ARCENTRY *pOut, const LZHENTRY *pEntry)
 {
     std::string strPath;
     int bUtf8 = LZH_JoinPath(pEntry, &strPath);
@@ -385,7 +385,7 @@ static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
     return pState;
 }
 
-static int LZH_Next(void *pv, READERENTRY *pOut)
+static int LZH_Next(void *pv, ARCENTRY *pOut)
 {
     LZHSTATE *pState = (LZHSTATE *)pv;
     LZHENTRY entry = LZHENTRY();
@@ -401,12 +401,10 @@ static int LZH_Next(void *pv, READERENTRY *pOut)
         pState->qwNext = qwDataStart + entry.qwPacked;
 
     memset(pOut, 0, sizeof(*pOut));
-    if (entry.bUnixTime) {
-        TIME_UnixToLocalDos((int64_t)entry.dwUnixTime, &pOut->info.wDosDate, &pOut->info.wDosTime);
-    } else {
-        pOut->info.wDosDate = entry.wDosDate;
-        pOut->info.wDosTime = entry.wDosTime;
-    }
+    if (entry.bUnixTime)
+        RDR_SetUnixTimeAsDos(pOut, (int64_t)entry.dwUnixTime);
+    else
+        RDR_SetDosTime(pOut, entry.wDosDate, entry.wDosTime);
     int bLink = LZH_SetPath(pOut, &entry);
     RDR_SetSize(pOut, bLink ? 0 : entry.qwOriginal);
     return 1;

@@ -370,7 +370,7 @@ static uint64_t TAR_ListedSize(const TARSTATE *p, uint64_t qwData)
     return qwData;
 }
 
-static void TAR_SetTime(const TARSTATE *p, ArchiveEntryInfo *pInfo)
+static void TAR_SetTime(const TARSTATE *p, ARCENTRY *pEntry)
 {
     int64_t t;
     if (p->attrNext.bMtime)
@@ -379,10 +379,10 @@ static void TAR_SetTime(const TARSTATE *p, ArchiveEntryInfo *pInfo)
         t = p->attrGlobal.tMtime;
     else if (!TAR_ParseNumber(p->abBlock + TH_MTIME, 12, &t))
         return;
-    TIME_UnixToLocalDos(t, &pInfo->wDosDate, &pInfo->wDosTime);
+    RDR_SetUnixTimeAsDos(pEntry, t);
 }
 
-static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, READERENTRY *pEntry)
+static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ARCENTRY *pEntry)
 {
     uint8_t bType = p->abBlock[TH_TYPE];
     uint64_t qwData = p->attrNext.bSize ? p->attrNext.qwSize : qwHeaderSize;
@@ -394,14 +394,14 @@ static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, READERENTRY *pEntry
     RDR_SetGuessedPath(pEntry, achName, cbName, iKind == TK_DIR);
     if (iKind == TK_FILE)
         RDR_SetSize(pEntry, TAR_ListedSize(p, qwData));
-    TAR_SetTime(p, &pEntry->info);
+    TAR_SetTime(p, pEntry);
     p->qwSkip = (iKind == TK_DIR && bType != 'D') ? 0 : TAR_Padded(qwData);
     memset(&p->attrNext, 0, sizeof(p->attrNext));
     p->bLongName = 0;
     return TAR_ENTRY;
 }
 
-static int TAR_TakeHeader(TARSTATE *p, READERENTRY *pEntry)
+static int TAR_TakeHeader(TARSTATE *p, ARCENTRY *pEntry)
 {
     int64_t iSize;
     if (!TAR_ParseNumber(p->abBlock + TH_SIZE, 12, &iSize))
@@ -464,7 +464,7 @@ static void TAR_SetSingleName(TARSTATE *p, const char *pszName)
     p->szSingleName[n] = '\0';
 }
 
-static int TAR_NextSingle(TARSTATE *p, READERENTRY *pEntry)
+static int TAR_NextSingle(TARSTATE *p, ARCENTRY *pEntry)
 {
     const STREAMINFO *pStreamInfo = STREAM_Info(p->pStream);
     uint64_t qwSize = p->qwFirst + STREAM_Skip(p->pStream, UINT64_MAX);
@@ -474,7 +474,7 @@ static int TAR_NextSingle(TARSTATE *p, READERENTRY *pEntry)
         RDR_SetPath(pEntry, p->szSingleName, strlen(p->szSingleName), 0);
     RDR_SetSize(pEntry, qwSize);
     if (pStreamInfo->iKind == STREAM_GZIP && pStreamInfo->dwMtime)
-        TIME_UnixToLocalDos(pStreamInfo->dwMtime, &pEntry->info.wDosDate, &pEntry->info.wDosTime);
+        RDR_SetUnixTimeAsDos(pEntry, pStreamInfo->dwMtime);
     p->bDone = 1;
     return 1;
 }
@@ -538,7 +538,7 @@ static void *TAR_Open(const BYTESOURCE *pSrc, const char *pszName)
     return nullptr;
 }
 
-static int TAR_Next(void *pv, READERENTRY *pEntry)
+static int TAR_Next(void *pv, ARCENTRY *pEntry)
 {
     TARSTATE *p = (TARSTATE *)pv;
     memset(pEntry, 0, sizeof(*pEntry));

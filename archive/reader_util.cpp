@@ -1,6 +1,5 @@
 // Helpers of the built-in readers (archive/reader_util.h).
 #include <string.h>
-#include <vector>
 #include "archive/reader_util.h"
 
 uint16_t RDR_Get16(const uint8_t *p)
@@ -107,10 +106,67 @@ static size_t RDR_UpToNul(const char *pch, size_t cb)
     return pchNul ? (size_t)(pchNul - pch) : cb;
 }
 
-void RDR_SetSize(READERENTRY *pEntry, uint64_t qwSize)
+void RDR_SetSize(ARCENTRY *pEntry, uint64_t qwSize)
 {
-    pEntry->qwFileSize = qwSize;
-    pEntry->info.dwFileSize = (uint32_t)qwSize;
+    pEntry->qwSize = qwSize;
+}
+
+static int RDR_IsLeapYear(int iYear)
+{
+    return (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0;
+}
+
+// Days from 1601-01-01 to the first of the month (proleptic Gregorian).
+static int64_t RDR_DaysSince1601(int iYear, int iMonth)
+{
+    static const int aiBefore[12] = { 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334 };
+    int64_t y = iYear - 1601;
+    int64_t iDays = y * 365 + y / 4 - y / 100 + y / 400 + aiBefore[iMonth - 1];
+    return iDays + ((iMonth > 2 && RDR_IsLeapYear(iYear)) ? 1 : 0);
+}
+
+int RDR_DosToFileTime(uint16_t wDosDate, uint16_t wDosTime, uint64_t *pqwTime)
+{
+    static const int aiDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    int iYear = 1980 + (wDosDate >> 9);
+    int iMonth = (wDosDate >> 5) & 0x0F;
+    int iDay = wDosDate & 0x1F;
+    if (iMonth < 1 || iMonth > 12 || iDay < 1)
+        return 0;
+    if (iDay > aiDays[iMonth - 1] + ((iMonth == 2 && RDR_IsLeapYear(iYear)) ? 1 : 0))
+        return 0;
+    int iHour = wDosTime >> 11, iMinute = (wDosTime >> 5) & 0x3F, iSecond = (wDosTime & 0x1F) * 2;
+    if (iHour > 23 || iMinute > 59 || iSecond > 59)
+        return 0;
+    int64_t iDays = RDR_DaysSince1601(iYear, iMonth) + iDay - 1;
+    *pqwTime = (uint64_t)(((iDays * 24 + iHour) * 60 + iMinute) * 60 + iSecond) * 10000000ULL;
+    return 1;
+}
+
+void RDR_SetDosTime(ARCENTRY *pEntry, uint16_t wDosDate, uint16_t wDosTime)
+{
+    pEntry->iTimeKind = RDR_DosToFileTime(wDosDate, wDosTime, &pEntry->qwTime) ? ARC_TIME_LOCAL : ARC_TIME_NONE;
+}
+
+void RDR_SetUnixTimeAsDos(ARCENTRY *pEntry, int64_t tUnix)
+{
+    uint16_t wDate, wTime;
+    TIME_UnixToLocalDos(tUnix, &wDate, &wTime);
+    RDR_SetDosTime(pEntry, wDate, wTime);
+}
+
+void RDR_SetUtcTime(ARCENTRY *pEntry, uint64_t qwFileTime)
+{
+    pEntry->qwTime = qwFileTime;
+    pEntry->iTimeKind = qwFileTime ? ARC_TIME_UTC : ARC_TIME_NONE;
+}
+
+uint64_t RDR_UnixToFileTime(int64_t tUnix)
+{
+    const int64_t tEpochDiff = 11644473600LL;   // 1601 to 1970 in seconds
+    if (tUnix < -tEpochDiff || tUnix > 910692730085LL)
+        return 0;
+    return (uint64_t)(tUnix + tEpochDiff) * 10000000ULL;
 }
 
 void RDR_BackslashToSlash(char *pch, size_t cb, int bCp932)
@@ -204,24 +260,28 @@ static void RDR_PutPath(char *pszOut, size_t cbOut, const char *pch, size_t cb, 
     pszOut[cbKeep] = '\0';
 }
 
-void RDR_SetPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir)
+static void RDR_MarkDirectory(ARCENTRY *pEntry)
 {
-    RDR_PutPath(pEntry->info.szEntryPath, sizeof(pEntry->info.szEntryPath), pch, RDR_UpToNul(pch, cb), bDir,
-                RDR_CutCp932);
-    pEntry->szUtf8Path[0] = '\0';
+    size_t cb = strlen(pEntry->szPath);
+    pEntry->bDirectory = cb > 0 && pEntry->szPath[cb - 1] == '/';
 }
 
-void RDR_SetUtf8Path(READERENTRY *pEntry, const char *pch, size_t cb, int bDir)
+void RDR_SetPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir)
+{
+    RDR_PutPath(pEntry->szPath, ARC_CP932_MAX, pch, RDR_UpToNul(pch, cb), bDir, RDR_CutCp932);
+    pEntry->iNameKind = ARC_NAME_CP932;
+    RDR_MarkDirectory(pEntry);
+}
+
+void RDR_SetUtf8Path(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir)
 {
     std::string strUtf8 = RDR_CleanUtf8(pch, RDR_UpToNul(pch, cb));
-    // A CP932 text is never longer than its UTF-8 source.
-    std::vector<char> ach(strUtf8.size() + 1);
-    size_t cbCp932 = STR_Utf8ToCp932(strUtf8.data(), strUtf8.size(), ach.data(), ach.size());
-    RDR_SetPath(pEntry, ach.data(), cbCp932 < ach.size() ? cbCp932 : 0, bDir);
-    RDR_PutPath(pEntry->szUtf8Path, sizeof(pEntry->szUtf8Path), strUtf8.data(), strUtf8.size(), bDir, RDR_CutUtf8);
+    RDR_PutPath(pEntry->szPath, sizeof(pEntry->szPath), strUtf8.data(), strUtf8.size(), bDir, RDR_CutUtf8);
+    pEntry->iNameKind = ARC_NAME_UTF8;
+    RDR_MarkDirectory(pEntry);
 }
 
-void RDR_SetGuessedPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir)
+void RDR_SetGuessedPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir)
 {
     cb = RDR_UpToNul(pch, cb);
     if (RDR_IsUtf8NonAscii(pch, cb))

@@ -27,8 +27,20 @@ size_t RDR_CutCp932(const char *pch, size_t cb, size_t cbMax);
 // CP932 names with double-byte characters almost never are.
 int RDR_IsUtf8NonAscii(const char *pch, size_t cb);
 
-// The whole size into the entry, and its low 32 bits into the record.
-void RDR_SetSize(READERENTRY *pEntry, uint64_t qwSize);
+void RDR_SetSize(ARCENTRY *pEntry, uint64_t qwSize);
+
+// An MS-DOS date and time (local, two-second steps) as a file time: 1 when
+// they are a valid date and time, 0 otherwise (*pqwTime untouched).
+int  RDR_DosToFileTime(uint16_t wDosDate, uint16_t wDosTime, uint64_t *pqwTime);
+// The entry's time from a DOS date and time: local, or none when invalid.
+void RDR_SetDosTime(ARCENTRY *pEntry, uint16_t wDosDate, uint16_t wDosTime);
+// The entry's time from seconds since 1970 UTC, as the local DOS date and
+// time it falls on (so in the DOS range, to even seconds), or none.
+void RDR_SetUnixTimeAsDos(ARCENTRY *pEntry, int64_t tUnix);
+// The entry's time from a UTC file time; 0 stands for none stored.
+void RDR_SetUtcTime(ARCENTRY *pEntry, uint64_t qwFileTime);
+// Seconds since 1970 UTC as a file time; 0 for one before 1601 or past 30828.
+uint64_t RDR_UnixToFileTime(int64_t tUnix);
 
 // "\" to "/" in place; with bCp932, double-byte characters are stepped over,
 // whose second byte may be 0x5C.
@@ -36,13 +48,13 @@ void RDR_BackslashToSlash(char *pch, size_t cb, int bCp932);
 // UTF-16LE up to a NUL or the end, as UTF-8; unpaired surrogates become U+FFFD.
 std::string RDR_Utf16ToUtf8(const uint8_t *pb, size_t cb);
 
-// The entry path from a CP932 name (a NUL byte ends it), cut to the record on
-// a character boundary; a directory, and a name that ends in "/", ends in "/"
-// even when cut. The UTF-8 path stays empty.
-void RDR_SetPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir);
-// The same from a name known to be UTF-8: kept whole in the UTF-8 path (bytes
-// that are no UTF-8 become U+FFFD) and converted to CP932 for the record.
-void RDR_SetUtf8Path(READERENTRY *pEntry, const char *pch, size_t cb, int bDir);
+// The entry path from a CP932 name (a NUL byte ends it), cut to
+// ARC_CP932_MAX - 1 bytes on a character boundary; a directory, and a name
+// that ends in "/", ends in "/" even when cut, and is a directory.
+void RDR_SetPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir);
+// The same from a name known to be UTF-8 (bytes that are no UTF-8 become
+// U+FFFD), cut only to the path buffer.
+void RDR_SetUtf8Path(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir);
 // The same from a name of unknown encoding: taken as UTF-8 when
 // RDR_IsUtf8NonAscii says it is (up to a NUL byte), else as CP932 bytes.
-void RDR_SetGuessedPath(READERENTRY *pEntry, const char *pch, size_t cb, int bDir);
+void RDR_SetGuessedPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir);

@@ -69,6 +69,7 @@ enum {
     ZIP64_END_SIZE = 56,
     ZIP_CENTRAL_SIZE = 46,
     ZIP_MAX_COMMENT = 0xFFFF,
+    ZIP_FLAG_ENCRYPTED = 0x0001,
     ZIP_FLAG_UTF8 = 0x0800,
     ZIP_EXTRA_ZIP64 = 0x0001,
     ZIP_EXTRA_UNICODE_PATH = 0x7075,
@@ -265,7 +266,7 @@ static int ZIP_IsDosHost(uint8_t bHost)
 // Info-ZIP's zip on Unix stores names, and otherwise CP932 bytes. Tools of
 // MS-DOS and Windows hosts may separate with "\" (PowerShell's
 // Compress-Archive among them): in a name without "/" it separates.
-static void ZIP_SetName(READERENTRY *pEntry, const uint8_t *pHeader, const uint8_t *pName,
+static void ZIP_SetName(ARCENTRY *pEntry, const uint8_t *pHeader, const uint8_t *pName,
                         size_t cbName, const uint8_t *pExtra, size_t cbExtra)
 {
     int bDir = ZIP_IsDirectoryAttr(pHeader[5], RDR_Get32(pHeader + 38));
@@ -283,7 +284,7 @@ static void ZIP_SetName(READERENTRY *pEntry, const uint8_t *pHeader, const uint8
         RDR_SetPath(pEntry, strName.data(), strName.size(), bDir);
 }
 
-static int ZIP_Next(void *pv, READERENTRY *pEntry)
+static int ZIP_Next(void *pv, ARCENTRY *pEntry)
 {
     ZIPSTATE *pState = (ZIPSTATE *)pv;
     uint8_t ab[ZIP_CENTRAL_SIZE];
@@ -303,8 +304,8 @@ static int ZIP_Next(void *pv, READERENTRY *pEntry)
     const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
     memset(pEntry, 0, sizeof(*pEntry));
     RDR_SetSize(pEntry, ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra));
-    pEntry->info.wDosTime = RDR_Get16(ab + 12);
-    pEntry->info.wDosDate = RDR_Get16(ab + 14);
+    RDR_SetDosTime(pEntry, RDR_Get16(ab + 14), RDR_Get16(ab + 12));
+    pEntry->bEncrypted = (RDR_Get16(ab + 8) & ZIP_FLAG_ENCRYPTED) != 0;
     ZIP_SetName(pEntry, ab, pName, cbName, pExtra, cbExtra);
     return 1;
 }

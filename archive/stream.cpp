@@ -4,6 +4,7 @@
 //   gzip      1F 8B ...            archive/stream_gzip.cpp
 //   bzip2     'B' 'Z' 'h' '1'-'9'  archive/stream_bzip2.cpp
 //   compress  1F 9D ...            archive/stream_lzw.cpp
+//   xz        FD '7zXZ' 00         archive/stream_xz.cpp
 //   anything else: plain bytes, read and skipped in place
 #include <new>
 #include <string.h>
@@ -43,6 +44,10 @@ static const CODEC *STREAM_CodecOf(const uint8_t *pb, size_t cb, int *piKind)
         *piKind = STREAM_LZW;
         return &LZW_Codec;
     }
+    if (cb >= 6 && memcmp(pb, "\xFD" "7zXZ\0", 6) == 0) {
+        *piKind = STREAM_XZ;
+        return &XZ_Codec;
+    }
     if (cb >= 4 && memcmp(pb, "BZh", 3) == 0 && pb[3] >= '1' && pb[3] <= '9') {
         *piKind = STREAM_BZIP2;
         return &BZIP_Codec;
@@ -52,7 +57,7 @@ static const CODEC *STREAM_CodecOf(const uint8_t *pb, size_t cb, int *piKind)
 
 STREAM *STREAM_Open(const BYTESOURCE *pSrc)
 {
-    uint8_t abMagic[4];
+    uint8_t abMagic[6];
     size_t cbMagic = RDR_Read(pSrc, 0, abMagic, sizeof(abMagic));
     if (cbMagic == 0)
         return nullptr;

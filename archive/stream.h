@@ -1,10 +1,10 @@
 // Sequential reading of an archive file that may be compressed. The kind is
-// told by the first bytes (gzip, bzip2, compress); anything else is read as is.
+// told by the first bytes (gzip, bzip2, compress, xz); anything else is read as is.
 // Plain C++ over a BYTESOURCE, like the readers.
 #pragma once
 #include "archive/reader.h"
 
-enum { STREAM_PLAIN, STREAM_GZIP, STREAM_BZIP2, STREAM_LZW };
+enum { STREAM_PLAIN, STREAM_GZIP, STREAM_BZIP2, STREAM_LZW, STREAM_XZ };
 
 typedef struct STREAMINFO {
     int      iKind;         // STREAM_PLAIN ...

@@ -34,3 +34,4 @@ typedef struct CODEC {
 extern const CODEC GZ_Codec;
 extern const CODEC BZIP_Codec;
 extern const CODEC LZW_Codec;
+extern const CODEC XZ_Codec;

@@ -4,6 +4,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/text.h"
+#include <string.h>
 #include <new>
 #include <vector>
 
@@ -22,32 +23,42 @@ int LIST_ArcTypeIn(int iMask, const std::wstring &sPath)
     return (iMask & (1 << (iArcType - 1))) ? iArcType : 0;
 }
 
-static void LIST_ArchiveFlatLine(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+// One flat line; pftLocal null for an entry without a time.
+static void LIST_ArchiveFlatLine(const LISTWALK *pWalk, const char *pchPath, size_t cbPath, int iNameKind,
+                                 ULONGLONG qwSize, const FILETIME *pftLocal)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     LISTLINE line = {};
-    line.Name.pv = pEntry->pchPath;
-    line.Name.cch = pEntry->cbPath;
-    line.Name.iKind = pEntry->bUtf8 ? LIST_TEXT_UTF8 : LIST_TEXT_CP932;
+    line.Name.pv = pchPath;
+    line.Name.cch = (int)cbPath;
+    line.Name.iKind = iNameKind == ARC_NAME_UTF8 ? LIST_TEXT_UTF8 : LIST_TEXT_CP932;
     SYSTEMTIME st;
     if (pOpt->FileInfo) {
         ZeroMemory(&st, sizeof(st));
-        TIME_DosDateTimeToSystemTime(pEntry->wDosDate, pEntry->wDosTime, &st);
+        if (pftLocal)
+            FileTimeToSystemTime(pftLocal, &st);
         line.pstDate = &st;
     }
     line.bSize = pOpt->FileSize;
-    line.qwSize = pEntry->qwSize;
+    line.qwSize = qwSize;
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
 }
 
+static void LIST_EntryFlatLine(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+{
+    FILETIME ft;
+    int bTime = ARCENUM_LocalTime(pEntry, &ft);
+    LIST_ArchiveFlatLine(pWalk, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind, pEntry->qwSize,
+                         bTime ? &ft : NULL);
+}
+
+// An entry without a time keeps a zero time in the tree.
 static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
-    ArchiveEntryInfo info = {};
-    info.wDosDate = pEntry->wDosDate;
-    info.wDosTime = pEntry->wDosTime;
-    TIME_EntryToFileTime(&info, &ft);
-    ARCTREE_Add(pTree, pEntry->pchPath, (size_t)pEntry->cbPath, pEntry->bUtf8, &ft, pEntry->qwSize);
+    ARCENUM_LocalTime(pEntry, &ft);
+    ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8, &ft,
+                pEntry->qwSize);
 }
 
 // The exclude list holds inside archives too: an entry is left out when a
@@ -56,8 +67,8 @@ static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
 {
     if (pWalk->sExclude.empty())
         return 0;
-    std::wstring sPath = pEntry->bUtf8 ? TEXT_FromUtf8(pEntry->pchPath, pEntry->cbPath)
-                                       : TEXT_FromCp932(pEntry->pchPath, pEntry->cbPath);
+    std::wstring sPath = pEntry->iNameKind == ARC_NAME_UTF8 ? TEXT_FromUtf8(pEntry->szPath)
+                                                            : TEXT_FromCp932(pEntry->szPath);
     for (size_t i = 0; i <= sPath.size();) {
         size_t iEnd = sPath.find(L'/', i);
         if (iEnd == std::wstring::npos)
@@ -75,14 +86,13 @@ static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
 static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE *pTree)
 {
     DWORD dwLines = 0;
-    ARCENTRY entry;
-    while (ARCENUM_Next(pEnum, &entry)) {
-        if (LIST_IsExcludedEntry(pWalk, &entry))
+    while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
+        if (LIST_IsExcludedEntry(pWalk, pEntry))
             continue;
         if (pTree) {
-            LIST_AddToTree(pTree, &entry);
+            LIST_AddToTree(pTree, pEntry);
         } else {
-            LIST_ArchiveFlatLine(pWalk, &entry);
+            LIST_EntryFlatLine(pWalk, pEntry);
             dwLines++;
         }
     }
@@ -91,9 +101,14 @@ static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE 
 
 void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep)
 {
-    int iArcType = LIST_EnabledArcType(pWalk, sPath);
+    LIST_ArchiveOfType(pWalk, LIST_EnabledArcType(pWalk, sPath), sPath, sOpenPath, iStep);
+}
+
+void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+                        int iStep)
+{
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_Open(&e, iArcType, sPath, sOpenPath))
+    if (iArcType == 0 || !ARCENUM_Open(&e, pWalk->pLibs, iArcType, sPath, sOpenPath))
         return;
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     const LISTWRITER *pWriter = pWalk->pWriter;
@@ -113,12 +128,12 @@ void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::w
     LIST_PostCount(pWalk, (LONG)dwLines);
 }
 
-int LIST_AheadArcMask(const LISTOPTIONS *pOptions)
+int LIST_AheadArcMask(const LISTOPTIONS *pOptions, ARCLIBS *pLibs)
 {
     int iMask = 0;
-    for (int iArcType = 1; iArcType < ARCDLL_TYPE_COUNT; iArcType++) {
-        int iBit = 1 << (iArcType - 1);
-        if ((pOptions->ArchiveMask & iBit) && !ARCDLL_HasLibrary(iArcType))
+    for (int i = 0; i < ARCREG_TypeCount; i++) {
+        int iBit = ARCREG_Bit(&ARCREG_Types[i]);
+        if ((pOptions->ArchiveMask & iBit) && !ARCLIBS_Has(pLibs, ARCREG_Types[i].iId))
             iMask |= iBit;
     }
     return iMask;
@@ -127,11 +142,11 @@ int LIST_AheadArcMask(const LISTOPTIONS *pOptions)
 // A flat entry gathered; its path sits in the archive's pool.
 typedef struct ARCFLATENTRY {
     size_t    iPath;
-    int       cbPath;
-    int       bUtf8;
+    size_t    cbPath;
+    int       iNameKind;
     ULONGLONG qwSize;
-    WORD      wDosDate;
-    WORD      wDosTime;
+    int       bTime;
+    FILETIME  ftLocal;
 } ARCFLATENTRY;
 
 // Its path tree for the tree form, its entries in archive order for the flat form.
@@ -159,9 +174,13 @@ static void LIST_GatherEntry(LISTARCHIVE *pArchive, const ARCENTRY *pEntry)
         LIST_AddToTree(&pArchive->Tree, pEntry);
         return;
     }
-    ARCFLATENTRY flat = { pArchive->sPool.size(), pEntry->cbPath, pEntry->bUtf8, pEntry->qwSize, pEntry->wDosDate,
-                          pEntry->wDosTime };
-    pArchive->sPool.append(pEntry->pchPath, (size_t)pEntry->cbPath);
+    ARCFLATENTRY flat = {};
+    flat.iPath = pArchive->sPool.size();
+    flat.cbPath = strlen(pEntry->szPath);
+    flat.iNameKind = pEntry->iNameKind;
+    flat.qwSize = pEntry->qwSize;
+    flat.bTime = ARCENUM_LocalTime(pEntry, &flat.ftLocal);
+    pArchive->sPool.append(pEntry->szPath, flat.cbPath);
     pArchive->aFlat.push_back(flat);
 }
 
@@ -179,10 +198,10 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
         pArchive->bTree = pWalk->pOptions->FileListMode == 0;
         pArchive->bUnreadable = !e.hArc;
         try {
-            ARCENTRY entry;
-            while (!pWalk->pRun->bAbort && ARCENUM_Next(&e, &entry))
-                if (!LIST_IsExcludedEntry(pWalk, &entry))
-                    LIST_GatherEntry(pArchive, &entry);
+            const ARCENTRY *pEntry;
+            while (!pWalk->pRun->bAbort && (pEntry = ARCENUM_Next(&e)) != NULL)
+                if (!LIST_IsExcludedEntry(pWalk, pEntry))
+                    LIST_GatherEntry(pArchive, pEntry);
         } catch (const std::bad_alloc &) {
             LIST_FreeGathered(pArchive);
             pArchive = NULL;
@@ -200,16 +219,9 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
 
 static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const LISTARCHIVE *pArchive)
 {
-    for (const ARCFLATENTRY &flat : pArchive->aFlat) {
-        ARCENTRY entry;
-        entry.pchPath = pArchive->sPool.data() + flat.iPath;
-        entry.cbPath = flat.cbPath;
-        entry.bUtf8 = flat.bUtf8;
-        entry.qwSize = flat.qwSize;
-        entry.wDosDate = flat.wDosDate;
-        entry.wDosTime = flat.wDosTime;
-        LIST_ArchiveFlatLine(pWalk, &entry);
-    }
+    for (const ARCFLATENTRY &flat : pArchive->aFlat)
+        LIST_ArchiveFlatLine(pWalk, pArchive->sPool.data() + flat.iPath, flat.cbPath, flat.iNameKind, flat.qwSize,
+                             flat.bTime ? &flat.ftLocal : NULL);
     return (DWORD)pArchive->aFlat.size();
 }
 

@@ -12,11 +12,14 @@ int  LIST_EnabledArcType(const LISTWALK *pWalk, const std::wstring &sPath);
 // sOpenPath its long-path form;
 // iStep: how its entries hang below the line written last.
 void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep);
+// The same for a file whose type the walk has decided (LIST_EnabledArcType).
+void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+                        int iStep);
 
 // The archive types whose entries a reader thread may gather: those enabled
 // that have no library, since a library serves one thread at a time. Read
-// once for the run, before the readers start.
-int  LIST_AheadArcMask(const LISTOPTIONS *pOptions);
+// once for the run, before the readers start, from the run's libraries.
+int  LIST_AheadArcMask(const LISTOPTIONS *pOptions, ARCLIBS *pLibs);
 
 // One archive's entries gathered on a reader thread, to be listed by the walk.
 typedef struct LISTARCHIVE LISTARCHIVE;

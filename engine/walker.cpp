@@ -1,5 +1,6 @@
 #include "engine/walker.h"
 #include "engine/arclist.h"
+#include "archive/arcenum.h"
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/ftime.h"
@@ -275,7 +276,7 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
     if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
         LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
     else
-        LIST_Archive(pWalk, sShow, sOpen, iStep);
+        LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
 }
 
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
@@ -520,7 +521,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
     // Totals read below the depth limit too, through the same readers.
     int iMaxLevel = pRun->Extra.bTotals ? 0 : pRun->Extra.iDepth;
-    walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options) : 0;
+    ARCLIBS libs;
+    ARCLIBS_Init(&libs);
+    walk.pLibs = &libs;
+    walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options, &libs) : 0;
     const RAARCHIVES archives = { LIST_IsArchiveAhead, LIST_GatherAhead, LIST_FreeAhead };
     walk.pAhead = NULL;
     try {
@@ -538,6 +542,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     }
     if (walk.pAhead)
         RA_Stop(walk.pAhead);
+    ARCLIBS_Free(&libs);
     if (pRun->Counts.pfnCount)
         LIST_FlushCount(&walk);
     *pllCount = state.llCount;

@@ -8,6 +8,8 @@
 #include "engine/fdx.h"
 #include "engine/writer_totals.h"
 
+typedef struct ARCLIBS ARCLIBS;
+
 // A directory on the path from the root to the one being listed; its
 // identity is read only when a linked directory has to be compared with it.
 typedef struct LISTANCESTOR {
@@ -52,6 +54,7 @@ typedef struct LISTWALK {
     std::wstring       sShowRoot;     // the root as listed and as opened, each with its backslash:
     std::wstring       sOpenRoot;     // what an archive read ahead is shown as
     int                iAheadArcMask; // the archive types that readers ahead gather (bits as ArchiveMask)
+    ARCLIBS           *pLibs;         // the run's archiver libraries; null: each archive looks up its own
 } LISTWALK;
 
 // Adds a count delta to the walk's sum and reports it to the run's sink, if

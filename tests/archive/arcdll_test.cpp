@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include "archive/arcdll.h"
-#include "archive/builtin.h"
+#include "archive/arcenum.h"
 #include "engine/arclist.h"
 #include "engine/ftime.h"
 #include "lister_support.h"
@@ -14,6 +14,7 @@ TEST(ArchiverType, FromNameByEnding)
         { "data.bz2", 3 }, { "a.Z", 3 }, { "a.z", 3 }, { "a.tar.Z", 3 }, { "x.lzh.gz", 3 },
         { "C:\\arc\\old.LzH", 1 }, { "a.lha", 1 }, { "A.LHA", 1 },
         { "a.tbz", 3 }, { "a.tbz2", 3 }, { "A.TBZ2", 3 }, { "a.tbz2.txt", 0 }, { "a.lha.txt", 0 },
+        { "a.7z", 4 }, { "A.7Z", 4 }, { "a.7z.txt", 0 }, { "src.tar.xz", 3 }, { "src.txz", 3 }, { "data.XZ", 3 },
         { "a.zip.txt", 0 }, { "lzh", 0 }, { "zip", 0 }, { "", 0 }, { "a.zi", 0 }, { "dir.zip\\x", 0 },
     };
     for (const auto &c : aCase)
@@ -61,7 +62,6 @@ static ARCBINDING Binding;
 
 static void ExpectUnbound()
 {
-    EXPECT_EQ(ARCDLL_IsBuiltinBound(&Binding), 0);
     EXPECT_EQ(Binding.hArcDll, (HMODULE)NULL);
     EXPECT_EQ(Binding.pfnOpenArchive, (PFN_ARC_OPEN)NULL);
     EXPECT_EQ(Binding.pfnCloseArchive, (PFN_ARC_CLOSE)NULL);
@@ -69,46 +69,33 @@ static void ExpectUnbound()
     EXPECT_EQ(Binding.pfnFindNext, (PFN_ARC_FINDNEXT)NULL);
 }
 
-static void ExpectBuiltin(int iArcType)
-{
-    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
-    ASSERT_NE(pFuncs, (const BUILTINFUNCS *)NULL);
-    EXPECT_EQ(ARCDLL_IsBuiltinBound(&Binding), 1);
-    EXPECT_EQ(Binding.hArcDll, GetModuleHandleA(NULL));
-    EXPECT_EQ(Binding.pfnOpenArchive, pFuncs->pfnOpen);
-    EXPECT_EQ(Binding.pfnCloseArchive, pFuncs->pfnClose);
-    EXPECT_EQ(Binding.pfnFindFirst, pFuncs->pfnFindFirst);
-    EXPECT_EQ(Binding.pfnFindNext, pFuncs->pfnFindNext);
-}
-
-TEST(ArchiverLoader, TypeOutsideTableChangesNothing)
+TEST(ArchiverLoader, TypeOutsideRegistryChangesNothing)
 {
     ARCDLL_Unload(&Binding);
     ARCDLL_Unload(&Binding);
     ExpectUnbound();
-    for (int iArcType : { 0, 4, -1 }) {
+    for (int iArcType : { 0, ARCREG_TypeCount + 1, -1 }) {
         EXPECT_EQ(ARCDLL_Load(iArcType, &Binding), 0);
         ExpectUnbound();
     }
-    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
+    TestSearchPath path(TEST_DllDir("path"));
+    ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
     PFN_ARC_OPEN pfnBefore = Binding.pfnOpenArchive;
     EXPECT_EQ(ARCDLL_Load(0, &Binding), 0);
-    EXPECT_EQ(ARCDLL_Load(4, &Binding), 0);
+    EXPECT_EQ(ARCDLL_Load(ARCREG_TypeCount + 1, &Binding), 0);
     EXPECT_EQ(Binding.pfnOpenArchive, pfnBefore);
-    ExpectBuiltin(3);
     ARCDLL_Unload(&Binding);
     ExpectUnbound();
 }
 
-// No library of any type on this machine: every type gets the program's own reader.
-TEST(ArchiverLoader, MissingLibraryBindsBuiltinReader)
+// No library of any type on this machine: nothing is bound (the enumeration
+// reads with the program's own reader instead).
+TEST(ArchiverLoader, MissingLibraryBindsNothing)
 {
-    for (int iArcType = 1; iArcType <= 3; iArcType++) {
-        ASSERT_EQ(ARCDLL_Load(iArcType, &Binding), 1) << iArcType;
-        ExpectBuiltin(iArcType);
+    for (int iArcType = 1; iArcType <= ARCREG_TypeCount; iArcType++) {
+        EXPECT_EQ(ARCDLL_Load(iArcType, &Binding), 0) << iArcType;
+        ExpectUnbound();
     }
-    ARCDLL_Unload(&Binding);
-    ExpectUnbound();
 }
 
 TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
@@ -117,33 +104,32 @@ TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
     ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
     HMODULE hZip = GetModuleHandleA("ZIP32J.DLL");
     ASSERT_NE(hZip, (HMODULE)NULL);
-    EXPECT_EQ(ARCDLL_IsBuiltinBound(&Binding), 0);
     EXPECT_EQ(Binding.hArcDll, hZip);
     EXPECT_EQ((void *)Binding.pfnOpenArchive, (void *)GetProcAddress(hZip, "UnZipOpenArchive"));
     EXPECT_EQ((void *)Binding.pfnCloseArchive, (void *)GetProcAddress(hZip, "UnZipCloseArchive"));
     EXPECT_EQ((void *)Binding.pfnFindFirst, (void *)GetProcAddress(hZip, "UnZipFindFirst"));
     EXPECT_EQ((void *)Binding.pfnFindNext, (void *)GetProcAddress(hZip, "UnZipFindNext"));
-    // Binding another type frees the library first.
-    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
+    // Binding another type frees the library first, also when that type has none.
+    EXPECT_EQ(ARCDLL_Load(3, &Binding), 0);
     EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
-    ExpectBuiltin(3);
+    ExpectUnbound();
     ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
     ARCDLL_Unload(&Binding);
     EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
     ExpectUnbound();
 }
 
-// UNLHA32.DLL of the test folder has no find-next: found, so no fallback.
+// UNLHA32.DLL of the test folder has no find-next.
 TEST(ArchiverLoader, MissingExportFailsAndFrees)
 {
     TestSearchPath path(TEST_DllDir("path"));
-    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
+    ASSERT_EQ(ARCDLL_Load(2, &Binding), 1);
     EXPECT_EQ(ARCDLL_Load(1, &Binding), 0);
     ExpectUnbound();
     EXPECT_EQ(GetModuleHandleA("UNLHA32.DLL"), (HMODULE)NULL);
 }
 
-// A file of the library's name that is no library: found, so no fallback.
+// A file of the library's name that is no library: found, but not bound.
 TEST(ArchiverLoader, UnloadableLibraryFails)
 {
     TsTempDir dir("badlib");
@@ -151,6 +137,8 @@ TEST(ArchiverLoader, UnloadableLibraryFails)
     TestSearchPath path(dir.Path());
     EXPECT_EQ(ARCDLL_Load(1, &Binding), 0);
     ExpectUnbound();
+    char szPath[MAX_PATH];
+    EXPECT_EQ(ARCDLL_FindLibrary(1, szPath), 1);
 }
 
 // tar32.dll in the current directory must not be taken; the same folder on
@@ -161,10 +149,8 @@ TEST(ArchiverLoader, CurrentDirectoryIsNotSearched)
     char szOld[MAX_PATH];
     GetCurrentDirectoryA(sizeof(szOld), szOld);
     ASSERT_TRUE(SetCurrentDirectoryA(strCwd.c_str()));
-    ASSERT_EQ(ARCDLL_Load(3, &Binding), 1);
-    ExpectBuiltin(3);
+    EXPECT_EQ(ARCDLL_Load(3, &Binding), 0);
     EXPECT_EQ(GetModuleHandleA("tar32.dll"), (HMODULE)NULL);
-    ARCDLL_Unload(&Binding);
     SetCurrentDirectoryA(szOld);
     {
         TestSearchPath path(strCwd);
@@ -259,68 +245,58 @@ static std::string FixturePath(const char *pszName)
     return TS_SourceDir() + "\\tests\\archive\\e2e\\" + pszName;
 }
 
-// The entry paths that the built-in functions of a type report for a file.
+// The entries that the enumeration gives for a file, with the program's own
+// reader (bBuiltin) or with the run's libraries.
+static std::vector<ARCENTRY> EnumEntries(int iArcType, const std::string &strArchive, bool bBuiltin,
+                                         ARCLIBS *pLibs = NULL)
+{
+    std::vector<ARCENTRY> aEntry;
+    std::wstring sPath = TS_Wide(strArchive);
+    ARCENUM e;
+    int bOpened = bBuiltin ? ARCENUM_OpenBuiltin(&e, iArcType, sPath, sPath)
+                           : ARCENUM_Open(&e, pLibs, iArcType, sPath, sPath);
+    if (!bOpened)
+        return aEntry;
+    while (const ARCENTRY *pEntry = ARCENUM_Next(&e))
+        aEntry.push_back(*pEntry);
+    ARCENUM_Close(&e);
+    return aEntry;
+}
+
 static std::vector<std::string> BuiltinPaths(int iArcType, const std::string &strArchive)
 {
-    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(iArcType);
     std::vector<std::string> aPath;
-    HARC hArc = pFuncs->pfnOpen(NULL, strArchive.c_str(), 0);
-    if (!hArc)
-        return aPath;
-    ArchiveEntryInfo info;
-    for (int i = pFuncs->pfnFindFirst(hArc, "*.*", &info); i == 0; i = pFuncs->pfnFindNext(hArc, &info))
-        aPath.push_back(info.szEntryPath);
-    EXPECT_EQ(pFuncs->pfnClose(hArc), 0);
+    for (const ARCENTRY &entry : EnumEntries(iArcType, strArchive, true))
+        aPath.push_back(entry.szPath);
     return aPath;
 }
 
+// In UTF-8 where the archive says so; the rest as CP932 bytes.
 static const std::vector<std::string> aFixturePaths = {
-    "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme", "日本語.txt" };
+    "doc/", "doc/a.txt", "src/main.c", "doc/b.txt", "readme", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt" };
 
-TEST(BuiltinReader, ReadsEveryTypeAndStartsOver)
+TEST(BuiltinReader, ReadsEveryType)
 {
+    // lha stored the name in CP932.
     EXPECT_EQ(BuiltinPaths(1, FixturePath("b.lzh")),
-              std::vector<std::string>(aFixturePaths.begin() + 1, aFixturePaths.end()));
+              (std::vector<std::string>{ "doc/a.txt", "src/main.c", "doc/b.txt", "readme", "日本語.txt" }));
     EXPECT_EQ(BuiltinPaths(2, FixturePath("a.zip")), aFixturePaths);
     EXPECT_EQ(BuiltinPaths(3, FixturePath("d.tar.bz2")), aFixturePaths);
-
-    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
-    HARC hArc = pFuncs->pfnOpen(NULL, FixturePath("a.zip").c_str(), 0);
-    ASSERT_NE(hArc, (HARC)NULL);
-    ArchiveEntryInfo info;
-    ASSERT_EQ(pFuncs->pfnFindFirst(hArc, "*.*", &info), 0);
-    ASSERT_EQ(pFuncs->pfnFindNext(hArc, &info), 0);
-    ASSERT_EQ(pFuncs->pfnFindFirst(hArc, "*.*", &info), 0);
-    EXPECT_STREQ(info.szEntryPath, "doc/");
-    EXPECT_EQ(pFuncs->pfnClose(hArc), 0);
-    EXPECT_NE(pFuncs->pfnClose(NULL), 0);
-    EXPECT_NE(pFuncs->pfnFindFirst(NULL, "*.*", &info), 0);
-    EXPECT_NE(pFuncs->pfnFindNext(NULL, &info), 0);
+    EXPECT_EQ(BuiltinPaths(0, FixturePath("a.zip")), std::vector<std::string>());
+    EXPECT_EQ(BuiltinPaths(ARCREG_TypeCount + 1, FixturePath("a.zip")), std::vector<std::string>());
 }
 
-// The whole entry behind each record: the same record, the whole size and
-// the UTF-8 path; none before the first find and after the last.
-TEST(BuiltinReader, LastEntryIsTheWholeEntryOfTheRecord)
+// Native entries: the name's encoding, the directory flag, a local DOS time.
+TEST(BuiltinReader, EntriesAreNative)
 {
-    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
-    HARC hArc = pFuncs->pfnOpen(NULL, FixturePath("a.zip").c_str(), 0);
-    ASSERT_NE(hArc, (HARC)NULL);
-    EXPECT_EQ(BUILTIN_LastEntry(hArc), (const READERENTRY *)NULL);
-    ArchiveEntryInfo info;
-    std::vector<std::string> aUtf8;
-    for (int i = pFuncs->pfnFindFirst(hArc, "*.*", &info); i == 0; i = pFuncs->pfnFindNext(hArc, &info)) {
-        const READERENTRY *pEntry = BUILTIN_LastEntry(hArc);
-        ASSERT_NE(pEntry, (const READERENTRY *)NULL);
-        EXPECT_EQ(memcmp(&pEntry->info, &info, sizeof(info)), 0) << info.szEntryPath;
-        EXPECT_EQ(pEntry->qwFileSize, info.dwFileSize) << info.szEntryPath;
-        aUtf8.push_back(pEntry->szUtf8Path);
+    std::vector<ARCENTRY> a = EnumEntries(2, FixturePath("a.zip"), true);
+    ASSERT_EQ(a.size(), aFixturePaths.size());
+    for (size_t i = 0; i < a.size(); i++) {
+        EXPECT_EQ(a[i].iNameKind, i == 5 ? ARC_NAME_UTF8 : ARC_NAME_CP932) << i;
+        EXPECT_EQ(a[i].bDirectory, i == 0 ? 1 : 0) << i;
+        EXPECT_EQ(a[i].iTimeKind, ARC_TIME_LOCAL) << i;
+        EXPECT_EQ(a[i].bEncrypted, 0) << i;
     }
-    EXPECT_EQ(BUILTIN_LastEntry(hArc), (const READERENTRY *)NULL);
-    // bsdtar marked the one name of a.zip that is not ASCII as UTF-8.
-    EXPECT_EQ(aUtf8, (std::vector<std::string>{ "", "", "", "", "",
-                                                "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt" }));
-    EXPECT_EQ(pFuncs->pfnClose(hArc), 0);
-    EXPECT_EQ(BUILTIN_LastEntry(NULL), (const READERENTRY *)NULL);
 }
 
 // What is no archive of the type, or no file at all, does not open; a
@@ -330,12 +306,11 @@ TEST(BuiltinReader, RefusesWhatItCannotRead)
     TsTempDir dir("builtin");
     TS_WriteFile(dir.At("text.zip"), "no archive\n");
     CreateDirectoryA(dir.At("folder.zip").c_str(), NULL);
-    const BUILTINFUNCS *pFuncs = BUILTIN_Functions(2);
     for (const std::string &strPath : { dir.At("text.zip"), dir.At("missing.zip"), dir.At("folder.zip"),
                                         dir.At("CON.zip"), dir.At("NUL.zip"), FixturePath("c.tar.gz") })
-        EXPECT_EQ(pFuncs->pfnOpen(NULL, strPath.c_str(), 0), (HARC)NULL) << strPath;
-    EXPECT_EQ(BUILTIN_Functions(0), (const BUILTINFUNCS *)NULL);
-    EXPECT_EQ(BUILTIN_Functions(4), (const BUILTINFUNCS *)NULL);
+        EXPECT_EQ(BUILTIN_Open(ARCREG_Type(2), TS_Wide(strPath).c_str(), strPath.c_str()), (BUILTINARC *)NULL)
+            << strPath;
+    EXPECT_EQ(BUILTIN_Open(NULL, L"a.zip", "a.zip"), (BUILTINARC *)NULL);
 }
 
 // A ZIP behind 4 GiB of other data (a sparse file): offsets past 32 bits.
@@ -356,4 +331,45 @@ TEST(BuiltinReader, ReadsBeyondFourGigabytes)
     CloseHandle(hFile);
     ASSERT_TRUE(bWritten && cbWritten == strZip.size());
     EXPECT_EQ(BuiltinPaths(2, strBig), aFixturePaths);
+}
+
+// A run's libraries: looked up once, loaded at the first archive and kept
+// for the next, freed at the end; a type without one reads built-in.
+TEST(ArchiveLibraries, LookedUpOncePerRun)
+{
+    ARCLIBS libs;
+    ARCLIBS_Init(&libs);
+    {
+        TestSearchPath path(TEST_DllDir("path"));
+        EXPECT_EQ(ARCLIBS_Has(&libs, 2), 1);
+        EXPECT_EQ(ARCLIBS_Has(&libs, 3), 0);
+    }
+    // Off the search path now, but found for this run already.
+    EXPECT_EQ(ARCLIBS_Has(&libs, 2), 1);
+    EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
+    std::vector<ARCENTRY> aZip = EnumEntries(2, FixturePath("a.zip"), false, &libs);
+    EXPECT_NE(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
+    EnumEntries(2, FixturePath("a.zip"), false, &libs);
+    EXPECT_NE(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
+    EXPECT_EQ(EnumEntries(3, FixturePath("d.tar.bz2"), false, &libs).size(), aFixturePaths.size());
+    ARCLIBS_Free(&libs);
+    EXPECT_EQ(GetModuleHandleA("ZIP32J.DLL"), (HMODULE)NULL);
+    EXPECT_EQ(ARCLIBS_Has(&libs, 2), 0);   // emptied: looked up afresh
+}
+
+// An installed library that does not load reads nothing, and is not tried
+// again in the run.
+TEST(ArchiveLibraries, BrokenLibraryListsNothing)
+{
+    TsTempDir dir("badlib");
+    TS_WriteFile(dir.At("ZIP32J.DLL"), "not a library");
+    TestSearchPath path(dir.Path());
+    ARCLIBS libs;
+    ARCLIBS_Init(&libs);
+    std::wstring sPath = TS_Wide(FixturePath("a.zip"));
+    ARCENUM e;
+    EXPECT_EQ(ARCENUM_Open(&e, &libs, 2, sPath, sPath), 0);
+    EXPECT_EQ(libs.aLib[1].iState, ARCLIB_BROKEN);
+    EXPECT_EQ(ARCENUM_Open(&e, NULL, 2, sPath, sPath), 0);
+    ARCLIBS_Free(&libs);
 }

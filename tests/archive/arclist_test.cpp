@@ -185,7 +185,7 @@ TEST_F(ArchiveLister, TreeShapes)
 // A record whose path has no terminator is cut at the end of the record.
 TEST_F(ArchiveLister, UnterminatedPathStaysInRecord)
 {
-    std::string strCut(sizeof(((ArchiveEntryInfo *)0)->szEntryPath) - 1, 'x');
+    std::string strCut((size_t)ARC_CP932_MAX - 1, 'x');
     m_run.Options.FileListMode = 1;
     EXPECT_EQ(List({ "!unterminated" }), TS_Lines({ strCut }));
     m_run.Options.FileListMode = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "archive/arcdll.h"
 #include "archive/reader.h"
 #include "test_support.h"
 
@@ -48,16 +49,6 @@ inline BYTESOURCE MEM_Source(const Bytes &ab)
     return src;
 }
 
-inline std::string DosText(uint16_t wDate, uint16_t wTime)
-{
-    if (wDate == 0 && wTime == 0)
-        return "0000/00/00 00:00:00";
-    char sz[32];
-    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", 1980 + (wDate >> 9), (wDate >> 5) & 15,
-             wDate & 31, wTime >> 11, (wTime >> 5) & 63, (wTime & 31) * 2);
-    return sz;
-}
-
 // Whole UTF-8 characters and nothing else.
 inline bool IsUtf8(const std::string &str)
 {
@@ -74,29 +65,70 @@ inline bool IsUtf8(const std::string &str)
     return true;
 }
 
+// The date text of an entry's local time, as the flat list shows it;
+// 0000/00/00 00:00:00 for an entry without one.
+inline std::string EntryDateText(const ARCENTRY &e)
+{
+    if (e.iTimeKind != ARC_TIME_LOCAL)
+        return "0000/00/00 00:00:00";
+    FILETIME ft = { (DWORD)e.qwTime, (DWORD)(e.qwTime >> 32) };
+    SYSTEMTIME st = {};
+    FileTimeToSystemTime(&ft, &st);
+    char sz[32];
+    snprintf(sz, sizeof(sz), "%04d/%02d/%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+             st.wSecond);
+    return sz;
+}
+
+// The entry's path in CP932, as an archiver library's record would hold it:
+// converted from UTF-8, cut on a character boundary, a directory's "/" kept.
+inline std::string EntryCp932Path(const ARCENTRY &e)
+{
+    if (e.iNameKind == ARC_NAME_CP932)
+        return e.szPath;
+    std::string strUtf8 = e.szPath;
+    std::vector<char> ach(strUtf8.size() + 1);
+    size_t cb = STR_Utf8ToCp932(strUtf8.data(), strUtf8.size(), ach.data(), ach.size());
+    std::string str(ach.data(), cb);
+    const size_t cbMax = ARC_CP932_MAX - 1;
+    if (str.size() <= cbMax)
+        return str;
+    int bDir = str.back() == '/';
+    size_t cbKeep = 0;
+    while (cbKeep < str.size()) {
+        uint8_t b = (uint8_t)str[cbKeep];
+        size_t n = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+        if (cbKeep + n > cbMax - (bDir ? 1 : 0))
+            break;
+        cbKeep += n;
+    }
+    return str.substr(0, cbKeep) + (bDir ? "/" : "");
+}
+
 // Every entry the reader gives for the archive ab named pszName, whole;
-// false when open refuses it. Each path must be terminated, the record must
-// hold the low half of the size, and a runaway enumeration fails.
+// false when open refuses it. Each path must be terminated and whole UTF-8
+// where it says so, and a runaway enumeration fails.
 inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *pszName,
-                             std::vector<READERENTRY> *paEntry)
+                             std::vector<ARCENTRY> *paEntry)
 {
     BYTESOURCE src = MEM_Source(ab);
     paEntry->clear();
     void *pState = reader.pfnOpen(&src, pszName);
     if (!pState)
         return false;
-    READERENTRY entry;
+    ARCENTRY entry;
     for (;;) {
         memset(&entry, 0xCC, sizeof(entry));
         if (!reader.pfnNext(pState, &entry))
             break;
-        ArchiveEntryInfo &info = entry.info;
-        EXPECT_TRUE(memchr(info.szEntryPath, '\0', sizeof(info.szEntryPath)) != NULL);
-        EXPECT_TRUE(memchr(entry.szUtf8Path, '\0', sizeof(entry.szUtf8Path)) != NULL);
-        info.szEntryPath[sizeof(info.szEntryPath) - 1] = '\0';
-        entry.szUtf8Path[sizeof(entry.szUtf8Path) - 1] = '\0';
-        EXPECT_EQ(info.dwFileSize, (uint32_t)entry.qwFileSize) << info.szEntryPath;
-        EXPECT_TRUE(IsUtf8(entry.szUtf8Path)) << info.szEntryPath;
+        EXPECT_TRUE(memchr(entry.szPath, '\0', sizeof(entry.szPath)) != NULL);
+        entry.szPath[sizeof(entry.szPath) - 1] = '\0';
+        if (entry.iNameKind == ARC_NAME_UTF8)
+            EXPECT_TRUE(IsUtf8(entry.szPath)) << entry.szPath;
+        else
+            EXPECT_LT(strlen(entry.szPath), (size_t)ARC_CP932_MAX) << entry.szPath;
+        size_t cb = strlen(entry.szPath);
+        EXPECT_EQ(entry.bDirectory != 0, cb > 0 && entry.szPath[cb - 1] == '/') << entry.szPath;
         paEntry->push_back(entry);
         if (paEntry->size() > 1000) {
             ADD_FAILURE() << "the enumeration does not end";
@@ -108,18 +140,19 @@ inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *
     return true;
 }
 
-// The same as path, low 32 bits of the size and DOS date text.
+// The same as the CP932 path, low 32 bits of the size and the date text.
 inline bool ReadEntries(const READER &reader, const Bytes &ab, const char *pszName, std::vector<ENTRY> *paEntry)
 {
-    std::vector<READERENTRY> aWhole;
+    std::vector<ARCENTRY> aWhole;
     bool bOpened = ReadWholeEntries(reader, ab, pszName, &aWhole);
     paEntry->clear();
-    for (const READERENTRY &e : aWhole)
-        paEntry->push_back({ e.info.szEntryPath, e.info.dwFileSize, DosText(e.info.wDosDate, e.info.wDosTime) });
+    for (const ARCENTRY &e : aWhole)
+        paEntry->push_back({ EntryCp932Path(e), (uint32_t)e.qwSize, EntryDateText(e) });
     return bOpened;
 }
 
-// What an entry holds beyond the record: its path in both forms and the whole size.
+// What an entry holds beyond a library's record: its path in CP932 and, for
+// a UTF-8 name, as stored, and the whole size.
 struct WHOLE {
     std::string strPath;
     std::string strUtf8;
@@ -137,11 +170,11 @@ inline std::ostream &operator<<(std::ostream &os, const WHOLE &e)
 
 inline std::vector<WHOLE> WholeEntries(const READER &reader, const Bytes &ab, const char *pszName)
 {
-    std::vector<READERENTRY> aWhole;
+    std::vector<ARCENTRY> aWhole;
     ReadWholeEntries(reader, ab, pszName, &aWhole);
     std::vector<WHOLE> a;
-    for (const READERENTRY &e : aWhole)
-        a.push_back({ e.info.szEntryPath, e.szUtf8Path, e.qwFileSize });
+    for (const ARCENTRY &e : aWhole)
+        a.push_back({ EntryCp932Path(e), e.iNameKind == ARC_NAME_UTF8 ? e.szPath : "", e.qwSize });
     return a;
 }
 

@@ -293,7 +293,7 @@ TEST(TarReader, PaxRecordsForTheNextEntryAndForAll)
 
 TEST(TarReader, NamesOfAnyLengthAreCutToTheRecord)
 {
-    const size_t cbPath = sizeof(((ArchiveEntryInfo *)0)->szEntryPath);
+    const size_t cbPath = (size_t)ARC_CP932_MAX;
     Bytes ab;
     std::string strLong(2000, 'a');
     AddHeader(ab, "././@LongLink", 'L', strLong.size() + 1);

@@ -7,3 +7,6 @@ kesran_add_test(stream_test stream_test.cpp)
 # target of this build, so it runs on the build machine, not under Wine).
 add_test(NAME fuzz_readers COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzz ${CMAKE_BINARY_DIR}/fuzz 60)
 set_tests_properties(fuzz_readers PROPERTIES TIMEOUT 240)
+
+# The LZMA decoders and the xz stream, over fixtures in fixtures/xz.
+kesran_add_test(lzma_test lzma_test.cpp)

@@ -28,10 +28,12 @@ static const struct {
     { &LZH_Reader, "C:\\fuzz\\input.lzh" },
     { &ZIP_Reader, "C:\\fuzz\\input.zip" },
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
+    { &SZ_Reader, "C:\\fuzz\\input.7z" },
 };
 
-// Every entry handed out holds terminated paths within its buffers, the low
-// half of its size in the record, and whole UTF-8 characters in its UTF-8 path.
+// Every entry handed out holds a terminated path within its buffer, a CP932
+// path no longer than the libraries' record, whole UTF-8 characters in a
+// UTF-8 path, and known kinds.
 static void FUZZ_CheckUtf8(const char *psz)
 {
     const uint8_t *pb = (const uint8_t *)psz;
@@ -46,13 +48,15 @@ static void FUZZ_CheckUtf8(const char *psz)
     }
 }
 
-static void FUZZ_CheckEntry(const READERENTRY *pEntry)
+static void FUZZ_CheckEntry(const ARCENTRY *pEntry)
 {
-    if (!memchr(pEntry->info.szEntryPath, '\0', sizeof(pEntry->info.szEntryPath)) ||
-        !memchr(pEntry->szUtf8Path, '\0', sizeof(pEntry->szUtf8Path)) ||
-        pEntry->info.dwFileSize != (uint32_t)pEntry->qwFileSize)
+    const char *pchEnd = (const char *)memchr(pEntry->szPath, '\0', sizeof(pEntry->szPath));
+    if (!pchEnd || pEntry->iTimeKind < ARC_TIME_NONE || pEntry->iTimeKind > ARC_TIME_UTC)
         __builtin_trap();
-    FUZZ_CheckUtf8(pEntry->szUtf8Path);
+    if (pEntry->iNameKind == ARC_NAME_UTF8)
+        FUZZ_CheckUtf8(pEntry->szPath);
+    else if (pEntry->iNameKind != ARC_NAME_CP932 || pchEnd - pEntry->szPath >= ARC_CP932_MAX)
+        __builtin_trap();
 }
 
 static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const char *pszName)
@@ -60,7 +64,7 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
     void *pState = pReader->pfnOpen(pSrc, pszName);
     if (!pState)
         return;
-    READERENTRY entry;
+    ARCENTRY entry;
     int cEntries = 0;
     while (pReader->pfnNext(pState, &entry)) {
         FUZZ_CheckEntry(&entry);

@@ -1,6 +1,7 @@
 // kesranc: runs one listing with the engine from a console, for scripts,
 // benchmarks and checks. The listing streams to standard output (or goes to
 // a file), and what went wrong is a line on standard error.
+#include "archive/arcreg.h"
 #include "engine/list.h"
 #include "engine/text.h"
 #include "ui/present.h"
@@ -38,7 +39,7 @@ static const char szUsage[] =
     "  --versions       file-version column on file lines\n"
     "  --no-sort        entries in the order the file system gives\n"
     "  --pattern LIST   only files matching LIST (patterns separated by ';')\n"
-    "  --archives LIST  list the contents of archives: lzh,zip,tar\n"
+    "  --archives LIST  list the contents of archives: lzh,zip,tar,7z (tar takes gz, bz2, Z, xz)\n"
     "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
     "  --format FMT     text (default), markdown, html or json (UTF-8, always nested)\n"
     "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n"
@@ -74,9 +75,6 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
     { "-h",           &ConArgs.bHelp,            1 },
 };
 
-static const struct { const char *pszName; int iBit; } aArchiveType[] = {
-    { "lzh", 1 }, { "zip", 2 }, { "tar", 4 },
-};
 
 static int CON_Usage(const char *pszProblem)
 {
@@ -92,9 +90,9 @@ static int CON_SetArchives(const std::string &sList)
         size_t iEnd = sList.find(',', iStart);
         std::string sName = sList.substr(iStart, iEnd == std::string::npos ? std::string::npos : iEnd - iStart);
         int iBit = 0;
-        for (const auto &t : aArchiveType)
-            if (lstrcmpiA(sName.c_str(), t.pszName) == 0)
-                iBit = t.iBit;
+        for (int i = 0; i < ARCREG_TypeCount; i++)
+            if (lstrcmpiA(sName.c_str(), ARCREG_Types[i].pszName) == 0)
+                iBit = ARCREG_Bit(&ARCREG_Types[i]);
         if (!iBit)
             return 0;
         ConRun.Options.ArchiveMask |= iBit;
@@ -171,7 +169,13 @@ static const char *CON_SetExclude(const WCHAR *pszValue, const std::string &)
 
 static const char *CON_SetArchiveList(const WCHAR *, const std::string &sValue)
 {
-    return CON_SetArchives(sValue) ? NULL : "--archives takes a comma list of lzh, zip, tar";
+    static std::string sProblem;
+    if (CON_SetArchives(sValue))
+        return NULL;
+    sProblem = "--archives takes a comma list of";
+    for (int i = 0; i < ARCREG_TypeCount; i++)
+        sProblem += std::string(i ? ", " : " ") + ARCREG_Types[i].pszName;
+    return sProblem.c_str();
 }
 
 static const char *CON_SetEncoding(const WCHAR *, const std::string &sValue)

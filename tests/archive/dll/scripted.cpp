@@ -15,7 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "archive/reader.h"
+#include "archive/arcdll.h"
 
 #define ARC_CAT2(a, b) a##b
 #define ARC_CAT(a, b)  ARC_CAT2(a, b)

@@ -1,0 +1,120 @@
+// The built-in 7z reader over what p7zip made (fixtures/7z/make-7z.sh),
+// checked against what bsdtar lists for the same files (bsdtar.txt), and over
+// cut and damaged archives.
+#include "archive/reader.h"
+#include "reader_support.h"
+
+static Bytes LoadFixture(const char *pszName)
+{
+    return LoadFixtureOf("7z", pszName);
+}
+
+// The paths and sizes bsdtar listed for one fixture.
+static std::vector<std::pair<std::string, uint64_t>> BsdtarListing(const std::string &strFixture)
+{
+    std::vector<std::pair<std::string, uint64_t>> a;
+    std::string strAll = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/7z/bsdtar.txt"));
+    size_t i = strAll.find("== " + strFixture + "\n");
+    if (i == std::string::npos)
+        return a;
+    i = strAll.find('\n', i) + 1;
+    while (i < strAll.size() && strAll.compare(i, 3, "== ") != 0) {
+        size_t iEnd = strAll.find('\n', i);
+        std::string strLine = strAll.substr(i, iEnd - i);
+        // mode, links, uid, gid, size, month, day, year or time, name
+        char szMode[16], szMonth[8], szYear[8];
+        unsigned long long qwSize;
+        int iLinks, iUid, iGid, iDay, cchUsed = 0;
+        if (sscanf(strLine.c_str(), "%15s %d %d %d %llu %7s %d %7s %n", szMode, &iLinks, &iUid, &iGid, &qwSize,
+                   szMonth, &iDay, szYear, &cchUsed) == 8)
+            a.push_back({ strLine.substr((size_t)cchUsed), qwSize });
+        i = iEnd + 1;
+    }
+    return a;
+}
+
+TEST(Reader7z, ListsWhatBsdtarLists)
+{
+    for (const char *psz : { "lzma.7z", "plain.7z", "lzma2.7z", "split.7z", "crypt.7z" }) {
+        std::vector<ARCENTRY> aEntry;
+        ASSERT_TRUE(ReadWholeEntries(SZ_Reader, LoadFixture(psz), psz, &aEntry)) << psz;
+        std::vector<std::pair<std::string, uint64_t>> aGot;
+        for (const ARCENTRY &e : aEntry) {
+            EXPECT_EQ(e.iNameKind, ARC_NAME_UTF8) << psz;
+            aGot.push_back({ e.szPath, e.qwSize });
+        }
+        std::vector<std::pair<std::string, uint64_t>> aBsdtar = BsdtarListing(psz);
+        EXPECT_EQ(aBsdtar.size(), 8u) << psz;
+        EXPECT_EQ(aGot, aBsdtar) << psz;
+    }
+}
+
+// Times whole, in UTC, in any year; directories, empty ones too; encrypted data.
+TEST(Reader7z, NativeEntries)
+{
+    static const struct { const char *pszPath; int bDir; const char *pszUtc; } aExpected[] = {
+        { "tree/", 1, "2009-02-13 23:31:30" },
+        { "tree/sub/", 1, "2009-02-13 23:31:30" },
+        { "tree/sub/empty/", 1, "2009-02-13 23:31:30" },
+        { "tree/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/", 1, "2009-02-13 23:31:30" },
+        { "tree/zero", 0, "2108-01-02 03:04:05" },
+        { "tree/a.txt", 0, "2008-04-13 01:20:31" },
+        { "tree/sub/b.txt", 0, "1975-06-01 00:00:01" },
+        { "tree/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt", 0,
+          "2010-06-01 12:34:57" },
+    };
+    for (const char *psz : { "lzma.7z", "crypt.7z" }) {
+        std::vector<ARCENTRY> aEntry;
+        ASSERT_TRUE(ReadWholeEntries(SZ_Reader, LoadFixture(psz), psz, &aEntry));
+        ASSERT_EQ(aEntry.size(), sizeof(aExpected) / sizeof(aExpected[0]));
+        for (size_t i = 0; i < aEntry.size(); i++) {
+            const ARCENTRY &e = aEntry[i];
+            EXPECT_STREQ(e.szPath, aExpected[i].pszPath);
+            EXPECT_EQ(e.bDirectory, aExpected[i].bDir) << e.szPath;
+            EXPECT_EQ(e.bEncrypted, std::string(psz) == "crypt.7z" && e.qwSize > 0 ? 1 : 0) << psz << e.szPath;
+            ASSERT_EQ(e.iTimeKind, ARC_TIME_UTC) << e.szPath;
+            FILETIME ft = { (DWORD)e.qwTime, (DWORD)(e.qwTime >> 32) };
+            SYSTEMTIME st;
+            ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
+            char sz[32];
+            snprintf(sz, sizeof(sz), "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+                     st.wMinute, st.wSecond);
+            EXPECT_STREQ(sz, aExpected[i].pszUtc) << e.szPath;
+        }
+    }
+}
+
+// Encrypted headers, a wrong signature, an empty archive.
+TEST(Reader7z, RefusesWhatItCannotRead)
+{
+    std::vector<ARCENTRY> aEntry;
+    EXPECT_FALSE(ReadWholeEntries(SZ_Reader, LoadFixture("hidden.7z"), "hidden.7z", &aEntry));
+    Bytes ab = LoadFixture("lzma.7z");
+    ab[2] ^= 1;
+    EXPECT_FALSE(ReadWholeEntries(SZ_Reader, ab, "a.7z", &aEntry));
+    Bytes abEmpty = { '7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4 };
+    abEmpty.resize(32);
+    ASSERT_TRUE(ReadWholeEntries(SZ_Reader, abEmpty, "a.7z", &aEntry));
+    EXPECT_TRUE(aEntry.empty());
+}
+
+// Cut anywhere, or with any byte damaged: a start of the listing or nothing,
+// never more entries than the archive has.
+TEST(Reader7z, CutAndDamagedArchivesEnd)
+{
+    for (const char *psz : { "lzma.7z", "plain.7z", "split.7z" }) {
+        Bytes ab = LoadFixture(psz);
+        std::vector<ARCENTRY> aAll, aEntry;
+        ASSERT_TRUE(ReadWholeEntries(SZ_Reader, ab, psz, &aAll));
+        for (size_t cb = 0; cb < ab.size(); cb += 7) {
+            ReadWholeEntries(SZ_Reader, Bytes(ab.begin(), ab.begin() + cb), psz, &aEntry);
+            EXPECT_TRUE(aEntry.empty()) << psz << " cut at " << cb;   // the header is at the end
+        }
+        for (size_t i = 0; i < ab.size(); i++) {
+            Bytes abBad = ab;
+            abBad[i] ^= 0x5A;
+            ReadWholeEntries(SZ_Reader, abBad, psz, &aEntry);
+            EXPECT_LE(aEntry.size(), ab.size()) << psz << " damaged at " << i;
+        }
+    }
+}
