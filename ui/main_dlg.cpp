@@ -305,6 +305,23 @@ static void MAIN_SetClientSize(HWND hDlg, int cx, int cy)
     WND_SetClientSize(hDlg, cx, cy, TRUE);
 }
 
+// The controls that the client area leaves out are hidden, so that Tab and
+// the Alt+letters never reach a control the user cannot see.
+static void MAIN_ShowControlsInside(HWND hDlg)
+{
+    RECT rcClient;
+    GetClientRect(hDlg, &rcClient);
+    for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(hItem) == IDC_LOADLIST)
+            continue;
+        RECT rc;
+        GetWindowRect(hItem, &rc);
+        MapWindowPoints(NULL, hDlg, (POINT *)&rc, 2);
+        BOOL bInside = rc.left < rcClient.right && rc.top < rcClient.bottom;
+        ShowWindow(hItem, bInside ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
 // The label says which way the next press goes: ">>" expands, "<<" collapses.
 static void MAIN_OnToggle(HWND hDlg)
 {
@@ -317,6 +334,19 @@ static void MAIN_OnToggle(HWND hDlg)
         MAIN_SetClientSize(hDlg, MAIN_COLLAPSED_CX, MAIN_COLLAPSED_CY);
         SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
     }
+    MAIN_ShowControlsInside(hDlg);
+}
+
+// Esc closes an open list first, as in any dialog; otherwise it is Exit.
+static void MAIN_OnCancel(HWND hDlg)
+{
+    for (int iId : { IDC_PATH, IDC_FORMAT }) {
+        if (SendDlgItemMessageW(hDlg, iId, CB_GETDROPPEDSTATE, 0, 0)) {
+            SendDlgItemMessageW(hDlg, iId, CB_SHOWDROPDOWN, FALSE, 0);
+            return;
+        }
+    }
+    PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
@@ -330,6 +360,7 @@ static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
     case IDC_OPTIONS:      MAIN_OnOptions(hDlg); break;
     case IDC_EXECUTE:      MAIN_OnExecute(hDlg); break;
     case IDC_EXIT:         PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case IDCANCEL:         MAIN_OnCancel(hDlg); break;
     case IDC_TREEMODE:     MAIN_OnDisplayMode(hDlg, TRUE); break;
     case IDC_LISTMODE:     MAIN_OnDisplayMode(hDlg, FALSE); break;
     case IDC_LOADLIST:     PATHLIST_Show(hDlg, PATHLIST_Load()); break;

@@ -34,6 +34,7 @@
 #define IDC_TAR           1032
 #define IDC_FORMAT        1033   // the output format, LIST_FORMAT_* by item index
 #define IDC_OPTIONS       1034   // opens the options dialog
+#define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
 
 // Options dialog 105
 #define IDC_DEPTH         1100

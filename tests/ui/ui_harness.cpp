@@ -206,6 +206,19 @@ void HARNESS_PostAltF4(HWND hWnd)
     PostMessageA(hWnd, WM_SYSKEYUP, VK_F4, lScan | 1 | 0xE0000000);
 }
 
+void HARNESS_PostAltKey(HWND hWnd, UINT vk)
+{
+    LPARAM lKey = (LPARAM)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC) << 16;
+    PostMessageA(hWnd, WM_SYSKEYDOWN, vk, lKey | 1 | 0x20000000);
+    PostMessageA(hWnd, WM_SYSKEYUP, vk, lKey | 1 | 0xE0000000);
+}
+
+HWND HARNESS_LastFocus()
+{
+    std::lock_guard<std::mutex> lock(mtxFocus);
+    return ahFocusTarget.empty() ? NULL : ahFocusTarget.back();
+}
+
 void HARNESS_ClickLater(HWND hDlg, int iId)
 {
     PostMessageA(GetDlgItem(hDlg, iId), BM_CLICK, 0, 0);
