@@ -1,6 +1,7 @@
 #include "ui/main_dlg.h"
 #include "ui/choosers.h"
 #include "ui/history.h"
+#include "ui/lang.h"
 #include "ui/options_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
@@ -47,16 +48,6 @@ static const struct {
     { IDC_ZIP, 2 },
     { IDC_TAR, 4 },
 };
-
-// The items of the format list; an item's index is its LIST_FORMAT_ value.
-static const WCHAR *const apszFormat[] = {
-    L"テキスト (Shift_JIS)",     // LIST_FORMAT_TEXT_CP932
-    L"テキスト (UTF-8)",         // LIST_FORMAT_TEXT_UTF8
-    L"Markdown",                 // LIST_FORMAT_MARKDOWN
-    L"HTML",                     // LIST_FORMAT_HTML
-    L"JSON",                     // LIST_FORMAT_JSON
-};
-static_assert(ARRAYSIZE(apszFormat) == LIST_FORMAT_COUNT, "one item per output format");
 
 static void MAIN_OnInitDialog(HWND hDlg);
 static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify);
@@ -126,10 +117,12 @@ static void MAIN_GetPattern(HWND hDlg, char *pszPattern)
     pszPattern[cb] = '\0';
 }
 
+// The items of the format list; an item's index is its LIST_FORMAT_ value.
 static void MAIN_FillFormats(HWND hDlg)
 {
-    for (const WCHAR *pszFormat : apszFormat)
-        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)pszFormat);
+    static_assert(IDS_FORMAT_JSON - IDS_FORMAT_CP932 + 1 == LIST_FORMAT_COUNT, "one item per output format");
+    for (int i = 0; i < LIST_FORMAT_COUNT; i++)
+        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInst, IDS_FORMAT_CP932 + i).c_str());
 }
 
 static int MAIN_GetFormat(HWND hDlg)
@@ -239,8 +232,7 @@ static void MAIN_OnExecute(HWND hDlg)
     MAIN_ControlsToOptions(hDlg);
     HCURSOR hPrevious = SetCursor(LoadCursorA(NULL, IDC_WAIT));
     MainRun.sPath = wsPath;
-    INT_PTR iResult = DialogBoxParamW(hInst, MAKEINTRESOURCEW(IDD_PROGRESS), hDlg, ProgressDlgProc,
-                                      (LPARAM)&MainRun);
+    INT_PTR iResult = LANG_DialogBox(hInst, IDD_PROGRESS, hDlg, ProgressDlgProc, (LPARAM)&MainRun);
     SetCursor(hPrevious);
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
@@ -258,7 +250,7 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
     std::wstring wsResult;
-    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), &wsResult))
+    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), MAIN_GetFormat(hDlg), &wsResult))
         return;
     MainRun.sOutput = wsResult;
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
@@ -403,9 +395,7 @@ static void MAIN_OnCount(HWND hDlg, int iTotal)
 
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam)
 {
-    char szText[64];
-    wsprintfA(szText, "WM_KEYDOWN wParam=%d", (int)wParam);
-    SYS_MessageBox(hDlg, szText, "KESRAN", MB_OK);
+    SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_KEYDOWN, (int)wParam).c_str(), L"KESRAN", MB_OK);
 }
 
 static void MAIN_OnDestroy(HWND hDlg)

@@ -1,4 +1,5 @@
 #include "ui/options_dlg.h"
+#include "ui/lang.h"
 #include "ui/resource.h"
 #include "engine/text.h"
 #include <string>
@@ -16,13 +17,7 @@ static const struct {
     { IDC_CLIPBOARD,  &LISTEXTRA::bClipboard },
 };
 
-// The items of the order list; an item's index is its LIST_SORT_ value.
-static const WCHAR *const apszSortBy[] = {
-    L"名前",                 // LIST_SORT_NAME
-    L"サイズ (大きい順)",    // LIST_SORT_SIZE
-    L"日付 (新しい順)",      // LIST_SORT_DATE
-};
-static_assert(ARRAYSIZE(apszSortBy) == LIST_SORT_COUNT, "one item per order");
+static_assert(IDS_SORTBY_DATE - IDS_SORTBY_NAME + 1 == LIST_SORT_COUNT, "one item per order");
 
 static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra);
 static void OPT_OnOk(HWND hDlg);
@@ -58,8 +53,10 @@ static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra)
     SetDlgItemInt(hDlg, IDC_DEPTH, (UINT)pExtra->iDepth, FALSE);
     SendDlgItemMessageW(hDlg, IDC_DEPTH, EM_LIMITTEXT, 3, 0);
     SetDlgItemTextW(hDlg, IDC_EXCLUDE, TEXT_FromCp932(pExtra->szExclude).c_str());
-    for (const WCHAR *pszItem : apszSortBy)
-        SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_ADDSTRING, 0, (LPARAM)pszItem);
+    // The items of the order list; an item's index is its LIST_SORT_ value.
+    HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
+    for (int i = 0; i < LIST_SORT_COUNT; i++)
+        SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInstance, IDS_SORTBY_NAME + i).c_str());
     SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_SETCURSEL, (WPARAM)pExtra->iSortBy, 0);
     for (const auto &c : aCheckBox)
         CheckDlgButton(hDlg, c.iId, pExtra->*c.piField ? BST_CHECKED : BST_UNCHECKED);
@@ -105,5 +102,5 @@ static void OPT_OnOk(HWND hDlg)
 
 INT_PTR OPTDLG_Run(HINSTANCE hInstance, HWND hOwner, LISTEXTRA *pExtra)
 {
-    return DialogBoxParamW(hInstance, MAKEINTRESOURCEW(IDD_OPTIONS), hOwner, OptionsDlgProc, (LPARAM)pExtra);
+    return LANG_DialogBox(hInstance, IDD_OPTIONS, hOwner, OptionsDlgProc, (LPARAM)pExtra);
 }

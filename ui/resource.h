@@ -48,6 +48,27 @@
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
 
+// Strings, the same ids in every language's table (ui/lang_*.rc). Ids that
+// follow one another stand for the values of one enumeration.
+#define IDS_BROWSE_TITLE     2000
+#define IDS_SAVE_TITLE       2001
+#define IDS_FILTER_TEXT      2002   // the save chooser's filter, by kind of file
+#define IDS_FILTER_MARKDOWN  2003
+#define IDS_FILTER_HTML      2004
+#define IDS_FILTER_JSON      2005
+#define IDS_FILTER_ALL       2006
+#define IDS_FORMAT_CP932     2010   // the format list: IDS_FORMAT_CP932 + LIST_FORMAT_*
+#define IDS_FORMAT_UTF8      2011
+#define IDS_FORMAT_MARKDOWN  2012
+#define IDS_FORMAT_HTML      2013
+#define IDS_FORMAT_JSON      2014
+#define IDS_SORTBY_NAME      2020   // the order list: IDS_SORTBY_NAME + LIST_SORT_*
+#define IDS_SORTBY_SIZE      2021
+#define IDS_SORTBY_DATE      2022
+#define IDS_BAD_HISTORY      2030   // messages
+#define IDS_KEYDOWN          2031
+#define IDS_BAD_DEPTH        2032
+
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999
 

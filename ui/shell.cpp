@@ -1,4 +1,5 @@
 #include "ui/shell.h"
+#include "ui/lang.h"
 #include "ui/main_dlg.h"
 #include "ui/resource.h"
 
@@ -56,7 +57,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int)
     hInst    = hInstance;
 
     // A Unicode dialog: its controls hold any name.
-    HWND hDlg = CreateDialogParamW(hInst, MAKEINTRESOURCEW(IDD_MAIN), NULL, MainDlgProc, 0);
+    HWND hDlg = LANG_CreateDialog(hInst, IDD_MAIN, NULL, MainDlgProc, 0);
     if (!hDlg) {
         // Nothing could ever end the program: take the ordinary way out at once.
         DestroyWindow(hMainWnd);

@@ -722,7 +722,10 @@ TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
         hChooser = HARNESS_WaitForModal(hMainDlg);
         SetWindowTextA(SaveNameField(hChooser), strChosen.c_str());
-        HARNESS_AnswerModal(hChooser, IDOK);
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        HARNESS_AnswerModal(HARNESS_WaitForModal(hChooser), IDYES);   // it exists: replace it
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
         EXPECT_EQ(Text(IDC_OUTPUT), strChosen);
         EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), strChosen);
         Close();
@@ -1059,7 +1062,10 @@ TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
         HWND hChooser = HARNESS_WaitForModal(hMainDlg);
         EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), wsFirstName);
         SetWindowTextW(SaveNameField(hChooser), wsChosen.c_str());
-        HARNESS_AnswerModal(hChooser, IDOK);
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        HARNESS_AnswerModal(HARNESS_WaitForModal(hChooser), IDYES);   // it exists: replace it
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
         EXPECT_EQ(TextW(IDC_OUTPUT), wsChosen);
         EXPECT_EQ(MainRun.sOutput, wsChosen);
         Close();

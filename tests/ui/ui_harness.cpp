@@ -334,7 +334,7 @@ HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles)
 // The import slots through which this program calls the functions.
 extern "C" void *pImpSetTimer     __asm__(HARNESS_IMPORT(SetTimer, 16));
 extern "C" void *pImpCreateThread __asm__(HARNESS_IMPORT(CreateThread, 24));
-extern "C" void *pImpDialogBoxParamW __asm__(HARNESS_IMPORT(DialogBoxParamW, 20));
+extern "C" void *pImpDialogBoxIndirectParamW __asm__(HARNESS_IMPORT(DialogBoxIndirectParamW, 20));
 
 ImportPatch::ImportPatch(void **ppSlotIn, void *pfnReplacement) : ppSlot(ppSlotIn)
 {
@@ -371,7 +371,7 @@ std::unique_ptr<ImportPatch> HARNESS_FailSetTimer()
     return std::make_unique<ImportPatch>(&pImpSetTimer, (void *)HARNESS_SetTimerFails);
 }
 
-static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM)
+static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCDLGTEMPLATEW, HWND, DLGPROC, LPARAM)
 {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return -1;
@@ -379,7 +379,7 @@ static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCWSTR, HWND, DLGP
 
 std::unique_ptr<ImportPatch> HARNESS_FailDialogBoxParam()
 {
-    return std::make_unique<ImportPatch>(&pImpDialogBoxParamW, (void *)HARNESS_DialogBoxParamFails);
+    return std::make_unique<ImportPatch>(&pImpDialogBoxIndirectParamW, (void *)HARNESS_DialogBoxParamFails);
 }
 
 std::unique_ptr<ImportPatch> HARNESS_FailCreateThread()
