@@ -18,6 +18,7 @@
 #define MAIN_COLLAPSED_CY  123
 #define MAIN_EXPANDED_CX   674
 #define MAIN_EXPANDED_CY   174
+#define MAIN_SUMMARY_CY    16           // the summary line, when there is one, below either state
 
 // Directories read on as many threads as suit the machine; counts sent at the
 // pace the eye follows.
@@ -56,6 +57,9 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam);
 static void MAIN_OnCount(HWND hDlg, int iTotal);
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam);
 static void MAIN_OnDestroy(HWND hDlg);
+static std::wstring MAIN_Summary(const LISTEXTRA *pExtra);
+static void MAIN_ShowSummary(HWND hDlg);
+static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded);
 
 INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -219,6 +223,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     MainRun.sOutput = MAIN_DefaultOutputPath(MainRun.Extra.iFormat);
     MAIN_FillFormats(hDlg);
     MAIN_OptionsToControls(hDlg);
+    SetDlgItemTextW(hDlg, IDC_SUMMARY, MAIN_Summary(&MainRun.Extra).c_str());
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
 
     pfnPathComboProc  = MAIN_Subclass(hDlg, IDC_PATH, PathComboSubclassProc);
@@ -266,11 +271,13 @@ static void MAIN_OnFormatChange(HWND hDlg)
         SetDlgItemTextW(hDlg, IDC_OUTPUT, MainRun.sOutput.c_str());
     }
     MainRun.Extra.iFormat = iFormat;
+    MAIN_ShowSummary(hDlg);
 }
 
 static void MAIN_OnOptions(HWND hDlg)
 {
-    OPTDLG_Run(hInst, hDlg, &MainRun.Extra);
+    if (OPTDLG_Run(hInst, hDlg, &MainRun.Extra) == 1)
+        MAIN_ShowSummary(hDlg);
 }
 
 static void MAIN_OnDisplayMode(HWND hDlg, BOOL bTree)
@@ -297,6 +304,54 @@ static void MAIN_SetClientSize(HWND hDlg, int cx, int cy)
     WND_SetClientSize(hDlg, cx, cy, TRUE);
 }
 
+static void MAIN_AddPart(std::wstring *pws, const std::wstring &wsPart)
+{
+    if (!pws->empty())
+        *pws += LANG_String(hInst, IDS_SUMMARY_SEPARATOR);
+    *pws += wsPart;
+}
+
+// The options that differ from their defaults in a few words; empty when
+// every one is at its default.
+static std::wstring MAIN_Summary(const LISTEXTRA *pExtra)
+{
+    const LISTEXTRA &d = LIST_DEFAULT_EXTRA;
+    std::wstring ws;
+    if (pExtra->iFormat != d.iFormat)
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_FORMAT, LANG_String(hInst, IDS_FORMAT_CP932 + pExtra->iFormat).c_str()));
+    if (pExtra->iDepth != d.iDepth)
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_DEPTH, pExtra->iDepth));
+    if (pExtra->szExclude[0])
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_EXCLUDE, TEXT_FromCp932(pExtra->szExclude).c_str()));
+    if (pExtra->bDirsFirst != d.bDirsFirst)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_DIRSFIRST));
+    if (pExtra->iSortBy != d.iSortBy)
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_SORTBY, LANG_String(hInst, IDS_SORTBY_NAME + pExtra->iSortBy).c_str()));
+    if (pExtra->bTotals != d.bTotals)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_TOTALS));
+    if (pExtra->bSkipHidden != d.bSkipHidden)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_HIDDEN));
+    if (pExtra->bClipboard != d.bClipboard)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_CLIPBOARD));
+    return ws;
+}
+
+static BOOL MAIN_IsExpanded(HWND hDlg)
+{
+    WCHAR szLabel[4] = L"";
+    GetDlgItemTextW(hDlg, IDC_TOGGLE, szLabel, ARRAYSIZE(szLabel));
+    return szLabel[0] == L'<';
+}
+
+// The summary line sits below the state's controls, which grows by its
+// height; with every option at its default there is none, and the dialog
+// keeps its classic sizes.
+static void MAIN_ShowSummary(HWND hDlg)
+{
+    SetDlgItemTextW(hDlg, IDC_SUMMARY, MAIN_Summary(&MainRun.Extra).c_str());
+    MAIN_ApplyState(hDlg, MAIN_IsExpanded(hDlg));
+}
+
 // The controls that the client area leaves out are hidden, so that Tab and
 // the Alt+letters never reach a control the user cannot see.
 static void MAIN_ShowControlsInside(HWND hDlg)
@@ -304,8 +359,13 @@ static void MAIN_ShowControlsInside(HWND hDlg)
     RECT rcClient;
     GetClientRect(hDlg, &rcClient);
     for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT)) {
-        if (GetDlgCtrlID(hItem) == IDC_LOADLIST)
+        int iId = GetDlgCtrlID(hItem);
+        if (iId == IDC_LOADLIST)
             continue;
+        if (iId == IDC_SUMMARY) {
+            ShowWindow(hItem, GetWindowTextLengthW(hItem) > 0 ? SW_SHOWNA : SW_HIDE);
+            continue;
+        }
         RECT rc;
         GetWindowRect(hItem, &rc);
         MapWindowPoints(NULL, hDlg, (POINT *)&rc, 2);
@@ -314,19 +374,30 @@ static void MAIN_ShowControlsInside(HWND hDlg)
     }
 }
 
+static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
+{
+    int cy = bExpanded ? MAIN_EXPANDED_CY : MAIN_COLLAPSED_CY;
+    HWND hSummary = GetDlgItem(hDlg, IDC_SUMMARY);
+    BOOL bSummary = GetWindowTextLengthW(hSummary) > 0;
+    if (bSummary) {
+        // Placed in dialog units just below the state's height.
+        RECT rc = { 5, MulDiv(cy, 8, 12), 5 + (bExpanded ? 375 : 275), MulDiv(cy, 8, 12) + 9 };
+        MapDialogRect(hDlg, &rc);
+        MoveWindow(hSummary, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    }
+    MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX,
+                       cy + (bSummary ? MAIN_SUMMARY_CY : 0));
+    MAIN_ShowControlsInside(hDlg);
+}
+
 // The label says which way the next press goes: ">>" expands, "<<" collapses.
 static void MAIN_OnToggle(HWND hDlg)
 {
     char szLabel[256] = "";
     GetDlgItemTextA(hDlg, IDC_TOGGLE, szLabel, 255);
-    if (szLabel[0] == '>') {
-        MAIN_SetClientSize(hDlg, MAIN_EXPANDED_CX, MAIN_EXPANDED_CY);
-        SetDlgItemTextA(hDlg, IDC_TOGGLE, "<<");
-    } else {
-        MAIN_SetClientSize(hDlg, MAIN_COLLAPSED_CX, MAIN_COLLAPSED_CY);
-        SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
-    }
-    MAIN_ShowControlsInside(hDlg);
+    BOOL bExpand = szLabel[0] == '>';
+    SetDlgItemTextA(hDlg, IDC_TOGGLE, bExpand ? "<<" : ">>");
+    MAIN_ApplyState(hDlg, bExpand);
 }
 
 // Esc closes an open list first, as in any dialog; otherwise it is Exit.

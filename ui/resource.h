@@ -35,6 +35,7 @@
 #define IDC_FORMAT        1033   // the output format, LIST_FORMAT_* by item index
 #define IDC_OPTIONS       1034   // opens the options dialog
 #define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
+#define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 
 // Options dialog 105
 #define IDC_DEPTH         1100
@@ -68,6 +69,15 @@
 #define IDS_BAD_HISTORY      2030   // messages
 #define IDS_KEYDOWN          2031
 #define IDS_BAD_DEPTH        2032
+#define IDS_SUMMARY_SEPARATOR 2040   // the summary line of options off their defaults
+#define IDS_SUMMARY_FORMAT    2041
+#define IDS_SUMMARY_DEPTH     2042
+#define IDS_SUMMARY_EXCLUDE   2043
+#define IDS_SUMMARY_DIRSFIRST 2044
+#define IDS_SUMMARY_SORTBY    2045
+#define IDS_SUMMARY_TOTALS    2046
+#define IDS_SUMMARY_HIDDEN    2047
+#define IDS_SUMMARY_CLIPBOARD 2048
 
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999

@@ -225,3 +225,54 @@ TEST_F(OptionsDialogTest, DepthTakesDigitsOnly)
     EXPECT_EQ(iExit, 0);
     EXPECT_EQ(settings.GetInt("Extra", "Depth", -1), 7);
 }
+
+// Options off their defaults, carried over from the last session, show in a
+// line below the collapsed (and the expanded) dialog; back at their defaults
+// the line goes and the dialog has its classic size.
+TEST_F(OptionsDialogTest, SummaryShowsTheOptionsCarriedOver)
+{
+    settings.Write("[Extra]\r\nFormat=2\r\nDepth=2\r\nExclude=*.h;*.zip\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hSummary = Item(IDC_SUMMARY);
+        RECT rcUnits = { 0, 0, 4, 8 }, rcClient, rcLine;
+        MapDialogRect(hMainDlg, &rcUnits);
+        auto StateHeight = [&](int cy) { return MulDiv(cy, rcUnits.bottom, 12); };
+        auto Inside = [&] {
+            GetClientRect(hMainDlg, &rcClient);
+            GetWindowRect(hSummary, &rcLine);
+            MapWindowPoints(NULL, hMainDlg, (POINT *)&rcLine, 2);
+            return rcLine.top >= 0 && rcLine.bottom <= rcClient.bottom && rcLine.right <= rcClient.right;
+        };
+        EXPECT_TRUE(IsWindowVisible(hSummary));
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "出力形式 Markdown、階層の深さ 2、除外 *.h;*.zip");
+        EXPECT_TRUE(Inside());
+        EXPECT_EQ(rcClient.bottom, StateHeight(123 + 16));
+
+        SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindowVisible(hSummary));
+        EXPECT_TRUE(Inside());
+        EXPECT_EQ(rcClient.bottom, StateHeight(174 + 16));
+
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        SetDlgItemTextA(hDlg, IDC_DEPTH, "0");
+        SetDlgItemTextA(hDlg, IDC_EXCLUDE, "");
+        Check(hDlg, IDC_TOTALS, true);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "出力形式 Markdown、合計サイズ");
+
+        hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        Check(hDlg, IDC_TOTALS, false);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SendMessageW(Item(IDC_FORMAT), CB_SETCURSEL, LIST_FORMAT_TEXT_CP932, 0);
+        SendMessageW(hMainDlg, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, CBN_SELCHANGE), (LPARAM)Item(IDC_FORMAT));
+        EXPECT_FALSE(IsWindowVisible(hSummary));
+        SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+        GetClientRect(hMainDlg, &rcClient);
+        EXPECT_EQ(rcClient.bottom, StateHeight(123));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
