@@ -75,7 +75,7 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
 
         SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
         SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_EXIT), TRUE);
-        HARNESS_PostAltKey(HARNESS_LastFocus(), 'O');
+        HARNESS_PostAltKey(Item(IDC_EXIT), 'O');
         HWND hOptions = HARNESS_WaitForModal(hMainDlg);
         ASSERT_TRUE(hOptions);
         EXPECT_EQ(HARNESS_TextW(hOptions), L"Options");
