@@ -1,20 +1,27 @@
 #include "ui/choosers.h"
+#include "ui/lang.h"
+#include "ui/resource.h"
+#include "engine/list.h"
 #include <shlobj.h>
 #include <commdlg.h>
 
 // The longest path the system takes, with its NUL.
 #define DLG_PATH_MAX 32768
 
-static const WCHAR szBrowseTitle[] = L"ディレクトリを選択してください";
-static const WCHAR szSaveTitle[]   = L"保存ファイル名を指定してください";
-
+// The kind of file of each format, by LIST_FORMAT_ value: the filter's
+// description, and the endings besides the format's own (LIST_FormatEnding)
+// that its files may have.
 static const struct {
-    const WCHAR *pszDescription;
-    const WCHAR *pszPattern;
-} aSaveFilter[] = {
-    { L"*.txt", L"*.txt" },
-    { L"*.*",   L"*.*" },
+    UINT         uDescription;
+    const WCHAR *pszMoreEndings;
+} aFormatFilter[] = {
+    { IDS_FILTER_TEXT,     L"" },       // LIST_FORMAT_TEXT_CP932
+    { IDS_FILTER_TEXT,     L"" },       // LIST_FORMAT_TEXT_UTF8
+    { IDS_FILTER_MARKDOWN, L"" },       // LIST_FORMAT_MARKDOWN
+    { IDS_FILTER_HTML,     L";*.htm" }, // LIST_FORMAT_HTML
+    { IDS_FILTER_JSON,     L"" },       // LIST_FORMAT_JSON
 };
+static_assert(ARRAYSIZE(aFormatFilter) == LIST_FORMAT_COUNT, "one filter per output format");
 
 // A buffer filled by the system: its text up to the first NUL.
 static std::wstring DLG_TextOf(const std::wstring &wsBuffer)
@@ -22,13 +29,14 @@ static std::wstring DLG_TextOf(const std::wstring &wsBuffer)
     return std::wstring(wsBuffer.c_str());
 }
 
-int DLG_BrowseFolder(HINSTANCE, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
+int DLG_BrowseFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
 {
     WCHAR szDisplayName[MAX_PATH] = L"";
     BROWSEINFOW bi = {};
     bi.hwndOwner      = hOwner;
     bi.pszDisplayName = szDisplayName;
-    bi.lpszTitle      = szBrowseTitle;
+    std::wstring wsTitle = LANG_String(hInstance, IDS_BROWSE_TITLE);
+    bi.lpszTitle      = wsTitle.c_str();
     bi.ulFlags        = BIF_RETURNONLYFSDIRS;
     bi.lpfn           = DLG_BrowseCallback;
     bi.lParam         = (LPARAM)pszPath;
@@ -52,14 +60,21 @@ int CALLBACK DLG_BrowseCallback(HWND hWnd, UINT uMsg, LPARAM, LPARAM lpData)
     return 0;
 }
 
-// Each description and pattern with its NUL, then one more NUL.
-static std::wstring DLG_BuildFilter(void)
+static void DLG_AddFilter(std::wstring *pwsFilter, const std::wstring &wsDescription, const std::wstring &wsPattern)
 {
+    pwsFilter->append(wsDescription + L" (" + wsPattern + L")").push_back(L'\0');
+    pwsFilter->append(wsPattern).push_back(L'\0');
+}
+
+// The format's files, then all files: each description and pattern with
+// its NUL, then one more NUL.
+static std::wstring DLG_BuildFilter(HINSTANCE hInstance, int iFormat)
+{
+    const auto &f = aFormatFilter[iFormat];
     std::wstring wsFilter;
-    for (const auto &f : aSaveFilter) {
-        wsFilter.append(f.pszDescription).push_back(L'\0');
-        wsFilter.append(f.pszPattern).push_back(L'\0');
-    }
+    DLG_AddFilter(&wsFilter, LANG_String(hInstance, f.uDescription),
+                  std::wstring(L"*") + LIST_FormatEnding(iFormat) + f.pszMoreEndings);
+    DLG_AddFilter(&wsFilter, LANG_String(hInstance, IDS_FILTER_ALL), L"*.*");
     wsFilter.push_back(L'\0');
     return wsFilter;
 }
@@ -79,9 +94,13 @@ static BOOL DLG_SplitPath(const std::wstring &wsPath, std::wstring *pwsFolder, s
     return TRUE;
 }
 
-BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, std::wstring *pwsResult)
+BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, int iFormat,
+                      std::wstring *pwsResult)
 {
-    std::wstring wsFilter = DLG_BuildFilter();
+    if (iFormat < 0 || iFormat >= LIST_FORMAT_COUNT)
+        iFormat = LIST_FORMAT_TEXT_CP932;
+    std::wstring wsFilter = DLG_BuildFilter(hInstance, iFormat);
+    std::wstring wsTitle  = LANG_String(hInstance, IDS_SAVE_TITLE);
     std::wstring wsFolder, wsName;
     WCHAR szTitle[MAX_PATH] = L"";
     BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &wsFolder, &wsName);
@@ -100,9 +119,9 @@ BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent,
     ofn.lpstrFileTitle  = szTitle;
     ofn.nMaxFileTitle   = MAX_PATH;
     ofn.lpstrInitialDir = bHasFolder ? wsFolder.c_str() : NULL;
-    ofn.lpstrTitle      = szSaveTitle;
-    ofn.Flags           = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    ofn.lpstrDefExt     = L"txt";
+    ofn.lpstrTitle      = wsTitle.c_str();
+    ofn.Flags           = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    ofn.lpstrDefExt     = LIST_FormatEnding(iFormat) + 1;   // without its dot
 
     BOOL bResult = GetSaveFileNameW(&ofn);
     *pwsResult = DLG_TextOf(wsFile);

@@ -11,9 +11,13 @@
 int DLG_BrowseFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult);
 int CALLBACK DLG_BrowseCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
-// Save-as dialog starting from pszCurrent (may be null). Non-zero when a file
-// was confirmed; *pwsResult is written either way and means something only then.
-BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, std::wstring *pwsResult);
+// Save-as dialog for a listing of format iFormat (LIST_FORMAT_*), starting
+// from pszCurrent (may be null): it offers the format's files and all files,
+// gives a name without ending the format's, and asks before an existing file
+// is replaced. Non-zero when a file was confirmed; *pwsResult is written
+// either way and means something only then.
+BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, int iFormat,
+                      std::wstring *pwsResult);
 
 // The first name of a WM_DROPFILES drop into *pwsName; 1 when there was one,
 // else 0 with *pwsName untouched. The drop is released whenever it reached here.

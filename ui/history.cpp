@@ -1,4 +1,5 @@
 #include "ui/history.h"
+#include "ui/lang.h"
 #include "ui/resource.h"
 #include "ui/sys.h"
 #include "settings/pathlist.h"
@@ -46,9 +47,9 @@ static std::wstring COMBO_GetLBText(HWND hDlg, int iIndex)
     return ws;
 }
 
-static void PATHLIST_Report(HWND hDlg, const char *pszText)
+static void PATHLIST_Report(HWND hDlg, const WCHAR *pszText)
 {
-    SYS_MessageBox(hDlg, pszText, NULL, MB_OK);
+    SYS_MessageBoxW(hDlg, pszText, NULL, MB_OK);
 }
 
 static bool PATHLIST_Refused(int iResult)
@@ -83,16 +84,16 @@ void PATHLIST_Add(HWND hDlg, const std::wstring &wsPath)
     PATHLIST_RemoveFirstCopy(hDlg, wsPath);
     PATHLIST_MakeRoom(hDlg);
     if (PATHLIST_Refused(COMBO_InsertString(hDlg, wsPath.c_str(), 0)))
-        PATHLIST_Report(hDlg, "COMBO_InsertString");
+        PATHLIST_Report(hDlg, L"COMBO_InsertString");
 }
 
 void PATHLIST_Show(HWND hDlg, const std::vector<std::wstring> &awsPath)
 {
     for (const std::wstring &wsPath : awsPath) {
         if (wsPath.empty())
-            PATHLIST_Report(hDlg, "INI登録内容不正！？");
+            PATHLIST_Report(hDlg, LANG_String((HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE), IDS_BAD_HISTORY).c_str());
         else if (PATHLIST_Refused(COMBO_AddString(hDlg, wsPath.c_str())))
-            PATHLIST_Report(hDlg, "COMBO_AddString");
+            PATHLIST_Report(hDlg, L"COMBO_AddString");
     }
 }
 

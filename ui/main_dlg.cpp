@@ -1,6 +1,7 @@
 #include "ui/main_dlg.h"
 #include "ui/choosers.h"
 #include "ui/history.h"
+#include "ui/lang.h"
 #include "ui/options_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
@@ -18,6 +19,7 @@
 #define MAIN_COLLAPSED_CY  123
 #define MAIN_EXPANDED_CX   674
 #define MAIN_EXPANDED_CY   174
+#define MAIN_SUMMARY_CY    16           // the summary line, when there is one, below either state
 
 // Directories read on as many threads as suit the machine; counts sent at the
 // pace the eye follows.
@@ -62,16 +64,6 @@ static const struct {
     { IDC_TAR, 4 },
 };
 
-// The items of the format list; an item's index is its LIST_FORMAT_ value.
-static const WCHAR *const apszFormat[] = {
-    L"テキスト (Shift_JIS)",     // LIST_FORMAT_TEXT_CP932
-    L"テキスト (UTF-8)",         // LIST_FORMAT_TEXT_UTF8
-    L"Markdown",                 // LIST_FORMAT_MARKDOWN
-    L"HTML",                     // LIST_FORMAT_HTML
-    L"JSON",                     // LIST_FORMAT_JSON
-};
-static_assert(ARRAYSIZE(apszFormat) == LIST_FORMAT_COUNT, "one item per output format");
-
 static void MAIN_OnInitDialog(HWND hDlg);
 static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify);
 static BOOL MAIN_OnSysCommand(HWND hDlg, WPARAM wParam);
@@ -79,6 +71,9 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam);
 static void MAIN_OnCount(HWND hDlg, int iTotal);
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam);
 static void MAIN_OnDestroy(HWND hDlg);
+static std::wstring MAIN_Summary(const LISTEXTRA *pExtra);
+static void MAIN_ShowSummary(HWND hDlg);
+static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded);
 
 INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -137,10 +132,12 @@ static void MAIN_GetPattern(HWND hDlg, WCHAR *pszPattern, size_t cwchPattern)
     TEXT_CopyList(pszPattern, cwchPattern, MAIN_GetText(hDlg, IDC_PATTERN), MAIN_PATTERN_MAX);
 }
 
+// The items of the format list; an item's index is its LIST_FORMAT_ value.
 static void MAIN_FillFormats(HWND hDlg)
 {
-    for (const WCHAR *pszFormat : apszFormat)
-        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)pszFormat);
+    static_assert(IDS_FORMAT_JSON - IDS_FORMAT_CP932 + 1 == LIST_FORMAT_COUNT, "one item per output format");
+    for (int i = 0; i < LIST_FORMAT_COUNT; i++)
+        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInst, IDS_FORMAT_CP932 + i).c_str());
 }
 
 static int MAIN_GetFormat(HWND hDlg)
@@ -239,6 +236,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     MainRun.sBaseDir = FILE_CurrentDirectory();
     MAIN_FillFormats(hDlg);
     MAIN_OptionsToControls(hDlg);
+    SetDlgItemTextW(hDlg, IDC_SUMMARY, MAIN_Summary(&MainRun.Extra).c_str());
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
 
     pfnPathComboProc  = MAIN_Subclass(hDlg, IDC_PATH, PathComboSubclassProc);
@@ -254,7 +252,7 @@ static void MAIN_OnExecute(HWND hDlg)
     MainRun.sPath = wsPath;
     PROGRESSJOB job;
     job.pRun = &MainRun;
-    INT_PTR iResult = DialogBoxParamW(hInst, MAKEINTRESOURCEW(IDD_PROGRESS), hDlg, ProgressDlgProc, (LPARAM)&job);
+    INT_PTR iResult = LANG_DialogBox(hInst, IDD_PROGRESS, hDlg, ProgressDlgProc, (LPARAM)&job);
     SetCursor(hPrevious);
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
@@ -272,7 +270,7 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
     std::wstring wsResult;
-    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), &wsResult))
+    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), MAIN_GetFormat(hDlg), &wsResult))
         return;
     MainRun.sOutput = wsResult;
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
@@ -288,11 +286,13 @@ static void MAIN_OnFormatChange(HWND hDlg)
         SetDlgItemTextW(hDlg, IDC_OUTPUT, MainRun.sOutput.c_str());
     }
     MainRun.Extra.iFormat = iFormat;
+    MAIN_ShowSummary(hDlg);
 }
 
 static void MAIN_OnOptions(HWND hDlg)
 {
-    OPTDLG_Run(hInst, hDlg, &MainRun.Extra);
+    if (OPTDLG_Run(hInst, hDlg, &MainRun.Extra) == 1)
+        MAIN_ShowSummary(hDlg);
 }
 
 static void MAIN_OnDisplayMode(HWND hDlg, BOOL bTree)
@@ -319,18 +319,112 @@ static void MAIN_SetClientSize(HWND hDlg, int cx, int cy)
     WND_SetClientSize(hDlg, cx, cy, TRUE);
 }
 
+static void MAIN_AddPart(std::wstring *pws, const std::wstring &wsPart)
+{
+    if (!pws->empty())
+        *pws += LANG_String(hInst, IDS_SUMMARY_SEPARATOR);
+    *pws += wsPart;
+}
+
+// The options that differ from their defaults in a few words; empty when
+// every one is at its default.
+static std::wstring MAIN_Summary(const LISTEXTRA *pExtra)
+{
+    const LISTEXTRA &d = LIST_DEFAULT_EXTRA;
+    std::wstring ws;
+    if (pExtra->iFormat != d.iFormat)
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_FORMAT, LANG_String(hInst, IDS_FORMAT_CP932 + pExtra->iFormat).c_str()));
+    if (pExtra->iDepth != d.iDepth)
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_DEPTH, pExtra->iDepth));
+    if (pExtra->szExclude[0])
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_EXCLUDE, pExtra->szExclude));
+    if (pExtra->bDirsFirst != d.bDirsFirst)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_DIRSFIRST));
+    if (pExtra->iSortBy != d.iSortBy)
+        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_SORTBY, LANG_String(hInst, IDS_SORTBY_NAME + pExtra->iSortBy).c_str()));
+    if (pExtra->bTotals != d.bTotals)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_TOTALS));
+    if (pExtra->bSkipHidden != d.bSkipHidden)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_HIDDEN));
+    if (pExtra->bClipboard != d.bClipboard)
+        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_CLIPBOARD));
+    return ws;
+}
+
+static BOOL MAIN_IsExpanded(HWND hDlg)
+{
+    WCHAR szLabel[4] = L"";
+    GetDlgItemTextW(hDlg, IDC_TOGGLE, szLabel, ARRAYSIZE(szLabel));
+    return szLabel[0] == L'<';
+}
+
+// The summary line sits below the state's controls, which grows by its
+// height; with every option at its default there is none, and the dialog
+// keeps its classic sizes.
+static void MAIN_ShowSummary(HWND hDlg)
+{
+    SetDlgItemTextW(hDlg, IDC_SUMMARY, MAIN_Summary(&MainRun.Extra).c_str());
+    MAIN_ApplyState(hDlg, MAIN_IsExpanded(hDlg));
+}
+
+// The controls that the client area leaves out are hidden, so that Tab and
+// the Alt+letters never reach a control the user cannot see.
+static void MAIN_ShowControlsInside(HWND hDlg)
+{
+    RECT rcClient;
+    GetClientRect(hDlg, &rcClient);
+    for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT)) {
+        int iId = GetDlgCtrlID(hItem);
+        if (iId == IDC_LOADLIST)
+            continue;
+        if (iId == IDC_SUMMARY) {
+            ShowWindow(hItem, GetWindowTextLengthW(hItem) > 0 ? SW_SHOWNA : SW_HIDE);
+            continue;
+        }
+        RECT rc;
+        GetWindowRect(hItem, &rc);
+        MapWindowPoints(NULL, hDlg, (POINT *)&rc, 2);
+        BOOL bInside = rc.left < rcClient.right && rc.top < rcClient.bottom;
+        ShowWindow(hItem, bInside ? SW_SHOWNA : SW_HIDE);
+    }
+}
+
+static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
+{
+    int cy = bExpanded ? MAIN_EXPANDED_CY : MAIN_COLLAPSED_CY;
+    HWND hSummary = GetDlgItem(hDlg, IDC_SUMMARY);
+    BOOL bSummary = GetWindowTextLengthW(hSummary) > 0;
+    if (bSummary) {
+        // Placed in dialog units just below the state's height.
+        RECT rc = { 5, MulDiv(cy, 8, 12), 5 + (bExpanded ? 375 : 275), MulDiv(cy, 8, 12) + 9 };
+        MapDialogRect(hDlg, &rc);
+        MoveWindow(hSummary, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    }
+    MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX,
+                       cy + (bSummary ? MAIN_SUMMARY_CY : 0));
+    MAIN_ShowControlsInside(hDlg);
+}
+
 // The label says which way the next press goes: ">>" expands, "<<" collapses.
 static void MAIN_OnToggle(HWND hDlg)
 {
     char szLabel[256] = "";
     GetDlgItemTextA(hDlg, IDC_TOGGLE, szLabel, 255);
-    if (szLabel[0] == '>') {
-        MAIN_SetClientSize(hDlg, MAIN_EXPANDED_CX, MAIN_EXPANDED_CY);
-        SetDlgItemTextA(hDlg, IDC_TOGGLE, "<<");
-    } else {
-        MAIN_SetClientSize(hDlg, MAIN_COLLAPSED_CX, MAIN_COLLAPSED_CY);
-        SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
+    BOOL bExpand = szLabel[0] == '>';
+    SetDlgItemTextA(hDlg, IDC_TOGGLE, bExpand ? "<<" : ">>");
+    MAIN_ApplyState(hDlg, bExpand);
+}
+
+// Esc closes an open list first, as in any dialog; otherwise it is Exit.
+static void MAIN_OnCancel(HWND hDlg)
+{
+    for (int iId : { IDC_PATH, IDC_FORMAT }) {
+        if (SendDlgItemMessageW(hDlg, iId, CB_GETDROPPEDSTATE, 0, 0)) {
+            SendDlgItemMessageW(hDlg, iId, CB_SHOWDROPDOWN, FALSE, 0);
+            return;
+        }
     }
+    PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
@@ -344,6 +438,7 @@ static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
     case IDC_OPTIONS:      MAIN_OnOptions(hDlg); break;
     case IDC_EXECUTE:      MAIN_OnExecute(hDlg); break;
     case IDC_EXIT:         PostMessageA(hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case IDCANCEL:         MAIN_OnCancel(hDlg); break;
     case IDC_TREEMODE:     MAIN_OnDisplayMode(hDlg, TRUE); break;
     case IDC_LISTMODE:     MAIN_OnDisplayMode(hDlg, FALSE); break;
     case IDC_LOADLIST:     PATHLIST_Show(hDlg, PATHLIST_Load()); break;
@@ -386,9 +481,7 @@ static void MAIN_OnCount(HWND hDlg, int iTotal)
 
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam)
 {
-    char szText[64];
-    wsprintfA(szText, "WM_KEYDOWN wParam=%d", (int)wParam);
-    SYS_MessageBox(hDlg, szText, "KESRAN", MB_OK);
+    SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_KEYDOWN, (int)wParam).c_str(), L"KESRAN", MB_OK);
 }
 
 static void MAIN_OnDestroy(HWND hDlg)

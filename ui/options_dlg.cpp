@@ -1,5 +1,7 @@
 #include "ui/options_dlg.h"
+#include "ui/lang.h"
 #include "ui/resource.h"
+#include "ui/sys.h"
 #include "engine/text.h"
 #include <string>
 
@@ -16,13 +18,9 @@ static const struct {
     { IDC_CLIPBOARD,  &LISTEXTRA::bClipboard },
 };
 
-// The items of the order list; an item's index is its LIST_SORT_ value.
-static const WCHAR *const apszSortBy[] = {
-    L"名前",                 // LIST_SORT_NAME
-    L"サイズ (大きい順)",    // LIST_SORT_SIZE
-    L"日付 (新しい順)",      // LIST_SORT_DATE
-};
-static_assert(ARRAYSIZE(apszSortBy) == LIST_SORT_COUNT, "one item per order");
+static_assert(IDS_SORTBY_DATE - IDS_SORTBY_NAME + 1 == LIST_SORT_COUNT, "one item per order");
+
+static WNDPROC pfnDepthEditProc;
 
 static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra);
 static void OPT_OnOk(HWND hDlg);
@@ -52,14 +50,47 @@ static LISTEXTRA *OPT_Extra(HWND hDlg)
     return (LISTEXTRA *)GetWindowLongPtrW(hDlg, DWLP_USER);
 }
 
+static bool OPT_IsNumber(const std::wstring &ws)
+{
+    return !ws.empty() && ws.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+static bool OPT_ClipboardIsNumber(HWND hWnd)
+{
+    if (!OpenClipboard(hWnd))
+        return false;
+    HANDLE hData = GetClipboardData(CF_UNICODETEXT);
+    const WCHAR *psz = hData ? (const WCHAR *)GlobalLock(hData) : NULL;
+    bool bNumber = psz && OPT_IsNumber(psz);
+    if (psz)
+        GlobalUnlock(hData);
+    CloseClipboard();
+    return bNumber;
+}
+
+// ES_NUMBER refuses typed characters only: a paste is let through when it
+// is digits alone.
+static LRESULT CALLBACK DepthEditSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_PASTE && !OPT_ClipboardIsNumber(hWnd)) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
+    return CallWindowProcW(pfnDepthEditProc, hWnd, uMsg, wParam, lParam);
+}
+
 static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pExtra);
     SetDlgItemInt(hDlg, IDC_DEPTH, (UINT)pExtra->iDepth, FALSE);
     SendDlgItemMessageW(hDlg, IDC_DEPTH, EM_LIMITTEXT, 3, 0);
+    pfnDepthEditProc = (WNDPROC)SetWindowLongPtrW(GetDlgItem(hDlg, IDC_DEPTH), GWLP_WNDPROC,
+                                                  (LONG_PTR)DepthEditSubclassProc);
     SetDlgItemTextW(hDlg, IDC_EXCLUDE, pExtra->szExclude);
-    for (const WCHAR *pszItem : apszSortBy)
-        SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_ADDSTRING, 0, (LPARAM)pszItem);
+    // The items of the order list; an item's index is its LIST_SORT_ value.
+    HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
+    for (int i = 0; i < LIST_SORT_COUNT; i++)
+        SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInstance, IDS_SORTBY_NAME + i).c_str());
     SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_SETCURSEL, (WPARAM)pExtra->iSortBy, 0);
     for (const auto &c : aCheckBox)
         CheckDlgButton(hDlg, c.iId, pExtra->*c.piField ? BST_CHECKED : BST_UNCHECKED);
@@ -75,17 +106,34 @@ static void OPT_GetExclude(HWND hDlg, WCHAR *pszExclude, size_t cwchExclude)
     TEXT_CopyList(pszExclude, cwchExclude, ws, OPT_EXCLUDE_MAX);
 }
 
+// The depth field's number; -1 when it holds anything else or too much.
 static int OPT_GetDepth(HWND hDlg)
 {
-    BOOL bNumber = FALSE;
-    UINT uDepth = GetDlgItemInt(hDlg, IDC_DEPTH, &bNumber, FALSE);
-    return bNumber && uDepth <= OPT_DEPTH_MAX ? (int)uDepth : 0;
+    HWND hItem = GetDlgItem(hDlg, IDC_DEPTH);
+    std::wstring ws(GetWindowTextLengthW(hItem) + 1, L'\0');
+    ws.resize(GetWindowTextW(hItem, &ws[0], (int)ws.size()));
+    if (!OPT_IsNumber(ws) || ws.size() > 3)
+        return -1;
+    return _wtoi(ws.c_str());
+}
+
+// A depth that is no number says why, and the dialog stays with the field selected.
+static void OPT_RefuseDepth(HWND hDlg)
+{
+    HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
+    SYS_MessageBoxW(hDlg, LANG_String(hInstance, IDS_BAD_DEPTH).c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
+    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_DEPTH), TRUE);
 }
 
 static void OPT_OnOk(HWND hDlg)
 {
+    int iDepth = OPT_GetDepth(hDlg);
+    if (iDepth < 0 || iDepth > OPT_DEPTH_MAX) {
+        OPT_RefuseDepth(hDlg);
+        return;
+    }
     LISTEXTRA *pExtra = OPT_Extra(hDlg);
-    pExtra->iDepth = OPT_GetDepth(hDlg);
+    pExtra->iDepth = iDepth;
     OPT_GetExclude(hDlg, pExtra->szExclude, ARRAYSIZE(pExtra->szExclude));
     int iSortBy = (int)SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_GETCURSEL, 0, 0);
     pExtra->iSortBy = iSortBy >= 0 && iSortBy < LIST_SORT_COUNT ? iSortBy : LIST_SORT_NAME;
@@ -96,5 +144,5 @@ static void OPT_OnOk(HWND hDlg)
 
 INT_PTR OPTDLG_Run(HINSTANCE hInstance, HWND hOwner, LISTEXTRA *pExtra)
 {
-    return DialogBoxParamW(hInstance, MAKEINTRESOURCEW(IDD_OPTIONS), hOwner, OptionsDlgProc, (LPARAM)pExtra);
+    return LANG_DialogBox(hInstance, IDD_OPTIONS, hOwner, OptionsDlgProc, (LPARAM)pExtra);
 }

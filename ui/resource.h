@@ -34,6 +34,8 @@
 #define IDC_TAR           1032
 #define IDC_FORMAT        1033   // the output format, LIST_FORMAT_* by item index
 #define IDC_OPTIONS       1034   // opens the options dialog
+#define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
+#define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 
 // Options dialog 105
 #define IDC_DEPTH         1100
@@ -46,6 +48,36 @@
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
+
+// Strings, the same ids in every language's table (ui/lang_*.rc). Ids that
+// follow one another stand for the values of one enumeration.
+#define IDS_BROWSE_TITLE     2000
+#define IDS_SAVE_TITLE       2001
+#define IDS_FILTER_TEXT      2002   // the save chooser's filter, by kind of file
+#define IDS_FILTER_MARKDOWN  2003
+#define IDS_FILTER_HTML      2004
+#define IDS_FILTER_JSON      2005
+#define IDS_FILTER_ALL       2006
+#define IDS_FORMAT_CP932     2010   // the format list: IDS_FORMAT_CP932 + LIST_FORMAT_*
+#define IDS_FORMAT_UTF8      2011
+#define IDS_FORMAT_MARKDOWN  2012
+#define IDS_FORMAT_HTML      2013
+#define IDS_FORMAT_JSON      2014
+#define IDS_SORTBY_NAME      2020   // the order list: IDS_SORTBY_NAME + LIST_SORT_*
+#define IDS_SORTBY_SIZE      2021
+#define IDS_SORTBY_DATE      2022
+#define IDS_BAD_HISTORY      2030   // messages
+#define IDS_KEYDOWN          2031
+#define IDS_BAD_DEPTH        2032
+#define IDS_SUMMARY_SEPARATOR 2040   // the summary line of options off their defaults
+#define IDS_SUMMARY_FORMAT    2041
+#define IDS_SUMMARY_DEPTH     2042
+#define IDS_SUMMARY_EXCLUDE   2043
+#define IDS_SUMMARY_DIRSFIRST 2044
+#define IDS_SUMMARY_SORTBY    2045
+#define IDS_SUMMARY_TOTALS    2046
+#define IDS_SUMMARY_HIDDEN    2047
+#define IDS_SUMMARY_CLIPBOARD 2048
 
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999

@@ -1,4 +1,5 @@
 #include "ui/shell.h"
+#include "ui/lang.h"
 #include "ui/main_dlg.h"
 #include "ui/resource.h"
 
@@ -24,15 +25,18 @@ static HWND SHELL_CreateHiddenWindow(HINSTANCE hInstance)
                            NULL, NULL, hInstance, NULL);
 }
 
-// No IsDialogMessage: the main dialog has no keyboard navigation, and Enter
-// reaches it only as the accelerator's command. The wide functions keep the
-// text of every message whole.
+// The accelerator comes first, so that Enter runs Execute from any control
+// of the main dialog; the dialog manager then gives the dialog Tab, the
+// arrow keys, Alt+letters and Esc. The wide functions keep the text of
+// every message whole.
 static int SHELL_MessageLoop(HACCEL hAccel)
 {
     MSG msg;
     int iGot;
     while ((iGot = GetMessageW(&msg, NULL, 0, 0)) > 0) {
         if (TranslateAcceleratorW(hMainDlg, hAccel, &msg))
+            continue;
+        if (hMainDlg && IsDialogMessageW(hMainDlg, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -53,7 +57,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int)
     hInst    = hInstance;
 
     // A Unicode dialog: its controls hold any name.
-    HWND hDlg = CreateDialogParamW(hInst, MAKEINTRESOURCEW(IDD_MAIN), NULL, MainDlgProc, 0);
+    HWND hDlg = LANG_CreateDialog(hInst, IDD_MAIN, NULL, MainDlgProc, 0);
     if (!hDlg) {
         // Nothing could ever end the program: take the ordinary way out at once.
         DestroyWindow(hMainWnd);

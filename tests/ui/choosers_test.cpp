@@ -5,6 +5,7 @@
 #include "ui_harness.h"
 #include <dlgs.h>
 #include "ui/choosers.h"
+#include "engine/list.h"
 #include "engine/text.h"
 
 static const char szSaveTitle[]   = "保存ファイル名を指定してください";
@@ -155,19 +156,18 @@ TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
         SCOPED_TRACE(c.pszName);
         std::wstring wsResult = L"old";
         int iResult = HARNESS_RunOnUiThread([&] {
-            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, c.wsCurrent.c_str(), &wsResult);
+            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, c.wsCurrent.c_str(), LIST_FORMAT_TEXT_CP932,
+                                         &wsResult);
         }, [&] {
             HWND hChooser = HARNESS_WaitForModal(NULL);
             EXPECT_EQ(HARNESS_Text(hChooser), szSaveTitle);
             EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), c.wsProposed);
             HWND hTypes = GetDlgItem(hChooser, cmb1);
-            ASSERT_EQ(SendMessageA(hTypes, CB_GETCOUNT, 0, 0), 2);
-            char szType[32] = "";
-            SendMessageA(hTypes, CB_GETLBTEXT, 0, (LPARAM)szType);
-            EXPECT_STREQ(szType, "*.txt");
-            SendMessageA(hTypes, CB_GETLBTEXT, 1, (LPARAM)szType);
-            EXPECT_STREQ(szType, "*.*");
+            EXPECT_EQ(HARNESS_ComboItems(hTypes),
+                      (std::vector<std::wstring>{ L"テキスト (*.txt)", L"すべてのファイル (*.*)" }));
             PostMessageA(hChooser, WM_COMMAND, c.iButton, 0);
+            if (c.iButton == IDOK)   // every file confirmed here exists
+                PostMessageA(HARNESS_WaitForModal(hChooser), WM_COMMAND, IDYES, 0);
         });
         EXPECT_EQ(iResult != 0, c.bConfirmed);
         EXPECT_EQ(wsResult, c.wsResult);
@@ -202,5 +202,88 @@ TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
         });
         EXPECT_EQ(iResult, iButton == IDOK ? 1 : 0);
         EXPECT_EQ(wsResult, iButton == IDOK ? TS_Wide(szStableFolder) : L"untouched");
+    }
+}
+
+// Each format's files are offered first, and a name typed without an ending
+// gets the format's.
+TEST(SaveChooser, FilterAndEndingFollowTheFormat)
+{
+    TsTempDir tree("save-format");
+    const std::wstring wsTree = TS_Wide(tree.Path());
+    static const struct {
+        int          iFormat;
+        const WCHAR *pszFilter;
+        const WCHAR *pszEnding;
+    } aCase[] = {
+        { LIST_FORMAT_TEXT_CP932, L"テキスト (*.txt)",        L".txt" },
+        { LIST_FORMAT_TEXT_UTF8,  L"テキスト (*.txt)",        L".txt" },
+        { LIST_FORMAT_MARKDOWN,   L"Markdown (*.md)",         L".md" },
+        { LIST_FORMAT_HTML,       L"HTML (*.html;*.htm)",     L".html" },
+        { LIST_FORMAT_JSON,       L"JSON (*.json)",           L".json" },
+    };
+    static_assert(ARRAYSIZE(aCase) == LIST_FORMAT_COUNT, "every format");
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.iFormat);
+        std::wstring wsResult;
+        const std::wstring wsCurrent = wsTree + L"\\TreeTemp" + c.pszEnding;
+        int iResult = HARNESS_RunOnUiThread([&] {
+            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, wsCurrent.c_str(), c.iFormat, &wsResult);
+        }, [&] {
+            HWND hChooser = HARNESS_WaitForModal(NULL);
+            EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hChooser, cmb1)),
+                      (std::vector<std::wstring>{ c.pszFilter, L"すべてのファイル (*.*)" }));
+            SetWindowTextA(SaveNameField(hChooser), "mylist");
+            PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_NE(iResult, 0);
+        EXPECT_EQ(wsResult, wsTree + L"\\mylist" + c.pszEnding);
+    }
+}
+
+// A new name is taken as it is; an existing file is replaced only after the
+// chooser's question is answered yes.
+TEST(SaveChooser, AsksBeforeReplacingAFile)
+{
+    TsTempDir tree("save-overwrite");
+    const std::wstring wsExisting = TS_Wide(tree.File("old.md"));
+    const std::wstring wsTree = TS_Wide(tree.Path());
+    static const struct {
+        const char *pszName;
+        const char *pszTyped;
+        int         iAnswer;    // 0: no question expected
+        bool        bConfirmed;
+    } aCase[] = {
+        { "new file", "new.md", 0, true },
+        { "existing file, yes", "old.md", IDYES, true },
+        { "existing file, no", "old.md", IDNO, false },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        std::wstring wsResult;
+        int iResult = HARNESS_RunOnUiThread([&] {
+            return (int)DLG_SaveFileName(GetModuleHandleA(NULL), NULL, wsExisting.c_str(), LIST_FORMAT_MARKDOWN,
+                                         &wsResult);
+        }, [&] {
+            HWND hChooser = HARNESS_WaitForModal(NULL);
+            SetWindowTextA(SaveNameField(hChooser), c.pszTyped);
+            PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+            if (c.iAnswer) {
+                // The question bears the chooser's title, with the chooser disabled below it.
+                HWND hQuestion = HARNESS_WaitForModal(hChooser);
+                ASSERT_TRUE(hQuestion);
+                EXPECT_FALSE(IsWindowEnabled(hChooser));
+                PostMessageA(hQuestion, WM_COMMAND, c.iAnswer, 0);
+                EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hQuestion); }));
+            }
+            if (!c.bConfirmed) {
+                EXPECT_TRUE(IsWindow(hChooser));
+                PostMessageA(hChooser, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        EXPECT_EQ(iResult != 0, c.bConfirmed);
+        if (c.bConfirmed) {
+            EXPECT_EQ(wsResult, wsTree + L"\\" + TS_Wide(c.pszTyped));
+        }
     }
 }

@@ -2,6 +2,7 @@
 // thread clicks, types, drops and answers the choosers, and each test owns the
 // settings file it starts from.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "ui_harness.h"
 #include <commdlg.h>
 #include <dlgs.h>
@@ -250,9 +251,65 @@ TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
     EXPECT_EQ(iExit, 0);
 }
 
-// The accelerator takes Enter before the focused Exit button sees it; Tab and
-// Esc do nothing; a key that reaches the dialog itself is reported.
-TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
+// The texts of the dialog's controls, with their Alt+letters; the archive
+// boxes name the library that is used when it is present.
+static BOOL CALLBACK CollectTextProc(HWND hWnd, LPARAM lParam)
+{
+    auto *pTexts = (std::vector<std::string> *)lParam;
+    if (GetParent(hWnd) == hMainDlg)
+        pTexts->push_back(HARNESS_Text(hWnd));
+    return TRUE;
+}
+
+static std::vector<std::string> AllTexts()
+{
+    std::vector<std::string> astr;
+    EnumChildWindows(hMainDlg, CollectTextProc, (LPARAM)&astr);
+    return astr;
+}
+
+static const struct {
+    int         iId;
+    const char *pszText;
+} aMainText[] = {
+    { IDC_TREEMODE,    "木構造(&T)" },
+    { IDC_LISTMODE,    "ﾌｧｲﾙﾘｽﾄ(&L)" },
+    { IDC_DIRVIEW,     "ﾃﾞｨﾚｸﾄﾘ表示(&D)" },
+    { IDC_FILEVIEW,    "ﾌｧｲﾙ表示(&F)" },
+    { IDC_DIRINFO,     "ﾃﾞｨﾚｸﾄﾘ日付(&A)" },
+    { IDC_FILEINFO,    "ﾌｧｲﾙ日付(&I)" },
+    { IDC_FILESIZE,    "ｻｲｽﾞ(&S)" },
+    { IDC_SORT,        "名前の順(&N)" },
+    { IDC_VERINFO,     "ﾊﾞｰｼﾞｮﾝ情報(&V)" },
+    { IDC_EXECUTE,     "実行(&E)" },
+    { IDC_EXIT,        "終了(&X)" },
+    { IDC_PATTERNON,   "Pattern(&W)" },
+    { IDC_LZH,         "LZH (UNLHA32.DLL)(&H)" },
+    { IDC_ZIP,         "ZIP (ZIP32J.DLL)(&Z)" },
+    { IDC_TAR,         "TAR (tar32.dll)(&R)" },
+    { IDC_ARCHIVENOTE, "DLLがあれば使用します" },
+    { IDC_OPTIONS,     "詳細設定(&O)..." },
+    { IDC_BROWSEPATH,  "..." },
+    { IDC_BROWSEOUTPUT, "..." },
+};
+
+TEST_F(MainDialogTest, TextsCarryTheirAltLetters)
+{
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        for (const auto &t : aMainText)
+            EXPECT_EQ(Text(t.iId), t.pszText) << t.iId;
+        auto astr = AllTexts();
+        for (const char *psz : { "Path(&P)", "Output(&U)", "表示モード", "アーカイブも展開する", "Ver. 1.50β" })
+            EXPECT_NE(std::find(astr.begin(), astr.end(), psz), astr.end()) << psz;
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The accelerator takes Enter before the focused Exit button sees it; a key
+// that reaches the dialog itself is reported.
+TEST_F(MainDialogTest, EnterRunsExecuteFromAnyControl)
 {
     int iExit = HARNESS_RunProgram("", [] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
@@ -271,17 +328,6 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
         EXPECT_EQ(aBoxes[0].sText.find("ディレクトリパスが指定されていません。"), 0u);
         EXPECT_EQ(aBoxes[0].sCaption, "KESRAN");
 
-        SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_PATH), TRUE);
-        HWND hEdit = FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL);
-        ASSERT_TRUE(hEdit);
-        HARNESS_ForgetFocus();
-        HARNESS_PostKey(hEdit, VK_TAB);
-        HARNESS_PostKey(hEdit, VK_ESCAPE);
-        HARNESS_Flush(2);
-        for (HWND hTarget : HARNESS_FocusTargets())
-            EXPECT_TRUE(InPathBox(hTarget)) << "the focus moved to control " << GetDlgCtrlID(hTarget);
-        EXPECT_TRUE(IsWindowVisible(hMainDlg));
-
         SendMessageA(hMainDlg, WM_KEYDOWN, 'A', 0);
         aBoxes = TS_Boxes();
         ASSERT_EQ(aBoxes.size(), 2u);
@@ -292,6 +338,159 @@ TEST_F(MainDialogTest, KeyboardWithoutDialogNavigation)
         Close();
     });
     EXPECT_EQ(iExit, 0);
+}
+
+// The dialog's control of a window that took the focus: the path box for its edit.
+static int ControlId(HWND hFocus)
+{
+    if (hFocus && GetParent(hFocus) != hMainDlg)
+        hFocus = GetParent(hFocus);
+    return hFocus ? GetDlgCtrlID(hFocus) : 0;
+}
+
+// The first control other than iFrom that takes the focus after pfnPress,
+// once one has. Other programs on the display may take the activation and
+// give it back, which gives the focus back to iFrom (or for a while to
+// windows that are not the dialog's), never to a third control; a label's
+// Alt+letter passes the focus through the label on its way to the field.
+static int NextFocus(int iFrom, const std::function<void()> &pfnPress)
+{
+    SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(iFrom), TRUE);
+    HARNESS_ForgetFocus();
+    pfnPress();
+    int iNext = 0;
+    HARNESS_WaitUntil([&] {
+        for (HWND hTarget : HARNESS_FocusTargets()) {
+            int iId = IsChild(hMainDlg, hTarget) ? ControlId(hTarget) : 0;
+            if (iId > 0 && iId != iFrom) {
+                iNext = ControlId(hTarget);
+                return true;
+            }
+        }
+        return false;
+    });
+    HARNESS_Flush(2);
+    return iNext;
+}
+
+static HWND FocusWindowOf(int iId)
+{
+    HWND hEdit = iId == IDC_PATH ? FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL) : NULL;
+    return hEdit ? hEdit : Item(iId);
+}
+
+static int PressAndFocus(int iFrom, UINT vk)
+{
+    return NextFocus(iFrom, [&] { HARNESS_PostKey(FocusWindowOf(iFrom), vk); });
+}
+
+// Tab follows the layout: the left part from top to bottom, then the right
+// column, skipping what is disabled (ﾃﾞｨﾚｸﾄﾘ表示 in tree mode, the pattern
+// field while Pattern is off) and, collapsed, what the dialog does not show.
+TEST_F(MainDialogTest, TabFollowsTheLayout)
+{
+    static const int aiCollapsed[] = {
+        IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
+        IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_PATH,
+    };
+    static const int aiExpanded[] = {
+        IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
+        IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_OUTPUT, IDC_BROWSEOUTPUT, IDC_OPTIONS,
+        IDC_LZH, IDC_ZIP, IDC_TAR, IDC_PATTERNON, IDC_FORMAT, IDC_PATH,
+    };
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        int iFrom = IDC_PATH;
+        for (int iId : aiCollapsed) {
+            EXPECT_EQ(PressAndFocus(iFrom, VK_TAB), iId) << "from " << iFrom;
+            iFrom = iId;
+        }
+        Click(IDC_TOGGLE);
+        for (int iId : aiExpanded) {
+            EXPECT_EQ(PressAndFocus(iFrom, VK_TAB), iId) << "from " << iFrom;
+            iFrom = iId;
+        }
+        Click(IDC_PATTERNON);
+        EXPECT_EQ(PressAndFocus(IDC_PATTERNON, VK_TAB), IDC_PATTERN);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// The two mode buttons are one group: the arrow keys move between them and
+// choose, and the mode rule follows.
+TEST_F(MainDialogTest, ArrowsMoveWithinTheModeGroup)
+{
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(PressAndFocus(IDC_TREEMODE, VK_DOWN), IDC_LISTMODE);
+        EXPECT_TRUE(Checked(IDC_LISTMODE));
+        EXPECT_FALSE(Checked(IDC_TREEMODE));
+        EXPECT_TRUE(IsWindowEnabled(Item(IDC_DIRVIEW)));
+        EXPECT_EQ(PressAndFocus(IDC_LISTMODE, VK_UP), IDC_TREEMODE);
+        EXPECT_TRUE(Checked(IDC_TREEMODE));
+        EXPECT_FALSE(IsWindowEnabled(Item(IDC_DIRVIEW)));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
+
+// Every labelled control has its Alt+letter, "(&X)" after the label: a
+// check box or radio button is pressed, a label moves the focus to its field,
+// a button runs its command.
+TEST_F(MainDialogTest, AltLettersReachTheirControls)
+{
+    enum { FOCUS, TOGGLES, CHOOSES };
+    static const struct {
+        UINT vk;
+        int  iId;
+        int  iEffect;
+    } aCase[] = {
+        { 'P', IDC_PATH,      FOCUS },
+        { 'U', IDC_OUTPUT,    FOCUS },
+        { 'L', IDC_LISTMODE,  CHOOSES },
+        { 'D', IDC_DIRVIEW,   TOGGLES },   // enabled in file-list mode
+        { 'T', IDC_TREEMODE,  CHOOSES },
+        { 'A', IDC_DIRINFO,   TOGGLES },
+        { 'N', IDC_SORT,      TOGGLES },
+        { 'F', IDC_FILEVIEW,  TOGGLES },
+        { 'I', IDC_FILEINFO,  TOGGLES },
+        { 'S', IDC_FILESIZE,  TOGGLES },
+        { 'V', IDC_VERINFO,   TOGGLES },
+        { 'H', IDC_LZH,       TOGGLES },
+        { 'Z', IDC_ZIP,       TOGGLES },
+        { 'R', IDC_TAR,       TOGGLES },
+        { 'W', IDC_PATTERNON, TOGGLES },
+    };
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        Click(IDC_TOGGLE);
+        for (const auto &c : aCase) {
+            SCOPED_TRACE((char)c.vk);
+            bool bWas = Checked(c.iId);
+            EXPECT_EQ(NextFocus(IDC_EXIT, [&] { HARNESS_PostAltKey(Item(IDC_EXIT), c.vk); }), c.iId);
+            if (c.iEffect == TOGGLES) {
+                EXPECT_NE(Checked(c.iId), bWas);
+            } else if (c.iEffect == CHOOSES) {
+                EXPECT_TRUE(Checked(c.iId));
+            }
+        }
+
+        // The buttons: 詳細設定 opens its dialog, 実行 runs, 終了 closes.
+        SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_EXIT), TRUE);
+        HARNESS_PostAltKey(Item(IDC_EXIT), 'O');
+        HWND hOptions = HARNESS_WaitForModal(hMainDlg);
+        ASSERT_TRUE(hOptions);
+        HARNESS_AnswerModal(hOptions, IDCANCEL);
+        hProgressDlg = NULL;
+        HARNESS_PostAltKey(Item(IDC_EXIT), 'E');
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg && !IsWindow(hProgressDlg); }));
+        HARNESS_Flush(2);
+        EXPECT_EQ(TS_Boxes().size(), 1u);   // no path
+        HARNESS_PostAltKey(Item(IDC_EXIT), 'X');
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetInt("CheckStatus", "FileListMode", -1), 0);
 }
 
 // The listing of a real tree; the total reaches the main dialog and the path
@@ -523,7 +722,10 @@ TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
         hChooser = HARNESS_WaitForModal(hMainDlg);
         SetWindowTextA(SaveNameField(hChooser), strChosen.c_str());
-        HARNESS_AnswerModal(hChooser, IDOK);
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        HARNESS_AnswerModal(HARNESS_WaitForModal(hChooser), IDYES);   // it exists: replace it
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
         EXPECT_EQ(Text(IDC_OUTPUT), strChosen);
         EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), strChosen);
         Close();
@@ -543,6 +745,13 @@ TEST_F(MainDialogTest, EveryWayOutSavesAndEndsWithZero)
         { "close box",   [] { PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0); } },
         { "Alt+F4 in the path box", [] {
               HARNESS_PostAltF4(FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL));
+          } },
+        { "Esc in the path box", [] {
+              HARNESS_PostKey(FindWindowExA(Item(IDC_PATH), NULL, "Edit", NULL), VK_ESCAPE);
+          } },
+        { "Esc on a check box", [] {
+              SendMessageA(hMainDlg, WM_NEXTDLGCTL, (WPARAM)Item(IDC_FILEINFO), TRUE);
+              HARNESS_PostKey(Item(IDC_FILEINFO), VK_ESCAPE);
           } },
     };
     for (const auto &c : aCase) {
@@ -764,6 +973,7 @@ TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
             EXPECT_EQ(GetWindowLongA(hList, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
             EXPECT_EQ(HARNESS_ComboItems(hList), awsItems);
             EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), c.iShown);
+            Click(IDC_TOGGLE);   // collapsed, the list is hidden with its neighbours
             RECT rcFormat = ItemRect(IDC_FORMAT);
             EnumChildWindows(hMainDlg, ExpectNoOverlapProc, (LPARAM)&rcFormat);
 
@@ -852,7 +1062,10 @@ TEST_F(MainDialogTest, OutputChooserTakesNamesOutsideCp932)
         HWND hChooser = HARNESS_WaitForModal(hMainDlg);
         EXPECT_EQ(HARNESS_TextW(SaveNameField(hChooser)), wsFirstName);
         SetWindowTextW(SaveNameField(hChooser), wsChosen.c_str());
-        HARNESS_AnswerModal(hChooser, IDOK);
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        HARNESS_AnswerModal(HARNESS_WaitForModal(hChooser), IDYES);   // it exists: replace it
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
         EXPECT_EQ(TextW(IDC_OUTPUT), wsChosen);
         EXPECT_EQ(MainRun.sOutput, wsChosen);
         Close();

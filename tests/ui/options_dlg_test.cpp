@@ -196,3 +196,112 @@ TEST_F(OptionsDialogTest, DefaultOutputFileFollowsTheFormat)
     });
     EXPECT_EQ(iExit, 0);
 }
+
+static void PutOnClipboard(const std::wstring &ws)
+{
+    ASSERT_TRUE(OpenClipboard(NULL));
+    EmptyClipboard();
+    HGLOBAL hMem = GlobalAlloc(GMEM_MOVEABLE, (ws.size() + 1) * sizeof(WCHAR));
+    CopyMemory(GlobalLock(hMem), ws.c_str(), (ws.size() + 1) * sizeof(WCHAR));
+    GlobalUnlock(hMem);
+    SetClipboardData(CF_UNICODETEXT, hMem);
+    CloseClipboard();
+}
+
+// The depth field takes digits only, typed or pasted; OK with anything else
+// in it says why and keeps the dialog, and a good value then goes through.
+TEST_F(OptionsDialogTest, DepthTakesDigitsOnly)
+{
+    settings.Write("");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        HWND hDepth = GetDlgItem(hDlg, IDC_DEPTH);
+        SetWindowTextA(hDepth, "");
+        HARNESS_PostKey(hDepth, 'A');
+        HARNESS_PostKey(hDepth, '4');
+        HARNESS_Flush(2);
+        EXPECT_EQ(HARNESS_Text(hDepth), "4");
+        for (const WCHAR *pszPasted : { L"abc", L"1a", L"-2", L"" }) {
+            PutOnClipboard(pszPasted);
+            SendMessageW(hDepth, WM_PASTE, 0, 0);
+            EXPECT_EQ(HARNESS_Text(hDepth), "4") << TEXT_ToUtf8(pszPasted);
+        }
+        PutOnClipboard(L"12");
+        SendMessageW(hDepth, EM_SETSEL, 0, -1);
+        SendMessageW(hDepth, WM_PASTE, 0, 0);
+        EXPECT_EQ(HARNESS_Text(hDepth), "12");
+
+        for (const char *pszBad : { "", "abc", "1x" }) {
+            SCOPED_TRACE(pszBad);
+            TS_ForgetRecords();
+            SetWindowTextA(hDepth, pszBad);
+            PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+            HARNESS_Flush(2);
+            EXPECT_TRUE(IsWindow(hDlg));
+            auto aBoxes = TS_Boxes();
+            ASSERT_EQ(aBoxes.size(), 1u);
+            EXPECT_EQ(aBoxes[0].sText, "階層の深さは 0 (制限なし) から 999 までの数で指定してください。");
+            EXPECT_EQ(aBoxes[0].hOwner, hDlg);
+            EXPECT_EQ(aBoxes[0].uType, (UINT)(MB_OK | MB_ICONWARNING));
+        }
+        SetWindowTextA(hDepth, "7");
+        HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(MainRun.Extra.iDepth, 7);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetInt("Extra", "Depth", -1), 7);
+}
+
+// Options off their defaults, carried over from the last session, show in a
+// line below the collapsed (and the expanded) dialog; back at their defaults
+// the line goes and the dialog has its classic size.
+TEST_F(OptionsDialogTest, SummaryShowsTheOptionsCarriedOver)
+{
+    settings.Write("[Extra]\r\nFormat=2\r\nDepth=2\r\nExclude=*.h;*.zip\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hSummary = Item(IDC_SUMMARY);
+        RECT rcUnits = { 0, 0, 4, 8 }, rcClient, rcLine;
+        MapDialogRect(hMainDlg, &rcUnits);
+        auto StateHeight = [&](int cy) { return MulDiv(cy, rcUnits.bottom, 12); };
+        auto Inside = [&] {
+            GetClientRect(hMainDlg, &rcClient);
+            GetWindowRect(hSummary, &rcLine);
+            MapWindowPoints(NULL, hMainDlg, (POINT *)&rcLine, 2);
+            return rcLine.top >= 0 && rcLine.bottom <= rcClient.bottom && rcLine.right <= rcClient.right;
+        };
+        EXPECT_TRUE(IsWindowVisible(hSummary));
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "出力形式 Markdown、階層の深さ 2、除外 *.h;*.zip");
+        EXPECT_TRUE(Inside());
+        EXPECT_EQ(rcClient.bottom, StateHeight(123 + 16));
+
+        SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindowVisible(hSummary));
+        EXPECT_TRUE(Inside());
+        EXPECT_EQ(rcClient.bottom, StateHeight(174 + 16));
+
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        SetDlgItemTextA(hDlg, IDC_DEPTH, "0");
+        SetDlgItemTextA(hDlg, IDC_EXCLUDE, "");
+        Check(hDlg, IDC_TOTALS, true);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "出力形式 Markdown、合計サイズ");
+
+        hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        Check(hDlg, IDC_TOTALS, false);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SendMessageW(Item(IDC_FORMAT), CB_SETCURSEL, LIST_FORMAT_TEXT_CP932, 0);
+        SendMessageW(hMainDlg, WM_COMMAND, MAKEWPARAM(IDC_FORMAT, CBN_SELCHANGE), (LPARAM)Item(IDC_FORMAT));
+        EXPECT_FALSE(IsWindowVisible(hSummary));
+        SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+        GetClientRect(hMainDlg, &rcClient);
+        EXPECT_EQ(rcClient.bottom, StateHeight(123));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}

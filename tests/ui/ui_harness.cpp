@@ -206,6 +206,19 @@ void HARNESS_PostAltF4(HWND hWnd)
     PostMessageA(hWnd, WM_SYSKEYUP, VK_F4, lScan | 1 | 0xE0000000);
 }
 
+void HARNESS_PostAltKey(HWND hWnd, UINT vk)
+{
+    LPARAM lKey = (LPARAM)MapVirtualKeyA(vk, MAPVK_VK_TO_VSC) << 16;
+    PostMessageA(hWnd, WM_SYSKEYDOWN, vk, lKey | 1 | 0x20000000);
+    PostMessageA(hWnd, WM_SYSKEYUP, vk, lKey | 1 | 0xE0000000);
+}
+
+HWND HARNESS_LastFocus()
+{
+    std::lock_guard<std::mutex> lock(mtxFocus);
+    return ahFocusTarget.empty() ? NULL : ahFocusTarget.back();
+}
+
 void HARNESS_ClickLater(HWND hDlg, int iId)
 {
     PostMessageA(GetDlgItem(hDlg, iId), BM_CLICK, 0, 0);
@@ -321,7 +334,7 @@ HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles)
 // The import slots through which this program calls the functions.
 extern "C" void *pImpSetTimer     __asm__(HARNESS_IMPORT(SetTimer, 16));
 extern "C" void *pImpCreateThread __asm__(HARNESS_IMPORT(CreateThread, 24));
-extern "C" void *pImpDialogBoxParamW __asm__(HARNESS_IMPORT(DialogBoxParamW, 20));
+extern "C" void *pImpDialogBoxIndirectParamW __asm__(HARNESS_IMPORT(DialogBoxIndirectParamW, 20));
 
 ImportPatch::ImportPatch(void **ppSlotIn, void *pfnReplacement) : ppSlot(ppSlotIn)
 {
@@ -358,7 +371,7 @@ std::unique_ptr<ImportPatch> HARNESS_FailSetTimer()
     return std::make_unique<ImportPatch>(&pImpSetTimer, (void *)HARNESS_SetTimerFails);
 }
 
-static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM)
+static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCDLGTEMPLATEW, HWND, DLGPROC, LPARAM)
 {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return -1;
@@ -366,7 +379,7 @@ static INT_PTR WINAPI HARNESS_DialogBoxParamFails(HINSTANCE, LPCWSTR, HWND, DLGP
 
 std::unique_ptr<ImportPatch> HARNESS_FailDialogBoxParam()
 {
-    return std::make_unique<ImportPatch>(&pImpDialogBoxParamW, (void *)HARNESS_DialogBoxParamFails);
+    return std::make_unique<ImportPatch>(&pImpDialogBoxIndirectParamW, (void *)HARNESS_DialogBoxParamFails);
 }
 
 std::unique_ptr<ImportPatch> HARNESS_FailCreateThread()

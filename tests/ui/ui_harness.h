@@ -45,6 +45,12 @@ std::vector<HWND> HARNESS_FocusTargets();
 void HARNESS_ForgetFocus();
 void HARNESS_PostKey(HWND hWnd, UINT vk);   // key down and up as the keyboard posts them
 void HARNESS_PostAltF4(HWND hWnd);
+// Alt and a letter key ('A' to 'Z'), as the keyboard posts them: the system
+// key goes through the loop's translation to the dialog manager.
+void HARNESS_PostAltKey(HWND hWnd, UINT vk);
+// The window that received the focus last since HARNESS_ForgetFocus; null
+// when none did.
+HWND HARNESS_LastFocus();
 void HARNESS_ClickLater(HWND hDlg, int iId);   // posted: for buttons that open a modal window
 // A visible, enabled dialog of the interface thread other than hExcept.
 HWND HARNESS_FindModal(HWND hExcept);
