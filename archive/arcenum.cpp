@@ -88,6 +88,11 @@ static void ARCENUM_OpenOwn(ARCENUM *pEnum, const std::wstring &sOpenPath, const
     pEnum->pBuiltin = BUILTIN_Open(pEnum->pType, sOpenPath.c_str(), sCp932.c_str());
 }
 
+int ARCENUM_IsOpen(const ARCENUM *pEnum)
+{
+    return pEnum->hArc != NULL || pEnum->pBuiltin != NULL;
+}
+
 int ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstring &sPath,
                  const std::wstring &sOpenPath)
 {

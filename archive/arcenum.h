@@ -39,6 +39,9 @@ typedef struct ARCENUM {
     ARCENTRY         Entry;
 } ARCENUM;
 
+// 1 when the archive opened, by its library or by the program's own reader.
+int  ARCENUM_IsOpen(const ARCENUM *pEnum);
+
 // Opens the archive with the type's library, which pLibs holds for the run
 // (null: looked up and loaded for this archive alone), by sPath (a full
 // path), or with the program's own reader by sOpenPath (its long-path form)

@@ -115,7 +115,7 @@ void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring 
     ARCTREE tree;
     ZeroMemory(&tree.Root, sizeof(tree.Root));
     ARCTREE *pTree = pOpt->FileListMode == 0 ? &tree : NULL;
-    if (!e.hArc)
+    if (!ARCENUM_IsOpen(&e))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
     DWORD dwLines = LIST_ArchiveEntries(pWalk, &e, pTree);
@@ -196,7 +196,7 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
     if (pArchive) {
         ZeroMemory(&pArchive->Tree.Root, sizeof(pArchive->Tree.Root));
         pArchive->bTree = pWalk->pOptions->FileListMode == 0;
-        pArchive->bUnreadable = !e.hArc;
+        pArchive->bUnreadable = !ARCENUM_IsOpen(&e);
         try {
             const ARCENTRY *pEntry;
             while (!pWalk->pRun->bAbort && (pEntry = ARCENUM_Next(&e)) != NULL)

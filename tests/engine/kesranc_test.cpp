@@ -305,3 +305,55 @@ TEST_F(Kesranc, ClipboardHoldsTheListingsText)
         EXPECT_NE(wsClip.find(L"data"), std::wstring::npos);
     }
 }
+
+// kesranc into a pipe: read whole, the stream is the listing as a file gets
+// it; closed after its first bytes, the run ends at once with 1 and no word.
+TEST(KesrancPipe, StreamsAndStopsWhenTheReaderCloses)
+{
+    const std::string sTree = T_FixturePath("big");
+    TsTempDir scratch("kesranc-pipe");
+    for (bool bWhole : { true, false }) {
+        SCOPED_TRACE(bWhole ? "read whole" : "closed early");
+        SECURITY_ATTRIBUTES sa = { sizeof(sa), NULL, TRUE };
+        HANDLE hRead = NULL, hWrite = NULL;
+        ASSERT_TRUE(CreatePipe(&hRead, &hWrite, &sa, 4096));
+        SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+        const std::string sErrFile = scratch.At("stderr.bin");
+        STARTUPINFOW si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = hWrite;
+        si.hStdError = T_InheritableFile(sErrFile);
+        std::wstring sCommand = L"\"" + TS_Wide(TS_BinaryDir("bin/kesranc.exe")) + L"\" --flat \"" + TS_Wide(sTree) + L"\"";
+        std::vector<WCHAR> achCommand(sCommand.begin(), sCommand.end());
+        achCommand.push_back(L'\0');
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(NULL, achCommand.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi));
+        CloseHandle(hWrite);
+        CloseHandle(si.hStdError);
+        std::string sGot;
+        char ach[4096];
+        DWORD cb;
+        while (ReadFile(hRead, ach, sizeof(ach), &cb, NULL) && cb > 0) {
+            sGot.append(ach, cb);
+            if (!bWhole)
+                break;
+        }
+        CloseHandle(hRead);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD dwExit = 99;
+        GetExitCodeProcess(pi.hProcess, &dwExit);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        EXPECT_EQ(TS_ReadFile(sErrFile), "");
+        if (bWhole) {
+            EXPECT_EQ(dwExit, 0u);
+            TPROC file = T_Kesranc({ "--flat", "-o", scratch.At("list.txt"), sTree }, scratch.Path());
+            EXPECT_EQ(sGot, TS_ReadFile(scratch.At("list.txt")));
+            EXPECT_GT(sGot.size(), 100000u);
+        } else {
+            EXPECT_EQ(dwExit, 1u);
+        }
+    }
+}
