@@ -66,13 +66,16 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
         return;
     ARCENTRY entry;
     int cEntries = 0;
-    while (pReader->pfnNext(pState, &entry)) {
+    int iResult;
+    while ((iResult = pReader->pfnNext(pState, &entry)) == ARC_NEXT_ENTRY) {
         FUZZ_CheckEntry(&entry);
         if (++cEntries > 1000000)
             __builtin_trap();   // an enumeration that does not end
     }
-    if (pReader->pfnNext(pState, &entry))
-        __builtin_trap();       // an ended enumeration must stay ended
+    if (iResult != ARC_NEXT_END && iResult != ARC_NEXT_DAMAGED)
+        __builtin_trap();
+    if (pReader->pfnNext(pState, &entry) != iResult)
+        __builtin_trap();       // an ended enumeration must stay ended, the same way
     pReader->pfnClose(pState);
 }
 
