@@ -29,6 +29,7 @@ static const struct {
     { &ZIP_Reader, "C:\\fuzz\\input.zip" },
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
     { &SZ_Reader, "C:\\fuzz\\input.7z" },
+    { &CAB_Reader, "C:\\fuzz\\input.cab" },
 };
 
 // Every entry handed out holds a terminated path within its buffer, a CP932
