@@ -53,6 +53,7 @@ extern const READER ZIP_Reader;
 extern const READER TAR_Reader;
 extern const READER SZ_Reader;
 extern const READER CAB_Reader;
+extern const READER ISO_Reader;
 
 // Supplied by the platform side (Windows: code-page and time-zone functions).
 // UTF-8 to CP932, NUL-terminated, cut to cbOut - 1 bytes; the length written.

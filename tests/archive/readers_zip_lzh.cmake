@@ -9,3 +9,6 @@ kesran_add_test(reader_7z_test reader_7z_test.cpp)
 
 # The built-in CAB reader, over fixtures in fixtures/cab.
 kesran_add_test(reader_cab_test reader_cab_test.cpp)
+
+# The built-in ISO 9660 reader, over fixtures in fixtures/iso.
+kesran_add_test(reader_iso_test reader_iso_test.cpp)

@@ -30,6 +30,7 @@ static const struct {
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
     { &SZ_Reader, "C:\\fuzz\\input.7z" },
     { &CAB_Reader, "C:\\fuzz\\input.cab" },
+    { &ISO_Reader, "C:\\fuzz\\input.iso" },
 };
 
 // Every entry handed out holds a terminated path within its buffer, a CP932
