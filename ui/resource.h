@@ -79,6 +79,18 @@
 #define IDS_SUMMARY_HIDDEN    2047
 #define IDS_SUMMARY_CLIPBOARD 2048
 
+// The run's outcome and its progress. A box's "%ls" is the path concerned.
+#define IDS_FAIL_NO_PATH           2101   // a failed run: IDS_FAIL_NO_PATH - 1 + LIST_FAIL_*
+#define IDS_FAIL_ROOT_MISSING      2102
+#define IDS_FAIL_ROOT_NOT_LISTABLE 2103
+#define IDS_FAIL_ROOT_UNREADABLE   2104
+#define IDS_FAIL_OUTPUT_OPEN       2105
+#define IDS_FAIL_OUTPUT_WRITE      2106
+#define IDS_FAIL_OUTPUT_REPLACE    2107
+#define IDS_FAIL_OUT_OF_MEMORY     2108
+#define IDS_NOT_SHOWN              2110   // a listing written that cannot be shown
+#define IDS_NO_CLIPBOARD           2111
+
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999
 
