@@ -31,7 +31,7 @@ LISTRUN MainRun = {
     .sBaseDir = L"",
     .hOutput = NULL,
     .psCopy = NULL,
-    .Counts = { NULL, NULL },
+    .Counts = { NULL, NULL, NULL },
     .bAbort = 0,
     .iThreads = 0,
     .dwAheadBudget = 0,
@@ -41,6 +41,7 @@ LISTRUN MainRun = {
 static WNDPROC pfnPathComboProc;
 static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
+static BOOL    bRunAborted;             // the counts shown are those of a run aborted
 
 static const struct {
     int iId;
@@ -252,8 +253,14 @@ static void MAIN_OnExecute(HWND hDlg)
     MainRun.sPath = wsPath;
     PROGRESSJOB job;
     job.pRun = &MainRun;
+    bRunAborted = FALSE;
     INT_PTR iResult = LANG_DialogBox(hInst, IDD_PROGRESS, hDlg, ProgressDlgProc, (LPARAM)&job);
     SetCursor(hPrevious);
+    // Totals still on their way are marked as they arrive.
+    if (iResult != -1 && job.Result.iStatus == LIST_ABORTED) {
+        bRunAborted = TRUE;
+        MAIN_OnCount(hDlg, (int)job.Result.llCount);
+    }
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
         PATHLIST_Add(hDlg, job.Result.sRoot);
@@ -474,6 +481,10 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam)
 
 static void MAIN_OnCount(HWND hDlg, int iTotal)
 {
+    if (bRunAborted) {
+        SetDlgItemTextW(hDlg, IDC_COUNT, LANG_Format(hInst, IDS_COUNT_ABORTED, iTotal).c_str());
+        return;
+    }
     char szTotal[16];
     wsprintfA(szTotal, "%d", iTotal);
     SetDlgItemTextA(hDlg, IDC_COUNT, szTotal);

@@ -48,6 +48,8 @@
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
+#define IDC_FOLDER        1200   // the folder being read
+#define IDC_ELAPSED       1201   // the time since the run began
 
 // Strings, the same ids in every language's table (ui/lang_*.rc). Ids that
 // follow one another stand for the values of one enumeration.
@@ -90,6 +92,8 @@
 #define IDS_FAIL_OUT_OF_MEMORY     2108
 #define IDS_NOT_SHOWN              2110   // a listing written that cannot be shown
 #define IDS_NO_CLIPBOARD           2111
+#define IDS_ELAPSED                2120   // minutes and seconds since the run began
+#define IDS_COUNT_ABORTED          2121   // the main dialog's count of a run aborted
 
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999
