@@ -113,7 +113,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->sBaseDir.clear();
     pRun->hOutput = NULL;
     pRun->psCopy = NULL;
-    pRun->Counts = LISTSINK{ NULL, NULL };
+    pRun->Counts = LISTSINK{ NULL, NULL, NULL };
     pRun->bAbort = 0;
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;

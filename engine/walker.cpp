@@ -66,6 +66,15 @@ void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
         LIST_FlushCount(pWalk);
 }
 
+// The walk goes through a folder far more slowly than this call: the sink
+// keeps what it is told, and its reader looks at its own pace.
+static void LIST_PostFolder(const LISTWALK *pWalk, const std::wstring &sFolder)
+{
+    const LISTSINK *pSink = &pWalk->pRun->Counts;
+    if (pSink->pfnFolder)
+        pSink->pfnFolder(pSink->pCtx, sFolder);
+}
+
 static int LIST_IsDotName(const FDXENTRY *pEntry)
 {
     return lstrcmpW(pEntry->pszName, L".") == 0 || lstrcmpW(pEntry->pszName, L"..") == 0;
@@ -391,6 +400,8 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
             bLast = 1;
         size_t iStart = pWalk->bOrderByTotals ? TOT_TapeSize(pWalk->pTotals) : 0;
         LISTTOTAL entry = LIST_Entry(pWalk, pEntry, bLast, pDir);
+        if (FILE_IsDirectory(pEntry) && !LIST_IsDotName(pEntry))
+            LIST_PostFolder(pWalk, pDir->sShow);
         if (pWalk->bOrderByTotals)
             aPart.push_back(TOTALSPART{ iStart, LIST_OrderGroup(pWalk, pEntry), entry.qwSize });
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry))
@@ -426,6 +437,7 @@ static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     dir.sShow = FILE_DirectoryPrefix(sShowPath);
     dir.sOpen = FILE_DirectoryPrefix(sOpenPath);
     dir.iLevel = iLevel;
+    LIST_PostFolder(pWalk, dir.sShow);
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
     HANDLE hFind = LIST_Find(pWalk, dir.sOpen, &entry, &dwCount, &dwDirCount);
@@ -482,6 +494,7 @@ static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, cons
 {
     DWORD dwAttributes = GetFileAttributesW(sOpenRoot.c_str());
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        LIST_PostFolder(pWalk, sRootPath);
         LIST_Archive(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE);
         return;
     }
