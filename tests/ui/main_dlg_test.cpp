@@ -384,6 +384,17 @@ static int PressAndFocus(int iFrom, UINT vk)
     return NextFocus(iFrom, [&] { HARNESS_PostKey(FocusWindowOf(iFrom), vk); });
 }
 
+// The same, pressed again (up to three times in all) when the focus went
+// elsewhere: another program that takes and gives back the activation can
+// leave the dialog's focus on its first control. A wrong order fails every time.
+static int TabAndFocus(int iFrom, int iExpected)
+{
+    int iGot = 0;
+    for (int i = 0; i < 3 && iGot != iExpected; i++)
+        iGot = PressAndFocus(iFrom, VK_TAB);
+    return iGot;
+}
+
 // Tab follows the layout: the left part from top to bottom, then the right
 // column, skipping what is disabled (ﾃﾞｨﾚｸﾄﾘ表示 in tree mode, the pattern
 // field while Pattern is off) and, collapsed, what the dialog does not show.
@@ -402,16 +413,16 @@ TEST_F(MainDialogTest, TabFollowsTheLayout)
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         int iFrom = IDC_PATH;
         for (int iId : aiCollapsed) {
-            EXPECT_EQ(PressAndFocus(iFrom, VK_TAB), iId) << "from " << iFrom;
+            EXPECT_EQ(TabAndFocus(iFrom, iId), iId) << "from " << iFrom;
             iFrom = iId;
         }
         Click(IDC_TOGGLE);
         for (int iId : aiExpanded) {
-            EXPECT_EQ(PressAndFocus(iFrom, VK_TAB), iId) << "from " << iFrom;
+            EXPECT_EQ(TabAndFocus(iFrom, iId), iId) << "from " << iFrom;
             iFrom = iId;
         }
         Click(IDC_PATTERNON);
-        EXPECT_EQ(PressAndFocus(IDC_PATTERNON, VK_TAB), IDC_PATTERN);
+        EXPECT_EQ(TabAndFocus(IDC_PATTERNON, IDC_PATTERN), IDC_PATTERN);
         Close();
     });
     EXPECT_EQ(iExit, 0);
