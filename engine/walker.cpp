@@ -66,6 +66,14 @@ void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
         LIST_FlushCount(pWalk);
 }
 
+// What is held goes out before the walk reads an archive itself, which may
+// take long: the count then shows what came before it.
+static void LIST_FlushBeforeArchive(const LISTWALK *pWalk)
+{
+    if (pWalk->pRun->Counts.pfnCount && pWalk->pState->lCountHeld)
+        LIST_FlushCount(pWalk);
+}
+
 // The walk goes through a folder far more slowly than this call: the sink
 // keeps what it is told, and its reader looks at its own pace.
 static void LIST_PostFolder(const LISTWALK *pWalk, const std::wstring &sFolder)
@@ -282,10 +290,12 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
     if (!iArcType)
         return;
     void *pv = NULL;
-    if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
+    if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv) {
         LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
-    else
-        LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
+        return;
+    }
+    LIST_FlushBeforeArchive(pWalk);
+    LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
 }
 
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
