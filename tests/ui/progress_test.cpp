@@ -334,6 +334,21 @@ TEST_F(ProgressTest, CentredShowsTheFolderAndTheTime)
     EXPECT_EQ(iResult, 1);
 }
 
+// Counts gathered for their interval go out before the walk opens an archive
+// itself: the dialog shows the folder's count while the archive takes long.
+TEST_F(ProgressTest, CountBeforeASlowArchiveIsShown)
+{
+    WorkerHold worker(true);
+    TestRun.dwCountMs = 60000;
+    INT_PTR iResult = Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return HARNESS_ItemText(hProgressDlg, IDC_COUNT) == "1"; }))
+            << HARNESS_ItemText(hProgressDlg, IDC_COUNT);
+        worker.Release();
+    });
+    EXPECT_EQ(iResult, 1);
+}
+
 // The program's own run: the progress dialog centred over the main dialog,
 // which, after Esc, shows the count of the run aborted with its mark, until
 // the next run counts afresh.
