@@ -141,7 +141,7 @@ int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath,
 // it, the low 32 bits of the size, its local DOS date and time.
 static void ARCENUM_FromRecord(ArchiveEntryInfo *pInfo, ARCENTRY *pEntry)
 {
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     // A library may leave the path unterminated: it ends with the record.
     pInfo->szEntryPath[sizeof(pInfo->szEntryPath) - 1] = '\0';
     size_t cb = strlen(pInfo->szEntryPath);

@@ -1,4 +1,5 @@
 #include "archive/builtin.h"
+#include "archive/reader_util.h"
 #include <string.h>
 
 #define BUILTIN_CACHE_SIZE 65536
@@ -107,6 +108,6 @@ BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char 
 
 int BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry)
 {
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     return pArc->pReader->pfnNext(pArc->pState, pEntry);
 }

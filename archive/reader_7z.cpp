@@ -539,7 +539,7 @@ static void *SZ_Open(const BYTESOURCE *pSrc, const char *pszName)
 static int SZ_Next(void *pv, ARCENTRY *pEntry)
 {
     SZSTATE *p = (SZSTATE *)pv;
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     if (p->iNext >= p->aFile.size())
         return ARC_NEXT_END;
     SZFILE &file = p->aFile[p->iNext++];

@@ -70,7 +70,7 @@ static int CAB_Stop(CABSTATE *p, int iEnd)
 static int CAB_Next(void *pv, ARCENTRY *pEntry)
 {
     CABSTATE *p = (CABSTATE *)pv;
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     if (p->bDone)
         return p->iEnd;
     if (p->iFile >= p->cFiles)

@@ -321,7 +321,7 @@ static int ISO_Stop(ISOSTATE *p, int iEnd)
 static int ISO_Next(void *pv, ARCENTRY *pEntry)
 {
     ISOSTATE *p = (ISOSTATE *)pv;
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     if (p->bDone)
         return p->iEnd;
     while (!p->aStack.empty() && p->aStack.back().iNext >= p->aStack.back().aRecord.size())

@@ -551,7 +551,7 @@ static void *TAR_Open(const BYTESOURCE *pSrc, const char *pszName)
 static int TAR_Next(void *pv, ARCENTRY *pEntry)
 {
     TARSTATE *p = (TARSTATE *)pv;
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     if (p->bDone)
         return p->iEnd;
     if (p->bSingle)

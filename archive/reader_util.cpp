@@ -82,10 +82,11 @@ static size_t RDR_Utf8Sequence(const uint8_t *pb, size_t cb, size_t i)
     return n;
 }
 
-int RDR_IsUtf8NonAscii(const char *pch, size_t cb)
+// 1 when the text is whole UTF-8; *pbHigh: it holds a character beyond ASCII.
+static int RDR_ScanUtf8(const char *pch, size_t cb, int *pbHigh)
 {
     const uint8_t *pb = (const uint8_t *)pch;
-    int bHigh = 0;
+    *pbHigh = 0;
     for (size_t i = 0; i < cb;) {
         if (pb[i] < 0x80) {
             i++;
@@ -94,10 +95,22 @@ int RDR_IsUtf8NonAscii(const char *pch, size_t cb)
         size_t n = RDR_Utf8Sequence(pb, cb, i);
         if (n == 0)
             return 0;
-        bHigh = 1;
+        *pbHigh = 1;
         i += n;
     }
-    return bHigh;
+    return 1;
+}
+
+static int RDR_IsUtf8(const char *pch, size_t cb)
+{
+    int bHigh;
+    return RDR_ScanUtf8(pch, cb, &bHigh);
+}
+
+int RDR_IsUtf8NonAscii(const char *pch, size_t cb)
+{
+    int bHigh;
+    return RDR_ScanUtf8(pch, cb, &bHigh) && bHigh;
 }
 
 static size_t RDR_UpToNul(const char *pch, size_t cb)
@@ -195,6 +208,7 @@ static void RDR_AppendCodePoint(std::string &str, uint32_t c)
 std::string RDR_Utf16ToUtf8(const uint8_t *pb, size_t cb)
 {
     std::string str;
+    str.reserve(cb / 2);
     for (size_t i = 0; i + 1 < cb; i += 2) {
         uint32_t c = RDR_Get16(pb + i);
         if (c == 0)
@@ -275,8 +289,14 @@ void RDR_SetPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir)
 
 void RDR_SetUtf8Path(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir)
 {
-    std::string strUtf8 = RDR_CleanUtf8(pch, RDR_UpToNul(pch, cb));
-    RDR_PutPath(pEntry->szPath, sizeof(pEntry->szPath), strUtf8.data(), strUtf8.size(), bDir, RDR_CutUtf8);
+    cb = RDR_UpToNul(pch, cb);
+    // A valid name, as nearly every one is, is taken as it stands.
+    if (RDR_IsUtf8(pch, cb)) {
+        RDR_PutPath(pEntry->szPath, sizeof(pEntry->szPath), pch, cb, bDir, RDR_CutUtf8);
+    } else {
+        std::string strUtf8 = RDR_CleanUtf8(pch, cb);
+        RDR_PutPath(pEntry->szPath, sizeof(pEntry->szPath), strUtf8.data(), strUtf8.size(), bDir, RDR_CutUtf8);
+    }
     pEntry->iNameKind = ARC_NAME_UTF8;
     RDR_MarkDirectory(pEntry);
 }
@@ -288,4 +308,15 @@ void RDR_SetGuessedPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir)
         RDR_SetUtf8Path(pEntry, pch, cb, bDir);
     else
         RDR_SetPath(pEntry, pch, cb, bDir);
+}
+
+void RDR_ClearEntry(ARCENTRY *pEntry)
+{
+    pEntry->szPath[0] = '\0';
+    pEntry->iNameKind = 0;
+    pEntry->qwSize = 0;
+    pEntry->qwTime = 0;
+    pEntry->iTimeKind = ARC_TIME_NONE;
+    pEntry->bDirectory = 0;
+    pEntry->bEncrypted = 0;
 }

@@ -58,3 +58,8 @@ void RDR_SetUtf8Path(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir);
 // The same from a name of unknown encoding: taken as UTF-8 when
 // RDR_IsUtf8NonAscii says it is (up to a NUL byte), else as CP932 bytes.
 void RDR_SetGuessedPath(ARCENTRY *pEntry, const char *pch, size_t cb, int bDir);
+
+// An entry with nothing in it. The path's buffer is only emptied, not
+// cleared: every path is written terminated, and clearing 2 KB for every
+// entry would cost more than reading it.
+void RDR_ClearEntry(ARCENTRY *pEntry);

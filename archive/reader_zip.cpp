@@ -326,7 +326,7 @@ static int ZIP_Next(void *pv, ARCENTRY *pEntry)
     pState->qwRead++;
 
     const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     RDR_SetSize(pEntry, ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra));
     RDR_SetDosTime(pEntry, RDR_Get16(ab + 14), RDR_Get16(ab + 12));
     pEntry->bEncrypted = (RDR_Get16(ab + 8) & ZIP_FLAG_ENCRYPTED) != 0;
