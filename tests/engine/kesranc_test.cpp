@@ -229,7 +229,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         for (const std::string &s : c.aArg)
             if (s == "--archives")
                 opt.ArchiveMask = 2;
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         c.pfnSet(&extra);
         TRUN run = T_RunWith(sData, sScratch + "\\expected.txt", opt, extra);
         EXPECT_EQ(proc.dwExit, 0u);
