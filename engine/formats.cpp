@@ -1,5 +1,6 @@
 #include "engine/formats.h"
 #include "engine/list_ids.h"
+#include "engine/writer_csv.h"
 #include "engine/writer_html.h"
 #include "engine/writer_json.h"
 #include "engine/writer_md.h"
@@ -32,6 +33,9 @@ const LISTFORMAT LIST_Formats[] = {
     { .iId = LIST_FORMAT_JSON, .pszName = "json", .pszEncoding = NULL, .pszEnding = L".json",
       .uLabel = IDS_FORMAT_JSON, .uFilter = IDS_FILTER_JSON, .pszMoreEndings = L"", .bUtf8 = 1, .bNested = 1,
       .pfnWrite = LIST_WriteWith<JSONWRITER, JSON_OpenWriter> },
+    { .iId = LIST_FORMAT_CSV, .pszName = "csv", .pszEncoding = NULL, .pszEnding = L".csv",
+      .uLabel = IDS_FORMAT_CSV, .uFilter = IDS_FILTER_CSV, .pszMoreEndings = L"", .bUtf8 = 1, .bNested = 1,
+      .pfnWrite = LIST_WriteWith<CSVWRITER, CSV_OpenWriter> },
 };
 const int LIST_FormatCount = (int)(sizeof(LIST_Formats) / sizeof(LIST_Formats[0]));
 static_assert(sizeof(LIST_Formats) / sizeof(LIST_Formats[0]) == LIST_FORMAT_COUNT, "one row per format, in id order");

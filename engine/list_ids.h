@@ -37,3 +37,7 @@
 #define IDS_SUMMARY_HIDDEN    2047
 #define IDS_SUMMARY_CLIPBOARD 2048
 
+// The listing's formats and options since the CSV form.
+#define IDS_FILTER_CSV       2200
+#define IDS_FORMAT_CSV       2201
+

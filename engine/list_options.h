@@ -27,6 +27,7 @@ enum {
     LIST_FORMAT_MARKDOWN   = 2,   // the nested forms: UTF-8 without a byte-order mark
     LIST_FORMAT_HTML       = 3,
     LIST_FORMAT_JSON       = 4,
+    LIST_FORMAT_CSV        = 5,   // one row per entry, UTF-8 with a byte-order mark
     LIST_FORMAT_COUNT
 };
 

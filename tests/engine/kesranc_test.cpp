@@ -218,6 +218,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         { { "--format", "markdown" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_MARKDOWN; } },
         { { "--format", "html" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_HTML; } },
         { { "--format", "json", "--archives", "zip" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_JSON; } },
+        { { "--format", "csv" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_CSV; } },
     };
     TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
     for (const auto &c : aCase) {
