@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
-#include "engine/options.h"
+#include "engine/list_options.h"
 
 // The least time between count reports that suits a window: each post is a
 // server call, and the eye needs no more.
@@ -63,10 +63,6 @@ typedef struct LISTRESULT {
     std::wstring sOutput;     // the listing file as written, a full path; empty for a stream
     LONGLONG     llCount;     // the sum of the counts reported
 } LISTRESULT;
-
-// The file ending of a format's listing (".txt", ".md", ".html", ".json"),
-// which the default output file takes so that the default application fits.
-const WCHAR *LIST_FormatEnding(int iFormat);
 
 // A run with the default options, no path, no output and no sink, one
 // directory read at a time and every count change reported.

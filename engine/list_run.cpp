@@ -2,40 +2,9 @@
 #include "engine/arclist.h"
 #include "engine/file.h"
 #include "engine/output.h"
+#include "engine/formats.h"
 #include "engine/walker.h"
-#include "engine/writer_html.h"
-#include "engine/writer_json.h"
-#include "engine/writer_md.h"
-#include "engine/writer_text.h"
 #include <new>
-
-const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
-    0,                  // FileListMode
-    1,                  // FileView
-    1,                  // DirView
-    0,                  // FileInfo
-    0,                  // DirInfo
-    0,                  // VerInfo
-    1,                  // Sort
-    0,                  // FileSize
-    0,                  // PatternOn
-    L"*.c;*.cpp;*.h",   // PatternString
-    0,                  // ArchiveMask
-};
-
-const LISTEXTRA LIST_DEFAULT_EXTRA = {
-    LIST_FORMAT_TEXT_CP932,   // iFormat
-    0,                        // iDepth
-    0,                        // bDirsFirst
-    LIST_SORT_NAME,           // iSortBy
-    0,                        // bTotals
-    0,                        // bSkipHidden
-    0,                        // bClipboard
-    L"",                      // szExclude
-};
-
-// Each format's file ending, by LIST_FORMAT_ value.
-static const WCHAR *const apszFormatEnding[LIST_FORMAT_COUNT] = { L".txt", L".txt", L".md", L".html", L".json" };
 
 // What a worker thread is handed: the run, where its result goes, and whom
 // to tell at its end.
@@ -54,66 +23,25 @@ typedef struct LISTSINKFILE {
     int          bCreated;    // sTarget did not exist before the run
 } LISTSINKFILE;
 
-// Each writes the walk into the open output in its format; 0 when memory ran
-// out during the walk.
-static int LIST_WriteText(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
-{
-    TEXTWRITER text;
-    LISTWRITER writer = TXT_OpenWriter(&text, pOut, pRun->Extra.iFormat == LIST_FORMAT_TEXT_UTF8,
-                                       pRun->Options.FileListMode != 0);
-    return LIST_Write(pRun, &writer, pTarget, pllCount);
-}
-
-static int LIST_WriteMarkdown(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
-{
-    MDWRITER md;
-    LISTWRITER writer = MD_OpenWriter(&md, pOut, pTarget->sShowRoot);
-    return LIST_Write(pRun, &writer, pTarget, pllCount);
-}
-
-static int LIST_WriteHtml(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
-{
-    HTMLWRITER html;
-    LISTWRITER writer = HTML_OpenWriter(&html, pOut, pTarget->sShowRoot);
-    int bMemory = LIST_Write(pRun, &writer, pTarget, pllCount);
-    HTML_Close(&html);
-    return bMemory;
-}
-
-static int LIST_WriteJson(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
-{
-    JSONWRITER json;
-    LISTWRITER writer = JSON_OpenWriter(&json, pOut, pTarget->sShowRoot);
-    int bMemory = LIST_Write(pRun, &writer, pTarget, pllCount);
-    JSON_Close(&json);
-    return bMemory;
-}
-
 // The walk into the open output in the run's format; 0 when memory ran out.
 static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
 {
-    static int (*const apfnWrite[LIST_FORMAT_COUNT])(LISTRUN *, LISTOUTPUT *, const LISTTARGET *, LONGLONG *) = {
-        LIST_WriteText, LIST_WriteText, LIST_WriteMarkdown, LIST_WriteHtml, LIST_WriteJson,
-    };
-    int iFormat = pRun->Extra.iFormat >= 0 && pRun->Extra.iFormat < LIST_FORMAT_COUNT ? pRun->Extra.iFormat : 0;
-    return apfnWrite[iFormat](pRun, pOut, pTarget, pllCount);
-}
-
-const WCHAR *LIST_FormatEnding(int iFormat)
-{
-    return iFormat >= 0 && iFormat < LIST_FORMAT_COUNT ? apszFormatEnding[iFormat] : apszFormatEnding[0];
+    const LISTFORMAT *pFormat = LIST_Format(pRun->Extra.iFormat);
+    const LISTSETUP setup = { .bUtf8 = pFormat->bUtf8, .bFlat = pRun->Options.FileListMode != 0,
+                              .pOptions = &pRun->Options, .pExtra = &pRun->Extra };
+    return pFormat->pfnWrite(pFormat, pRun, pOut, &setup, pTarget, pllCount);
 }
 
 void LIST_InitRun(LISTRUN *pRun)
 {
     pRun->Options = LIST_DEFAULT_OPTIONS;
-    pRun->Extra = LIST_DEFAULT_EXTRA;
+    pRun->Extra = LIST_DefaultExtra();
     pRun->sPath.clear();
     pRun->sOutput.clear();
     pRun->sBaseDir.clear();
     pRun->hOutput = NULL;
     pRun->psCopy = NULL;
-    pRun->Counts = LISTSINK{ NULL, NULL, NULL };
+    pRun->Counts = LISTSINK{ .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL };
     pRun->bAbort = 0;
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;
@@ -323,7 +251,7 @@ static HANDLE THREAD_Create(LPTHREAD_START_ROUTINE pfnStart, LPVOID pParam)
 
 HANDLE LIST_StartWorker(LISTRUN *pRun, LISTRESULT *pResult, HWND hNotify, UINT uDoneMsg)
 {
-    LISTWORKER *pWorker = new (std::nothrow) LISTWORKER{ pRun, pResult, hNotify, uDoneMsg };
+    LISTWORKER *pWorker = new (std::nothrow) LISTWORKER{ .pRun = pRun, .pResult = pResult, .hNotify = hNotify, .uDoneMsg = uDoneMsg };
     if (!pWorker)
         return NULL;
     HANDLE hThread = THREAD_Create(ListThreadProc, pWorker);

@@ -557,9 +557,11 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         walk.pAhead = RA_Start(LIST_ReadAhead, walk.iAheadArcMask ? &archives : NULL, &walk, iThreads,
                                pRun->dwAheadBudget, iMaxLevel, &pRun->bAbort);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
+        walk.pWriter->pfnBegin(walk.pWriter->pCtx, pTarget->sShowRoot);
         if (options.DirView)
             walk.pWriter->pfnRoot(walk.pWriter->pCtx, pTarget->sShowRoot);
         LIST_Root(&walk, sRootPath, sOpenRoot);
+        walk.pWriter->pfnEnd(walk.pWriter->pCtx);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }

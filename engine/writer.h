@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include "engine/list_options.h"
 
 // A name as its source gives it: UTF-16 from the file system, or the bytes
 // an archive stores (CP932, or UTF-8 where the archive says so).
@@ -39,8 +40,20 @@ enum { LIST_MARK_DEPTH, LIST_MARK_LOOP, LIST_MARK_ARCHIVE_UNREADABLE, LIST_MARK_
 // the last (MID) or is (LAST); NONE for the root's own level.
 enum { LIST_STEP_NONE, LIST_STEP_BELOW_MID, LIST_STEP_BELOW_LAST };
 
+// What a writer is opened with: what the listing shows, and its format's
+// own choices.
+typedef struct LISTSETUP {
+    int                bUtf8;       // the text's encoding: UTF-8 with a byte-order mark, else CP932
+    int                bFlat;       // the text's flat list
+    const LISTOPTIONS *pOptions;    // the run's options
+    const LISTEXTRA   *pExtra;
+} LISTSETUP;
+
 typedef struct LISTWRITER {
     void *pCtx;
+    // The listing begins: sRoot is the root as typed. Called first, once.
+    void (*pfnBegin)(void *pCtx, const std::wstring &sRoot);
+    // The root line, when directory lines are on.
     void (*pfnRoot)(void *pCtx, const std::wstring &sPath);
     void (*pfnLine)(void *pCtx, const LISTLINE *pLine);
     // The lines up to the matching pfnLeave hang below the last line written
@@ -58,7 +71,10 @@ typedef struct LISTWRITER {
     // With directory totals, the size of the files below the root, once
     // the walk is done.
     void (*pfnRootTotal)(void *pCtx, ULONGLONG qwSize, int bIncomplete);
+    // The listing ends: what is open is closed. Called last, once, also
+    // after an abort.
+    void (*pfnEnd)(void *pCtx);
     // Non-zero for a writer that nests every level: archive contents come to
-    // it as a tree whatever the listing's form.
+    // it as a tree whatever the listing's form. Its format's row sets it.
     int bNested;
 } LISTWRITER;

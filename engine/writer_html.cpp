@@ -177,11 +177,10 @@ static void HTML_RootTotal(void *, ULONGLONG, int)
 {
 }
 
-LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstring &sRoot)
+// The page's head, with the root path as title and heading.
+static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
 {
-    pHtml->pOut = pOut;
-    NEST_Init(&pHtml->Nest);
-    pHtml->abOpenItem.clear();
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
     std::string sRootText;
     HTML_AppendEscaped(sRootText, sRoot);
     std::string sHead = szHead;
@@ -189,14 +188,24 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstri
         sHead.replace(i, 6, sRootText);
     pHtml->sLine = sHead;
     HTML_Flush(pHtml);
-    LISTWRITER writer = { pHtml, HTML_Root, HTML_Line, HTML_Enter, HTML_Leave, HTML_ReadFailure, HTML_Mark, HTML_RootTotal, 1 };
-    return writer;
 }
 
-void HTML_Close(HTMLWRITER *pHtml)
+// Closes what is open and ends the page.
+static void HTML_End(void *pCtx)
 {
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
     while (!pHtml->Nest.abReal.empty())
         HTML_Leave(pHtml);
     pHtml->sLine += szFoot;
     HTML_Flush(pHtml);
+}
+
+LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP *)
+{
+    pHtml->pOut = pOut;
+    NEST_Init(&pHtml->Nest);
+    pHtml->abOpenItem.clear();
+    return LISTWRITER{ .pCtx = pHtml, .pfnBegin = HTML_Begin, .pfnRoot = HTML_Root, .pfnLine = HTML_Line,
+                       .pfnEnter = HTML_Enter, .pfnLeave = HTML_Leave, .pfnReadFailure = HTML_ReadFailure,
+                       .pfnMark = HTML_Mark, .pfnRootTotal = HTML_RootTotal, .pfnEnd = HTML_End, .bNested = 0 };
 }

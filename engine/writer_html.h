@@ -12,7 +12,5 @@ typedef struct HTMLWRITER {
     std::vector<char> abOpenItem;   // per level that hangs below an item: 1 while an <li> of it is open
 } HTMLWRITER;
 
-// A writer over pHtml, which must outlive it; the page's head is written here.
-LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const std::wstring &sRoot);
-// Closes what is open and ends the page.
-void HTML_Close(HTMLWRITER *pHtml);
+// A writer over pHtml, which must outlive it.
+LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

@@ -163,25 +163,38 @@ static void JSON_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
         pJson->sLine += ", \"incomplete\": true";
 }
 
-LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const std::wstring &sRoot)
+// The root object, whose contents follow.
+static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 {
-    pJson->pOut = pOut;
-    NEST_Init(&pJson->Nest);
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
     pJson->sLine = "{\"name\": ";
     JSON_AppendString(pJson->sLine, sRoot);
     pJson->sLine += ", \"type\": \"directory\"";
     pJson->bOpen = 1;
     pJson->bOpenDir = 1;
     pJson->bFirst = 1;
-    LISTWRITER writer = { pJson, JSON_Root, JSON_Line, JSON_Enter, JSON_Leave, JSON_ReadFailure, JSON_Mark, JSON_RootTotal, 1 };
-    return writer;
 }
 
-void JSON_Close(JSONWRITER *pJson)
+// Closes what is open.
+static void JSON_End(void *pCtx)
 {
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
     while (!pJson->Nest.abReal.empty())
         JSON_Leave(pJson);
     JSON_CloseObject(pJson);
     pJson->sLine += "\r\n";
     JSON_Flush(pJson);
+}
+
+LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *)
+{
+    pJson->pOut = pOut;
+    NEST_Init(&pJson->Nest);
+    pJson->sLine.clear();
+    pJson->bOpen = 0;
+    pJson->bOpenDir = 0;
+    pJson->bFirst = 1;
+    return LISTWRITER{ .pCtx = pJson, .pfnBegin = JSON_Begin, .pfnRoot = JSON_Root, .pfnLine = JSON_Line,
+                       .pfnEnter = JSON_Enter, .pfnLeave = JSON_Leave, .pfnReadFailure = JSON_ReadFailure,
+                       .pfnMark = JSON_Mark, .pfnRootTotal = JSON_RootTotal, .pfnEnd = JSON_End, .bNested = 0 };
 }

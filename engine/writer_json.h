@@ -16,7 +16,5 @@ typedef struct JSONWRITER {
     int         bFirst;     // the next item is the first of its array
 } JSONWRITER;
 
-// A writer over pJson, which must outlive it; the root object is begun here.
-LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const std::wstring &sRoot);
-// Closes what is open.
-void JSON_Close(JSONWRITER *pJson);
+// A writer over pJson, which must outlive it.
+LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

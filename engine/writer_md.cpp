@@ -176,14 +176,25 @@ static void MD_RootTotal(void *, ULONGLONG, int)
 {
 }
 
-LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sRoot)
+// The heading: the root path.
+static void MD_Begin(void *pCtx, const std::wstring &sRoot)
 {
-    pMd->pOut = pOut;
-    NEST_Init(&pMd->Nest);
+    MDWRITER *pMd = (MDWRITER *)pCtx;
     pMd->sLine = "# ";
     MD_AppendEscaped(pMd->sLine, sRoot);
     pMd->sLine += "\r\n\r\n";
-    OUT_Write(pOut, pMd->sLine);
-    LISTWRITER writer = { pMd, MD_Root, MD_Line, MD_Enter, MD_Leave, MD_ReadFailure, MD_Mark, MD_RootTotal, 1 };
-    return writer;
+    OUT_Write(pMd->pOut, pMd->sLine);
+}
+
+static void MD_End(void *)
+{
+}
+
+LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *)
+{
+    pMd->pOut = pOut;
+    NEST_Init(&pMd->Nest);
+    return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
+                       .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,
+                       .pfnMark = MD_Mark, .pfnRootTotal = MD_RootTotal, .pfnEnd = MD_End, .bNested = 0 };
 }

@@ -12,5 +12,5 @@ typedef struct MDWRITER {
     std::string sLine;
 } MDWRITER;
 
-// A writer over pMd, which must outlive it; the heading is written here.
-LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const std::wstring &sRoot);
+// A writer over pMd, which must outlive it.
+LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

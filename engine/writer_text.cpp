@@ -77,6 +77,18 @@ static void TXT_EndLine(TEXTWRITER *pText)
     OUT_Write(pText->pOut, pText->sLine);
 }
 
+// UTF-8 text begins with its byte-order mark.
+static void TXT_Begin(void *pCtx, const std::wstring &)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    if (pText->bUtf8)
+        OUT_Write(pText->pOut, "\xEF\xBB\xBF", 3);
+}
+
+static void TXT_End(void *)
+{
+}
+
 static void TXT_Root(void *pCtx, const std::wstring &sPath)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
@@ -163,13 +175,12 @@ static void TXT_RootTotal(void *, ULONGLONG, int)
 {
 }
 
-LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bFlat)
+LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     pText->pOut = pOut;
-    pText->bUtf8 = bUtf8;
-    pText->bFlat = bFlat;
-    if (bUtf8)
-        OUT_Write(pOut, "\xEF\xBB\xBF", 3);
-    LISTWRITER writer = { pText, TXT_Root, TXT_Line, TXT_Enter, TXT_Leave, TXT_ReadFailure, TXT_Mark, TXT_RootTotal, 0 };
-    return writer;
+    pText->bUtf8 = pSetup->bUtf8;
+    pText->bFlat = pSetup->bFlat;
+    return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
+                       .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
+                       .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnEnd = TXT_End, .bNested = 0 };
 }

@@ -17,9 +17,9 @@ typedef struct TEXTWRITER {
     std::wstring               wsScratch;
 } TEXTWRITER;
 
-// A writer over pText, which must outlive it; the byte-order mark of UTF-8
-// output is written here.
-LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, int bUtf8, int bFlat);
+// A writer over pText, which must outlive it: the encoding and the form
+// from pSetup.
+LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *pSetup);
 
 
 

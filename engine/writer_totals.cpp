@@ -65,6 +65,19 @@ static void TOT_PutWide(TOTALSWRITER *pTotals, char chKind, int iStep, const std
         TOT_Put(pTotals, ps->data(), ps->size() * sizeof(WCHAR));
 }
 
+// The beginning and the end come before and after every line: nothing waits then.
+static void TOT_Begin(void *pCtx, const std::wstring &sRoot)
+{
+    const LISTWRITER *pNext = ((TOTALSWRITER *)pCtx)->pNext;
+    pNext->pfnBegin(pNext->pCtx, sRoot);
+}
+
+static void TOT_End(void *pCtx)
+{
+    const LISTWRITER *pNext = ((TOTALSWRITER *)pCtx)->pNext;
+    pNext->pfnEnd(pNext->pCtx);
+}
+
 static void TOT_Root(void *pCtx, const std::wstring &sPath)
 {
     TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
@@ -244,9 +257,10 @@ LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
     pTotals->aiHeld.clear();
     pTotals->bHoldNext = 0;
     pTotals->iGroups = 0;
-    LISTWRITER writer = { pTotals, TOT_Root,        TOT_Line, TOT_Enter,     TOT_Leave,
-                          TOT_ReadFailure, TOT_Mark, TOT_RootTotal, pNext->bNested };
-    return writer;
+    return LISTWRITER{ .pCtx = pTotals, .pfnBegin = TOT_Begin, .pfnRoot = TOT_Root, .pfnLine = TOT_Line,
+                       .pfnEnter = TOT_Enter, .pfnLeave = TOT_Leave, .pfnReadFailure = TOT_ReadFailure,
+                       .pfnMark = TOT_Mark, .pfnRootTotal = TOT_RootTotal, .pfnEnd = TOT_End,
+                       .bNested = pNext->bNested };
 }
 
 void TOT_HoldLine(TOTALSWRITER *pTotals)

@@ -1,6 +1,6 @@
 #include "settings/options.h"
 #include "settings/ini.h"
-#include "engine/options.h"
+#include "engine/list_options.h"
 
 static const char szSection[]      = "CheckStatus";
 static const char szExtraSection[] = "Extra";
@@ -20,28 +20,7 @@ static const struct {
     { "Sort",         &LISTOPTIONS::Sort },
 };
 
-#define OPTIONS_DEPTH_LIMIT 1000   // Depth keeps below this
-
-// The integer keys of "Extra", each with the end of its range: 0 <= value <
-// iLimit. Format is always written, as ever; the others only when they are
-// on, so that a file with them off reads as before.
-static const struct {
-    const char *pszKey;
-    int LISTEXTRA::*piField;
-    int iLimit;
-    int bAlways;
-} aExtraKey[] = {
-    { "Format",     &LISTEXTRA::iFormat,     LIST_FORMAT_COUNT,   1 },
-    { "Depth",      &LISTEXTRA::iDepth,      OPTIONS_DEPTH_LIMIT, 0 },
-    { "DirsFirst",  &LISTEXTRA::bDirsFirst,  2,                   0 },
-    { "SortBy",     &LISTEXTRA::iSortBy,     LIST_SORT_COUNT,     0 },
-    { "Totals",     &LISTEXTRA::bTotals,     2,                   0 },
-    { "SkipHidden", &LISTEXTRA::bSkipHidden, 2,                   0 },
-    { "Clipboard",  &LISTEXTRA::bClipboard,  2,                   0 },
-};
-
 static const char szPatternKey[] = "PatternString";
-static const char szExcludeKey[] = "Exclude";
 
 // The value of a key as a whole decimal number in [0, iLimit); iDefault for
 // anything else, iKept when the key is missing.
@@ -81,24 +60,29 @@ void OPTIONS_Save(const LISTOPTIONS *pOptions)
     INI_WriteText(szSection, szPatternKey, pOptions->PatternString);
 }
 
+// The keys of "Extra" are the option table's, in its order.
 void OPTIONS_LoadExtra(LISTEXTRA *pExtra)
 {
-    for (const auto &k : aExtraKey)
-        pExtra->*k.piField = OPTIONS_GetRanged(k.pszKey, k.iLimit, LIST_DEFAULT_EXTRA.*k.piField, pExtra->*k.piField);
-    OPTIONS_GetList(szExtraSection, szExcludeKey, pExtra->szExclude, ARRAYSIZE(pExtra->szExclude));
+    for (int i = 0; i < LIST_ExtraOptionCount; i++) {
+        const LISTOPTION *p = &LIST_ExtraOptions[i];
+        if (p->iKind == LIST_OPT_LIST)
+            OPTIONS_GetList(szExtraSection, p->pszKey, pExtra->*p->pszList, ARRAYSIZE(pExtra->*p->pszList));
+        else
+            pExtra->*p->piValue = OPTIONS_GetRanged(p->pszKey, p->iLimit, p->iDefault, pExtra->*p->piValue);
+    }
 }
 
+// A key at its default is removed, so that a file saved with the options
+// off reads as before.
 void OPTIONS_SaveExtra(const LISTEXTRA *pExtra)
 {
-    for (const auto &k : aExtraKey) {
-        int iValue = pExtra->*k.piField;
-        if (k.bAlways || iValue != LIST_DEFAULT_EXTRA.*k.piField)
-            INI_WriteInt(szExtraSection, k.pszKey, iValue);
+    for (int i = 0; i < LIST_ExtraOptionCount; i++) {
+        const LISTOPTION *p = &LIST_ExtraOptions[i];
+        if (!p->bAlways && LIST_IsDefaultOption(p, pExtra))
+            INI_WriteString(szExtraSection, p->pszKey, NULL);
+        else if (p->iKind == LIST_OPT_LIST)
+            INI_WriteText(szExtraSection, p->pszKey, pExtra->*p->pszList);
         else
-            INI_WriteString(szExtraSection, k.pszKey, NULL);
+            INI_WriteInt(szExtraSection, p->pszKey, pExtra->*p->piValue);
     }
-    if (pExtra->szExclude[0])
-        INI_WriteText(szExtraSection, szExcludeKey, pExtra->szExclude);
-    else
-        INI_WriteString(szExtraSection, szExcludeKey, NULL);
 }

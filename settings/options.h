@@ -2,7 +2,7 @@
 // options beyond them in section "Extra".
 #pragma once
 
-#include "engine/options.h"
+#include "engine/list_options.h"
 
 // The nine keys into *pOptions; a missing key keeps the field's value.
 void OPTIONS_Load(LISTOPTIONS *pOptions);

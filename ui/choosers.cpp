@@ -1,28 +1,13 @@
 #include "ui/choosers.h"
 #include "ui/lang.h"
 #include "ui/resource.h"
-#include "engine/list.h"
+#include "engine/formats.h"
 #include <shlobj.h>
 #include <commdlg.h>
 #include <algorithm>
 
 // The longest path the system takes, with its NUL.
 #define DLG_PATH_MAX 32768
-
-// The kind of file of each format, by LIST_FORMAT_ value: the filter's
-// description, and the endings besides the format's own (LIST_FormatEnding)
-// that its files may have.
-static const struct {
-    UINT         uDescription;
-    const WCHAR *pszMoreEndings;
-} aFormatFilter[] = {
-    { IDS_FILTER_TEXT,     L"" },       // LIST_FORMAT_TEXT_CP932
-    { IDS_FILTER_TEXT,     L"" },       // LIST_FORMAT_TEXT_UTF8
-    { IDS_FILTER_MARKDOWN, L"" },       // LIST_FORMAT_MARKDOWN
-    { IDS_FILTER_HTML,     L";*.htm" }, // LIST_FORMAT_HTML
-    { IDS_FILTER_JSON,     L"" },       // LIST_FORMAT_JSON
-};
-static_assert(ARRAYSIZE(aFormatFilter) == LIST_FORMAT_COUNT, "one filter per output format");
 
 // A buffer filled by the system: its text up to the first NUL.
 static std::wstring DLG_TextOf(const std::wstring &wsBuffer)
@@ -71,10 +56,10 @@ static void DLG_AddFilter(std::wstring *pwsFilter, const std::wstring &wsDescrip
 // its NUL, then one more NUL.
 static std::wstring DLG_BuildFilter(HINSTANCE hInstance, int iFormat)
 {
-    const auto &f = aFormatFilter[iFormat];
+    const LISTFORMAT *pFormat = LIST_Format(iFormat);
     std::wstring wsFilter;
-    DLG_AddFilter(&wsFilter, LANG_String(hInstance, f.uDescription),
-                  std::wstring(L"*") + LIST_FormatEnding(iFormat) + f.pszMoreEndings);
+    DLG_AddFilter(&wsFilter, LANG_String(hInstance, pFormat->uFilter),
+                  std::wstring(L"*") + pFormat->pszEnding + pFormat->pszMoreEndings);
     DLG_AddFilter(&wsFilter, LANG_String(hInstance, IDS_FILTER_ALL), L"*.*");
     wsFilter.push_back(L'\0');
     return wsFilter;
@@ -98,8 +83,6 @@ static BOOL DLG_SplitPath(const std::wstring &wsPath, std::wstring *pwsFolder, s
 BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, int iFormat,
                       std::wstring *pwsResult)
 {
-    if (iFormat < 0 || iFormat >= LIST_FORMAT_COUNT)
-        iFormat = LIST_FORMAT_TEXT_CP932;
     std::wstring wsFilter = DLG_BuildFilter(hInstance, iFormat);
     std::wstring wsTitle  = LANG_String(hInstance, IDS_SAVE_TITLE);
     std::wstring wsFolder, wsName;
@@ -122,7 +105,7 @@ BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent,
     ofn.lpstrInitialDir = bHasFolder ? wsFolder.c_str() : NULL;
     ofn.lpstrTitle      = wsTitle.c_str();
     ofn.Flags           = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    ofn.lpstrDefExt     = LIST_FormatEnding(iFormat) + 1;   // without its dot
+    ofn.lpstrDefExt     = LIST_Format(iFormat)->pszEnding + 1;   // without its dot
 
     BOOL bResult = GetSaveFileNameW(&ofn);
     *pwsResult = DLG_TextOf(wsFile);

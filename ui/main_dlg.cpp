@@ -7,7 +7,7 @@
 #include "ui/resource.h"
 #include "ui/shell.h"
 #include "engine/file.h"
-#include "engine/list.h"
+#include "engine/formats.h"
 #include "ui/sys.h"
 #include "engine/text.h"
 #include "settings/options.h"
@@ -26,13 +26,13 @@
 // pace the eye follows.
 LISTRUN MainRun = {
     .Options = LIST_DEFAULT_OPTIONS,
-    .Extra = LIST_DEFAULT_EXTRA,
+    .Extra = LIST_DefaultExtra(),
     .sPath = L"",
     .sOutput = L"",
     .sBaseDir = L"",
     .hOutput = NULL,
     .psCopy = NULL,
-    .Counts = { NULL, NULL, NULL },
+    .Counts = { .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL },
     .bAbort = 0,
     .iThreads = 0,
     .dwAheadBudget = 0,
@@ -136,18 +136,16 @@ static void MAIN_GetPattern(HWND hDlg, WCHAR *pszPattern, size_t cwchPattern)
     TEXT_CopyList(pszPattern, cwchPattern, MAIN_GetText(hDlg, IDC_PATTERN), MAIN_PATTERN_MAX);
 }
 
-// The items of the format list; an item's index is its LIST_FORMAT_ value.
+// The items of the format list; an item's index is its row in the format table.
 static void MAIN_FillFormats(HWND hDlg)
 {
-    static_assert(IDS_FORMAT_JSON - IDS_FORMAT_CP932 + 1 == LIST_FORMAT_COUNT, "one item per output format");
-    for (int i = 0; i < LIST_FORMAT_COUNT; i++)
-        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInst, IDS_FORMAT_CP932 + i).c_str());
+    for (int i = 0; i < LIST_FormatCount; i++)
+        SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInst, LIST_Formats[i].uLabel).c_str());
 }
 
 static int MAIN_GetFormat(HWND hDlg)
 {
-    int iFormat = (int)SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_GETCURSEL, 0, 0);
-    return iFormat >= 0 && iFormat < LIST_FORMAT_COUNT ? iFormat : LIST_FORMAT_TEXT_CP932;
+    return LIST_Format((int)SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_GETCURSEL, 0, 0))->iId;
 }
 
 static void MAIN_OptionsToControls(HWND hDlg)
@@ -212,7 +210,7 @@ static std::wstring MAIN_DefaultOutputPath(int iFormat)
     WCHAR szOutput[MAIN_DEFAULT_MAX + 1] = L"";
     GetTempPathW(MAIN_DEFAULT_MAX, szOutput);
     int iLength = lstrlenW(szOutput);
-    std::wstring sName = std::wstring(L"TreeTemp") + LIST_FormatEnding(iFormat);
+    std::wstring sName = std::wstring(L"TreeTemp") + LIST_Format(iFormat)->pszEnding;
     lstrcpynW(szOutput + iLength, sName.c_str(), MAIN_DEFAULT_MAX + 1 - iLength);
     return szOutput;
 }
@@ -371,28 +369,30 @@ static void MAIN_AddPart(std::wstring *pws, const std::wstring &wsPart)
     *pws += wsPart;
 }
 
+// One option's part of the summary line.
+static std::wstring MAIN_SummaryPart(const LISTOPTION *pOption, const LISTEXTRA *pExtra)
+{
+    switch (pOption->iKind) {
+    case LIST_OPT_LIST:
+        return LANG_Format(hInst, pOption->uSummary, pExtra->*pOption->pszList);
+    case LIST_OPT_NUMBER:
+        return LANG_Format(hInst, pOption->uSummary, pExtra->*pOption->piValue);
+    case LIST_OPT_CHOICE:
+        return LANG_Format(hInst, pOption->uSummary,
+                           LANG_String(hInst, pOption->pfnItem(pExtra->*pOption->piValue)).c_str());
+    default:
+        return LANG_String(hInst, pOption->uSummary);
+    }
+}
+
 // The options that differ from their defaults in a few words; empty when
 // every one is at its default.
 static std::wstring MAIN_Summary(const LISTEXTRA *pExtra)
 {
-    const LISTEXTRA &d = LIST_DEFAULT_EXTRA;
     std::wstring ws;
-    if (pExtra->iFormat != d.iFormat)
-        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_FORMAT, LANG_String(hInst, IDS_FORMAT_CP932 + pExtra->iFormat).c_str()));
-    if (pExtra->iDepth != d.iDepth)
-        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_DEPTH, pExtra->iDepth));
-    if (pExtra->szExclude[0])
-        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_EXCLUDE, pExtra->szExclude));
-    if (pExtra->bDirsFirst != d.bDirsFirst)
-        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_DIRSFIRST));
-    if (pExtra->iSortBy != d.iSortBy)
-        MAIN_AddPart(&ws, LANG_Format(hInst, IDS_SUMMARY_SORTBY, LANG_String(hInst, IDS_SORTBY_NAME + pExtra->iSortBy).c_str()));
-    if (pExtra->bTotals != d.bTotals)
-        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_TOTALS));
-    if (pExtra->bSkipHidden != d.bSkipHidden)
-        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_HIDDEN));
-    if (pExtra->bClipboard != d.bClipboard)
-        MAIN_AddPart(&ws, LANG_String(hInst, IDS_SUMMARY_CLIPBOARD));
+    for (int i = 0; i < LIST_ExtraOptionCount; i++)
+        if (!LIST_IsDefaultOption(&LIST_ExtraOptions[i], pExtra))
+            MAIN_AddPart(&ws, MAIN_SummaryPart(&LIST_ExtraOptions[i], pExtra));
     return ws;
 }
 

@@ -5,22 +5,11 @@
 #include "engine/text.h"
 #include <string>
 
-#define OPT_EXCLUDE_MAX 258     // CP932 bytes of szExclude taken from its field, as the pattern field
-#define OPT_DEPTH_MAX   999
+#define OPT_LIST_MAX 258     // CP932 bytes of a pattern list taken from its field, as the pattern field
 
-static const struct {
-    int iId;
-    int LISTEXTRA::*piField;
-} aCheckBox[] = {
-    { IDC_DIRSFIRST,  &LISTEXTRA::bDirsFirst },
-    { IDC_TOTALS,     &LISTEXTRA::bTotals },
-    { IDC_SKIPHIDDEN, &LISTEXTRA::bSkipHidden },
-    { IDC_CLIPBOARD,  &LISTEXTRA::bClipboard },
-};
+// The dialog's controls are those of the option table's rows that name one.
 
-static_assert(IDS_SORTBY_DATE - IDS_SORTBY_NAME + 1 == LIST_SORT_COUNT, "one item per order");
-
-static WNDPROC pfnDepthEditProc;
+static WNDPROC pfnNumberEditProc;
 
 static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra);
 static void OPT_OnOk(HWND hDlg);
@@ -70,75 +59,123 @@ static bool OPT_ClipboardIsNumber(HWND hWnd)
 
 // ES_NUMBER refuses typed characters only: a paste is let through when it
 // is digits alone.
-static LRESULT CALLBACK DepthEditSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+static LRESULT CALLBACK NumberEditSubclassProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (uMsg == WM_PASTE && !OPT_ClipboardIsNumber(hWnd)) {
         MessageBeep(MB_OK);
         return 0;
     }
-    return CallWindowProcW(pfnDepthEditProc, hWnd, uMsg, wParam, lParam);
+    return CallWindowProcW(pfnNumberEditProc, hWnd, uMsg, wParam, lParam);
+}
+
+// The digits of the largest value a number field takes.
+static int OPT_Digits(int iLimit)
+{
+    int cDigits = 1;
+    for (int i = iLimit - 1; i >= 10; i /= 10)
+        cDigits++;
+    return cDigits;
+}
+
+static void OPT_SetControl(HWND hDlg, const LISTOPTION *p, const LISTEXTRA *pExtra)
+{
+    HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
+    switch (p->iKind) {
+    case LIST_OPT_FLAG:
+        CheckDlgButton(hDlg, p->iControl, pExtra->*p->piValue ? BST_CHECKED : BST_UNCHECKED);
+        break;
+    case LIST_OPT_NUMBER:
+        SetDlgItemInt(hDlg, p->iControl, (UINT)(pExtra->*p->piValue), FALSE);
+        SendDlgItemMessageW(hDlg, p->iControl, EM_LIMITTEXT, (WPARAM)OPT_Digits(p->iLimit), 0);
+        pfnNumberEditProc = (WNDPROC)SetWindowLongPtrW(GetDlgItem(hDlg, p->iControl), GWLP_WNDPROC,
+                                                       (LONG_PTR)NumberEditSubclassProc);
+        break;
+    case LIST_OPT_CHOICE:
+        // An item's index is its value.
+        for (int i = 0; i < p->iLimit; i++)
+            SendDlgItemMessageW(hDlg, p->iControl, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInstance, p->pfnItem(i)).c_str());
+        SendDlgItemMessageW(hDlg, p->iControl, CB_SETCURSEL, (WPARAM)(pExtra->*p->piValue), 0);
+        break;
+    case LIST_OPT_LIST:
+        SetDlgItemTextW(hDlg, p->iControl, pExtra->*p->pszList);
+        break;
+    }
 }
 
 static void OPT_OnInitDialog(HWND hDlg, LISTEXTRA *pExtra)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pExtra);
-    SetDlgItemInt(hDlg, IDC_DEPTH, (UINT)pExtra->iDepth, FALSE);
-    SendDlgItemMessageW(hDlg, IDC_DEPTH, EM_LIMITTEXT, 3, 0);
-    pfnDepthEditProc = (WNDPROC)SetWindowLongPtrW(GetDlgItem(hDlg, IDC_DEPTH), GWLP_WNDPROC,
-                                                  (LONG_PTR)DepthEditSubclassProc);
-    SetDlgItemTextW(hDlg, IDC_EXCLUDE, pExtra->szExclude);
-    // The items of the order list; an item's index is its LIST_SORT_ value.
-    HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
-    for (int i = 0; i < LIST_SORT_COUNT; i++)
-        SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_ADDSTRING, 0, (LPARAM)LANG_String(hInstance, IDS_SORTBY_NAME + i).c_str());
-    SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_SETCURSEL, (WPARAM)pExtra->iSortBy, 0);
-    for (const auto &c : aCheckBox)
-        CheckDlgButton(hDlg, c.iId, pExtra->*c.piField ? BST_CHECKED : BST_UNCHECKED);
+    for (int i = 0; i < LIST_ExtraOptionCount; i++)
+        if (LIST_ExtraOptions[i].iControl)
+            OPT_SetControl(hDlg, &LIST_ExtraOptions[i], pExtra);
 }
 
-// The exclude field: a list that CP932 holds at most OPT_EXCLUDE_MAX bytes of
-// it, as the pattern field; any other as typed.
-static void OPT_GetExclude(HWND hDlg, WCHAR *pszExclude, size_t cwchExclude)
+static std::wstring OPT_GetText(HWND hDlg, int iId)
 {
-    HWND hItem = GetDlgItem(hDlg, IDC_EXCLUDE);
+    HWND hItem = GetDlgItem(hDlg, iId);
     std::wstring ws(GetWindowTextLengthW(hItem) + 1, L'\0');
     ws.resize(GetWindowTextW(hItem, &ws[0], (int)ws.size()));
-    TEXT_CopyList(pszExclude, cwchExclude, ws, OPT_EXCLUDE_MAX);
+    return ws;
 }
 
-// The depth field's number; -1 when it holds anything else or too much.
-static int OPT_GetDepth(HWND hDlg)
+// A number field's value; -1 when it holds anything else or too much.
+static int OPT_GetNumber(HWND hDlg, const LISTOPTION *p)
 {
-    HWND hItem = GetDlgItem(hDlg, IDC_DEPTH);
-    std::wstring ws(GetWindowTextLengthW(hItem) + 1, L'\0');
-    ws.resize(GetWindowTextW(hItem, &ws[0], (int)ws.size()));
-    if (!OPT_IsNumber(ws) || ws.size() > 3)
+    std::wstring ws = OPT_GetText(hDlg, p->iControl);
+    if (!OPT_IsNumber(ws) || (int)ws.size() > OPT_Digits(p->iLimit))
         return -1;
-    return _wtoi(ws.c_str());
+    int iValue = _wtoi(ws.c_str());
+    return iValue < p->iLimit ? iValue : -1;
 }
 
-// A depth that is no number says why, and the dialog stays with the field selected.
-static void OPT_RefuseDepth(HWND hDlg)
+// A bad number says why, and the dialog stays with the field selected.
+static void OPT_Refuse(HWND hDlg, const LISTOPTION *p)
 {
     HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
-    SYS_MessageBoxW(hDlg, LANG_String(hInstance, IDS_BAD_DEPTH).c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
-    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, IDC_DEPTH), TRUE);
+    SYS_MessageBoxW(hDlg, LANG_String(hInstance, p->uRefusal).c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
+    SendMessageW(hDlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(hDlg, p->iControl), TRUE);
 }
 
+// The control's value into pExtra; 0 when it is refused.
+static int OPT_GetControl(HWND hDlg, const LISTOPTION *p, LISTEXTRA *pExtra)
+{
+    int iValue;
+    switch (p->iKind) {
+    case LIST_OPT_FLAG:
+        pExtra->*p->piValue = IsDlgButtonChecked(hDlg, p->iControl) == BST_CHECKED;
+        return 1;
+    case LIST_OPT_NUMBER:
+        iValue = OPT_GetNumber(hDlg, p);
+        if (iValue < 0)
+            return 0;
+        pExtra->*p->piValue = iValue;
+        return 1;
+    case LIST_OPT_CHOICE:
+        iValue = (int)SendDlgItemMessageW(hDlg, p->iControl, CB_GETCURSEL, 0, 0);
+        pExtra->*p->piValue = iValue >= 0 && iValue < p->iLimit ? iValue : p->iDefault;
+        return 1;
+    case LIST_OPT_LIST:
+        // A list that CP932 holds at most OPT_LIST_MAX bytes of it, as the
+        // pattern field; any other as typed.
+        TEXT_CopyList(pExtra->*p->pszList, ARRAYSIZE(pExtra->*p->pszList), OPT_GetText(hDlg, p->iControl),
+                      OPT_LIST_MAX);
+        return 1;
+    }
+    return 1;
+}
+
+// Every value is taken, or none: the first refused keeps the dialog open.
 static void OPT_OnOk(HWND hDlg)
 {
-    int iDepth = OPT_GetDepth(hDlg);
-    if (iDepth < 0 || iDepth > OPT_DEPTH_MAX) {
-        OPT_RefuseDepth(hDlg);
-        return;
+    LISTEXTRA extra = *OPT_Extra(hDlg);
+    for (int i = 0; i < LIST_ExtraOptionCount; i++) {
+        const LISTOPTION *p = &LIST_ExtraOptions[i];
+        if (p->iControl && !OPT_GetControl(hDlg, p, &extra)) {
+            OPT_Refuse(hDlg, p);
+            return;
+        }
     }
-    LISTEXTRA *pExtra = OPT_Extra(hDlg);
-    pExtra->iDepth = iDepth;
-    OPT_GetExclude(hDlg, pExtra->szExclude, ARRAYSIZE(pExtra->szExclude));
-    int iSortBy = (int)SendDlgItemMessageW(hDlg, IDC_SORTBY, CB_GETCURSEL, 0, 0);
-    pExtra->iSortBy = iSortBy >= 0 && iSortBy < LIST_SORT_COUNT ? iSortBy : LIST_SORT_NAME;
-    for (const auto &c : aCheckBox)
-        pExtra->*c.piField = IsDlgButtonChecked(hDlg, c.iId) == BST_CHECKED;
+    *OPT_Extra(hDlg) = extra;
     EndDialog(hDlg, 1);
 }
 

@@ -3,7 +3,7 @@
 // entries, clipboard), modal over the main dialog.
 #pragma once
 #include <windows.h>
-#include "engine/options.h"
+#include "engine/list_options.h"
 
 // Shows *pExtra's options; on OK they go back into *pExtra (its format
 // untouched). 1 for OK, 0 for Cancel, -1 when the dialog could not be made.

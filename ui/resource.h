@@ -1,6 +1,9 @@
 // Resource ids of the program: dialogs, controls, icon, accelerator table.
 #pragma once
 
+// The ids that the listing's format and option tables name.
+#include "engine/list_ids.h"
+
 #define IDD_MAIN          101
 #define IDI_KESRAN        102
 #define IDR_ACCEL         103
@@ -37,15 +40,6 @@
 #define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
 #define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 
-// Options dialog 105
-#define IDC_DEPTH         1100
-#define IDC_EXCLUDE       1101
-#define IDC_SORTBY        1102   // LIST_SORT_* by item index
-#define IDC_DIRSFIRST     1103
-#define IDC_TOTALS        1104
-#define IDC_SKIPHIDDEN    1105
-#define IDC_CLIPBOARD     1106
-
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
 #define IDC_FOLDER        1200   // the folder being read
@@ -55,31 +49,10 @@
 // follow one another stand for the values of one enumeration.
 #define IDS_BROWSE_TITLE     2000
 #define IDS_SAVE_TITLE       2001
-#define IDS_FILTER_TEXT      2002   // the save chooser's filter, by kind of file
-#define IDS_FILTER_MARKDOWN  2003
-#define IDS_FILTER_HTML      2004
-#define IDS_FILTER_JSON      2005
 #define IDS_FILTER_ALL       2006
-#define IDS_FORMAT_CP932     2010   // the format list: IDS_FORMAT_CP932 + LIST_FORMAT_*
-#define IDS_FORMAT_UTF8      2011
-#define IDS_FORMAT_MARKDOWN  2012
-#define IDS_FORMAT_HTML      2013
-#define IDS_FORMAT_JSON      2014
-#define IDS_SORTBY_NAME      2020   // the order list: IDS_SORTBY_NAME + LIST_SORT_*
-#define IDS_SORTBY_SIZE      2021
-#define IDS_SORTBY_DATE      2022
 #define IDS_BAD_HISTORY      2030   // messages
 #define IDS_KEYDOWN          2031
-#define IDS_BAD_DEPTH        2032
 #define IDS_SUMMARY_SEPARATOR 2040   // the summary line of options off their defaults
-#define IDS_SUMMARY_FORMAT    2041
-#define IDS_SUMMARY_DEPTH     2042
-#define IDS_SUMMARY_EXCLUDE   2043
-#define IDS_SUMMARY_DIRSFIRST 2044
-#define IDS_SUMMARY_SORTBY    2045
-#define IDS_SUMMARY_TOTALS    2046
-#define IDS_SUMMARY_HIDDEN    2047
-#define IDS_SUMMARY_CLIPBOARD 2048
 
 // The run's outcome and its progress. A box's "%ls" is the path concerned.
 #define IDS_FAIL_NO_PATH           2101   // a failed run: IDS_FAIL_NO_PATH - 1 + LIST_FAIL_*

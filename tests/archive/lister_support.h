@@ -50,7 +50,9 @@ inline std::string TL_WriteText(const std::string &strOut, const LISTOPTIONS &op
     LISTOUTPUT out;
     EXPECT_TRUE(OUT_Open(&out, TS_Wide(strOut)));
     TEXTWRITER text;
-    LISTWRITER writer = TXT_OpenWriter(&text, &out, bUtf8, opt.FileListMode != 0);
+    const LISTSETUP setup = { .bUtf8 = bUtf8, .bFlat = opt.FileListMode != 0, .pOptions = &opt, .pExtra = NULL };
+    LISTWRITER writer = TXT_OpenWriter(&text, &out, &setup);
+    writer.pfnBegin(writer.pCtx, L"");
     TL_EnterPrefix(writer, strPrefix);
     pfnWrite(writer);
     EXPECT_TRUE(OUT_Close(&out));

@@ -117,7 +117,7 @@ inline TRUN T_Run(const std::string &sPath, const std::string &sOutput, const LI
                   TS_SHELLMODE mode = TS_SHELL_ACCEPT, int iFormat = LIST_FORMAT_TEXT_CP932,
                   const std::wstring *psWidePath = NULL)
 {
-    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    LISTEXTRA extra = LIST_DefaultExtra();
     extra.iFormat = iFormat;
     return T_RunWith(sPath, sOutput, opt, extra, mode, psWidePath);
 }

@@ -86,7 +86,7 @@ TEST_F(DriveRoot, EmptyRootIsNoReadFailure)
         if (c.pszPattern)
             lstrcpynW(opt.PatternString, TS_Wide(c.pszPattern).c_str(), ARRAYSIZE(opt.PatternString));
         for (int iFormat : aiEveryFormat) {
-            LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+            LISTEXTRA extra = LIST_DefaultExtra();
             extra.iFormat = iFormat;
             extra.bTotals = 1;
             lstrcpynW(extra.szExclude, TS_Wide(c.pszExclude).c_str(), ARRAYSIZE(extra.szExclude));

@@ -182,7 +182,7 @@ protected:
         opt.FileInfo = bColumns;
         opt.FileSize = bColumns;
         opt.ArchiveMask = 2;
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         extra.iFormat = iFormat;
         extra.bTotals = bColumns;
         TRUN run = T_RunWith(sRoot, sOut, opt, extra);
@@ -355,16 +355,16 @@ TEST(FormatEscaping, NamesThroughEachWriter)
             JSONWRITER json;
             HTMLWRITER html;
             MDWRITER md;
-            LISTWRITER w = iFormat == LIST_FORMAT_JSON ? JSON_OpenWriter(&json, &out, L"R")
-                         : iFormat == LIST_FORMAT_HTML ? HTML_OpenWriter(&html, &out, L"R")
-                                                        : MD_OpenWriter(&md, &out, L"R");
+            const LISTSETUP setup = { .bUtf8 = 1, .bFlat = 0, .pOptions = &LIST_DEFAULT_OPTIONS,
+                                      .pExtra = &LIST_DefaultExtra() };
+            LISTWRITER w = iFormat == LIST_FORMAT_JSON ? JSON_OpenWriter(&json, &out, &setup)
+                         : iFormat == LIST_FORMAT_HTML ? HTML_OpenWriter(&html, &out, &setup)
+                                                        : MD_OpenWriter(&md, &out, &setup);
+            w.pfnBegin(w.pCtx, L"R");
             w.pfnEnter(w.pCtx, LIST_STEP_NONE, NULL);
             w.pfnLine(w.pCtx, &line);
             w.pfnLeave(w.pCtx);
-            if (iFormat == LIST_FORMAT_JSON)
-                JSON_Close(&json);
-            if (iFormat == LIST_FORMAT_HTML)
-                HTML_Close(&html);
+            w.pfnEnd(w.pCtx);
             ASSERT_TRUE(OUT_Close(&out));
             std::string s = TS_ReadFile(sScratch + "\\out");
             if (iFormat == LIST_FORMAT_JSON) {
@@ -402,7 +402,7 @@ TEST_F(Formats, LevelsWithoutDirectoryLinesJoinTheRoot)
         opt.DirView = c.iDirView;
         opt.FileListMode = 1;
         for (int iFormat : { LIST_FORMAT_JSON, LIST_FORMAT_HTML, LIST_FORMAT_MARKDOWN }) {
-            LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+            LISTEXTRA extra = LIST_DefaultExtra();
             extra.iFormat = iFormat;
             TRUN run = T_RunWith(sTree, sOut, opt, extra);
             EXPECT_EQ(run.iResult, 1);
@@ -431,7 +431,7 @@ TEST_F(Formats, JsonMarksWhatWasNotRead)
     T_WriteTinyZip(sTree + "\\tiny.zip");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.ArchiveMask = 7;
-    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    LISTEXTRA extra = LIST_DefaultExtra();
     extra.iFormat = LIST_FORMAT_JSON;
     extra.iDepth = 2;
     for (int bTotals : { 0, 1 }) {

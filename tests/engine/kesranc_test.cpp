@@ -218,6 +218,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         { { "--format", "markdown" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_MARKDOWN; } },
         { { "--format", "html" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_HTML; } },
         { { "--format", "json", "--archives", "zip" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_JSON; } },
+        { { "--format", "csv" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_CSV; } },
     };
     TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
     for (const auto &c : aCase) {
@@ -229,7 +230,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         for (const std::string &s : c.aArg)
             if (s == "--archives")
                 opt.ArchiveMask = 2;
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         c.pfnSet(&extra);
         TRUN run = T_RunWith(sData, sScratch + "\\expected.txt", opt, extra);
         EXPECT_EQ(proc.dwExit, 0u);

@@ -124,7 +124,7 @@ TEST_F(ListingOptions, DepthLimit)
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
         LISTOPTIONS opt = T_DefaultOptions();
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         c.pfnSet(&opt, &extra);
         EXPECT_EQ(Lines(opt, extra), Expected(c.aLine, opt));
     }
@@ -154,7 +154,7 @@ TEST_F(ListingOptions, ExcludeList)
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(TEXT_ToUtf8(c.pszList));
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         T_Exclude(&extra, c.pszList);
         EXPECT_EQ(Lines(T_DefaultOptions(), extra), c.aLine);
     }
@@ -169,7 +169,7 @@ TEST_F(ListingOptions, SkipHidden)
     ASSERT_TRUE(SetFileAttributesA((sData + "\\Sub\\sys").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
     ASSERT_TRUE(SetFileAttributesA((sData + "\\Sub\\x.c").c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_NE(GetFileAttributesA((sData + "\\Sub\\sys").c_str()) & FILE_ATTRIBUTE_SYSTEM, 0u);
-    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    LISTEXTRA extra = LIST_DefaultExtra();
     extra.bSkipHidden = 1;
     EXPECT_EQ(Lines(T_DefaultOptions(), extra),
               (LINES{ "├─a.txt", "├─b.txt", "├─c.txt", "├─e.log", "└─Sub", "    ├─deep", "    │  └─z.c",
@@ -204,7 +204,7 @@ TEST_F(ListingOptions, OrderAndFoldersFirst)
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
         LISTOPTIONS opt = T_DefaultOptions();
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         c.pfnSet(&opt, &extra);
         EXPECT_EQ(Lines(opt, extra), c.aLine);
     }
@@ -255,7 +255,7 @@ TEST_F(ListingOptions, DirectoryTotals)
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
         LISTOPTIONS opt = T_DefaultOptions();
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         extra.bTotals = 1;
         c.pfnSet(&opt, &extra);
         EXPECT_EQ(Lines(opt, extra), Expected(c.aLine, opt));
@@ -269,7 +269,7 @@ TEST_F(ListingOptions, ArchivesWithinTheDepthLimit)
     T_WriteTinyZip(sData + "\\Sub\\p.zip");
     LISTOPTIONS opt = T_DefaultOptions();
     opt.ArchiveMask = 2;
-    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    LISTEXTRA extra = LIST_DefaultExtra();
     extra.iDepth = 2;
     extra.bTotals = 1;
     extra.bDirsFirst = 1;

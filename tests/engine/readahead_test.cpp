@@ -113,7 +113,7 @@ protected:
     }
     static LISTEXTRA ExtraOf(const TCASE &c)
     {
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         extra.iFormat = c.iFormat;
         extra.iDepth = aExtra[c.iExtra].iDepth;
         extra.bDirsFirst = aExtra[c.iExtra].bDirsFirst;
@@ -195,7 +195,7 @@ TEST_F(ReadAhead, AbortEndsEveryReader)
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileInfo = 1;
     const TPACE pace = { 8, 0, 0 };
-    const std::string sFull = T_RunPaced(TS_Wide(sWide), sOut, opt, LIST_DEFAULT_EXTRA, pace).sOutput;
+    const std::string sFull = T_RunPaced(TS_Wide(sWide), sOut, opt, LIST_DefaultExtra(), pace).sOutput;
 
     int nThreadsBefore = T_ThreadsOfProcess();
     TS_InstallHooks(TS_SHELL_ACCEPT);

@@ -201,7 +201,8 @@ TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
         { "Markdown", "[Extra]\r\nFormat=2\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_MARKDOWN },
         { "HTML", "[Extra]\r\nFormat=3\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_HTML },
         { "JSON", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_JSON },
-        { "one past the last format", "[Extra]\r\nFormat=5\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "CSV", "[Extra]\r\nFormat=5\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_CSV },
+        { "one past the last format", "[Extra]\r\nFormat=6\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "negative", "[Extra]\r\nFormat=-1\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "far out", "[Extra]\r\nFormat=99999\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "no number", "[Extra]\r\nFormat=utf-8\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
@@ -211,7 +212,7 @@ TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
         Write(c.pszFile);
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         extra.iFormat = c.iBefore;
         OPTIONS_LoadExtra(&extra);
         EXPECT_EQ(extra.iFormat, c.iLoaded);
@@ -223,24 +224,24 @@ TEST_F(OptionsTest, ExtraFormatIsSavedInItsOwnSection)
     Write("[CheckStatus]\r\nSort=0\r\n[PathList]\r\nNum=0\r\n");
     for (int iFormat : { LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_JSON, LIST_FORMAT_TEXT_CP932 }) {
         SCOPED_TRACE(iFormat);
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         extra.iFormat = iFormat;
         OPTIONS_SaveExtra(&extra);
         EXPECT_EQ(Section("Extra"), "Format=" + std::to_string(iFormat) + "\n");
         EXPECT_EQ(Section("CheckStatus"), "Sort=0\n");
         EXPECT_EQ(Section("PathList"), "Num=0\n");
-        LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+        LISTEXTRA loaded = LIST_DefaultExtra();
         loaded.iFormat = -1;
         OPTIONS_LoadExtra(&loaded);
         EXPECT_EQ(loaded.iFormat, iFormat);
     }
-    EXPECT_EQ(LIST_DEFAULT_EXTRA.iFormat, LIST_FORMAT_TEXT_CP932);
+    EXPECT_EQ(LIST_DefaultExtra().iFormat, LIST_FORMAT_TEXT_CP932);
 }
 
 // Every listing option is off at a first start.
 TEST(OptionsStart, ExtraOptionsStartOff)
 {
-    const LISTEXTRA &e = LIST_DEFAULT_EXTRA;
+    const LISTEXTRA &e = LIST_DefaultExtra();
     EXPECT_EQ(e.iDepth, 0);
     EXPECT_EQ(e.bDirsFirst, 0);
     EXPECT_EQ(e.iSortBy, LIST_SORT_NAME);
@@ -288,7 +289,7 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         for (const auto &c : aCase) {
             SCOPED_TRACE(c.sFile);
             Write(c.sFile);
-            LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+            LISTEXTRA extra = LIST_DefaultExtra();
             extra.*k.piField = c.iBefore;
             OPTIONS_LoadExtra(&extra);
             EXPECT_EQ(extra.*k.piField, c.iLoaded);
@@ -301,7 +302,7 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
 TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
 {
     Write("[Extra]\r\nFormat=1\r\nDepth=4\r\nExclude=old\r\n");
-    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    LISTEXTRA extra = LIST_DefaultExtra();
     extra.iFormat = LIST_FORMAT_HTML;
     extra.iDepth = 12;
     extra.bDirsFirst = 1;
@@ -313,11 +314,11 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
     OPTIONS_SaveExtra(&extra);
     EXPECT_EQ(Section("Extra"), "Format=3\nDepth=12\nExclude=*.obj;表*;;a b\nDirsFirst=1\nSortBy=1\nTotals=1\n"
                                 "SkipHidden=1\nClipboard=1\n");
-    LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+    LISTEXTRA loaded = LIST_DefaultExtra();
     OPTIONS_LoadExtra(&loaded);
     EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
 
-    OPTIONS_SaveExtra(&LIST_DEFAULT_EXTRA);
+    OPTIONS_SaveExtra(&LIST_DefaultExtra());
     EXPECT_EQ(Section("Extra"), "Format=0\n");
     loaded = extra;
     loaded.szExclude[0] = 'x';
@@ -330,7 +331,7 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
 TEST_F(OptionsTest, ExtraExcludeIsCutAtACharacter)
 {
     Write("[Extra]\r\nExclude=" + std::string(258, 'a') + "表\r\n");
-    LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+    LISTEXTRA extra = LIST_DefaultExtra();
     OPTIONS_LoadExtra(&extra);
     EXPECT_EQ(std::wstring(extra.szExclude), std::wstring(258, L'a'));
 }
@@ -353,7 +354,7 @@ TEST_F(OptionsTest, ListsOutsideCp932AreKeptWhole)
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.pszName);
         Write("");
-        LISTEXTRA extra = LIST_DEFAULT_EXTRA;
+        LISTEXTRA extra = LIST_DefaultExtra();
         lstrcpynW(extra.szExclude, c.wsList.c_str(), ARRAYSIZE(extra.szExclude));
         OPTIONS_SaveExtra(&extra);
         ListOptions = loInitial;
@@ -361,7 +362,7 @@ TEST_F(OptionsTest, ListsOutsideCp932AreKeptWhole)
         OPTIONS_Save(&ListOptions);
         EXPECT_EQ(GetString("Extra", "Exclude"), c.sValue);
         EXPECT_EQ(GetString("CheckStatus", "PatternString"), c.sValue);
-        LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+        LISTEXTRA loaded = LIST_DefaultExtra();
         OPTIONS_LoadExtra(&loaded);
         EXPECT_EQ(std::wstring(loaded.szExclude), c.wsList);
         ListOptions = loInitial;
@@ -370,7 +371,7 @@ TEST_F(OptionsTest, ListsOutsideCp932AreKeptWhole)
     }
     // A broken marked value reads as an empty list.
     Write("[Extra]\r\nExclude=<UTF-8>%ZZ\r\n[CheckStatus]\r\nPatternString=<UTF-8>a%00\r\n");
-    LISTEXTRA loaded = LIST_DEFAULT_EXTRA;
+    LISTEXTRA loaded = LIST_DefaultExtra();
     lstrcpyW(loaded.szExclude, L"kept?");
     OPTIONS_LoadExtra(&loaded);
     EXPECT_STREQ(loaded.szExclude, L"");

@@ -131,7 +131,7 @@ int HARNESS_RunOnUiThread(const std::function<int()> &pfnUi, const std::function
 int HARNESS_RunProgram(const std::wstring &wsCmdLine, const std::function<void()> &pfnDriver)
 {
     MainRun.Options = loAtStart;
-    MainRun.Extra   = LIST_DEFAULT_EXTRA;
+    MainRun.Extra   = LIST_DefaultExtra();
     hMainWnd     = NULL;
     hMainDlg     = NULL;
     hProgressDlg = NULL;

@@ -2,7 +2,7 @@
 // benchmarks and checks. The listing streams to standard output (or goes to
 // a file), and what went wrong is a line on standard error.
 #include "archive/arcreg.h"
-#include "engine/list.h"
+#include "engine/formats.h"
 #include "engine/text.h"
 #include "ui/present.h"
 #include <shellapi.h>
@@ -21,13 +21,15 @@ typedef struct CONARGS {
     int         bOpen;
     int         bCount;
     int         bHelp;
-    int         iFormat;     // LIST_FORMAT_MARKDOWN and on, or -1 for text
-    int         iEncoding;   // the text's: LIST_FORMAT_TEXT_CP932 or _UTF8, -1 when not given
+    const char *pszFormat;   // --format's name, null when not given
+    const char *pszEncoding; // --encoding's name, null when not given
 } CONARGS;
 
-static CONARGS ConArgs = { NULL, NULL, 0, 0, 0, -1, -1 };
+static CONARGS ConArgs = { .pszPath = NULL, .pszOutput = NULL, .bOpen = 0, .bCount = 0, .bHelp = 0,
+                           .pszFormat = NULL, .pszEncoding = NULL };
 static LISTRUN ConRun;
 
+// The options of the table (LIST_ExtraOptions) come after these lines.
 static const char szUsage[] =
     "usage: kesranc [options] PATH\n"
     "  --flat           flat list of full paths instead of the tree\n"
@@ -41,15 +43,9 @@ static const char szUsage[] =
     "  --pattern LIST   only files matching LIST (patterns separated by ';')\n"
     "  --archives LIST  list the contents of archives: lzh,zip,tar,7z,cab,iso (tar takes gz, bz2, Z, xz)\n"
     "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
-    "  --format FMT     text (default), markdown, html or json (UTF-8, always nested)\n"
-    "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n"
-    "  --depth N        list N levels, the root's own entries being level 1 (0: no limit)\n"
-    "  --exclude LIST   leave out files and directories whose names match LIST\n"
-    "  --dirs-first     directories before files in each directory\n"
-    "  --sort-by KEY    name (default), size (largest first) or date (newest first)\n"
-    "  --totals         size column on directory lines: the files below them\n"
-    "  --skip-hidden    leave out hidden and system entries\n"
-    "  --clipboard      also put the listing's text on the clipboard\n"
+    "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n";
+
+static const char szUsageEnd[] =
     "  -o FILE          write the listing to FILE (default: standard output)\n"
     "  --open           hand the listing to the default application (without -o it goes to\n"
     "                   TreeTemp.txt, .md, .html or .json in the temporary directory)\n"
@@ -65,10 +61,6 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
     { "--sizes",      &ConRun.Options.FileSize,     1 },
     { "--versions",   &ConRun.Options.VerInfo,      1 },
     { "--no-sort",    &ConRun.Options.Sort,         0 },
-    { "--dirs-first", &ConRun.Extra.bDirsFirst,     1 },
-    { "--totals",     &ConRun.Extra.bTotals,        1 },
-    { "--skip-hidden",&ConRun.Extra.bSkipHidden,    1 },
-    { "--clipboard",  &ConRun.Extra.bClipboard,     1 },
     { "--open",       &ConArgs.bOpen,            1 },
     { "--count",      &ConArgs.bCount,           1 },
     { "--help",       &ConArgs.bHelp,            1 },
@@ -76,9 +68,29 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
 };
 
 
+// The whole help: the fixed lines, the table's options, the rest.
+static void CON_PrintUsage(FILE *pf)
+{
+    fputs(szUsage, pf);
+    fputs("  --format FMT     text (default)", pf);
+    for (int i = 1; i < LIST_FormatCount; i++)
+        if (strcmp(LIST_Formats[i].pszName, LIST_Formats[i - 1].pszName) != 0)
+            fprintf(pf, "%s%s", i + 1 < LIST_FormatCount ? ", " : " or ", LIST_Formats[i].pszName);
+    fputs(" (UTF-8)\n", pf);
+    for (int i = 0; i < LIST_ExtraOptionCount; i++) {
+        const LISTOPTION *p = &LIST_ExtraOptions[i];
+        if (!p->pszSwitch)
+            continue;
+        std::string sLead = std::string(p->pszSwitch) + (p->pszArg ? std::string(" ") + p->pszArg : "");
+        fprintf(pf, "  %-16s %s\n", sLead.c_str(), p->pszHelp);
+    }
+    fputs(szUsageEnd, pf);
+}
+
 static int CON_Usage(const char *pszProblem)
 {
-    fprintf(stderr, "kesranc: %s\n%s", pszProblem, szUsage);
+    fprintf(stderr, "kesranc: %s\n", pszProblem);
+    CON_PrintUsage(stderr);
     return CON_EXIT_USAGE;
 }
 
@@ -102,6 +114,15 @@ static int CON_SetArchives(const std::string &sList)
     }
 }
 
+// The table's option of a switch; null for none.
+static const LISTOPTION *CON_TableOption(const std::string &sArg)
+{
+    for (int i = 0; i < LIST_ExtraOptionCount; i++)
+        if (LIST_ExtraOptions[i].pszSwitch && sArg == LIST_ExtraOptions[i].pszSwitch)
+            return &LIST_ExtraOptions[i];
+    return NULL;
+}
+
 static int CON_SetSwitch(const std::string &sArg)
 {
     for (const auto &s : aSwitch) {
@@ -110,33 +131,11 @@ static int CON_SetSwitch(const std::string &sArg)
             return 1;
         }
     }
-    return 0;
-}
-
-// A word of a table: its value, or -1 when the table lacks it.
-typedef struct CONWORD {
-    const char *pszName;
-    int         iValue;
-} CONWORD;
-
-static const CONWORD aEncoding[] = {
-    { "cp932", LIST_FORMAT_TEXT_CP932 }, { "utf-8", LIST_FORMAT_TEXT_UTF8 }, { NULL, -1 },
-};
-static const CONWORD aFormat[] = {
-    { "text", -1 }, { "markdown", LIST_FORMAT_MARKDOWN }, { "html", LIST_FORMAT_HTML },
-    { "json", LIST_FORMAT_JSON }, { NULL, -2 },
-};
-static const CONWORD aSortKey[] = {
-    { "name", LIST_SORT_NAME }, { "size", LIST_SORT_SIZE }, { "date", LIST_SORT_DATE }, { NULL, -1 },
-};
-
-// The value of sName in a table ending in a null name, whose value is the miss.
-static int CON_LookUp(const CONWORD *aWord, const std::string &sName)
-{
-    for (; aWord->pszName; aWord++)
-        if (lstrcmpiA(sName.c_str(), aWord->pszName) == 0)
-            return aWord->iValue;
-    return aWord->iValue;
+    const LISTOPTION *p = CON_TableOption(sArg);
+    if (!p || p->iKind != LIST_OPT_FLAG)
+        return 0;
+    ConRun.Extra.*p->piValue = 1;
+    return 1;
 }
 
 // Pattern lists whole or not at all: one that CP932 holds within the classic
@@ -160,12 +159,6 @@ static const char *CON_SetPattern(const WCHAR *pszValue, const std::string &)
     return NULL;
 }
 
-static const char *CON_SetExclude(const WCHAR *pszValue, const std::string &)
-{
-    if (!CON_SetList(ConRun.Extra.szExclude, ARRAYSIZE(ConRun.Extra.szExclude), pszValue))
-        return "exclude list too long";
-    return NULL;
-}
 
 static const char *CON_SetArchiveList(const WCHAR *, const std::string &sValue)
 {
@@ -180,20 +173,18 @@ static const char *CON_SetArchiveList(const WCHAR *, const std::string &sValue)
 
 static const char *CON_SetEncoding(const WCHAR *, const std::string &sValue)
 {
-    ConArgs.iEncoding = CON_LookUp(aEncoding, sValue);
-    return ConArgs.iEncoding < 0 ? "--encoding takes cp932 or utf-8" : NULL;
+    static std::string sName;
+    sName = sValue;
+    ConArgs.pszEncoding = sName.c_str();
+    return NULL;
 }
 
 static const char *CON_SetFormat(const WCHAR *, const std::string &sValue)
 {
-    ConArgs.iFormat = CON_LookUp(aFormat, sValue);
-    return ConArgs.iFormat == -2 ? "--format takes text, markdown, html or json" : NULL;
-}
-
-static const char *CON_SetSortKey(const WCHAR *, const std::string &sValue)
-{
-    ConRun.Extra.iSortBy = CON_LookUp(aSortKey, sValue);
-    return ConRun.Extra.iSortBy < 0 ? "--sort-by takes name, size or date" : NULL;
+    static std::string sName;
+    sName = sValue;
+    ConArgs.pszFormat = sName.c_str();
+    return NULL;
 }
 
 static const char *CON_SetThreads(const WCHAR *, const std::string &sValue)
@@ -206,19 +197,41 @@ static const char *CON_SetThreads(const WCHAR *, const std::string &sValue)
     return NULL;
 }
 
-static const char *CON_SetDepth(const WCHAR *, const std::string &sValue)
+// The value of a table's option: a number below its limit, a word of its
+// words, or a list; null, or the problem with the value.
+static const char *CON_SetTableValue(const LISTOPTION *p, const WCHAR *pszValue, const std::string &sValue)
 {
-    static const char szProblem[] = "--depth takes a number from 0 to 999";
-    if (sValue.empty() || sValue.size() > 3)
-        return szProblem;
-    int iDepth = 0;
-    for (char ch : sValue) {
-        if (ch < '0' || ch > '9')
-            return szProblem;
-        iDepth = iDepth * 10 + (ch - '0');
+    static std::string sProblem;
+    if (p->iKind == LIST_OPT_LIST) {
+        if (CON_SetList(ConRun.Extra.*p->pszList, ARRAYSIZE(ConRun.Extra.*p->pszList), pszValue))
+            return NULL;
+        sProblem = std::string(p->pszSwitch) + ": list too long";
+        return sProblem.c_str();
     }
-    ConRun.Extra.iDepth = iDepth;
-    return NULL;
+    if (p->iKind == LIST_OPT_CHOICE) {
+        std::string sWords = std::string(p->pszWords) + "|";
+        int iValue = 0;
+        for (size_t i = 0, iEnd; (iEnd = sWords.find('|', i)) != std::string::npos; i = iEnd + 1, iValue++) {
+            if (lstrcmpiA(sWords.substr(i, iEnd - i).c_str(), sValue.c_str()) == 0) {
+                ConRun.Extra.*p->piValue = iValue;
+                return NULL;
+            }
+        }
+        sProblem = std::string(p->pszSwitch) + " takes " + p->pszWords;
+        return sProblem.c_str();
+    }
+    int iValue = 0;
+    int bNumber = !sValue.empty() && sValue.size() <= 9;
+    for (char ch : sValue) {
+        bNumber = bNumber && ch >= '0' && ch <= '9';
+        iValue = iValue * 10 + (ch - '0');
+    }
+    if (bNumber && iValue < p->iLimit) {
+        ConRun.Extra.*p->piValue = iValue;
+        return NULL;
+    }
+    sProblem = std::string(p->pszSwitch) + " takes a number from 0 to " + std::to_string(p->iLimit - 1);
+    return sProblem.c_str();
 }
 
 // The options that take a value, each with what takes it: null, or the
@@ -233,10 +246,7 @@ static const struct {
     { "--archives", CON_SetArchiveList },
     { "--encoding", CON_SetEncoding },
     { "--format",   CON_SetFormat },
-    { "--depth",    CON_SetDepth },
     { "--threads",  CON_SetThreads },
-    { "--exclude",  CON_SetExclude },
-    { "--sort-by",  CON_SetSortKey },
 };
 
 static int CON_ValueOption(const std::string &sArg)
@@ -247,16 +257,32 @@ static int CON_ValueOption(const std::string &sArg)
     return -1;
 }
 
-// The format from --format and --encoding together.
+// The format from --format and --encoding together: the row whose names
+// they are; a text without --encoding is CP932.
 static const char *CON_SetListingFormat(void)
 {
-    if (ConArgs.iFormat >= 0 && ConArgs.iEncoding >= 0)
-        return "--encoding applies to --format text only";
-    if (ConArgs.iFormat >= 0)
-        ConRun.Extra.iFormat = ConArgs.iFormat;
-    else if (ConArgs.iEncoding >= 0)
-        ConRun.Extra.iFormat = ConArgs.iEncoding;
-    return NULL;
+    static std::string sProblem;
+    const char *pszFormat = ConArgs.pszFormat ? ConArgs.pszFormat : "text";
+    int bKnown = 0;
+    for (int i = 0; i < LIST_FormatCount; i++) {
+        const LISTFORMAT *pFormat = &LIST_Formats[i];
+        if (lstrcmpiA(pszFormat, pFormat->pszName) != 0)
+            continue;
+        bKnown = 1;
+        if (ConArgs.pszEncoding && !pFormat->pszEncoding)
+            return "--encoding applies to --format text only";
+        if (!ConArgs.pszEncoding || lstrcmpiA(ConArgs.pszEncoding, pFormat->pszEncoding) == 0) {
+            ConRun.Extra.iFormat = pFormat->iId;
+            return NULL;
+        }
+    }
+    if (bKnown)
+        return "--encoding takes cp932 or utf-8";
+    sProblem = "--format takes";
+    for (int i = 0; i < LIST_FormatCount; i++)
+        if (i == 0 || strcmp(LIST_Formats[i].pszName, LIST_Formats[i - 1].pszName) != 0)
+            sProblem += std::string(i ? ", " : " ") + LIST_Formats[i].pszName;
+    return sProblem.c_str();
 }
 
 // Fills ConRun and ConArgs; null, or the problem with the command line.
@@ -268,11 +294,14 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
         std::string sArg = TEXT_ToCp932(pszArg);
         if (bOptions && sArg == "--") {
             bOptions = 0;
-        } else if (bOptions && CON_ValueOption(sArg) >= 0) {
+        } else if (bOptions && (CON_ValueOption(sArg) >= 0 ||
+                                (CON_TableOption(sArg) && CON_TableOption(sArg)->iKind != LIST_OPT_FLAG))) {
             if (i + 1 >= argc)
                 return "missing value after an option";
             const WCHAR *pszValue = argv[++i];
-            const char *pszProblem = aValueOption[CON_ValueOption(sArg)].pfnSet(pszValue, TEXT_ToCp932(pszValue));
+            const char *pszProblem = CON_ValueOption(sArg) >= 0
+                                         ? aValueOption[CON_ValueOption(sArg)].pfnSet(pszValue, TEXT_ToCp932(pszValue))
+                                         : CON_SetTableValue(CON_TableOption(sArg), pszValue, TEXT_ToCp932(pszValue));
             if (pszProblem)
                 return pszProblem;
         } else if (bOptions && pszArg[0] == L'-' && pszArg[1] != L'\0') {
@@ -306,7 +335,7 @@ static int CON_SetOutputPath(void)
         DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
         if (cch == 0 || cch >= MAX_PATH)
             return 0;
-        sOutput = std::wstring(szTempDir) + L"TreeTemp" + LIST_FormatEnding(ConRun.Extra.iFormat);
+        sOutput = std::wstring(szTempDir) + L"TreeTemp" + LIST_Format(ConRun.Extra.iFormat)->pszEnding;
     }
     DWORD cch = GetFullPathNameW(sOutput.c_str(), 0, NULL, NULL);
     if (cch == 0)
@@ -333,7 +362,7 @@ static int CON_Run(void)
     LIST_Run(&ConRun, &result);
     if (ConArgs.bCount)
         fprintf(stderr, "count: %lld\n", result.llCount);
-    const PRESENTER presenter = { PRESENT_CONSOLE, NULL, ConArgs.bOpen };
+    const PRESENTER presenter = { .iMode = PRESENT_CONSOLE, .hOwner = NULL, .bHandOver = ConArgs.bOpen };
     int bDone = PRESENT_Result(&presenter, &ConRun, &result, ConRun.psCopy);
     return bDone ? CON_EXIT_OK : CON_EXIT_FAILED;
 }
@@ -352,7 +381,7 @@ int main(void)
     if (pszProblem)
         return CON_Usage(pszProblem);
     if (ConArgs.bHelp) {
-        fputs(szUsage, stdout);
+        CON_PrintUsage(stdout);
         return CON_EXIT_OK;
     }
     return CON_Run();

@@ -1,0 +1,43 @@
+// The resource ids that the format table and the option table name: the
+// format list's items, the save chooser's descriptions, the options
+// dialog's controls and the main dialog's summary parts. ui/resource.h
+// includes this file, so that the tables and the resources agree; it holds
+// nothing but numbers, for the resource compiler reads it too.
+#pragma once
+
+// Options dialog 105
+#define IDC_DEPTH         1100
+#define IDC_EXCLUDE       1101
+#define IDC_SORTBY        1102   // LIST_SORT_* by item index
+#define IDC_DIRSFIRST     1103
+#define IDC_TOTALS        1104
+#define IDC_SKIPHIDDEN    1105
+#define IDC_CLIPBOARD     1106
+
+// Strings. Ids that follow one another stand for the values of one enumeration.
+#define IDS_FILTER_TEXT      2002   // the save chooser's filter, by kind of file
+#define IDS_FILTER_MARKDOWN  2003
+#define IDS_FILTER_HTML      2004
+#define IDS_FILTER_JSON      2005
+#define IDS_FORMAT_CP932     2010   // the format list's items
+#define IDS_FORMAT_UTF8      2011
+#define IDS_FORMAT_MARKDOWN  2012
+#define IDS_FORMAT_HTML      2013
+#define IDS_FORMAT_JSON      2014
+#define IDS_SORTBY_NAME      2020   // the order list: IDS_SORTBY_NAME + LIST_SORT_*
+#define IDS_SORTBY_SIZE      2021
+#define IDS_SORTBY_DATE      2022
+#define IDS_BAD_DEPTH         2032  // the options dialog's word on a bad depth
+#define IDS_SUMMARY_FORMAT    2041  // the summary line's parts
+#define IDS_SUMMARY_DEPTH     2042
+#define IDS_SUMMARY_EXCLUDE   2043
+#define IDS_SUMMARY_DIRSFIRST 2044
+#define IDS_SUMMARY_SORTBY    2045
+#define IDS_SUMMARY_TOTALS    2046
+#define IDS_SUMMARY_HIDDEN    2047
+#define IDS_SUMMARY_CLIPBOARD 2048
+
+// The listing's formats and options since the CSV form.
+#define IDS_FILTER_CSV       2200
+#define IDS_FORMAT_CSV       2201
+

@@ -1,0 +1,100 @@
+#include "engine/list_options.h"
+#include "engine/formats.h"
+#include "engine/list_ids.h"
+#include <string.h>
+
+const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
+    .FileListMode = 0,
+    .FileView = 1,
+    .DirView = 1,
+    .FileInfo = 0,
+    .DirInfo = 0,
+    .VerInfo = 0,
+    .Sort = 1,
+    .FileSize = 0,
+    .PatternOn = 0,
+    .PatternString = L"*.c;*.cpp;*.h",
+    .ArchiveMask = 0,
+};
+
+#define LIST_DEPTH_LIMIT 1000   // depths keep below this
+
+static UINT LIST_FormatItem(int iValue)
+{
+    return LIST_Format(iValue)->uLabel;
+}
+
+static UINT LIST_SortItem(int iValue)
+{
+    return IDS_SORTBY_NAME + iValue;
+}
+
+// In the order in which the settings file keeps them and the summary line
+// names them. Format is always kept, as ever; the others only while they
+// differ from their defaults, so that a file with them off reads as before.
+const LISTOPTION LIST_ExtraOptions[] = {
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iFormat, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Format", .iLimit = LIST_FORMAT_COUNT, .bAlways = 1, .pszSwitch = NULL, .pszWords = NULL,
+      .pszArg = NULL, .pszHelp = NULL, .iControl = 0, .pfnItem = LIST_FormatItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_FORMAT },
+    { .iKind = LIST_OPT_NUMBER, .piValue = &LISTEXTRA::iDepth, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Depth", .iLimit = LIST_DEPTH_LIMIT, .bAlways = 0, .pszSwitch = "--depth", .pszWords = NULL,
+      .pszArg = "N",
+      .pszHelp = "list N levels, the root's own entries being level 1 (0: no limit)",
+      .iControl = IDC_DEPTH, .pfnItem = NULL, .uRefusal = IDS_BAD_DEPTH, .uSummary = IDS_SUMMARY_DEPTH },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bDirsFirst, .pszList = NULL, .iDefault = 0,
+      .pszKey = "DirsFirst", .iLimit = 2, .bAlways = 0, .pszSwitch = "--dirs-first", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "directories before files in each directory",
+      .iControl = IDC_DIRSFIRST, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_DIRSFIRST },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iSortBy, .pszList = NULL, .iDefault = LIST_SORT_NAME,
+      .pszKey = "SortBy", .iLimit = LIST_SORT_COUNT, .bAlways = 0, .pszSwitch = "--sort-by",
+      .pszWords = "name|size|date",
+      .pszArg = "KEY",
+      .pszHelp = "name (default), size (largest first) or date (newest first)",
+      .iControl = IDC_SORTBY, .pfnItem = LIST_SortItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_SORTBY },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bTotals, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Totals", .iLimit = 2, .bAlways = 0, .pszSwitch = "--totals", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "size column on directory lines: the files below them",
+      .iControl = IDC_TOTALS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_TOTALS },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bSkipHidden, .pszList = NULL, .iDefault = 0,
+      .pszKey = "SkipHidden", .iLimit = 2, .bAlways = 0, .pszSwitch = "--skip-hidden", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "leave out hidden and system entries",
+      .iControl = IDC_SKIPHIDDEN, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_HIDDEN },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bClipboard, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Clipboard", .iLimit = 2, .bAlways = 0, .pszSwitch = "--clipboard", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "also put the listing's text on the clipboard",
+      .iControl = IDC_CLIPBOARD, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_CLIPBOARD },
+    { .iKind = LIST_OPT_LIST, .piValue = NULL, .pszList = &LISTEXTRA::szExclude, .iDefault = 0,
+      .pszKey = "Exclude", .iLimit = 0, .bAlways = 0, .pszSwitch = "--exclude", .pszWords = NULL,
+      .pszArg = "LIST",
+      .pszHelp = "leave out files and directories whose names match LIST",
+      .iControl = IDC_EXCLUDE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_EXCLUDE },
+};
+const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));
+
+static LISTEXTRA LIST_ExtraOfTable(void)
+{
+    LISTEXTRA extra;
+    memset(&extra, 0, sizeof(extra));
+    for (int i = 0; i < LIST_ExtraOptionCount; i++)
+        if (LIST_ExtraOptions[i].piValue)
+            extra.*LIST_ExtraOptions[i].piValue = LIST_ExtraOptions[i].iDefault;
+    return extra;
+}
+
+// Made on first use, so that records initialised before main may take it.
+const LISTEXTRA &LIST_DefaultExtra(void)
+{
+    static const LISTEXTRA extra = LIST_ExtraOfTable();
+    return extra;
+}
+
+int LIST_IsDefaultOption(const LISTOPTION *pOption, const LISTEXTRA *pExtra)
+{
+    if (pOption->iKind == LIST_OPT_LIST)
+        return (pExtra->*pOption->pszList)[0] == 0;
+    return pExtra->*pOption->piValue == pOption->iDefault;
+}

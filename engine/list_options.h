@@ -1,0 +1,90 @@
+// The listing options: what a listing shows. Plain values, filled by the
+// dialog or kesranc, kept by the settings file, read by the walk. The
+// options beyond the classic set are rows of one table (LIST_ExtraOptions),
+// which the settings file, kesranc, the options dialog and the defaults of
+// a run all read: a new option is one row there plus its effect.
+#pragma once
+#include <windows.h>
+
+typedef struct LISTOPTIONS {
+    int  FileListMode;      // 0 tree, non-zero flat list of full paths
+    int  FileView;
+    int  DirView;
+    int  FileInfo;
+    int  DirInfo;
+    int  VerInfo;
+    int  Sort;
+    int  FileSize;
+    int  PatternOn;
+    WCHAR PatternString[260];   // the file patterns, ";"-separated
+    int  ArchiveMask;       // 1 LZH, 2 ZIP, 4 TAR
+} LISTOPTIONS;
+
+// The listing's output format: a row of the format table (engine/formats.h).
+enum {
+    LIST_FORMAT_TEXT_CP932 = 0,   // today's text: code page 932, CR LF
+    LIST_FORMAT_TEXT_UTF8  = 1,   // the same text in UTF-8 with a byte-order mark
+    LIST_FORMAT_MARKDOWN   = 2,   // the nested forms: UTF-8 without a byte-order mark
+    LIST_FORMAT_HTML       = 3,
+    LIST_FORMAT_JSON       = 4,
+    LIST_FORMAT_CSV        = 5,   // one row per entry, UTF-8 with a byte-order mark
+    LIST_FORMAT_COUNT
+};
+
+// The order of a directory's entries while sorting is on.
+enum {
+    LIST_SORT_NAME = 0,
+    LIST_SORT_SIZE = 1,     // largest first
+    LIST_SORT_DATE = 2,     // newest last write first
+    LIST_SORT_COUNT
+};
+
+// Options beyond the classic set; kept in a settings section of their own.
+// Zero in every field is the default.
+typedef struct LISTEXTRA {
+    int  iFormat;           // LIST_FORMAT_*
+    int  iDepth;            // levels listed, the root's own entries being level 1; 0: no limit
+    int  bDirsFirst;        // a directory's directories before its files
+    int  iSortBy;           // LIST_SORT_*
+    int  bTotals;           // directory lines get the size of the files below them
+    int  bSkipHidden;       // entries with the hidden or system attribute are left out
+    int  bClipboard;        // the listing's text also goes to the clipboard
+    WCHAR szExclude[260];   // names left out with all below them: a pattern list
+} LISTEXTRA;
+
+// How an option of the table holds its value and how it is set.
+enum {
+    LIST_OPT_FLAG,      // 0 or 1: a kesranc switch alone, a check box
+    LIST_OPT_NUMBER,    // 0 to iLimit - 1: a switch and a number, an edit field of digits
+    LIST_OPT_CHOICE,    // 0 to iLimit - 1 by name: a switch and a word, a drop-down list
+    LIST_OPT_LIST,      // a pattern list: a switch and the list, an edit field
+};
+
+typedef struct LISTOPTION {
+    int            iKind;           // LIST_OPT_*
+    int LISTEXTRA::*piValue;        // the field, for every kind but LIST_OPT_LIST
+    WCHAR (LISTEXTRA::*pszList)[260];   // LIST_OPT_LIST's field
+    int            iDefault;
+    const char    *pszKey;          // the key in section "Extra"
+    int            iLimit;          // values from 0 to iLimit - 1
+    int            bAlways;         // written at its default too
+    const char    *pszSwitch;       // kesranc's switch; null: set another way
+    const char    *pszWords;        // LIST_OPT_CHOICE: kesranc's word of each value, "|"-separated
+    const char    *pszArg;          // kesranc's help: the value's name; null for a flag
+    const char    *pszHelp;         // and what the option does
+    int            iControl;        // the options dialog's control; 0: none there
+    UINT         (*pfnItem)(int iValue);  // LIST_OPT_CHOICE: the string id of a value's item
+    UINT           uRefusal;        // LIST_OPT_NUMBER: the string id of the dialog's word on a bad value
+    UINT           uSummary;        // the main dialog's summary part: a format with the item's
+                                    // label (%ls), the number (%d) or the list (%ls)
+} LISTOPTION;
+
+extern const LISTOPTION LIST_ExtraOptions[];
+extern const int        LIST_ExtraOptionCount;
+
+// The values a first start begins with.
+extern const LISTOPTIONS LIST_DEFAULT_OPTIONS;
+const LISTEXTRA &LIST_DefaultExtra(void);
+
+// 1 when the option's value in pExtra is its default.
+int LIST_IsDefaultOption(const LISTOPTION *pOption, const LISTEXTRA *pExtra);
