@@ -154,8 +154,10 @@ static void ARCENUM_FromRecord(ArchiveEntryInfo *pInfo, ARCENTRY *pEntry)
 
 const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum)
 {
-    if (pEnum->pBuiltin)
-        return BUILTIN_Next(pEnum->pBuiltin, &pEnum->Entry) ? &pEnum->Entry : NULL;
+    if (pEnum->pBuiltin) {
+        pEnum->iLast = BUILTIN_Next(pEnum->pBuiltin, &pEnum->Entry);
+        return pEnum->iLast == ARC_NEXT_ENTRY ? &pEnum->Entry : NULL;
+    }
     if (!pEnum->hArc)
         return NULL;
     ArchiveEntryInfo *pInfo = &pEnum->Info;
@@ -166,6 +168,11 @@ const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum)
         return NULL;
     ARCENUM_FromRecord(pInfo, &pEnum->Entry);
     return &pEnum->Entry;
+}
+
+int ARCENUM_IsDamaged(const ARCENUM *pEnum)
+{
+    return pEnum->iLast == ARC_NEXT_DAMAGED;
 }
 
 void ARCENUM_Close(ARCENUM *pEnum)

@@ -36,6 +36,7 @@ typedef struct ARCENUM {
     int              bStarted;
     ArchiveEntryInfo Info;
     BUILTINARC      *pBuiltin;   // the program's own reader; null when it did not open
+    int              iLast;      // its last ARC_NEXT_* result
     ARCENTRY         Entry;
 } ARCENUM;
 
@@ -55,6 +56,9 @@ int  ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath
 // The next entry, valid until the next call; null at the end (what was read
 // before an error stands).
 const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum);
+// 1 when the program's own reader stopped on damage before the end of the
+// entries. A library does not tell its end from an error: never for one.
+int  ARCENUM_IsDamaged(const ARCENUM *pEnum);
 void ARCENUM_Close(ARCENUM *pEnum);
 
 // The entry's time as local wall-clock time: 1, or 0 when it has none (or

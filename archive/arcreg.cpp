@@ -17,6 +17,8 @@ const ARCTYPE ARCREG_Types[] = {
     { ARC_TYPE_TAR, "tar", ".gz;.Z;.bz2;.xz;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2;.tar.xz;.txz", 0, NULL, 0,
       "TAR (要tar32.dll)", &TAR_Reader, &LibTar },
     { ARC_TYPE_7Z, "7z", ".7z", 0, "7z\xBC\xAF\x27\x1C", 6, "7z", &SZ_Reader, NULL },
+    { ARC_TYPE_CAB, "cab", ".cab", 0, "MSCF", 4, "CAB", &CAB_Reader, NULL },
+    { ARC_TYPE_ISO, "iso", ".iso", 0x8001, "CD001", 5, "ISO", &ISO_Reader, NULL },
 };
 const int ARCREG_TypeCount = (int)(sizeof(ARCREG_Types) / sizeof(ARCREG_Types[0]));
 

@@ -10,6 +10,7 @@ typedef struct BUILTINARC BUILTINARC;
 // (a lone .gz is named after it). Null when it is no file, a device, holds
 // no signature of the type, or the reader refuses it. Free with BUILTIN_Close.
 BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName);
-// The next entry into *pEntry: 1, or 0 at the end (what was read before an error stands).
+// The next entry into *pEntry: ARC_NEXT_ENTRY, or ARC_NEXT_END or
+// ARC_NEXT_DAMAGED (what was read before the damage stands).
 int  BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry);
 void BUILTIN_Close(BUILTINARC *pArc);

@@ -34,10 +34,14 @@ typedef struct BYTESOURCE {
     size_t (*pfnReadAt)(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb);
 } BYTESOURCE;
 
-// One reader: open gives its state or null; next fills the entry and gives 1,
-// or 0 at the end of the entries (also after an error: what was read stands);
-// close frees the state. pszName is the archive's file name (a .gz without a
-// tar inside is named after it).
+// What next gives: an entry, the end of the entries, or a stop on damage (the
+// file ends early or a header is broken) before the end: what was read
+// stands. Once it has ended either way it gives the same again.
+enum { ARC_NEXT_DAMAGED = -1, ARC_NEXT_END = 0, ARC_NEXT_ENTRY = 1 };
+
+// One reader: open gives its state or null; next fills the entry and gives
+// ARC_NEXT_*; close frees the state. pszName is the archive's file name (a
+// .gz without a tar inside is named after it).
 typedef struct READER {
     void *(*pfnOpen)(const BYTESOURCE *pSrc, const char *pszName);
     int   (*pfnNext)(void *pState, ARCENTRY *pEntry);
@@ -48,6 +52,8 @@ extern const READER LZH_Reader;
 extern const READER ZIP_Reader;
 extern const READER TAR_Reader;
 extern const READER SZ_Reader;
+extern const READER CAB_Reader;
+extern const READER ISO_Reader;
 
 // Supplied by the platform side (Windows: code-page and time-zone functions).
 // UTF-8 to CP932, NUL-terminated, cut to cbOut - 1 bytes; the length written.

@@ -541,7 +541,7 @@ static int SZ_Next(void *pv, ARCENTRY *pEntry)
     SZSTATE *p = (SZSTATE *)pv;
     memset(pEntry, 0, sizeof(*pEntry));
     if (p->iNext >= p->aFile.size())
-        return 0;
+        return ARC_NEXT_END;
     SZFILE &file = p->aFile[p->iNext++];
     int bDir = (file.bAttr && (file.dwAttr & 0x10)) || (file.bEmptyStream && !file.bEmptyFile);
     if (!file.bEmptyStream && p->iNextSub < p->streams.aSubSize.size()) {
@@ -553,7 +553,7 @@ static int SZ_Next(void *pv, ARCENTRY *pEntry)
     RDR_SetUtf8Path(pEntry, file.strName.data(), file.strName.size(), bDir);
     if (file.bTime)
         RDR_SetUtcTime(pEntry, file.qwTime);
-    return 1;
+    return ARC_NEXT_ENTRY;
 }
 
 static void SZ_Close(void *pv)

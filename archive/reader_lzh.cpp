@@ -73,6 +73,7 @@ typedef struct LZHSTATE {
     BYTESOURCE src;
     uint64_t qwNext;        // offset of the next header
     int bDone;
+    int iEnd;               // ARC_NEXT_END or ARC_NEXT_DAMAGED, once done
     std::vector<uint8_t> abExt;  // the extended header being read
 } LZHSTATE;
 
@@ -385,19 +386,32 @@ static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
     return pState;
 }
 
+// The headers end at the end marker (a zero byte) or, without one, right at
+// the end of the file; anything else there is damage.
+static int LZH_IsEnd(const LZHSTATE *pState)
+{
+    uint8_t b;
+    return pState->qwNext >= pState->src.qwSize ||
+           (RDR_ReadExact(&pState->src, pState->qwNext, &b, 1) && b == 0);
+}
+
 static int LZH_Next(void *pv, ARCENTRY *pOut)
 {
     LZHSTATE *pState = (LZHSTATE *)pv;
     LZHENTRY entry = LZHENTRY();
-    if (pState->bDone || !LZH_ReadHeader(pState, pState->qwNext, &entry)) {
+    if (pState->bDone)
+        return pState->iEnd;
+    if (!LZH_ReadHeader(pState, pState->qwNext, &entry)) {
         pState->bDone = 1;
-        return 0;
+        pState->iEnd = LZH_IsEnd(pState) ? ARC_NEXT_END : ARC_NEXT_DAMAGED;
+        return pState->iEnd;
     }
     // Headers only move forward; data that runs past the file ends the archive.
     uint64_t qwDataStart = pState->qwNext + entry.qwHeaderSize;
-    if (entry.qwPacked > pState->src.qwSize - qwDataStart)
+    if (entry.qwPacked > pState->src.qwSize - qwDataStart) {
         pState->bDone = 1;
-    else
+        pState->iEnd = ARC_NEXT_DAMAGED;
+    } else
         pState->qwNext = qwDataStart + entry.qwPacked;
 
     memset(pOut, 0, sizeof(*pOut));
@@ -407,7 +421,7 @@ static int LZH_Next(void *pv, ARCENTRY *pOut)
         RDR_SetDosTime(pOut, entry.wDosDate, entry.wDosTime);
     int bLink = LZH_SetPath(pOut, &entry);
     RDR_SetSize(pOut, bLink ? 0 : entry.qwOriginal);
-    return 1;
+    return ARC_NEXT_ENTRY;
 }
 
 static void LZH_Close(void *pv)

@@ -65,6 +65,7 @@ typedef struct TARSTATE {
     STREAM  *pStream;
     int      bSingle;           // a compressed file without a tar inside
     int      bDone;
+    int      iEnd;              // ARC_NEXT_END or ARC_NEXT_DAMAGED, once done
     int      bPending;          // abBlock holds the first header, read at open
     uint8_t  abBlock[TAR_BLOCK];
     uint64_t qwSkip;            // data of the last entry, passed over before the next header
@@ -426,19 +427,27 @@ static int TAR_IsHeader(const uint8_t *pb)
     return !TAR_IsZeroBlock(pb) && TAR_ChecksumOk(pb);
 }
 
-// The next header into abBlock, past the last entry's data; 0 at the end of the archive.
+// The next header into abBlock, past the last entry's data: 1, or
+// ARC_NEXT_END at a zero block or where the data ends right before a header
+// (the end blocks left off), ARC_NEXT_DAMAGED where it ends in the middle of
+// an entry or a block that is no header stands in its place.
 static int TAR_ReadHeader(TARSTATE *p)
 {
     if (p->bPending) {
         p->bPending = 0;
-    } else {
-        if (!TAR_Skip(p, p->qwSkip))
-            return 0;
-        p->qwSkip = 0;
-        if (STREAM_Read(p->pStream, p->abBlock, TAR_BLOCK) != TAR_BLOCK)
-            return 0;
+        return 1;
     }
-    return TAR_IsHeader(p->abBlock);
+    if (!TAR_Skip(p, p->qwSkip))
+        return ARC_NEXT_DAMAGED;
+    p->qwSkip = 0;
+    size_t cb = STREAM_Read(p->pStream, p->abBlock, TAR_BLOCK);
+    if (cb == 0)
+        return ARC_NEXT_END;
+    if (cb != TAR_BLOCK)
+        return ARC_NEXT_DAMAGED;
+    if (TAR_IsZeroBlock(p->abBlock))
+        return ARC_NEXT_END;
+    return TAR_ChecksumOk(p->abBlock) ? 1 : ARC_NEXT_DAMAGED;
 }
 
 // ---- a compressed file without a tar
@@ -476,7 +485,8 @@ static int TAR_NextSingle(TARSTATE *p, ARCENTRY *pEntry)
     if (pStreamInfo->iKind == STREAM_GZIP && pStreamInfo->dwMtime)
         RDR_SetUnixTimeAsDos(pEntry, pStreamInfo->dwMtime);
     p->bDone = 1;
-    return 1;
+    p->iEnd = ARC_NEXT_END;
+    return ARC_NEXT_ENTRY;
 }
 
 // ---- the reader
@@ -543,18 +553,22 @@ static int TAR_Next(void *pv, ARCENTRY *pEntry)
     TARSTATE *p = (TARSTATE *)pv;
     memset(pEntry, 0, sizeof(*pEntry));
     if (p->bDone)
-        return 0;
+        return p->iEnd;
     if (p->bSingle)
         return TAR_NextSingle(p, pEntry);
-    while (TAR_ReadHeader(p)) {
+    int iRead;
+    while ((iRead = TAR_ReadHeader(p)) == 1) {
         int iResult = TAR_TakeHeader(p, pEntry);
         if (iResult == TAR_ENTRY)
-            return 1;
-        if (iResult == TAR_STOP)
+            return ARC_NEXT_ENTRY;
+        if (iResult == TAR_STOP) {
+            iRead = ARC_NEXT_DAMAGED;
             break;
+        }
     }
     p->bDone = 1;
-    return 0;
+    p->iEnd = iRead;
+    return iRead;
 }
 
 const READER TAR_Reader = { TAR_Open, TAR_Next, TAR_Close };

@@ -85,6 +85,10 @@ typedef struct ZIPSTATE {
     BYTESOURCE src;
     uint64_t qwNext;        // offset of the next central directory header
     uint64_t qwDirEnd;      // the end records start here; no header may run past it
+    uint64_t qwEntries;     // entries in total, as the end records say
+    uint64_t qwRead;
+    int bDone;
+    int iEnd;               // ARC_NEXT_END or ARC_NEXT_DAMAGED, once done
     std::vector<uint8_t> abVar;  // name and extra field of the current header
 } ZIPSTATE;
 
@@ -93,6 +97,7 @@ typedef struct ZIPDIRECTORY {
     uint64_t qwOffset;
     uint64_t qwSize;
     uint64_t qwEnd;         // offset of the first end record
+    uint64_t qwEntries;     // entries in total
 } ZIPDIRECTORY;
 
 static int ZIP_HasSig(const BYTESOURCE *pSrc, uint64_t qwOffset, const uint8_t abSig[4])
@@ -136,6 +141,7 @@ static int ZIP_ReadZip64Record(const BYTESOURCE *pSrc, uint64_t qwRecord, uint64
     pDir->qwSize = RDR_Get64(abRec + 40);
     pDir->qwOffset = RDR_Get64(abRec + 48);
     pDir->qwEnd = qwRecord;
+    pDir->qwEntries = RDR_Get64(abRec + 32);
     return 1;
 }
 
@@ -167,6 +173,7 @@ static int ZIP_LocateDirectory(const BYTESOURCE *pSrc, ZIPDIRECTORY *pDir)
     pDir->qwSize = RDR_Get32(abEnd + 12);
     pDir->qwOffset = RDR_Get32(abEnd + 16);
     pDir->qwEnd = qwEnd;
+    pDir->qwEntries = RDR_Get16(abEnd + 10);
     ZIP_ReadZip64End(pSrc, qwEnd, pDir);
     if (ZIP_HasSig(pSrc, pDir->qwOffset, abCentralSig))
         return 1;
@@ -187,6 +194,7 @@ static void *ZIP_Open(const BYTESOURCE *pSrc, const char *pszName)
     pState->src = *pSrc;
     pState->qwNext = dir.qwOffset;
     pState->qwDirEnd = dir.qwEnd;
+    pState->qwEntries = dir.qwEntries;
     return pState;
 }
 
@@ -284,22 +292,38 @@ static void ZIP_SetName(ARCENTRY *pEntry, const uint8_t *pHeader, const uint8_t 
         RDR_SetPath(pEntry, strName.data(), strName.size(), bDir);
 }
 
+// The directory ends where the end records begin, or after as many headers
+// as they count (the 16-bit count of the end record wraps); a header that
+// cannot be read before that is damage.
+static int ZIP_Stop(ZIPSTATE *pState)
+{
+    uint64_t qwRead = pState->qwRead, qwCount = pState->qwEntries;
+    int bCounted = qwRead == qwCount ||
+                   (qwCount <= 0xFFFF && qwRead > 0xFFFF && (qwCount == 0xFFFF || (qwRead & 0xFFFF) == qwCount));
+    pState->bDone = 1;
+    pState->iEnd = (bCounted || pState->qwNext == pState->qwDirEnd) ? ARC_NEXT_END : ARC_NEXT_DAMAGED;
+    return pState->iEnd;
+}
+
 static int ZIP_Next(void *pv, ARCENTRY *pEntry)
 {
     ZIPSTATE *pState = (ZIPSTATE *)pv;
     uint8_t ab[ZIP_CENTRAL_SIZE];
+    if (pState->bDone)
+        return pState->iEnd;
     if (pState->qwNext > pState->qwDirEnd || pState->qwDirEnd - pState->qwNext < sizeof(ab))
-        return 0;
+        return ZIP_Stop(pState);
     if (!RDR_ReadExact(&pState->src, pState->qwNext, ab, sizeof(ab)) || memcmp(ab, abCentralSig, 4) != 0)
-        return 0;
+        return ZIP_Stop(pState);
     size_t cbName = RDR_Get16(ab + 28), cbExtra = RDR_Get16(ab + 30), cbComment = RDR_Get16(ab + 32);
     uint64_t qwVar = pState->qwNext + sizeof(ab);
     if (pState->qwDirEnd - qwVar < cbName + cbExtra + cbComment)
-        return 0;
+        return ZIP_Stop(pState);
     pState->abVar.resize(cbName + cbExtra + 1);
     if (!RDR_ReadExact(&pState->src, qwVar, pState->abVar.data(), cbName + cbExtra))
-        return 0;
+        return ZIP_Stop(pState);
     pState->qwNext = qwVar + cbName + cbExtra + cbComment;
+    pState->qwRead++;
 
     const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
     memset(pEntry, 0, sizeof(*pEntry));
@@ -307,7 +331,7 @@ static int ZIP_Next(void *pv, ARCENTRY *pEntry)
     RDR_SetDosTime(pEntry, RDR_Get16(ab + 14), RDR_Get16(ab + 12));
     pEntry->bEncrypted = (RDR_Get16(ab + 8) & ZIP_FLAG_ENCRYPTED) != 0;
     ZIP_SetName(pEntry, ab, pName, cbName, pExtra, cbExtra);
-    return 1;
+    return ARC_NEXT_ENTRY;
 }
 
 static void ZIP_Close(void *pv)

@@ -117,12 +117,22 @@ void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring 
     ARCTREE *pTree = pOpt->FileListMode == 0 ? &tree : NULL;
     if (!ARCENUM_IsOpen(&e))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
-    pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-    DWORD dwLines = LIST_ArchiveEntries(pWalk, &e, pTree);
-    ARCENUM_Close(&e);
+    DWORD dwLines;
     if (pTree) {
+        // The whole archive is read before its first line, so whether it
+        // ended on damage is known while its own line is still the last.
+        LIST_ArchiveEntries(pWalk, &e, pTree);
+        if (ARCENUM_IsDamaged(&e))
+            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
+        ARCENUM_Close(&e);
+        pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
         dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize);
         ARCTREE_Clear(pTree);
+    } else {
+        // Flat lines go only to the text layouts, which show no marks.
+        pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
+        dwLines = LIST_ArchiveEntries(pWalk, &e, NULL);
+        ARCENUM_Close(&e);
     }
     pWriter->pfnLeave(pWriter->pCtx);
     LIST_PostCount(pWalk, (LONG)dwLines);
@@ -153,6 +163,7 @@ typedef struct ARCFLATENTRY {
 struct LISTARCHIVE {
     DWORD                     dwEntries;
     int                       bUnreadable;   // it did not open
+    int                       bDamaged;      // its reading stopped on damage
     int                       bTree;
     ARCTREE                   Tree;
     std::vector<ARCFLATENTRY> aFlat;
@@ -202,6 +213,7 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
             while (!pWalk->pRun->bAbort && (pEntry = ARCENUM_Next(&e)) != NULL)
                 if (!LIST_IsExcludedEntry(pWalk, pEntry))
                     LIST_GatherEntry(pArchive, pEntry);
+            pArchive->bDamaged = ARCENUM_IsDamaged(&e);
         } catch (const std::bad_alloc &) {
             LIST_FreeGathered(pArchive);
             pArchive = NULL;
@@ -231,6 +243,8 @@ void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
     const LISTWRITER *pWriter = pWalk->pWriter;
     if (pArchive->bUnreadable)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
+    if (pArchive->bDamaged)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
     DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
                                     : LIST_WriteFlat(pWalk, pArchive);

@@ -11,11 +11,15 @@
 // server call, and the eye needs no more.
 #define LIST_COUNT_INTERVAL_MS 50
 
-// Where a run's counts go: signed deltas of the entry count, called on the
-// run's thread. A null pfnCount takes none.
+// Where a run's progress goes, called on the run's thread: signed deltas of
+// the entry count, and the folder whose entries the walk reads or lists now
+// (as the listing shows it, with its backslash; an archive named as the
+// path, its full path), told each time the walk enters one or comes back to it.
+// A null function takes none.
 typedef struct LISTSINK {
     void *pCtx;
     void (*pfnCount)(void *pCtx, LONG lDelta);
+    void (*pfnFolder)(void *pCtx, const std::wstring &sFolder);
 } LISTSINK;
 
 typedef struct LISTRUN {

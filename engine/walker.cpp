@@ -66,6 +66,23 @@ void LIST_PostCount(const LISTWALK *pWalk, LONG lDelta)
         LIST_FlushCount(pWalk);
 }
 
+// What is held goes out before the walk reads an archive itself, which may
+// take long: the count then shows what came before it.
+static void LIST_FlushBeforeArchive(const LISTWALK *pWalk)
+{
+    if (pWalk->pRun->Counts.pfnCount && pWalk->pState->lCountHeld)
+        LIST_FlushCount(pWalk);
+}
+
+// The walk goes through a folder far more slowly than this call: the sink
+// keeps what it is told, and its reader looks at its own pace.
+static void LIST_PostFolder(const LISTWALK *pWalk, const std::wstring &sFolder)
+{
+    const LISTSINK *pSink = &pWalk->pRun->Counts;
+    if (pSink->pfnFolder)
+        pSink->pfnFolder(pSink->pCtx, sFolder);
+}
+
 static int LIST_IsDotName(const FDXENTRY *pEntry)
 {
     return lstrcmpW(pEntry->pszName, L".") == 0 || lstrcmpW(pEntry->pszName, L"..") == 0;
@@ -273,10 +290,12 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
     if (!iArcType)
         return;
     void *pv = NULL;
-    if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv)
+    if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv) {
         LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
-    else
-        LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
+        return;
+    }
+    LIST_FlushBeforeArchive(pWalk);
+    LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
 }
 
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
@@ -391,6 +410,8 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
             bLast = 1;
         size_t iStart = pWalk->bOrderByTotals ? TOT_TapeSize(pWalk->pTotals) : 0;
         LISTTOTAL entry = LIST_Entry(pWalk, pEntry, bLast, pDir);
+        if (FILE_IsDirectory(pEntry) && !LIST_IsDotName(pEntry))
+            LIST_PostFolder(pWalk, pDir->sShow);
         if (pWalk->bOrderByTotals)
             aPart.push_back(TOTALSPART{ iStart, LIST_OrderGroup(pWalk, pEntry), entry.qwSize });
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry))
@@ -426,6 +447,7 @@ static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     dir.sShow = FILE_DirectoryPrefix(sShowPath);
     dir.sOpen = FILE_DirectoryPrefix(sOpenPath);
     dir.iLevel = iLevel;
+    LIST_PostFolder(pWalk, dir.sShow);
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
     HANDLE hFind = LIST_Find(pWalk, dir.sOpen, &entry, &dwCount, &dwDirCount);
@@ -482,6 +504,7 @@ static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, cons
 {
     DWORD dwAttributes = GetFileAttributesW(sOpenRoot.c_str());
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        LIST_PostFolder(pWalk, sRootPath);
         LIST_Archive(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE);
         return;
     }

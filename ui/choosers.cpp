@@ -4,6 +4,7 @@
 #include "engine/formats.h"
 #include <shlobj.h>
 #include <commdlg.h>
+#include <algorithm>
 
 // The longest path the system takes, with its NUL.
 #define DLG_PATH_MAX 32768
@@ -156,4 +157,21 @@ void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint)
     if (y + cy > cyScreen)
         y = cyScreen - cy;
     MoveWindow(hWnd, x, y, cx, cy, bRepaint);
+}
+
+void WND_CenterOver(HWND hWnd, HWND hOver)
+{
+    RECT rc, rcOver;
+    MONITORINFO mi;
+    mi.cbSize = sizeof(mi);
+    if (!GetWindowRect(hWnd, &rc) || !GetWindowRect(hOver, &rcOver) ||
+        !GetMonitorInfoW(MonitorFromWindow(hOver, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    int cx = rc.right - rc.left;
+    int cy = rc.bottom - rc.top;
+    int x = rcOver.left + (rcOver.right - rcOver.left - cx) / 2;
+    int y = rcOver.top + (rcOver.bottom - rcOver.top - cy) / 2;
+    x = std::max((int)mi.rcWork.left, std::min(x, (int)mi.rcWork.right - cx));
+    y = std::max((int)mi.rcWork.top, std::min(y, (int)mi.rcWork.bottom - cy));
+    SetWindowPos(hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -25,3 +25,5 @@ int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM lParam, std::wstring *pwsName)
 
 void WND_SetClientSize(HWND hWnd, int cx, int cy, BOOL bRepaint);
 void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint);
+// Centres hWnd over hOver, inside the work area of hOver's monitor.
+void WND_CenterOver(HWND hWnd, HWND hOver);

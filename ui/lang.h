@@ -1,7 +1,7 @@
 // The interface's language: the dialogs and the texts the user reads come
 // from the resources of one language, chosen once per process. Each
 // language has its own resource file (ui/lang_*.rc) with every dialog and
-// one string table; a language is available when its resources are linked in.
+// its string tables; a language is available when its resources are linked in.
 #pragma once
 #include <windows.h>
 #include <string>

@@ -12,6 +12,7 @@
 #include "engine/text.h"
 #include "settings/options.h"
 #include "settings/pathlist.h"
+#include "settings/winstate.h"
 
 #define MAIN_PATTERN_MAX   258          // CP932 bytes of PatternString taken from its field
 #define MAIN_DEFAULT_MAX   259          // characters of the default output path
@@ -31,7 +32,7 @@ LISTRUN MainRun = {
     .sBaseDir = L"",
     .hOutput = NULL,
     .psCopy = NULL,
-    .Counts = { .pCtx = NULL, .pfnCount = NULL },
+    .Counts = { .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL },
     .bAbort = 0,
     .iThreads = 0,
     .dwAheadBudget = 0,
@@ -41,6 +42,8 @@ LISTRUN MainRun = {
 static WNDPROC pfnPathComboProc;
 static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
+static BOOL    bRunAborted;             // the counts shown are those of a run aborted
+static POINT   ptSystemPlace;           // where the system put the dialog at this start
 
 static const struct {
     int iId;
@@ -74,6 +77,7 @@ static void MAIN_OnDestroy(HWND hDlg);
 static std::wstring MAIN_Summary(const LISTEXTRA *pExtra);
 static void MAIN_ShowSummary(HWND hDlg);
 static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded);
+static BOOL MAIN_IsExpanded(HWND hDlg);
 
 INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -211,6 +215,40 @@ static std::wstring MAIN_DefaultOutputPath(int iFormat)
     return szOutput;
 }
 
+// The place where the dialog was left, while a monitor still shows it (one
+// may have been unplugged since); the state it was left in. The posted toggle
+// turns the label's state over: ">>" here makes it expand.
+static void MAIN_RestoreWindow(HWND hDlg)
+{
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    ptSystemPlace = { rc.left, rc.top };
+    WINSTATE state;
+    WINSTATE_Load(&state);
+    const POINT pt = { state.x, state.y };
+    if (state.bPlaced && MonitorFromPoint(pt, MONITOR_DEFAULTTONULL))
+        SetWindowPos(hDlg, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (state.bExpanded)
+        SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
+}
+
+// A place is kept only when it is not the one the system gave at this start.
+static void MAIN_SaveWindow(HWND hDlg)
+{
+    WINDOWPLACEMENT wp;
+    wp.length = sizeof(wp);
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    if (IsIconic(hDlg) && GetWindowPlacement(hDlg, &wp))
+        rc = wp.rcNormalPosition;
+    WINSTATE state;
+    state.x = rc.left;
+    state.y = rc.top;
+    state.bPlaced = rc.left != ptSystemPlace.x || rc.top != ptSystemPlace.y;
+    state.bExpanded = MAIN_IsExpanded(hDlg);
+    WINSTATE_Save(&state);
+}
+
 static void MAIN_OnInitDialog(HWND hDlg)
 {
 
@@ -225,6 +263,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     RECT rc;
     GetWindowRect(hMainWnd, &rc);
     WND_MoveInScreen(hDlg, rc.left, rc.top, TRUE);
+    MAIN_RestoreWindow(hDlg);
 
     MAIN_PostCommand(hDlg, IDC_TOGGLE);
     OPTIONS_Load(&MainRun.Options);
@@ -250,8 +289,14 @@ static void MAIN_OnExecute(HWND hDlg)
     MainRun.sPath = wsPath;
     PROGRESSJOB job;
     job.pRun = &MainRun;
+    bRunAborted = FALSE;
     INT_PTR iResult = LANG_DialogBox(hInst, IDD_PROGRESS, hDlg, ProgressDlgProc, (LPARAM)&job);
     SetCursor(hPrevious);
+    // Totals still on their way are marked as they arrive.
+    if (iResult != -1 && job.Result.iStatus == LIST_ABORTED) {
+        bRunAborted = TRUE;
+        MAIN_OnCount(hDlg, (int)job.Result.llCount);
+    }
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
         PATHLIST_Add(hDlg, job.Result.sRoot);
@@ -474,6 +519,10 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam)
 
 static void MAIN_OnCount(HWND hDlg, int iTotal)
 {
+    if (bRunAborted) {
+        SetDlgItemTextW(hDlg, IDC_COUNT, LANG_Format(hInst, IDS_COUNT_ABORTED, iTotal).c_str());
+        return;
+    }
     char szTotal[16];
     wsprintfA(szTotal, "%d", iTotal);
     SetDlgItemTextA(hDlg, IDC_COUNT, szTotal);
@@ -490,4 +539,5 @@ static void MAIN_OnDestroy(HWND hDlg)
     MAIN_ControlsToOptions(hDlg);
     OPTIONS_Save(&MainRun.Options);
     OPTIONS_SaveExtra(&MainRun.Extra);
+    MAIN_SaveWindow(hDlg);
 }

@@ -1,4 +1,7 @@
 #include "ui/present.h"
+#include "ui/lang.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
 #include "ui/sys.h"
 #include "engine/file.h"
 #include "engine/text.h"
@@ -7,45 +10,34 @@
 // Paths in a box are cut to lines of this many characters.
 #define PRESENT_LINE_CCH 64
 
-// The texts of one failure: the box's (CP932, "%s" the path concerned) and
-// its icon, and kesranc's line (English, "%s" likewise), which the system's
+// The texts of one failure: the box's (a string of the interface's
+// language, "%ls" the path concerned) and its icon, and kesranc's line
+// (English, "%s" likewise: kesranc has no resources), which the system's
 // words for the error follow. bBoxCause: they follow in the box too.
 typedef struct PRESENTTEXT {
-    const char *pszBox;
+    UINT        uBoxId;
     UINT        uIcon;
     const char *pszLine;
     int         bBoxCause;
 } PRESENTTEXT;
 
 static const PRESENTTEXT aFailureText[] = {
-    /* LIST_FAIL_NONE */ { "", 0, "", 0 },
-    /* LIST_FAIL_NO_PATH */
-    { "ディレクトリパスが指定されていません。\nエクスプローラから指定ディレクトリをドラッグ＆ドロップしてください。",
-      MB_ICONWARNING, "the path is empty", 0 },
-    /* LIST_FAIL_ROOT_MISSING */
-    { "指定されたパスが見つかりません。\n\"%s\"", MB_ICONWARNING, "no such folder or file: %s", 0 },
-    /* LIST_FAIL_ROOT_NOT_LISTABLE */
-    { "指定されたパスはディレクトリではなく、一覧する種類の書庫でもありません。\n\"%s\"", MB_ICONWARNING,
-      "not a folder, nor an archive of a type listed (--archives): %s", 0 },
-    /* LIST_FAIL_ROOT_UNREADABLE */
-    { "ディレクトリを読み取れません。\n\"%s\"", MB_ICONERROR, "cannot read the folder %s", 1 },
-    /* LIST_FAIL_OUTPUT_OPEN */
-    { "ファイルの書き込みオープンに失敗\n\"%s\"", MB_ICONERROR, "cannot open %s for writing", 0 },
-    /* LIST_FAIL_OUTPUT_WRITE */
-    { "ファイルの書き込みに失敗\n\"%s\"", MB_ICONERROR, "writing %s failed", 1 },
-    /* LIST_FAIL_OUTPUT_REPLACE */
-    { "出力ファイルを置き換えられません。一覧は書き込まれていません。\n\"%s\"", MB_ICONERROR,
-      "the listing could not replace %s", 1 },
-    /* LIST_FAIL_OUT_OF_MEMORY */
-    { "GlobalAlloc", 0, "out of memory", 0 },
+    /* LIST_FAIL_NONE */ { 0, 0, "", 0 },
+    { IDS_FAIL_NO_PATH, MB_ICONWARNING, "the path is empty", 0 },
+    { IDS_FAIL_ROOT_MISSING, MB_ICONWARNING, "no such folder or file: %s", 0 },
+    { IDS_FAIL_ROOT_NOT_LISTABLE, MB_ICONWARNING, "not a folder, nor an archive of a type listed (--archives): %s", 0 },
+    { IDS_FAIL_ROOT_UNREADABLE, MB_ICONERROR, "cannot read the folder %s", 1 },
+    { IDS_FAIL_OUTPUT_OPEN, MB_ICONERROR, "cannot open %s for writing", 0 },
+    { IDS_FAIL_OUTPUT_WRITE, MB_ICONERROR, "writing %s failed", 1 },
+    { IDS_FAIL_OUTPUT_REPLACE, MB_ICONERROR, "the listing could not replace %s", 1 },
+    { IDS_FAIL_OUT_OF_MEMORY, 0, "out of memory", 0 },
 };
+static_assert(IDS_FAIL_OUT_OF_MEMORY - IDS_FAIL_NO_PATH + 1 == LIST_FAIL_OUT_OF_MEMORY, "one text per failure");
+static_assert(ARRAYSIZE(aFailureText) == LIST_FAIL_OUT_OF_MEMORY + 1, "one text per failure");
 
-static const PRESENTTEXT NotShownText = {
-    "出力結果を表示できません。 - \"%s\"\nデフォルトテキストエディタの起動に失敗しました。", MB_ICONERROR,
-    "cannot open the listing %s", 0,
-};
+static const PRESENTTEXT NotShownText = { IDS_NOT_SHOWN, MB_ICONERROR, "cannot open the listing %s", 0 };
 static const PRESENTTEXT NoClipboardText = {
-    "クリップボードにコピーできません。\n\"%s\"", MB_ICONWARNING, "cannot put the listing of %s on the clipboard", 0,
+    IDS_NO_CLIPBOARD, MB_ICONWARNING, "cannot put the listing of %s on the clipboard", 0,
 };
 
 std::wstring PRESENT_WrapPath(const std::wstring &sPath, size_t cchLine)
@@ -98,7 +90,7 @@ static std::wstring PRESENT_Fill(const std::wstring &sFormat, const std::wstring
 static void PRESENT_Box(const PRESENTER *pPresenter, const PRESENTTEXT *pText, const std::wstring &sPath,
                         DWORD dwError)
 {
-    std::wstring sText = PRESENT_Fill(TEXT_FromCp932(pText->pszBox), PRESENT_WrapPath(sPath, PRESENT_LINE_CCH));
+    std::wstring sText = LANG_Format(hInst, pText->uBoxId, PRESENT_WrapPath(sPath, PRESENT_LINE_CCH).c_str());
     if (pText->bBoxCause && dwError)
         sText += L"\n" + PRESENT_Cause(dwError, 0);
     // An internal failure has no caption of its own and no icon.

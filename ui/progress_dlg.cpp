@@ -1,7 +1,10 @@
 #include "ui/progress_dlg.h"
+#include "ui/choosers.h"
+#include "ui/lang.h"
 #include "ui/present.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
+#include <mutex>
 
 #define IDT_MARQUEE   1
 #define MARQUEE_MS    100
@@ -17,6 +20,14 @@ static HANDLE hListThread;
 static BOOL   bTimerRunning;
 static PROGRESSJOB *pProgressJob;      // the run this dialog shows
 static BOOL   bEnding;                  // the result is being presented: the worker's end is seen
+static DWORD  dwStartTick;              // when the run began
+static int    iElapsedShown;            // the seconds shown; -1: none yet
+
+// The folder the walk told last, kept for the next tick: the walk never
+// waits for the dialog, and the dialog shows it at the ticks' pace.
+static std::mutex   mtxFolder;
+static std::wstring sFolderTold;
+static BOOL         bFolderNew;
 
 HWND hProgressDlg;
 
@@ -36,9 +47,12 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
             PROGRESS_Tick(hDlg);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) != IDC_ABORT)
+        // Esc is Abort; Enter and Alt+F4 close nothing.
+        if (LOWORD(wParam) != IDC_ABORT && LOWORD(wParam) != IDCANCEL)
             return FALSE;
         InterlockedExchange(&pProgressJob->pRun->bAbort, 1);
+        return TRUE;
+    case WM_CLOSE:
         return TRUE;
     case UM_COUNT:
         PROGRESS_Count(hDlg, (int)(INT_PTR)wParam);
@@ -56,6 +70,35 @@ static void PROGRESS_PostCount(void *pCtx, LONG lDelta)
     PostMessageA((HWND)pCtx, UM_COUNT, (WPARAM)(INT_PTR)lDelta, 0);
 }
 
+static void PROGRESS_TellFolder(void *, const std::wstring &sFolder)
+{
+    std::lock_guard<std::mutex> lock(mtxFolder);
+    sFolderTold = sFolder;
+    bFolderNew  = TRUE;
+}
+
+static void PROGRESS_ShowFolder(HWND hDlg)
+{
+    std::wstring sFolder;
+    {
+        std::lock_guard<std::mutex> lock(mtxFolder);
+        if (!bFolderNew)
+            return;
+        sFolder.swap(sFolderTold);
+        bFolderNew = FALSE;
+    }
+    SetDlgItemTextW(hDlg, IDC_FOLDER, sFolder.c_str());
+}
+
+static void PROGRESS_ShowElapsed(HWND hDlg)
+{
+    int iSeconds = (int)((GetTickCount() - dwStartTick) / 1000);
+    if (iSeconds == iElapsedShown)
+        return;
+    iElapsedShown = iSeconds;
+    SetDlgItemTextW(hDlg, IDC_ELAPSED, LANG_Format(hInst, IDS_ELAPSED, iSeconds / 60, iSeconds % 60).c_str());
+}
+
 static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob)
 {
     LISTRUN *pRun = pJob->pRun;
@@ -66,7 +109,17 @@ static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob)
     hProgressDlg   = hDlg;
     pProgressJob   = pJob;
     bEnding        = FALSE;
-    pRun->Counts   = LISTSINK{ hDlg, PROGRESS_PostCount };
+    dwStartTick    = GetTickCount();
+    iElapsedShown  = -1;
+    {
+        std::lock_guard<std::mutex> lock(mtxFolder);
+        sFolderTold.clear();
+        bFolderNew = FALSE;
+    }
+    HWND hOwner = GetWindow(hDlg, GW_OWNER);
+    if (hOwner)
+        WND_CenterOver(hDlg, hOwner);
+    pRun->Counts   = LISTSINK{ hDlg, PROGRESS_PostCount, PROGRESS_TellFolder };
     pRun->bAbort   = 0;
     pJob->Result.iStatus  = LIST_FAILED;
     pJob->Result.iFailure = LIST_FAIL_OUT_OF_MEMORY;
@@ -113,6 +166,8 @@ static void PROGRESS_Tick(HWND hDlg)
     iMarqueeOffset += MARQUEE_STEP;
     if (iMarqueeOffset >= iMarqueeLength)
         iMarqueeOffset = 0;
+    PROGRESS_ShowFolder(hDlg);
+    PROGRESS_ShowElapsed(hDlg);
     PROGRESS_EndIfWorkerDone(hDlg);
 }
 

@@ -1,5 +1,6 @@
-// The progress dialog (resource 104): runs one listing on a worker thread
-// and presents its result. Run it modally owned by the main dialog, with a
+// The progress dialog (resource 104), centred over its owner: runs one
+// listing on a worker thread, shows its count, the folder being read and
+// the time since its start, and presents its result. Run it modally owned by the main dialog, with a
 // PROGRESSJOB as the parameter; its result is 1 when the listing was written
 // and shown, else 0. The dialog owns the run's sink and abort flag while it
 // lives.

@@ -42,6 +42,8 @@
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
+#define IDC_FOLDER        1200   // the folder being read
+#define IDC_ELAPSED       1201   // the time since the run began
 
 // Strings, the same ids in every language's table (ui/lang_*.rc). Ids that
 // follow one another stand for the values of one enumeration.
@@ -51,6 +53,20 @@
 #define IDS_BAD_HISTORY      2030   // messages
 #define IDS_KEYDOWN          2031
 #define IDS_SUMMARY_SEPARATOR 2040   // the summary line of options off their defaults
+
+// The run's outcome and its progress. A box's "%ls" is the path concerned.
+#define IDS_FAIL_NO_PATH           2101   // a failed run: IDS_FAIL_NO_PATH - 1 + LIST_FAIL_*
+#define IDS_FAIL_ROOT_MISSING      2102
+#define IDS_FAIL_ROOT_NOT_LISTABLE 2103
+#define IDS_FAIL_ROOT_UNREADABLE   2104
+#define IDS_FAIL_OUTPUT_OPEN       2105
+#define IDS_FAIL_OUTPUT_WRITE      2106
+#define IDS_FAIL_OUTPUT_REPLACE    2107
+#define IDS_FAIL_OUT_OF_MEMORY     2108
+#define IDS_NOT_SHOWN              2110   // a listing written that cannot be shown
+#define IDS_NO_CLIPBOARD           2111
+#define IDS_ELAPSED                2120   // minutes and seconds since the run began
+#define IDS_COUNT_ABORTED          2121   // the main dialog's count of a run aborted
 
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999

@@ -9,30 +9,6 @@ static Bytes LoadFixture(const char *pszName)
     return LoadFixtureOf("7z", pszName);
 }
 
-// The paths and sizes bsdtar listed for one fixture.
-static std::vector<std::pair<std::string, uint64_t>> BsdtarListing(const std::string &strFixture)
-{
-    std::vector<std::pair<std::string, uint64_t>> a;
-    std::string strAll = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/7z/bsdtar.txt"));
-    size_t i = strAll.find("== " + strFixture + "\n");
-    if (i == std::string::npos)
-        return a;
-    i = strAll.find('\n', i) + 1;
-    while (i < strAll.size() && strAll.compare(i, 3, "== ") != 0) {
-        size_t iEnd = strAll.find('\n', i);
-        std::string strLine = strAll.substr(i, iEnd - i);
-        // mode, links, uid, gid, size, month, day, year or time, name
-        char szMode[16], szMonth[8], szYear[8];
-        unsigned long long qwSize;
-        int iLinks, iUid, iGid, iDay, cchUsed = 0;
-        if (sscanf(strLine.c_str(), "%15s %d %d %d %llu %7s %d %7s %n", szMode, &iLinks, &iUid, &iGid, &qwSize,
-                   szMonth, &iDay, szYear, &cchUsed) == 8)
-            a.push_back({ strLine.substr((size_t)cchUsed), qwSize });
-        i = iEnd + 1;
-    }
-    return a;
-}
-
 TEST(Reader7z, ListsWhatBsdtarLists)
 {
     for (const char *psz : { "lzma.7z", "plain.7z", "lzma2.7z", "split.7z", "crypt.7z" }) {
@@ -43,7 +19,7 @@ TEST(Reader7z, ListsWhatBsdtarLists)
             EXPECT_EQ(e.iNameKind, ARC_NAME_UTF8) << psz;
             aGot.push_back({ e.szPath, e.qwSize });
         }
-        std::vector<std::pair<std::string, uint64_t>> aBsdtar = BsdtarListing(psz);
+        std::vector<std::pair<std::string, uint64_t>> aBsdtar = BsdtarListing("7z", psz);
         EXPECT_EQ(aBsdtar.size(), 8u) << psz;
         EXPECT_EQ(aGot, aBsdtar) << psz;
     }

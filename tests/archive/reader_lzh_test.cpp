@@ -417,3 +417,24 @@ TEST(LzhReader, Utf8NamesFromUnixKeepTheirSeparators)
     for (const auto &c : aCase)
         EXPECT_EQ(ReadWhole(Level2(c.aExt)), std::vector<WHOLE>{ c.expected }) << c.pszCase;
 }
+
+// The end marker, or the file's end right after an entry, is the end; a cut
+// inside a header or an entry's data is damage.
+TEST(LzhReader, TellsTheEndFromDamage)
+{
+    const Bytes abWhole = LoadFixture("jlha-l0.lzh");
+    std::vector<ARCENTRY> aEntry;
+    int iEnd = 99;
+    ASSERT_TRUE(ReadWholeEntries(LZH_Reader, abWhole, "a.lzh", &aEntry, &iEnd));
+    EXPECT_EQ(iEnd, ARC_NEXT_END);
+    ASSERT_EQ(aEntry.size(), 5u);
+    Bytes abNoMarker(abWhole.begin(), abWhole.end() - 1);
+    ASSERT_EQ(abWhole.back(), 0);
+    ASSERT_TRUE(ReadWholeEntries(LZH_Reader, abNoMarker, "a.lzh", &aEntry, &iEnd));
+    EXPECT_EQ(iEnd, ARC_NEXT_END);
+    EXPECT_EQ(aEntry.size(), 5u);
+    for (size_t cb : { abWhole.size() - 2, abWhole.size() / 2, (size_t)10 }) {
+        ASSERT_TRUE(ReadWholeEntries(LZH_Reader, Bytes(abWhole.begin(), abWhole.begin() + cb), "a.lzh", &aEntry, &iEnd));
+        EXPECT_EQ(iEnd, ARC_NEXT_DAMAGED) << "cut at " << cb;
+    }
+}

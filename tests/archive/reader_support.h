@@ -107,9 +107,10 @@ inline std::string EntryCp932Path(const ARCENTRY &e)
 
 // Every entry the reader gives for the archive ab named pszName, whole;
 // false when open refuses it. Each path must be terminated and whole UTF-8
-// where it says so, and a runaway enumeration fails.
+// where it says so, and a runaway enumeration fails. *piEnd, when given,
+// takes how it ended (ARC_NEXT_END or ARC_NEXT_DAMAGED).
 inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *pszName,
-                             std::vector<ARCENTRY> *paEntry)
+                             std::vector<ARCENTRY> *paEntry, int *piEnd = nullptr)
 {
     BYTESOURCE src = MEM_Source(ab);
     paEntry->clear();
@@ -117,9 +118,11 @@ inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *
     if (!pState)
         return false;
     ARCENTRY entry;
+    int iResult;
     for (;;) {
         memset(&entry, 0xCC, sizeof(entry));
-        if (!reader.pfnNext(pState, &entry))
+        iResult = reader.pfnNext(pState, &entry);
+        if (iResult != ARC_NEXT_ENTRY)
             break;
         EXPECT_TRUE(memchr(entry.szPath, '\0', sizeof(entry.szPath)) != NULL);
         entry.szPath[sizeof(entry.szPath) - 1] = '\0';
@@ -135,7 +138,10 @@ inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *
             break;
         }
     }
-    EXPECT_EQ(reader.pfnNext(pState, &entry), 0) << "an ended enumeration stays ended";
+    EXPECT_TRUE(iResult == ARC_NEXT_END || iResult == ARC_NEXT_DAMAGED) << iResult;
+    EXPECT_EQ(reader.pfnNext(pState, &entry), iResult) << "an ended enumeration stays ended";
+    if (piEnd)
+        *piEnd = iResult;
     reader.pfnClose(pState);
     return true;
 }
@@ -186,6 +192,32 @@ inline Bytes LoadFixtureOf(const char *pszKind, const char *pszName)
         ADD_FAILURE() << "no fixture " << strPath;
     std::string strBytes = TS_ReadFile(strPath);
     return Bytes(strBytes.begin(), strBytes.end());
+}
+
+// The paths and sizes bsdtar listed for one fixture of fixtures/<strKind>
+// (its bsdtar.txt: "== name" before the lines of each).
+inline std::vector<std::pair<std::string, uint64_t>> BsdtarListing(const std::string &strKind,
+                                                                   const std::string &strFixture)
+{
+    std::vector<std::pair<std::string, uint64_t>> a;
+    std::string strAll = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/" + strKind + "/bsdtar.txt"));
+    size_t i = strAll.find("== " + strFixture + "\n");
+    if (i == std::string::npos)
+        return a;
+    i = strAll.find('\n', i) + 1;
+    while (i < strAll.size() && strAll.compare(i, 3, "== ") != 0) {
+        size_t iEnd = strAll.find('\n', i);
+        std::string strLine = strAll.substr(i, iEnd - i);
+        // mode, links, uid, gid, size, month, day, year or time, name
+        char szMode[16], szMonth[8], szYear[8];
+        unsigned long long qwSize;
+        int iLinks, iUid, iGid, iDay, cchUsed = 0;
+        if (sscanf(strLine.c_str(), "%15s %d %d %d %llu %7s %d %7s %n", szMode, &iLinks, &iUid, &iGid, &qwSize,
+                   szMonth, &iDay, szYear, &cchUsed) == 8)
+            a.push_back({ strLine.substr((size_t)cchUsed), qwSize });
+        i = iEnd + 1;
+    }
+    return a;
 }
 
 inline bool IsPrefix(const std::vector<ENTRY> &aPart, const std::vector<ENTRY> &aWhole)

@@ -510,3 +510,31 @@ TEST(TarReader, Utf8PathsOfUtf8Names)
     EXPECT_EQ(WholeEntries(TAR_Reader, ab, "a.tar"),
               (std::vector<WHOLE>{ { "表.txt", "", 1 }, { "表/", "\xE8\xA1\xA8/", 0 } }));
 }
+
+// The end of the entries is told from a stop on damage: the file ending in
+// the middle of an entry, or a block that is no header where one belongs.
+TEST(TarReader, TellsTheEndFromDamage)
+{
+    const Bytes abUstar = LoadFixture("ustar.tar");   // src/ at 0, src/main.c at 512, its data to 1536
+    Bytes abBadSum = abUstar;
+    abBadSum[1536 + 148] ^= 1;
+    Bytes abGz = LoadFixture("gnu.tar.gz");
+    static const struct { const char *pszCase; Bytes ab; size_t cEntries; int iEnd; } aCase[] = {
+        { "whole", abUstar, 0, ARC_NEXT_END },
+        { "cut right before a header, no end blocks", Bytes(abUstar.begin(), abUstar.begin() + 1536), 2, ARC_NEXT_END },
+        { "cut inside an entry's data", Bytes(abUstar.begin(), abUstar.begin() + 1200), 2, ARC_NEXT_DAMAGED },
+        { "cut inside a header", Bytes(abUstar.begin(), abUstar.begin() + 1000), 1, ARC_NEXT_DAMAGED },
+        { "a header with a bad checksum", abBadSum, 2, ARC_NEXT_DAMAGED },
+        { "gzip whole", abGz, 0, ARC_NEXT_END },
+        { "gzip cut", Bytes(abGz.begin(), abGz.begin() + abGz.size() / 2), 0, ARC_NEXT_DAMAGED },
+    };
+    for (const auto &c : aCase) {
+        std::vector<ARCENTRY> aEntry;
+        int iEnd = 99;
+        ASSERT_TRUE(ReadWholeEntries(TAR_Reader, c.ab, "a.tar", &aEntry, &iEnd)) << c.pszCase;
+        EXPECT_EQ(iEnd, c.iEnd) << c.pszCase;
+        if (c.cEntries) {
+            EXPECT_EQ(aEntry.size(), c.cEntries) << c.pszCase;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 // The built-in ZIP reader over fixtures made by zip and Python (see
 // fixtures/zip/make-zip.sh) and over hand-built hostile directories.
+#include "archive/reader_util.h"
 #include "reader_support.h"
 
 static std::vector<ENTRY> ReadAll(const Bytes &ab)
@@ -313,4 +314,33 @@ TEST(ZipReader, BackslashSeparatesNamesOfDosHosts)
     };
     for (const auto &c : aCase)
         EXPECT_EQ(ReadWhole(OneEntry(c.c)), std::vector<WHOLE>{ c.expected }) << c.pszCase;
+}
+
+// The end of the central directory is told from a stop on damage: a header
+// broken or cut before the end records, fewer headers than they count.
+TEST(ZipReader, TellsTheEndFromDamage)
+{
+    const Bytes abWhole = LoadFixture("info-zip.zip");
+    Bytes abBroken = abWhole;
+    uint64_t qwDir = RDR_Get32(&abWhole[abWhole.size() - 22 - 19 + 16]);
+    size_t iSecond = (size_t)qwDir + 46 + RDR_Get16(&abWhole[qwDir + 28]) + RDR_Get16(&abWhole[qwDir + 30]) +
+                     RDR_Get16(&abWhole[qwDir + 32]);
+    abBroken[iSecond + 1] ^= 0x20;
+    const Bytes abA = Central({ "a", "", 0, 1 });
+    const uint32_t cbA = (uint32_t)abA.size();
+    static const struct { const char *pszCase; Bytes ab; size_t cEntries; int iEnd; } aCase[] = {
+        { "whole", abWhole, 4, ARC_NEXT_END },
+        { "the second header broken", abBroken, 1, ARC_NEXT_DAMAGED },
+        { "fewer headers than counted", Cat({ abA, Bytes(10, 'J'), EndRecord(2, cbA + 10, 0, 0) }), 1, ARC_NEXT_DAMAGED },
+        { "as many headers as counted, junk after", Cat({ abA, Bytes(10, 'J'), EndRecord(1, cbA + 10, 0, 0) }), 1,
+          ARC_NEXT_END },
+        { "headers up to the end records", Cat({ abA, EndRecord(0xFFFF, cbA, 0, 0) }), 1, ARC_NEXT_END },
+    };
+    for (const auto &c : aCase) {
+        std::vector<ARCENTRY> aEntry;
+        int iEnd = 99;
+        ASSERT_TRUE(ReadWholeEntries(ZIP_Reader, c.ab, "a.zip", &aEntry, &iEnd)) << c.pszCase;
+        EXPECT_EQ(iEnd, c.iEnd) << c.pszCase;
+        EXPECT_EQ(aEntry.size(), c.cEntries) << c.pszCase;
+    }
 }

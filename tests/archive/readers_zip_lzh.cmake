@@ -1,4 +1,4 @@
-# The built-in ZIP and LZH readers, over fixtures in fixtures/zip and fixtures/lzh.
+# The built-in ZIP, LZH, 7z and CAB readers, over fixtures in fixtures/<kind>.
 kesran_add_test(reader_zip_test reader_zip_test.cpp)
 kesran_add_test(reader_lzh_test reader_lzh_test.cpp)
 # Level 2 headers hold UTC; the expected local times are those of Tokyo.
@@ -6,3 +6,9 @@ set_property(TEST reader_lzh_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)
 
 # The built-in 7z reader, over fixtures in fixtures/7z.
 kesran_add_test(reader_7z_test reader_7z_test.cpp)
+
+# The built-in CAB reader, over fixtures in fixtures/cab.
+kesran_add_test(reader_cab_test reader_cab_test.cpp)
+
+# The built-in ISO 9660 reader, over fixtures in fixtures/iso.
+kesran_add_test(reader_iso_test reader_iso_test.cpp)

@@ -471,3 +471,58 @@ TEST_F(Formats, JsonMarksWhatWasNotRead)
     SetCurrentDirectoryA("C:\\");
     TS_RemoveTree(sTree);
 }
+
+// An archive whose reading stopped on damage says so beside what was read:
+// a TAR cut in an entry's data, a ZIP whose second directory header is
+// broken. A ZIP cut short has lost its end records and does not open; a TAR
+// cut right before a header has merely lost its end blocks. Read on the
+// run's thread and read ahead alike.
+TEST_F(Formats, JsonMarksArchivesCutOrDamaged)
+{
+    const std::string sTree = sOut + "-cut";
+    T_MakeTree(sTree, {});
+    const std::string sUstar = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/tar/ustar.tar"));
+    const std::string sZip = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/zip/info-zip.zip"));
+    std::string sBroken = sZip;
+    const size_t iSecond = 0xDB;   // info-zip.zip: the central directory's second header
+    ASSERT_EQ(sBroken.compare(iSecond, 4, "PK\x01\x02"), 0);
+    sBroken[iSecond + 1] ^= 0x20;
+    TS_WriteFile(sTree + "\\a-cut-data.tar", sUstar.substr(0, 1200));
+    TS_WriteFile(sTree + "\\b-cut-header.tar", sUstar.substr(0, 1536));
+    TS_WriteFile(sTree + "\\c-broken.zip", sBroken);
+    TS_WriteFile(sTree + "\\d-cut.zip", sZip.substr(0, sZip.size() / 2));
+    TS_WriteFile(sTree + "\\e-whole.zip", sZip);
+    static const struct { const char *pszName; size_t cEntries; const char *pszMark; } aExpected[] = {
+        { "a-cut-data.tar", 1, "truncated" },      // src/ holding main.c
+        { "b-cut-header.tar", 1, NULL },
+        { "c-broken.zip", 1, "truncated" },
+        { "d-cut.zip", 0, "unreadable" },
+        { "e-whole.zip", 3, NULL },                 // a.txt, sub/, 表示.txt
+    };
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.ArchiveMask = 7;
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        LISTRUN listRun;
+        T_FillRun(&listRun, sTree, sOut, opt);
+        listRun.Extra.iFormat = LIST_FORMAT_JSON;
+        listRun.iThreads = iThreads;
+        TRUN run = T_RunRecord(&listRun, sOut);
+        EXPECT_EQ(run.iResult, 1);
+        nlohmann::json j = nlohmann::json::parse(run.sOutput);
+        ASSERT_EQ(j["contents"].size(), sizeof(aExpected) / sizeof(aExpected[0])) << j;
+        for (size_t i = 0; i < sizeof(aExpected) / sizeof(aExpected[0]); i++) {
+            const nlohmann::json &a = j["contents"][i];
+            SCOPED_TRACE(aExpected[i].pszName);
+            EXPECT_EQ(a["name"], aExpected[i].pszName);
+            EXPECT_EQ(a["contents"].size(), aExpected[i].cEntries) << a;
+            const char *pszMark = aExpected[i].pszMark;
+            EXPECT_EQ(a.contains("truncated"), pszMark && strcmp(pszMark, "truncated") == 0) << a;
+            EXPECT_EQ(a.contains("unreadable"), pszMark && strcmp(pszMark, "unreadable") == 0) << a;
+            if (a.contains("truncated")) {
+                EXPECT_EQ(a["truncated"], "damaged");
+            }
+        }
+    }
+    TS_RemoveTree(sTree);
+}

@@ -1,6 +1,7 @@
 // Listings of real trees through LIST_Run: lines byte for byte, UM_COUNT
 // deltas, messages and the hand-over.
 #include "tests/engine/engine_support.h"
+#include "engine/text.h"
 #include <algorithm>
 
 static const char szMsgNoPath[] =
@@ -401,4 +402,38 @@ TEST_F(Walker, DeviceNamesAreOpenedAsFiles)
     EXPECT_EQ(run.sOutput, TS_Lines({ sData, "├─a.txt\t", "├─aux.c\t", "├─com1\t", "├─COM1.dll\t",
                                       "├─com1.exe\t1.2.3 (040904B0)", "├─lpt1.zip\t", "│  └─in.txt",
                                       "├─sub", "│  └─x.c\t", "├─tiny.zip\t", "│  └─in.txt", "└─z.txt\t" }));
+}
+
+static void T_TellFolder(void *pCtx, const std::wstring &sFolder)
+{
+    ((std::vector<std::string> *)pCtx)->push_back(TEXT_ToCp932(sFolder));
+}
+
+// The sink hears of each folder as the walk enters it and comes back to it,
+// and of an archive named as the path; files are not told.
+TEST_F(Walker, FolderSinkFollowsTheWalk)
+{
+    T_MakeTree(sData, { "sub\\deeper\\", "sub\\deeper\\y.c", "w\\" });
+    T_WriteTinyZip(sScratch + "\\one.zip");
+    const std::string d = sData + "\\";
+    static const struct {
+        const char *pszName;
+        bool        bArchive;
+    } aCase[] = { { "folder", false }, { "archive", true } };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        std::vector<std::string> aFolder;
+        LISTRUN listRun;
+        T_FillRun(&listRun, c.bArchive ? sScratch + "\\one.zip" : sData, sOut, T_DefaultOptions());
+        listRun.Options.ArchiveMask = c.bArchive ? 2 : 0;
+        listRun.Counts = LISTSINK{ &aFolder, NULL, T_TellFolder };
+        LISTRESULT result;
+        LIST_Run(&listRun, &result);
+        EXPECT_EQ(result.iStatus, LIST_LISTED);
+        if (c.bArchive)
+            EXPECT_EQ(aFolder, (std::vector<std::string>{ sScratch + "\\one.zip" }));
+        else
+            EXPECT_EQ(aFolder, (std::vector<std::string>{ d, d + "sub\\", d + "sub\\deeper\\", d + "sub\\", d,
+                                                          d + "w\\", d }));
+    }
 }

@@ -29,6 +29,8 @@ static const struct {
     { &ZIP_Reader, "C:\\fuzz\\input.zip" },
     { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
     { &SZ_Reader, "C:\\fuzz\\input.7z" },
+    { &CAB_Reader, "C:\\fuzz\\input.cab" },
+    { &ISO_Reader, "C:\\fuzz\\input.iso" },
 };
 
 // Every entry handed out holds a terminated path within its buffer, a CP932
@@ -66,13 +68,16 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
         return;
     ARCENTRY entry;
     int cEntries = 0;
-    while (pReader->pfnNext(pState, &entry)) {
+    int iResult;
+    while ((iResult = pReader->pfnNext(pState, &entry)) == ARC_NEXT_ENTRY) {
         FUZZ_CheckEntry(&entry);
         if (++cEntries > 1000000)
             __builtin_trap();   // an enumeration that does not end
     }
-    if (pReader->pfnNext(pState, &entry))
-        __builtin_trap();       // an ended enumeration must stay ended
+    if (iResult != ARC_NEXT_END && iResult != ARC_NEXT_DAMAGED)
+        __builtin_trap();
+    if (pReader->pfnNext(pState, &entry) != iResult)
+        __builtin_trap();       // an ended enumeration must stay ended, the same way
     pReader->pfnClose(pState);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "ui/lang.h"
 #include "ui/main_dlg.h"
+#include "ui/present.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
 
@@ -106,4 +107,38 @@ TEST_F(EnglishTest, TheListingIsTheSame)
     });
     EXPECT_EQ(iExit, 0);
     EXPECT_EQ(TS_ReadFile(TEXT_ToCp932(wsOutput)), TS_Lines({ tree.Path(), "├─a.txt", "└─sub", "    └─x.c" }));
+}
+
+// A run's boxes in English: a missing path named, the empty path told.
+TEST_F(EnglishTest, RunBoxesAreEnglish)
+{
+    TsTempDir out("english-boxes");
+    const std::string strMissing = out.Path() + "\\nothing here";
+    static const struct {
+        bool         bMissing;
+        const WCHAR *pszText;   // the path follows, in quotes, when the run names one
+    } aCase[] = {
+        { false, L"No directory path is given.\nDrag the directory from Explorer and drop it here." },
+        { true,  L"The path cannot be found.\n\"" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.bMissing ? "missing" : "empty");
+        TS_ForgetRecords();
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            SetDlgItemTextW(hMainDlg, IDC_PATH, c.bMissing ? TS_Wide(strMissing).c_str() : L"");
+            SetDlgItemTextW(hMainDlg, IDC_OUTPUT, TS_Wide(out.Path() + "\\list.txt").c_str());
+            HARNESS_RunListing();
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        auto aBoxes = TS_Boxes();
+        ASSERT_EQ(aBoxes.size(), 1u);
+        std::wstring wsExpected = c.pszText;
+        if (c.bMissing)
+            wsExpected += PRESENT_WrapPath(TS_Wide(strMissing), 64) + L"\"";
+        EXPECT_EQ(aBoxes[0].wsText, wsExpected);
+        EXPECT_EQ(aBoxes[0].sCaption, "KESRAN");
+        EXPECT_EQ(aBoxes[0].uType, (UINT)(MB_OK | MB_ICONWARNING));
+    }
 }

@@ -384,6 +384,17 @@ static int PressAndFocus(int iFrom, UINT vk)
     return NextFocus(iFrom, [&] { HARNESS_PostKey(FocusWindowOf(iFrom), vk); });
 }
 
+// The same, pressed again (up to three times in all) when the focus went
+// elsewhere: another program that takes and gives back the activation can
+// leave the dialog's focus on its first control. A wrong order fails every time.
+static int TabAndFocus(int iFrom, int iExpected)
+{
+    int iGot = 0;
+    for (int i = 0; i < 3 && iGot != iExpected; i++)
+        iGot = PressAndFocus(iFrom, VK_TAB);
+    return iGot;
+}
+
 // Tab follows the layout: the left part from top to bottom, then the right
 // column, skipping what is disabled (ﾃﾞｨﾚｸﾄﾘ表示 in tree mode, the pattern
 // field while Pattern is off) and, collapsed, what the dialog does not show.
@@ -402,16 +413,16 @@ TEST_F(MainDialogTest, TabFollowsTheLayout)
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         int iFrom = IDC_PATH;
         for (int iId : aiCollapsed) {
-            EXPECT_EQ(PressAndFocus(iFrom, VK_TAB), iId) << "from " << iFrom;
+            EXPECT_EQ(TabAndFocus(iFrom, iId), iId) << "from " << iFrom;
             iFrom = iId;
         }
         Click(IDC_TOGGLE);
         for (int iId : aiExpanded) {
-            EXPECT_EQ(PressAndFocus(iFrom, VK_TAB), iId) << "from " << iFrom;
+            EXPECT_EQ(TabAndFocus(iFrom, iId), iId) << "from " << iFrom;
             iFrom = iId;
         }
         Click(IDC_PATTERNON);
-        EXPECT_EQ(PressAndFocus(IDC_PATTERNON, VK_TAB), IDC_PATTERN);
+        EXPECT_EQ(TabAndFocus(IDC_PATTERNON, IDC_PATTERN), IDC_PATTERN);
         Close();
     });
     EXPECT_EQ(iExit, 0);
@@ -1128,4 +1139,89 @@ TEST_F(MainDialogTest, PatternFieldGoesIntoPatternStringAsCp932)
         });
         EXPECT_EQ(iExit, 0);
     }
+}
+
+struct WindowCase {
+    const char *pszName;
+    const char *pszExtra;     // the [Extra] section at start
+    bool        bRestored;    // the dialog starts at 200, 150
+    bool        bExpanded;
+};
+
+static const WindowCase aWindowCase[] = {
+    { "nothing kept",            "",                                          false, false },
+    { "place and state kept",    "WindowX=200\r\nWindowY=150\r\nExpanded=1\r\n", true,  true },
+    { "place only",              "WindowX=200\r\nWindowY=150\r\n",            true,  false },
+    { "on no monitor",           "WindowX=5000\r\nWindowY=4000\r\nExpanded=1\r\n", false, true },
+    { "left of every monitor",   "WindowX=-3000\r\nWindowY=150\r\n",          false, false },
+    { "half a place",            "WindowX=200\r\n",                           false, false },
+    { "no number",               "WindowX=abc\r\nWindowY=150\r\nExpanded=yes\r\n", false, false },
+};
+
+// The place is restored only where a monitor shows it; closed where it was
+// opened, the dialog keeps what it was given and writes nothing of a first
+// start's.
+TEST_F(MainDialogTest, WindowPlaceAndStateAreRestored)
+{
+    for (const auto &c : aWindowCase) {
+        SCOPED_TRACE(c.pszName);
+        settings.Write(std::string("[Extra]\r\n") + c.pszExtra);
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            RECT rcHidden, rcDlg;
+            GetWindowRect(hMainWnd, &rcHidden);
+            GetWindowRect(hMainDlg, &rcDlg);
+            if (c.bRestored) {
+                EXPECT_EQ(rcDlg.left, 200);
+                EXPECT_EQ(rcDlg.top, 150);
+            } else {
+                EXPECT_EQ(rcDlg.left, rcHidden.left < 0 ? 0 : rcHidden.left);
+                EXPECT_EQ(rcDlg.top, rcHidden.top < 0 ? 0 : rcHidden.top);
+            }
+            EXPECT_EQ(Text(IDC_TOGGLE), c.bExpanded ? "<<" : ">>");
+            EXPECT_TRUE(SameSize(ClientSize(), c.bExpanded ? StateSize(674, 174) : StateSize(494, 123)));
+            EXPECT_EQ(IsWindowVisible(Item(IDC_OUTPUT)) != 0, c.bExpanded);
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetString("Extra", "WindowX"), c.bRestored ? "200" : "<missing>");
+        EXPECT_EQ(settings.GetString("Extra", "WindowY"), c.bRestored ? "150" : "<missing>");
+        EXPECT_EQ(settings.GetString("Extra", "Expanded"), c.bExpanded ? "1" : "<missing>");
+    }
+}
+
+// Moved and expanded, the dialog is kept so; collapsed again and put back
+// where the system placed it, nothing is kept.
+TEST_F(MainDialogTest, WindowPlaceAndStateAreKept)
+{
+    POINT ptSystem = {};
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        RECT rc;
+        GetWindowRect(hMainDlg, &rc);
+        ptSystem = { rc.left, rc.top };
+        SetWindowPos(hMainDlg, NULL, 321, 234, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Click(IDC_TOGGLE);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "WindowX"), "321");
+    EXPECT_EQ(settings.GetString("Extra", "WindowY"), "234");
+    EXPECT_EQ(settings.GetString("Extra", "Expanded"), "1");
+
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        RECT rc;
+        GetWindowRect(hMainDlg, &rc);
+        EXPECT_EQ(rc.left, 321);
+        EXPECT_EQ(rc.top, 234);
+        EXPECT_EQ(Text(IDC_TOGGLE), "<<");
+        SetWindowPos(hMainDlg, NULL, ptSystem.x, ptSystem.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Click(IDC_TOGGLE);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "WindowX"), "<missing>");
+    EXPECT_EQ(settings.GetString("Extra", "WindowY"), "<missing>");
+    EXPECT_EQ(settings.GetString("Extra", "Expanded"), "<missing>");
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include "ui_harness.h"
 #include "engine/list.h"
+#include "ui/main_dlg.h"
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
@@ -38,10 +39,12 @@ static LRESULT CALLBACK ObserverProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
 }
 
 // Holds the worker inside the walk while it lives, or until released: the
-// run lists an archive whose stand-in library waits for an event in its open.
+// run lists an archive whose stand-in library waits for an event in its open;
+// bInFolder: the folder that holds it, the archive being its one entry.
 class WorkerHold {
 public:
-    WorkerHold() : m_dir("progress-hold"), m_strEvent("kesran-progress-hold-" + std::to_string(GetCurrentProcessId()))
+    explicit WorkerHold(bool bInFolder = false)
+        : m_dir("progress-hold"), m_strEvent("kesran-progress-hold-" + std::to_string(GetCurrentProcessId()))
     {
         m_hEvent = CreateEventA(NULL, TRUE, FALSE, m_strEvent.c_str());
         char szOld[32768];
@@ -50,7 +53,7 @@ public:
         SetEnvironmentVariableA("PATH", (TS_BinaryDir("tests\\archive\\dll\\path") + ";" + m_strPath).c_str());
         std::string strArchive = m_dir.At("hold.zip");
         TS_WriteFile(strArchive, "!wait " + m_strEvent + "\n");
-        TestRun.sPath = TS_Wide(strArchive);
+        TestRun.sPath = TS_Wide(bInFolder ? m_dir.Path() : strArchive);
         TestRun.Options.ArchiveMask = 2;
     }
     ~WorkerHold()
@@ -60,6 +63,8 @@ public:
         SetEnvironmentVariableA("PATH", m_strPath.c_str());
     }
     void Release() { SetEvent(m_hEvent); }
+    std::string Folder() const { return m_dir.Path(); }
+    std::string Archive() const { return m_dir.At("hold.zip"); }
 private:
     TsTempDir   m_dir;
     std::string m_strEvent;
@@ -93,12 +98,20 @@ protected:
         DeleteFileW(TestRun.sOutput.c_str());
     }
 
-    static INT_PTR Run(const std::function<void()> &pfnDriver)
+    // prcOwner: the dialog is owned by a window of this place on the screen.
+    static INT_PTR Run(const std::function<void()> &pfnDriver, const RECT *prcOwner = NULL)
     {
         INT_PTR iResult = -2;
         HARNESS_RunOnUiThread([&] {
-            iResult = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_PROGRESS), NULL,
+            HWND hOwner = NULL;
+            if (prcOwner)
+                hOwner = CreateWindowExA(0, "KesranTestObserver", "owner", WS_POPUP | WS_VISIBLE, prcOwner->left,
+                                         prcOwner->top, prcOwner->right - prcOwner->left,
+                                         prcOwner->bottom - prcOwner->top, NULL, NULL, GetModuleHandleA(NULL), NULL);
+            iResult = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_PROGRESS), hOwner,
                                       ProgressDlgProc, (LPARAM)&TestJob);
+            if (hOwner)
+                DestroyWindow(hOwner);
             return 0;
         }, pfnDriver);
         return iResult;
@@ -134,6 +147,8 @@ TEST_F(ProgressTest, DialogMatchesItsTemplate)
         EXPECT_EQ(HARNESS_Text(hProgressDlg), szTemplateCaption);
         EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_ABORT), "中断");
         EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_COUNT), "");
+        EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_FOLDER), "");
+        EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_ELAPSED), "");
         auto ahFocus = HARNESS_FocusTargets();
         ASSERT_FALSE(ahFocus.empty());
         EXPECT_EQ(ahFocus[0], GetDlgItem(hProgressDlg, IDC_ABORT));
@@ -172,7 +187,7 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
     EXPECT_TRUE(TS_Boxes().empty());
 }
 
-// Esc, Alt+F4 and Enter close nothing; Space on the focused Abort and Abort
+// Alt+F4 and Enter close nothing; Esc, Space on the focused Abort and Abort
 // pressed twice only set the flag. The dialog waits for the worker.
 TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
 {
@@ -181,7 +196,6 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
         ASSERT_TRUE(WaitForDialog());
         HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
 
-        HARNESS_PostKey(hAbort, VK_ESCAPE);
         HARNESS_PostAltF4(hAbort);
         HARNESS_Flush(3);
         EXPECT_TRUE(IsWindow(hProgressDlg));
@@ -190,6 +204,14 @@ TEST_F(ProgressTest, KeysAndAbortLeaveTheDialogOpen)
         HARNESS_PostKey(hAbort, VK_RETURN);
         HARNESS_Flush(2);
         EXPECT_TRUE(IsWindow(hProgressDlg));
+
+        TestRun.bAbort = 0;
+        HARNESS_PostKey(hAbort, VK_ESCAPE);    // Esc is Abort
+        HARNESS_Flush(2);
+        EXPECT_EQ(TestRun.bAbort, 1);
+        EXPECT_TRUE(IsWindow(hProgressDlg));
+
+        TestRun.bAbort = 0;
 
         HARNESS_PostKey(hAbort, VK_SPACE);     // Space on the focused button presses it
         HARNESS_Flush(2);
@@ -283,4 +305,95 @@ TEST_F(ProgressTest, WorkerThatCannotStartEndsTheRunWithZero)
     EXPECT_EQ(Run([] {}), 0);
     EXPECT_TRUE(TS_Boxes().empty());
     EXPECT_TRUE(TS_HandedOverFiles().empty());
+}
+
+// Centred over its owner; the folder being read and the time since the start
+// come with the ticks, in the marquee's company.
+TEST_F(ProgressTest, CentredShowsTheFolderAndTheTime)
+{
+    WorkerHold worker(true);
+    const RECT rcOwner = { 300, 200, 900, 500 };
+    INT_PTR iResult = Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        RECT rc;
+        GetWindowRect(hProgressDlg, &rc);
+        EXPECT_NEAR((rc.left + rc.right) / 2, 600, 1);
+        EXPECT_NEAR((rc.top + rc.bottom) / 2, 350, 1);
+        const std::string strFolder = worker.Folder() + "\\";
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_ItemText(hProgressDlg, IDC_FOLDER) == strFolder; }))
+            << HARNESS_ItemText(hProgressDlg, IDC_FOLDER);
+        std::string strElapsed = HARNESS_ItemText(hProgressDlg, IDC_ELAPSED);
+        EXPECT_EQ(strElapsed.find("経過時間 "), 0u) << strElapsed;
+        size_t iColon = strElapsed.find(':');
+        ASSERT_NE(iColon, std::string::npos) << strElapsed;
+        EXPECT_EQ(strElapsed.size() - iColon, 3u) << strElapsed;   // two digits of seconds
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_Text(hProgressDlg) != szTemplateCaption; }));
+        EXPECT_TRUE(IsMarqueeTail(HARNESS_Text(hProgressDlg)));
+        worker.Release();
+    }, &rcOwner);
+    EXPECT_EQ(iResult, 1);
+}
+
+// Counts gathered for their interval go out before the walk opens an archive
+// itself: the dialog shows the folder's count while the archive takes long.
+TEST_F(ProgressTest, CountBeforeASlowArchiveIsShown)
+{
+    WorkerHold worker(true);
+    TestRun.dwCountMs = 60000;
+    INT_PTR iResult = Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return HARNESS_ItemText(hProgressDlg, IDC_COUNT) == "1"; }))
+            << HARNESS_ItemText(hProgressDlg, IDC_COUNT);
+        worker.Release();
+    });
+    EXPECT_EQ(iResult, 1);
+}
+
+// The program's own run: the progress dialog centred over the main dialog,
+// which, after Esc, shows the count of the run aborted with its mark, until
+// the next run counts afresh.
+class ProgressInProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS); }
+    void TearDown() override { TS_RemoveHooks(); }
+
+    TsSettingsFile settings;
+};
+
+TEST_F(ProgressInProgramTest, AbortIsShownInTheMainDialog)
+{
+    WorkerHold worker;
+    TsTempDir tree("progress-program"), out("progress-program-out");
+    tree.File("a.txt");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetDlgItemTextW(hMainDlg, IDC_PATH, TS_Wide(worker.Archive()).c_str());
+        SetDlgItemTextW(hMainDlg, IDC_OUTPUT, TS_Wide(out.Path() + "\\list.txt").c_str());
+        SendDlgItemMessageA(hMainDlg, IDC_ZIP, BM_SETCHECK, BST_CHECKED, 0);
+        hProgressDlg = NULL;
+        HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+        ASSERT_TRUE(HARNESS_WaitUntil([] { return hProgressDlg && IsWindowVisible(hProgressDlg); }));
+        HWND hProgress = hProgressDlg;
+        RECT rcMain, rc;
+        GetWindowRect(hMainDlg, &rcMain);
+        GetWindowRect(hProgress, &rc);
+        EXPECT_NEAR(rc.left + rc.right, rcMain.left + rcMain.right, 2);
+        EXPECT_NEAR(rc.top + rc.bottom, rcMain.top + rcMain.bottom, 2);
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_ItemText(hProgress, IDC_FOLDER) == worker.Archive(); }));
+
+        HARNESS_PostKey(GetDlgItem(hProgress, IDC_ABORT), VK_ESCAPE);
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return MainRun.bAbort == 1; }));
+        worker.Release();
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hProgress); }));
+        HARNESS_Flush(2);
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_COUNT), "0 (中断)");
+        EXPECT_TRUE(HARNESS_ComboItems(GetDlgItem(hMainDlg, IDC_PATH)).empty()) << "an aborted path joins no history";
+
+        SetDlgItemTextW(hMainDlg, IDC_PATH, TS_Wide(tree.Path()).c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_COUNT), "1");
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_TRUE(TS_Boxes().empty());
 }

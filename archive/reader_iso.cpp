@@ -1,0 +1,353 @@
+// The built-in ISO 9660 reader: the directory tree of the image, with Rock
+// Ridge names where the image has them, else Joliet names, else the plain
+// ones; a file of several extents (past 4 GiB) is one entry. No data is read.
+// Numbers are both-endian: the little-endian half is read.
+//
+//   volume descriptors, 2048 bytes each, from sector 16 up to type FF:
+//     0 type (1 primary, 2 supplementary, FF the end)   1 "CD001"   6 version 1
+//    88 escape sequences (supplementary): "%/@" "%/C" "%/E" make it Joliet
+//   128 logical block size (2)   156 the root's directory record (34 bytes)
+//
+//   directory record (records never cross a logical sector; 0 pads to the next):
+//     0 length   1 extended attribute length   2 first block (4)   10 data size (4)
+//    18 recorded at: years since 1900, month, day, hour, minute, second,
+//       offset from GMT in 15 minutes (signed)
+//    25 flags: 02 directory, 80 not the last extent of the file
+//    32 name length n   33 name: 00 itself, 01 its parent; "NAME.EXT;1" (Joliet:
+//       UCS-2 big-endian); a pad byte when n is even; then the system use field
+//
+//   system use entries (SUSP): signature (2), length (1), version (1), data
+//     SP  (in the root's own record) BE EF, then the bytes to skip in every field
+//     CE  block (4+4), offset (4+4), length (4+4) of a continuation area
+//     NM  flags (1; 01 continues in the next NM), name part (Rock Ridge)
+//     RE  this directory was relocated (its record here stands for it elsewhere)
+//     ST  the end of the entries
+#include <new>
+#include <set>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "archive/reader.h"
+#include "archive/reader_util.h"
+
+static const uint64_t ISO_SECTOR = 2048;
+static const uint64_t ISO_FIRST_DESCRIPTOR = 16;
+static const int      ISO_MAX_DESCRIPTORS = 64;
+static const size_t   ISO_MAX_DEPTH = 64;
+static const uint32_t ISO_DIR_MAX = 64u << 20;   // bytes of one directory read
+static const int      ISO_MAX_CONTINUATIONS = 16;
+
+enum { ISO_FLAG_DIRECTORY = 0x02, ISO_FLAG_MULTI_EXTENT = 0x80 };
+enum { ISO_NAMES_PLAIN, ISO_NAMES_JOLIET, ISO_NAMES_ROCK_RIDGE };
+
+typedef struct ISORECORD {
+    std::string strName;       // UTF-8, or plain ASCII-ish bytes
+    int         bUtf8;
+    uint32_t    dwBlock;
+    uint64_t    qwSize;
+    int         bDir;
+    int         bTime;
+    uint64_t    qwTime;        // UTC file time
+} ISORECORD;
+
+typedef struct ISOFRAME {
+    std::vector<ISORECORD> aRecord;
+    size_t                 iNext;
+    std::string            strPath;   // with its trailing "/", empty at the root
+} ISOFRAME;
+
+typedef struct ISOSTATE {
+    BYTESOURCE            src;
+    uint32_t              dwBlockSize;
+    int                   iNames;
+    size_t                cbSuspSkip;
+    std::vector<ISOFRAME> aStack;
+    std::set<uint32_t>    setSeen;     // directories read, so that none is read twice
+    uint64_t              qwDirBudget; // directory bytes still to be read: no more than the image holds
+    int                   bDone;
+    int                   iEnd;
+} ISOSTATE;
+
+// ---- times and names
+
+static int64_t ISO_DaysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = (unsigned)(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (int64_t)doe - 719468;
+}
+
+// The 7-byte recording time as a UTC file time; 0 when it holds none.
+static int ISO_RecordTime(const uint8_t *pb, uint64_t *pqwTime)
+{
+    if (pb[1] < 1 || pb[1] > 12 || pb[2] < 1 || pb[2] > 31 || pb[3] > 23 || pb[4] > 59 || pb[5] > 59)
+        return 0;
+    int64_t tUnix = ISO_DaysFromCivil(1900 + pb[0], pb[1], pb[2]) * 86400 + pb[3] * 3600 + pb[4] * 60 + pb[5];
+    tUnix -= (int64_t)(int8_t)pb[6] * 15 * 60;
+    *pqwTime = RDR_UnixToFileTime(tUnix);
+    return *pqwTime != 0;
+}
+
+// "NAME.EXT;1" without its version, and without a dot that ends it.
+static std::string ISO_PlainName(std::string str)
+{
+    size_t iSemi = str.find(';');
+    if (iSemi != std::string::npos)
+        str.resize(iSemi);
+    if (!str.empty() && str.back() == '.')
+        str.pop_back();
+    return str;
+}
+
+static std::string ISO_JolietName(const uint8_t *pb, size_t cb)
+{
+    std::vector<uint8_t> abLe;
+    for (size_t i = 0; i + 1 < cb; i += 2) {
+        abLe.push_back(pb[i + 1]);
+        abLe.push_back(pb[i]);
+    }
+    return ISO_PlainName(RDR_Utf16ToUtf8(abLe.data(), abLe.size()));
+}
+
+// ---- system use entries
+
+// Walks one area of entries; the name parts of NM go to *pstrName, a
+// continuation area to *pqwNext/*pcbNext. 1 when the area says its record is
+// a relocated directory.
+static int ISO_ScanSusp(const uint8_t *pb, size_t cb, std::string *pstrName, int *pbName, uint64_t *pqwNext,
+                        size_t *pcbNext, uint32_t dwBlockSize)
+{
+    int bRelocated = 0;
+    for (size_t i = 0; i + 4 <= cb;) {
+        size_t cbEntry = pb[i + 2];
+        if (cbEntry < 4 || cbEntry > cb - i)
+            break;
+        const uint8_t *pe = pb + i;
+        if (pe[0] == 'N' && pe[1] == 'M' && cbEntry >= 5 && !(pe[4] & 0x06)) {
+            pstrName->append((const char *)pe + 5, cbEntry - 5);
+            *pbName = 1;
+        } else if (pe[0] == 'C' && pe[1] == 'E' && cbEntry >= 28) {
+            *pqwNext = (uint64_t)RDR_Get32(pe + 4) * dwBlockSize + RDR_Get32(pe + 12);
+            *pcbNext = RDR_Get32(pe + 20);
+        } else if (pe[0] == 'R' && pe[1] == 'E') {
+            bRelocated = 1;
+        } else if (pe[0] == 'S' && pe[1] == 'T') {
+            break;
+        }
+        i += cbEntry;
+    }
+    return bRelocated;
+}
+
+// The Rock Ridge name of a record, following at most a few continuation
+// areas; 0 when the record is a relocated directory, to be left out.
+static int ISO_RockRidge(const ISOSTATE *p, const uint8_t *pbUse, size_t cbUse, std::string *pstrName, int *pbName)
+{
+    if (cbUse < p->cbSuspSkip)
+        return 1;
+    uint64_t qwNext = 0;
+    size_t cbNext = 0;
+    int bRelocated = ISO_ScanSusp(pbUse + p->cbSuspSkip, cbUse - p->cbSuspSkip, pstrName, pbName, &qwNext, &cbNext,
+                                  p->dwBlockSize);
+    for (int k = 0; k < ISO_MAX_CONTINUATIONS && cbNext; k++) {
+        std::vector<uint8_t> ab(cbNext < ISO_SECTOR ? cbNext : ISO_SECTOR);
+        if (!RDR_ReadExact(&p->src, qwNext, ab.data(), ab.size()))
+            break;
+        cbNext = 0;
+        bRelocated |= ISO_ScanSusp(ab.data(), ab.size(), pstrName, pbName, &qwNext, &cbNext, p->dwBlockSize);
+    }
+    return !bRelocated;
+}
+
+// ---- directories
+
+// One directory record at pb (cb bytes of it in the sector); 0 for one to leave out.
+static int ISO_TakeRecord(const ISOSTATE *p, const uint8_t *pb, size_t cb, ISORECORD *pRec)
+{
+    size_t cbName = pb[32];
+    if (cb < 33 || 33 + cbName > cb)
+        return 0;
+    const uint8_t *pbName = pb + 33;
+    if (cbName == 1 && (pbName[0] == 0 || pbName[0] == 1))
+        return 0;   // the directory itself, its parent
+    pRec->dwBlock = RDR_Get32(pb + 2) + pb[1];
+    pRec->qwSize = RDR_Get32(pb + 10);
+    pRec->bDir = (pb[25] & ISO_FLAG_DIRECTORY) != 0;
+    pRec->bTime = ISO_RecordTime(pb + 18, &pRec->qwTime);
+    if (p->iNames == ISO_NAMES_JOLIET) {
+        pRec->strName = ISO_JolietName(pbName, cbName);
+        pRec->bUtf8 = 1;
+        return 1;
+    }
+    std::string strRock;
+    int bRock = 0;
+    size_t iUse = 33 + cbName + ((cbName & 1) ? 0 : 1);
+    if (p->iNames == ISO_NAMES_ROCK_RIDGE && iUse < cb &&
+        !ISO_RockRidge(p, pb + iUse, cb - iUse, &strRock, &bRock))
+        return 0;
+    if (bRock) {
+        pRec->strName = strRock;
+        pRec->bUtf8 = RDR_IsUtf8NonAscii(strRock.data(), strRock.size());
+    } else {
+        pRec->strName = ISO_PlainName(std::string((const char *)pbName, cbName));
+        pRec->bUtf8 = 0;
+    }
+    return 1;
+}
+
+// The records of the directory at dwBlock, dwSize bytes, the extents of a
+// file joined into one record. 0 when it cannot be read whole.
+static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std::vector<ISORECORD> *paRecord)
+{
+    uint64_t qwAt = (uint64_t)dwBlock * p->dwBlockSize;
+    if (qwSize > ISO_DIR_MAX || qwSize > p->qwDirBudget || qwAt > p->src.qwSize || qwSize > p->src.qwSize - qwAt)
+        return 0;
+    p->qwDirBudget -= qwSize;
+    std::vector<uint8_t> ab((size_t)qwSize);
+    if (!RDR_ReadExact(&p->src, qwAt, ab.data(), ab.size()))
+        return 0;
+    int bContinues = 0;
+    for (size_t i = 0; i < ab.size();) {
+        size_t cbRec = ab[i];
+        size_t cbSectorLeft = p->dwBlockSize - i % p->dwBlockSize;
+        if (cbRec == 0 || cbRec > cbSectorLeft || cbRec > ab.size() - i) {
+            i += cbSectorLeft;
+            continue;
+        }
+        ISORECORD rec = ISORECORD();
+        if (ISO_TakeRecord(p, &ab[i], cbRec, &rec)) {
+            if (bContinues && !paRecord->empty() && !rec.bDir && paRecord->back().strName == rec.strName)
+                paRecord->back().qwSize += rec.qwSize;
+            else
+                paRecord->push_back(rec);
+        }
+        bContinues = cbRec > 25 && (ab[i + 25] & ISO_FLAG_MULTI_EXTENT) != 0;
+        i += cbRec;
+    }
+    return 1;
+}
+
+// Reads a directory onto the stack; 0 when it cannot be read.
+static int ISO_Enter(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, const std::string &strPath)
+{
+    if (p->aStack.size() >= ISO_MAX_DEPTH || !p->setSeen.insert(dwBlock).second)
+        return 1;   // a loop or a tree deeper than any image holds: its contents left out
+    ISOFRAME frame = ISOFRAME();
+    frame.strPath = strPath;
+    if (!ISO_ReadDirectory(p, dwBlock, qwSize, &frame.aRecord))
+        return 0;
+    p->aStack.push_back(frame);
+    return 1;
+}
+
+// ---- volume descriptors
+
+// The root record to walk and how names are read: Rock Ridge on the primary
+// tree, else a Joliet tree, else the primary tree's own names.
+static int ISO_FindRoot(ISOSTATE *p, uint8_t abRoot[34])
+{
+    uint8_t ab[ISO_SECTOR];
+    int bPrimary = 0, bJoliet = 0;
+    uint8_t abPrimary[34], abJoliet[34];
+    for (int i = 0; i < ISO_MAX_DESCRIPTORS; i++) {
+        if (!RDR_ReadExact(&p->src, (ISO_FIRST_DESCRIPTOR + i) * ISO_SECTOR, ab, sizeof(ab)) ||
+            memcmp(ab + 1, "CD001", 5) != 0 || ab[0] == 0xFF)
+            break;
+        if (ab[0] == 1 && !bPrimary) {
+            bPrimary = 1;
+            memcpy(abPrimary, ab + 156, 34);
+            p->dwBlockSize = RDR_Get16(ab + 128);
+        } else if (ab[0] == 2 && !bJoliet && ab[88] == '%' && ab[89] == '/' &&
+                   (ab[90] == '@' || ab[90] == 'C' || ab[90] == 'E')) {
+            bJoliet = 1;
+            memcpy(abJoliet, ab + 156, 34);
+        }
+    }
+    if (!bPrimary || (p->dwBlockSize != 512 && p->dwBlockSize != 1024 && p->dwBlockSize != 2048))
+        return 0;
+    memcpy(abRoot, abPrimary, 34);
+    p->iNames = ISO_NAMES_PLAIN;
+    uint8_t abSelf[ISO_SECTOR];
+    uint64_t qwRoot = (uint64_t)RDR_Get32(abPrimary + 2) * p->dwBlockSize;
+    if (RDR_ReadExact(&p->src, qwRoot, abSelf, 34 + 7) && abSelf[32] == 1 && abSelf[0] >= 34 + 7 &&
+        memcmp(abSelf + 34, "SP\x07\x01\xBE\xEF", 6) == 0) {
+        p->iNames = ISO_NAMES_ROCK_RIDGE;
+        p->cbSuspSkip = abSelf[34 + 6];
+    } else if (bJoliet) {
+        memcpy(abRoot, abJoliet, 34);
+        p->iNames = ISO_NAMES_JOLIET;
+    }
+    return 1;
+}
+
+static void ISO_Close(void *pv)
+{
+    delete (ISOSTATE *)pv;
+}
+
+static void *ISO_Open(const BYTESOURCE *pSrc, const char *pszName)
+{
+    (void)pszName;
+    ISOSTATE *p = new (std::nothrow) ISOSTATE();
+    if (!p)
+        return NULL;
+    p->src = *pSrc;
+    p->qwDirBudget = pSrc->qwSize;
+    uint8_t abRoot[34];
+    int bOk = 0;
+    try {
+        bOk = ISO_FindRoot(p, abRoot) && ISO_Enter(p, RDR_Get32(abRoot + 2), RDR_Get32(abRoot + 10), "");
+    } catch (const std::bad_alloc &) {
+        bOk = 0;
+    }
+    if (!bOk) {
+        ISO_Close(p);
+        return NULL;
+    }
+    return p;
+}
+
+static int ISO_Stop(ISOSTATE *p, int iEnd)
+{
+    p->bDone = 1;
+    p->iEnd = iEnd;
+    p->aStack.clear();
+    return iEnd;
+}
+
+static int ISO_Next(void *pv, ARCENTRY *pEntry)
+{
+    ISOSTATE *p = (ISOSTATE *)pv;
+    memset(pEntry, 0, sizeof(*pEntry));
+    if (p->bDone)
+        return p->iEnd;
+    while (!p->aStack.empty() && p->aStack.back().iNext >= p->aStack.back().aRecord.size())
+        p->aStack.pop_back();
+    if (p->aStack.empty())
+        return ISO_Stop(p, ARC_NEXT_END);
+    ISOFRAME &frame = p->aStack.back();
+    ISORECORD rec = frame.aRecord[frame.iNext++];
+    std::string strPath = frame.strPath + rec.strName;
+    if (rec.bUtf8)
+        RDR_SetUtf8Path(pEntry, strPath.data(), strPath.size(), rec.bDir);
+    else
+        RDR_SetPath(pEntry, strPath.data(), strPath.size(), rec.bDir);
+    if (!rec.bDir)
+        RDR_SetSize(pEntry, rec.qwSize);
+    if (rec.bTime)
+        RDR_SetUtcTime(pEntry, rec.qwTime);
+    try {
+        if (rec.bDir && !ISO_Enter(p, rec.dwBlock, rec.qwSize, strPath + "/"))
+            p->iEnd = ARC_NEXT_DAMAGED;
+    } catch (const std::bad_alloc &) {
+        p->iEnd = ARC_NEXT_DAMAGED;
+    }
+    if (p->iEnd == ARC_NEXT_DAMAGED)
+        p->bDone = 1;
+    return ARC_NEXT_ENTRY;
+}
+
+const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close };

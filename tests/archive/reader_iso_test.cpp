@@ -1,0 +1,145 @@
+// The built-in ISO 9660 reader over what xorriso made (fixtures/iso/make-iso.sh),
+// checked against what bsdtar lists for the same images (bsdtar.txt), and
+// over a hand-made image with a file of two extents, cut and damaged images.
+#include "archive/reader.h"
+#include "reader_support.h"
+
+static Bytes LoadFixture(const char *pszName)
+{
+    return LoadFixtureOf("iso", pszName);
+}
+
+// bsdtar lists the root as "." and directories without their "/"; its order
+// is its own: the paths are compared as sets.
+TEST(ReaderIso, ListsWhatBsdtarLists)
+{
+    for (const char *psz : { "rock.iso", "joliet.iso", "plain.iso" }) {
+        std::vector<ARCENTRY> aEntry;
+        int iEnd = 99;
+        ASSERT_TRUE(ReadWholeEntries(ISO_Reader, LoadFixture(psz), psz, &aEntry, &iEnd)) << psz;
+        EXPECT_EQ(iEnd, ARC_NEXT_END) << psz;
+        std::vector<std::pair<std::string, uint64_t>> aGot, aBsdtar;
+        for (const ARCENTRY &e : aEntry) {
+            std::string strPath = e.szPath;
+            if (e.bDirectory)
+                strPath.pop_back();
+            aGot.push_back({ strPath, e.bDirectory ? 2048 : e.qwSize });
+        }
+        for (const auto &line : BsdtarListing("iso", psz))
+            if (line.first != ".")
+                aBsdtar.push_back(line);
+        std::sort(aGot.begin(), aGot.end());
+        std::sort(aBsdtar.begin(), aBsdtar.end());
+        EXPECT_EQ(aBsdtar.size(), 7u) << psz;
+        EXPECT_EQ(aGot, aBsdtar) << psz;
+    }
+}
+
+// Names: Rock Ridge over Joliet (UTF-8 both), plain names without their
+// version; times whole in UTC, 1975 too; directories, empty ones too.
+TEST(ReaderIso, NativeEntries)
+{
+    std::vector<ARCENTRY> aEntry;
+    ASSERT_TRUE(ReadWholeEntries(ISO_Reader, LoadFixture("rock.iso"), "rock.iso", &aEntry));
+    static const struct { const char *pszPath; const char *pszUtc; } aExpected[] = {
+        { "sub/empty/", "2009-02-13 23:31:30" },
+        { "sub/b.txt", "1975-06-01 00:00:01" },
+        { "a.txt", "2008-04-13 01:20:31" },
+        { "MixedCase-Long-Name.text", "2010-06-01 12:34:57" },
+        { "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt", "2010-06-01 12:34:57" },
+    };
+    for (const auto &x : aExpected) {
+        auto it = std::find_if(aEntry.begin(), aEntry.end(),
+                               [&](const ARCENTRY &e) { return strcmp(e.szPath, x.pszPath) == 0; });
+        ASSERT_NE(it, aEntry.end()) << x.pszPath;
+        ASSERT_EQ(it->iTimeKind, ARC_TIME_UTC) << x.pszPath;
+        FILETIME ft = { (DWORD)it->qwTime, (DWORD)(it->qwTime >> 32) };
+        SYSTEMTIME st;
+        ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
+        char sz[32];
+        snprintf(sz, sizeof(sz), "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+                 st.wSecond);
+        EXPECT_STREQ(sz, x.pszUtc) << x.pszPath;
+    }
+}
+
+// An image of 2048-byte sectors: 16 empty, the primary descriptor, the end,
+// the root directory holding the given records.
+static Bytes DirRecord(const std::string &strName, uint32_t dwBlock, uint32_t dwSize, uint8_t bFlags)
+{
+    Bytes ab;
+    size_t cb = 33 + strName.size() + (strName.size() % 2 == 0 ? 1 : 0);
+    ab.push_back((uint8_t)cb);
+    ab.push_back(0);
+    Put32(ab, dwBlock);
+    Put32(ab, 0);
+    Put32(ab, dwSize);
+    Put32(ab, 0);
+    for (uint8_t b : { 108, 4, 13, 1, 20, 30, 36 })   // 2008-04-13 01:20:30 +09:00
+        ab.push_back(b);
+    ab.push_back(bFlags);
+    Put16(ab, 0);              // unit size, gap
+    Put32(ab, 0x01000001);     // volume 1, both ways
+    ab.push_back((uint8_t)strName.size());
+    PutText(ab, strName);
+    ab.resize(cb, 0);
+    return ab;
+}
+
+static Bytes Image(const Bytes &abRootRecords)
+{
+    Bytes ab(16 * 2048, 0);
+    Bytes abPvd(2048, 0);
+    abPvd[0] = 1;
+    memcpy(&abPvd[1], "CD001\x01", 6);
+    abPvd[128] = 0x00;
+    abPvd[129] = 0x08;
+    Bytes abRoot = DirRecord(std::string(1, '\0'), 18, 2048, 2);
+    memcpy(&abPvd[156], abRoot.data(), 34);
+    Bytes abEnd(2048, 0);
+    abEnd[0] = 0xFF;
+    memcpy(&abEnd[1], "CD001\x01", 6);
+    Bytes abDir = Cat({ DirRecord(std::string(1, '\0'), 18, 2048, 2), DirRecord(std::string(1, '\1'), 18, 2048, 2),
+                        abRootRecords });
+    abDir.resize(2048, 0);
+    return Cat({ ab, abPvd, abEnd, abDir });
+}
+
+TEST(ReaderIso, FilesOfSeveralExtentsAreOneEntry)
+{
+    Bytes ab = Image(Cat({ DirRecord("BIG.BIN;1", 20, 0xFFFFF800, 0x80), DirRecord("BIG.BIN;1", 20, 0xFFFFF800, 0x80),
+                           DirRecord("BIG.BIN;1", 20, 0x1000, 0), DirRecord("NEXT.;1", 20, 5, 0) }));
+    std::vector<ARCENTRY> aEntry;
+    int iEnd = 99;
+    ASSERT_TRUE(ReadWholeEntries(ISO_Reader, ab, "a.iso", &aEntry, &iEnd));
+    EXPECT_EQ(iEnd, ARC_NEXT_END);
+    ASSERT_EQ(aEntry.size(), 2u);
+    EXPECT_STREQ(aEntry[0].szPath, "BIG.BIN");
+    EXPECT_EQ(aEntry[0].qwSize, 2ULL * 0xFFFFF800 + 0x1000);
+    EXPECT_STREQ(aEntry[1].szPath, "NEXT");
+    EXPECT_EQ(aEntry[1].qwSize, 5u);
+    FILETIME ft = { (DWORD)aEntry[1].qwTime, (DWORD)(aEntry[1].qwTime >> 32) };
+    SYSTEMTIME st;
+    ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
+    EXPECT_EQ(st.wHour * 100 + st.wMinute, 1620);   // 01:20 at +09:00 is 16:20 UTC the day before
+    EXPECT_EQ(st.wDay, 12);
+}
+
+// A directory that points at itself or past the image; a cut image.
+TEST(ReaderIso, HostileDirectoriesEnd)
+{
+    std::vector<ARCENTRY> aEntry;
+    int iEnd = 99;
+    ASSERT_TRUE(ReadWholeEntries(ISO_Reader, Image(DirRecord("LOOP", 18, 2048, 2)), "a.iso", &aEntry, &iEnd));
+    ASSERT_EQ(aEntry.size(), 1u);
+    EXPECT_STREQ(aEntry[0].szPath, "LOOP/");
+    ASSERT_TRUE(ReadWholeEntries(ISO_Reader, Image(Cat({ DirRecord("FAR", 9999, 2048, 2), DirRecord("X.;1", 20, 1, 0) })),
+                                 "a.iso", &aEntry, &iEnd));
+    EXPECT_EQ(iEnd, ARC_NEXT_DAMAGED);
+    EXPECT_EQ(aEntry.size(), 1u);
+    const Bytes abRock = LoadFixture("rock.iso");
+    for (size_t cb = 0; cb < abRock.size(); cb += 2048 / 4) {
+        ReadWholeEntries(ISO_Reader, Bytes(abRock.begin(), abRock.begin() + cb), "a.iso", &aEntry);
+        EXPECT_LE(aEntry.size(), 7u) << "cut at " << cb;
+    }
+}
