@@ -289,7 +289,12 @@ TEST_F(Kesranc, ClipboardHoldsTheListingsText)
         EXPECT_EQ(proc.dwExit, 0u);
         EXPECT_EQ(proc.sErr, "");
         std::string sFile = TS_ReadFile(sScratch + "\\listing.out");
-        EXPECT_EQ(sFile, sPlain);
+        // A JSON listing's first line tells when it was made.
+        if (strcmp(c.pszFormat, "json") == 0)
+            EXPECT_EQ(sFile.substr(sFile.find('\n')), sPlain.substr(sPlain.find('\n')));
+        else
+            EXPECT_EQ(sFile, sPlain);
+
         std::wstring wsExpected = c.pszEncoding && strcmp(c.pszEncoding, "cp932") == 0
                                       ? TS_Wide(sFile)
                                       : TEXT_FromUtf8(sFile.data() + (c.pszEncoding ? 3 : 0));
