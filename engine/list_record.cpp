@@ -62,8 +62,7 @@ std::vector<LRECITEM> LREC_Items(const LISTOPTIONS *pOptions, const LISTEXTRA *p
         // The clipboard takes a copy of the listing but does not shape it.
         if (!p->pszSwitch || p->piValue == &LISTEXTRA::bClipboard)
             continue;
-        LRECVALUE value
- = LREC_Value(LREC_BOOL, 0);
+        LRECVALUE value = LREC_Value(LREC_BOOL, 0);
         if (p->iKind == LIST_OPT_LIST) {
             value.iKind = LREC_TEXT;
             value.sText = pExtra->*p->pszList;

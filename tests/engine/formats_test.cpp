@@ -306,7 +306,6 @@ TEST_F(Formats, JsonGoldenAndParsed)
     EXPECT_EQ(rec.at("filters").at("pattern"), nullptr);
     EXPECT_EQ(rec.at("filters").at("depth"), 0);
     EXPECT_EQ(T_Describe(T_JsonTree(j)), szTreeOfNames);
-
     EXPECT_EQ(j["contents"][2]["size"], 5);
     EXPECT_EQ(j["contents"][5]["contents"][0]["contents"][0]["size"], 1);
     EXPECT_EQ(j["contents"][6]["time"], "2008-04-13T10:20:30");

@@ -294,7 +294,6 @@ TEST_F(Kesranc, ClipboardHoldsTheListingsText)
             EXPECT_EQ(sFile.substr(sFile.find('\n')), sPlain.substr(sPlain.find('\n')));
         else
             EXPECT_EQ(sFile, sPlain);
-
         std::wstring wsExpected = c.pszEncoding && strcmp(c.pszEncoding, "cp932") == 0
                                       ? TS_Wide(sFile)
                                       : TEXT_FromUtf8(sFile.data() + (c.pszEncoding ? 3 : 0));
