@@ -28,7 +28,8 @@ static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *
 {
     const LISTFORMAT *pFormat = LIST_Format(pRun->Extra.iFormat);
     const LISTSETUP setup = { .bUtf8 = pFormat->bUtf8, .bFlat = pRun->Options.FileListMode != 0,
-                              .pOptions = &pRun->Options, .pExtra = &pRun->Extra };
+                              .pOptions = &pRun->Options, .pExtra = &pRun->Extra,
+                              .psFullRoot = &pTarget->sRoot };
     return pFormat->pfnWrite(pFormat, pRun, pOut, &setup, pTarget, pllCount);
 }
 

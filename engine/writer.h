@@ -47,6 +47,7 @@ typedef struct LISTSETUP {
     int                bFlat;       // the text's flat list
     const LISTOPTIONS *pOptions;    // the run's options
     const LISTEXTRA   *pExtra;
+    const std::wstring *psFullRoot; // the root as a full path; null: as typed
 } LISTSETUP;
 
 typedef struct LISTWRITER {

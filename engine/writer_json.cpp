@@ -1,5 +1,6 @@
 #include "engine/writer_json.h"
 #include "engine/text.h"
+#include "engine/list_record.h"
 
 static const char achHex[] = "0123456789abcdef";
 
@@ -163,11 +164,76 @@ static void JSON_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
         pJson->sLine += ", \"incomplete\": true";
 }
 
-// The root object, whose contents follow.
+static void JSON_AppendValue(std::string &s, const LRECVALUE &value)
+{
+    if (value.iKind == LREC_BOOL) {
+        s += value.iNumber ? "true" : "false";
+    } else if (value.iKind == LREC_NUMBER) {
+        TEXT_AppendDecimal(s, (ULONGLONG)value.iNumber);
+    } else if (value.iKind == LREC_WORD) {
+        JSON_AppendString(s, TEXT_FromCp932(value.sWord.c_str()));
+    } else if (value.iKind == LREC_TEXT) {
+        if (value.bNull)
+            s += "null";
+        else
+            JSON_AppendString(s, value.sText);
+    } else {
+        s += '[';
+        for (size_t i = 0; i < value.aWords.size(); i++) {
+            s += i ? ", " : "";
+            JSON_AppendString(s, TEXT_FromCp932(value.aWords[i].c_str()));
+        }
+        s += ']';
+    }
+}
+
+// The first record: what the file is, of which root, when, and made how, so
+// that a later comparison knows what it can compare and can list again alike.
+static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std::wstring &sRoot)
+{
+    const LISTEXTRA &extra = pSetup->pExtra ? *pSetup->pExtra : LIST_DefaultExtra();
+    SYSTEMTIME st;
+    GetSystemTime(&st);
+    s += "{\"listing\": {\"program\": \"KESRAN\", \"version\": ";
+    TEXT_AppendDecimal(s, LREC_VERSION);
+    s += ", \"root\": ";
+    JSON_AppendString(s, sRoot);
+    s += ", \"path\": ";
+    JSON_AppendString(s, pSetup->psFullRoot ? *pSetup->psFullRoot : sRoot);
+    s += ", \"made\": ";
+    JSON_AppendTime(s, &st);
+    s.insert(s.size() - 1, "Z");
+    std::vector<LRECITEM> aItem = LREC_Items(pSetup->pOptions, &extra);
+    static const char *const apszGroup[] = { "columns", "options", "filters" };
+    for (int iGroup = LREC_COLUMN; iGroup <= LREC_FILTER; iGroup++) {
+        s += ", \"";
+        s += apszGroup[iGroup];
+        s += iGroup == LREC_COLUMN ? "\": [" : "\": {";
+        int bFirst = 1;
+        for (const LRECITEM &item : aItem) {
+            if (item.iGroup != iGroup || (iGroup == LREC_COLUMN && !item.Value.iNumber))
+                continue;
+            s += bFirst ? "\"" : ", \"";
+            bFirst = 0;
+            s += item.sName;
+            s += '"';
+            if (iGroup == LREC_COLUMN)
+                continue;
+            s += ": ";
+            JSON_AppendValue(s, item.Value);
+        }
+        s += iGroup == LREC_COLUMN ? ']' : '}';
+    }
+    s += "},\r\n";
+}
+
+// The first record, then the root object, whose contents follow.
 static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
-    pJson->sLine = "{\"name\": ";
+    pJson->sLine.clear();
+    JSON_AppendRecord(pJson->sLine, pJson->pSetup, sRoot);
+    pJson->sLine += "\"name\": ";
     JSON_AppendString(pJson->sLine, sRoot);
     pJson->sLine += ", \"type\": \"directory\"";
     pJson->bOpen = 1;
@@ -186,9 +252,10 @@ static void JSON_End(void *pCtx)
     JSON_Flush(pJson);
 }
 
-LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *)
+LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     pJson->pOut = pOut;
+    pJson->pSetup = pSetup;
     NEST_Init(&pJson->Nest);
     pJson->sLine.clear();
     pJson->bOpen = 0;

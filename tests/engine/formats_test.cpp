@@ -266,7 +266,11 @@ TEST_F(Formats, JsonGoldenAndParsed)
 {
     TRUN run = Run(LIST_FORMAT_JSON);
     const std::string t = ", \"time\": \"2008-04-13T10:20:30\"";
-    EXPECT_EQ(run.sOutput, "{\"name\": \"" + Escaped(sRoot, "\\", "\\\\") + "\", \"type\": \"directory\", \"contents\": [\r\n"
+    // The first line is the record of what made the listing, and when.
+    size_t iRecordEnd = run.sOutput.find("\r\n");
+    ASSERT_NE(iRecordEnd, std::string::npos);
+    EXPECT_EQ(run.sOutput.substr(0, 12), "{\"listing\": ");
+    EXPECT_EQ("{" + run.sOutput.substr(iRecordEnd + 2), "{\"name\": \"" + Escaped(sRoot, "\\", "\\\\") + "\", \"type\": \"directory\", \"contents\": [\r\n"
               "  {\"name\": \"- dash\", \"type\": \"file\", \"size\": 1" + t + "},\r\n"
               "  {\"name\": \"*star* _under_ [link](x) `code` #1\", \"type\": \"file\", \"size\": 2" + t + "},\r\n"
               "  {\"name\": \".dot\", \"type\": \"directory\", \"size\": 5, \"contents\": [\r\n"
@@ -287,6 +291,20 @@ TEST_F(Formats, JsonGoldenAndParsed)
     nlohmann::json j = nlohmann::json::parse(run.sOutput);
     EXPECT_EQ(j.at("name"), sRoot);
     EXPECT_EQ(j.at("type"), "directory");
+    const nlohmann::json &rec = j.at("listing");
+    EXPECT_EQ(rec.at("program"), "KESRAN");
+    EXPECT_EQ(rec.at("version"), 1);
+    EXPECT_EQ(rec.at("root"), sRoot);
+    EXPECT_EQ(rec.at("path"), sRoot);
+    EXPECT_EQ(rec.at("made").get<std::string>().size(), 20u);
+    EXPECT_EQ(rec.at("made").get<std::string>().back(), 'Z');
+    EXPECT_EQ(rec.at("columns"), nlohmann::json::parse("[\"file-dates\", \"sizes\"]"));
+    EXPECT_EQ(rec.at("options").at("archives"), nlohmann::json::parse("[\"zip\"]"));
+    EXPECT_EQ(rec.at("options").at("totals"), true);
+    EXPECT_EQ(rec.at("options").at("sort-by"), "name");
+    EXPECT_EQ(rec.at("options").count("clipboard"), 0u);
+    EXPECT_EQ(rec.at("filters").at("pattern"), nullptr);
+    EXPECT_EQ(rec.at("filters").at("depth"), 0);
     EXPECT_EQ(T_Describe(T_JsonTree(j)), szTreeOfNames);
     EXPECT_EQ(j["contents"][2]["size"], 5);
     EXPECT_EQ(j["contents"][5]["contents"][0]["contents"][0]["size"], 1);
@@ -356,7 +374,7 @@ TEST(FormatEscaping, NamesThroughEachWriter)
             HTMLWRITER html;
             MDWRITER md;
             const LISTSETUP setup = { .bUtf8 = 1, .bFlat = 0, .pOptions = &LIST_DEFAULT_OPTIONS,
-                                      .pExtra = &LIST_DefaultExtra() };
+                                      .pExtra = &LIST_DefaultExtra(), .psFullRoot = NULL };
             LISTWRITER w = iFormat == LIST_FORMAT_JSON ? JSON_OpenWriter(&json, &out, &setup)
                          : iFormat == LIST_FORMAT_HTML ? HTML_OpenWriter(&html, &out, &setup)
                                                         : MD_OpenWriter(&md, &out, &setup);

@@ -55,6 +55,16 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
     return T_KesrancW(aWide, sDir);
 }
 
+// A listing with the time a JSON listing's first record gives left out: two
+// runs are alike but for that.
+static std::string T_Timeless(std::string s)
+{
+    size_t i = s.find("\"made\": \"");
+    if (i != std::string::npos && i < s.find('\n'))
+        s.erase(i + 9, s.find('"', i + 9) - (i + 9));
+    return s;
+}
+
 class Kesranc : public ::testing::Test {
 protected:
     std::string sScratch, sData;
@@ -235,7 +245,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         TRUN run = T_RunWith(sData, sScratch + "\\expected.txt", opt, extra);
         EXPECT_EQ(proc.dwExit, 0u);
         EXPECT_EQ(proc.sErr, "");
-        EXPECT_EQ(proc.sOut, run.sOutput);
+        EXPECT_EQ(T_Timeless(proc.sOut), T_Timeless(run.sOutput));
     }
 }
 
@@ -290,7 +300,7 @@ TEST_F(Kesranc, ClipboardHoldsTheListingsText)
         EXPECT_EQ(proc.dwExit, 0u);
         EXPECT_EQ(proc.sErr, "");
         std::string sFile = TS_ReadFile(sScratch + "\\listing.out");
-        EXPECT_EQ(sFile, sPlain);
+        EXPECT_EQ(T_Timeless(sFile), T_Timeless(sPlain));
         std::wstring wsExpected = c.pszEncoding && strcmp(c.pszEncoding, "cp932") == 0
                                       ? TS_Wide(sFile)
                                       : TEXT_FromUtf8(sFile.data() + (c.pszEncoding ? 3 : 0));
@@ -357,4 +367,25 @@ TEST(KesrancPipe, StreamsAndStopsWhenTheReaderCloses)
             EXPECT_EQ(dwExit, 1u);
         }
     }
+}
+
+// Comparing: 0 when the tree is as its stored listing says, 3 when it
+// differs, 1 when the stored listing cannot be read or is of another root.
+TEST_F(Kesranc, CompareExitStatuses)
+{
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "old.json", "data" }, sScratch).dwExit, 0u);
+    TPROC same = T_Kesranc({ "--compare", "old.json" }, sScratch);
+    EXPECT_EQ(same.dwExit, 0u) << same.sOut << same.sErr;
+    TS_WriteFile(sData + "\\new.txt", "abc");
+    TPROC differ = T_Kesranc({ "--compare", "old.json", "--flat", "data" }, sScratch);
+    EXPECT_EQ(differ.dwExit, 3u) << differ.sErr;
+    EXPECT_NE(differ.sOut.find("+ data\\new.txt\r\n"), std::string::npos) << differ.sOut;
+    TS_WriteFile(sScratch + "\\cut.json", TS_ReadFile(sScratch + "\\old.json").substr(0, 50));
+    TPROC cut = T_Kesranc({ "--compare", "cut.json" }, sScratch);
+    EXPECT_EQ(cut.dwExit, 1u);
+    EXPECT_NE(cut.sErr.find("stopped at byte"), std::string::npos) << cut.sErr;
+    TPROC other = T_Kesranc({ "--compare", "old.json", "data\\sub" }, sScratch);
+    EXPECT_EQ(other.dwExit, 1u);
+    EXPECT_NE(other.sErr.find("--force"), std::string::npos) << other.sErr;
+    EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "--force", "data\\sub" }, sScratch).dwExit, 3u);
 }

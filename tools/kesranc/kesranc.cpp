@@ -2,6 +2,7 @@
 // benchmarks and checks. The listing streams to standard output (or goes to
 // a file), and what went wrong is a line on standard error.
 #include "archive/arcreg.h"
+#include "engine/compare_out.h"
 #include "engine/formats.h"
 #include "engine/text.h"
 #include "ui/present.h"
@@ -13,7 +14,7 @@
 #include <string.h>
 #include <string>
 
-enum { CON_EXIT_OK = 0, CON_EXIT_FAILED = 1, CON_EXIT_USAGE = 2 };
+enum { CON_EXIT_OK = 0, CON_EXIT_FAILED = 1, CON_EXIT_USAGE = 2, CON_EXIT_DIFFERENT = 3 };
 
 typedef struct CONARGS {
     const WCHAR *pszPath;
@@ -23,10 +24,12 @@ typedef struct CONARGS {
     int         bHelp;
     const char *pszFormat;   // --format's name, null when not given
     const char *pszEncoding; // --encoding's name, null when not given
+    const WCHAR *pszCompare; // --compare's stored listing; null: a listing is made, not compared
+    int         bForce;      // listings of different roots are compared all the same
 } CONARGS;
 
 static CONARGS ConArgs = { .pszPath = NULL, .pszOutput = NULL, .bOpen = 0, .bCount = 0, .bHelp = 0,
-                           .pszFormat = NULL, .pszEncoding = NULL };
+                           .pszFormat = NULL, .pszEncoding = NULL, .pszCompare = NULL, .bForce = 0 };
 static LISTRUN ConRun;
 
 // The options of the table (LIST_ExtraOptions) come after these lines.
@@ -50,6 +53,9 @@ static const char szUsageEnd[] =
     "  --open           hand the listing to the default application (without -o it goes to\n"
     "                   TreeTemp.txt, .md, .html or .json in the temporary directory)\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
+    "  --compare OLD    compare the stored JSON listing OLD with PATH (a JSON listing, or a tree listed\n"
+    "                   with OLD's options; default: OLD's root); exit 0 same, 3 different\n"
+    "  --force          compare listings of different roots\n"
     "  -h, --help       this text\n";
 
 static const struct { const char *pszName; int *piField; int iValue; } aSwitch[] = {
@@ -63,6 +69,7 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
     { "--no-sort",    &ConRun.Options.Sort,         0 },
     { "--open",       &ConArgs.bOpen,            1 },
     { "--count",      &ConArgs.bCount,           1 },
+    { "--force",      &ConArgs.bForce,           1 },
     { "--help",       &ConArgs.bHelp,            1 },
     { "-h",           &ConArgs.bHelp,            1 },
 };
@@ -148,6 +155,12 @@ static int CON_SetList(WCHAR *pszField, size_t cwchField, const WCHAR *pszValue)
 static const char *CON_SetOutput(const WCHAR *pszValue, const std::string &)
 {
     ConArgs.pszOutput = pszValue;
+    return NULL;
+}
+
+static const char *CON_SetCompare(const WCHAR *pszValue, const std::string &)
+{
+    ConArgs.pszCompare = pszValue;
     return NULL;
 }
 
@@ -247,6 +260,7 @@ static const struct {
     { "--encoding", CON_SetEncoding },
     { "--format",   CON_SetFormat },
     { "--threads",  CON_SetThreads },
+    { "--compare",  CON_SetCompare },
 };
 
 static int CON_ValueOption(const std::string &sArg)
@@ -313,7 +327,7 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
             ConArgs.pszPath = pszArg;
         }
     }
-    if (!ConArgs.pszPath && !ConArgs.bHelp)
+    if (!ConArgs.pszPath && !ConArgs.bHelp && !ConArgs.pszCompare)
         return "no PATH";
     return CON_SetListingFormat();
 }
@@ -367,6 +381,112 @@ static int CON_Run(void)
     return bDone ? CON_EXIT_OK : CON_EXIT_FAILED;
 }
 
+// Reads a stored listing, or says on standard error why it cannot.
+static int CON_ReadListing(const std::wstring &sFile, CMPLISTING *pListing)
+{
+    CMPREADERROR error;
+    if (CMP_ReadListing(sFile, pListing, &error)) {
+        if (!pListing->aUnknown.empty()) {
+            std::string sNames;
+            for (const std::string &s : pListing->aUnknown)
+                sNames += " " + s;
+            fprintf(stderr, "kesranc: %s: options not known here, compared without them:%s\n",
+                    TEXT_ToCp932(sFile).c_str(), sNames.c_str());
+        }
+        return 1;
+    }
+    static const char *const apszError[] = {
+        "", "cannot read", "not JSON", "cut short", "not a KESRAN listing", "a listing of another format version",
+        "out of memory",
+    };
+    fprintf(stderr, "kesranc: %s: %s", TEXT_ToCp932(sFile).c_str(), apszError[error.iError]);
+    if (error.iError == CMP_READ_OPEN)
+        fprintf(stderr, " (error %lu)\n", error.dwError);
+    else
+        fprintf(stderr, ", stopped at byte %lu: %s\n", (unsigned long)error.cbAt, error.sWhat.c_str());
+    return 0;
+}
+
+// 1 when the argument names a stored listing rather than a tree to list.
+static int CON_IsStoredListing(const WCHAR *pszPath)
+{
+    DWORD dwAttributes = GetFileAttributesW(pszPath);
+    size_t cch = lstrlenW(pszPath);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY) && cch > 5 &&
+           lstrcmpiW(pszPath + cch - 5, L".json") == 0;
+}
+
+// A new listing of the path with the stored listing's options, read back.
+static int CON_ListAgain(const CMPLISTING *pOld, const std::wstring &sPath, CMPLISTING *pNew)
+{
+    WCHAR szTempDir[MAX_PATH], szTemp[MAX_PATH];
+    DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
+    if (cch == 0 || cch >= MAX_PATH || !GetTempFileNameW(szTempDir, L"krc", 0, szTemp)) {
+        fputs("kesranc: no temporary file for the new listing\n", stderr);
+        return 0;
+    }
+    LISTRUN run;
+    LIST_InitRun(&run);
+    run.Options = pOld->Options;
+    run.Extra = pOld->Extra;
+    run.Extra.iFormat = LIST_FORMAT_JSON;
+    run.Extra.bClipboard = 0;
+    run.iThreads = ConRun.iThreads;
+    run.sPath = sPath;
+    run.sOutput = szTemp;
+    LISTRESULT result;
+    LIST_Run(&run, &result);
+    const PRESENTER presenter = { .iMode = PRESENT_CONSOLE, .hOwner = NULL, .bHandOver = 0 };
+    int bRead = PRESENT_Result(&presenter, &run, &result, NULL) && CON_ReadListing(szTemp, pNew);
+    DeleteFileW(szTemp);
+    return bRead;
+}
+
+static int CON_WriteAll(HANDLE h, const std::string &s)
+{
+    DWORD cbWritten = 0;
+    return WriteFile(h, s.data(), (DWORD)s.size(), &cbWritten, NULL) && cbWritten == s.size();
+}
+
+// The stored listing against the second one or a new listing; the
+// differences go where a listing would.
+static int CON_Compare(void)
+{
+    const CMPOUTSETUP setup = { .iFormat = ConRun.Extra.iFormat, .bFlat = ConRun.Options.FileListMode != 0 };
+    CMPLISTING oldListing, newListing;
+    if (!CON_ReadListing(ConArgs.pszCompare, &oldListing))
+        return CON_EXIT_FAILED;
+    if (ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath)) {
+        if (!CON_ReadListing(ConArgs.pszPath, &newListing))
+            return CON_EXIT_FAILED;
+    } else {
+        std::wstring sPath = ConArgs.pszPath ? ConArgs.pszPath
+                             : !oldListing.sPath.empty() ? oldListing.sPath : oldListing.sRoot;
+        if (!CON_ListAgain(&oldListing, sPath, &newListing))
+            return CON_EXIT_FAILED;
+    }
+    if (!ConArgs.bForce && !oldListing.sPath.empty() && !newListing.sPath.empty() &&
+        lstrcmpiW(oldListing.sPath.c_str(), newListing.sPath.c_str()) != 0) {
+        fprintf(stderr, "kesranc: the listings are of different roots, %s and %s (--force compares them)\n",
+                TEXT_ToCp932(oldListing.sPath).c_str(), TEXT_ToCp932(newListing.sPath).c_str());
+        return CON_EXIT_FAILED;
+    }
+    CMPRESULT result;
+    CMP_Compare(&oldListing, &newListing, &result);
+    std::string sOut = CMPOUT_Write(&setup, &oldListing, &newListing, &result);
+    HANDLE hOut = ConArgs.pszOutput ? CreateFileW(ConArgs.pszOutput, GENERIC_WRITE, FILE_SHARE_READ, NULL,
+                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL)
+                                    : GetStdHandle(STD_OUTPUT_HANDLE);
+    int bWritten = hOut != INVALID_HANDLE_VALUE && hOut != NULL && CON_WriteAll(hOut, sOut);
+    if (ConArgs.pszOutput && hOut != INVALID_HANDLE_VALUE)
+        CloseHandle(hOut);
+    if (!bWritten) {
+        fputs("kesranc: writing the differences failed\n", stderr);
+        return CON_EXIT_FAILED;
+    }
+    return result.aDiff.empty() ? CON_EXIT_OK : CON_EXIT_DIFFERENT;
+}
+
 int main(void)
 {
     _setmode(_fileno(stdout), _O_BINARY);
@@ -384,5 +504,5 @@ int main(void)
         CON_PrintUsage(stdout);
         return CON_EXIT_OK;
     }
-    return CON_Run();
+    return ConArgs.pszCompare ? CON_Compare() : CON_Run();
 }

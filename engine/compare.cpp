@@ -1,0 +1,594 @@
+#include "engine/compare.h"
+#include "engine/arclist.h"
+#include "engine/file.h"
+#include "engine/list_record.h"
+#include "engine/text.h"
+#include "archive/arcreg.h"
+#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+// The bytes of a stored listing, read in blocks as the parser asks for them,
+// so that a large listing is never held whole; the offset says where
+// reading stopped.
+typedef struct CMPSOURCE {
+    HANDLE            hFile;
+    std::vector<char> ab;
+    size_t            iAt;
+    size_t            cb;
+    ULONGLONG         qwBase;   // the offset of ab[0]
+    DWORD             dwError;  // a read that failed
+} CMPSOURCE;
+
+static void CMP_Fill(CMPSOURCE *pSrc)
+{
+    if (pSrc->iAt < pSrc->cb || pSrc->dwError || pSrc->hFile == INVALID_HANDLE_VALUE)
+        return;
+    pSrc->qwBase += pSrc->cb;
+    pSrc->iAt = 0;
+    DWORD cbRead = 0;
+    if (!ReadFile(pSrc->hFile, pSrc->ab.data(), (DWORD)pSrc->ab.size(), &cbRead, NULL))
+        pSrc->dwError = GetLastError();
+    pSrc->cb = cbRead;
+}
+
+// An input iterator over a source, as the parser reads it.
+struct CMPBYTES {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char *;
+    using reference = const char &;
+    CMPSOURCE *pSrc;
+    int IsEnd() const { return !pSrc || pSrc->iAt >= pSrc->cb; }
+    reference operator*() const { return pSrc->ab[pSrc->iAt]; }
+    CMPBYTES &operator++()
+    {
+        pSrc->iAt++;
+        CMP_Fill(pSrc);
+        return *this;
+    }
+    CMPBYTES operator++(int)
+    {
+        CMPBYTES before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CMPBYTES &other) const { return IsEnd() == other.IsEnd(); }
+    bool operator!=(const CMPBYTES &other) const { return !(*this == other); }
+};
+
+using json = nlohmann::json;
+
+// What the reader is inside of.
+enum { CMP_IN_TOP, CMP_IN_RECORD, CMP_IN_COLUMNS, CMP_IN_GROUP, CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY,
+       CMP_IN_SKIP };
+
+typedef struct CMPFRAME {
+    int         iIn;        // CMP_IN_*
+    int         iGroup;     // CMP_IN_GROUP: LREC_OPTION or LREC_FILTER
+    std::string sPrefix;    // CMP_IN_CONTENTS: the path its entries' names follow
+    CMPENTRY    Entry;      // CMP_IN_ENTRY: the entry as read so far
+    int         bName, bType, bStored;
+    size_t      iStored;    // its place in the listing once stored
+} CMPFRAME;
+
+// The reader of a listing's parse events: the first record, and the entries
+// flattened to their paths.
+class CMPSAX : public nlohmann::json_sax<json> {
+public:
+    CMPLISTING   *pListing;
+    CMPSOURCE    *pSrc;
+    CMPREADERROR *pError;
+    std::vector<CMPFRAME> aFrame;
+    std::string  sKey;
+    int          bAnyKey = 0;   // the top object's first key was read
+    int          bRecord = 0, bProgram = 0, bRoot = 0, bContents = 0;
+    LRECVALUE    Archives;
+
+    bool Fail(int iError, const std::string &sWhat)
+    {
+        pError->iError = iError;
+        pError->cbAt = (size_t)(pSrc->qwBase + pSrc->iAt);
+        pError->sWhat = sWhat;
+        return false;
+    }
+    CMPFRAME *Top() { return aFrame.empty() ? NULL : &aFrame.back(); }
+    void Push(int iIn)
+    {
+        aFrame.emplace_back();
+        aFrame.back().iIn = iIn;
+        aFrame.back().iGroup = 0;
+        aFrame.back().bName = aFrame.back().bType = aFrame.back().bStored = 0;
+        aFrame.back().iStored = 0;
+        aFrame.back().Entry = CMPENTRY{ .sPath = std::string(), .sTime = std::string(), .sHash = std::string(),
+                                        .qwSize = 0, .bSize = 0, .bDir = 0, .bHolds = 0, .bCut = 0 };
+    }
+    CMPENTRY *Entry(CMPFRAME *p) { return p->bStored ? &pListing->aEntry[p->iStored] : &p->Entry; }
+
+    // An entry goes into the listing once its name and type are known; one
+    // listed twice (two patterns matching one file) is kept once.
+    bool Store(CMPFRAME *p)
+    {
+        if (p->bStored)
+            return true;
+        if (!p->bName || !p->bType)
+            return Fail(CMP_READ_FOREIGN, "an entry without a name or a type");
+        std::string_view sv(p->Entry.sPath);
+        if (pListing->Index.count(sv)) {
+            p->bStored = 0;
+            return true;
+        }
+        pListing->aEntry.push_back(std::move(p->Entry));
+        p->iStored = pListing->aEntry.size() - 1;
+        p->bStored = 1;
+        pListing->Index.emplace(std::string_view(pListing->aEntry.back().sPath), p->iStored);
+        return true;
+    }
+
+    bool Value(const json &v)
+    {
+        CMPFRAME *p = Top();
+        if (!p)
+            return Fail(CMP_READ_FOREIGN, "not an object");
+        switch (p->iIn) {
+        case CMP_IN_SKIP:
+            return true;
+        case CMP_IN_TOP:
+            if (sKey == "name" && v.is_string()) {
+                pListing->sRoot = TEXT_FromUtf8(v.get_ref<const std::string &>().c_str());
+                bRoot = 1;
+            } else if (sKey == "type" && v != "directory") {
+                return Fail(CMP_READ_FOREIGN, "the root is not a directory");
+            }
+            return true;
+        case CMP_IN_RECORD:
+            return RecordValue(v);
+        case CMP_IN_COLUMNS:
+            if (!v.is_string())
+                return Fail(CMP_READ_FOREIGN, "a column that is not a name");
+            Apply(LREC_COLUMN, v.get<std::string>(), LRECVALUE{ .iKind = LREC_BOOL, .iNumber = 1, .bNull = 0,
+                                                                .sWord = "", .sText = L"", .aWords = {} });
+            return true;
+        case CMP_IN_ARCHIVES:
+            if (v.is_string())
+                Archives.aWords.push_back(v.get<std::string>());
+            return true;
+        case CMP_IN_GROUP:
+            return GroupValue(p->iGroup, v);
+        case CMP_IN_ENTRY:
+            return EntryValue(p, v);
+        default:
+            return Fail(CMP_READ_FOREIGN, "a value where entries were expected");
+        }
+    }
+
+    void Apply(int iGroup, const std::string &sName, const LRECVALUE &value)
+    {
+        if (!LREC_Apply(iGroup, sName, value, &pListing->Options, &pListing->Extra))
+            pListing->aUnknown.push_back(sName);
+    }
+
+    bool GroupValue(int iGroup, const json &v)
+    {
+        LRECVALUE value = { .iKind = LREC_BOOL, .iNumber = 0, .bNull = 0, .sWord = "", .sText = L"", .aWords = {} };
+        if (v.is_boolean()) {
+            value.iNumber = v.get<bool>();
+        } else if (v.is_number_unsigned()) {
+            value.iKind = LREC_NUMBER;
+            value.iNumber = v.get<ULONGLONG>() > 0x7FFFFFFF ? -1 : (int)v.get<ULONGLONG>();
+        } else if (v.is_null()) {
+            value.iKind = LREC_TEXT;
+            value.bNull = 1;
+        } else if (v.is_string()) {
+            // A word of a choice, else a text.
+            value.iKind = LREC_WORD;
+            value.sWord = v.get<std::string>();
+            if (LREC_Apply(iGroup, sKey, value, &pListing->Options, &pListing->Extra))
+                return true;
+            value.iKind = LREC_TEXT;
+            value.sText = TEXT_FromUtf8(value.sWord.c_str());
+        } else {
+            pListing->aUnknown.push_back(sKey);
+            return true;
+        }
+        Apply(iGroup, sKey, value);
+        return true;
+    }
+
+    bool RecordValue(const json &v)
+    {
+        if (sKey == "program") {
+            if (v != "KESRAN")
+                return Fail(CMP_READ_FOREIGN, "a listing of another program");
+            bProgram = 1;
+        } else if (sKey == "version") {
+            if (!v.is_number_unsigned() || v.get<ULONGLONG>() == 0)
+                return Fail(CMP_READ_FOREIGN, "a version that is not a number");
+            if (v.get<ULONGLONG>() > LREC_VERSION)
+                return Fail(CMP_READ_VERSION, "format version " + std::to_string(v.get<ULONGLONG>()) +
+                                                  ", later than this program reads (" +
+                                                  std::to_string(LREC_VERSION) + ")");
+            pListing->iVersion = (int)v.get<ULONGLONG>();
+        } else if (sKey == "path" && v.is_string()) {
+            pListing->sPath = TEXT_FromUtf8(v.get_ref<const std::string &>().c_str());
+        } else if (sKey == "made" && v.is_string()) {
+            pListing->sMade = v.get<std::string>();
+        }
+        return true;
+    }
+
+    bool EntryValue(CMPFRAME *p, const json &v)
+    {
+        CMPENTRY *pEntry = Entry(p);
+        if (sKey == "name") {
+            if (!v.is_string() || p->bStored)
+                return Fail(CMP_READ_FOREIGN, "an entry's name that is not a text");
+            pEntry->sPath = aFrame[aFrame.size() - 2].sPrefix + v.get<std::string>();
+            p->bName = 1;
+        } else if (sKey == "type") {
+            if (v != "file" && v != "directory")
+                return Fail(CMP_READ_FOREIGN, "an entry of an unknown type");
+            pEntry->bDir = v == "directory";
+            p->bType = 1;
+        } else if (sKey == "size" && v.is_number_unsigned()) {
+            pEntry->qwSize = v.get<ULONGLONG>();
+            pEntry->bSize = 1;
+            pListing->bSizes |= !pEntry->bDir;
+        } else if (sKey == "time" && v.is_string()) {
+            pEntry->sTime = v.get<std::string>();
+            (pEntry->bDir ? pListing->bDirTimes : pListing->bFileTimes) = 1;
+        } else if (sKey == "hash" && v.is_string()) {
+            pEntry->sHash = v.get<std::string>();
+            pListing->bHashes = 1;
+        } else if (sKey == "version") {
+            pListing->bVersions = 1;
+        } else if (sKey == "unreadable" || sKey == "truncated" || sKey == "loop") {
+            pEntry->bCut = 1;
+        }
+        return true;
+    }
+
+    bool null() override { return Value(json()); }
+    bool boolean(bool b) override { return Value(json(b)); }
+    bool number_integer(number_integer_t i) override { return Value(json(i)); }
+    bool number_unsigned(number_unsigned_t u) override { return Value(json(u)); }
+    bool number_float(number_float_t f, const string_t &) override { return Value(json(f)); }
+    bool string(string_t &s) override { return Value(json(s)); }
+    bool binary(binary_t &) override { return Fail(CMP_READ_FOREIGN, "binary data"); }
+
+    bool key(string_t &s) override
+    {
+        sKey = s;
+        CMPFRAME *p = Top();
+        if (p && p->iIn == CMP_IN_TOP && !bAnyKey) {
+            bAnyKey = 1;
+            if (s != "listing" && s != "name")
+                return Fail(CMP_READ_FOREIGN, "the first member is neither \"listing\" nor \"name\"");
+        }
+        return true;
+    }
+
+    bool start_object(std::size_t) override
+    {
+        CMPFRAME *p = Top();
+        if (!p) {
+            Push(CMP_IN_TOP);
+        } else if (p->iIn == CMP_IN_SKIP) {
+            Push(CMP_IN_SKIP);
+        } else if (p->iIn == CMP_IN_TOP && sKey == "listing") {
+            bRecord = 1;
+            LREC_ClearColumns(&pListing->Options);
+            Push(CMP_IN_RECORD);
+        } else if (p->iIn == CMP_IN_RECORD && (sKey == "options" || sKey == "filters")) {
+            Push(CMP_IN_GROUP);
+            Top()->iGroup = sKey == "options" ? LREC_OPTION : LREC_FILTER;
+        } else if (p->iIn == CMP_IN_CONTENTS) {
+            Push(CMP_IN_ENTRY);
+        } else if (p->iIn == CMP_IN_GROUP) {
+            pListing->aUnknown.push_back(sKey);
+            Push(CMP_IN_SKIP);
+        } else if (p->iIn == CMP_IN_RECORD || p->iIn == CMP_IN_ENTRY || p->iIn == CMP_IN_TOP) {
+            Push(CMP_IN_SKIP);
+        } else {
+            return Fail(CMP_READ_FOREIGN, "an object where none belongs");
+        }
+        return true;
+    }
+
+    bool end_object() override
+    {
+        CMPFRAME *p = Top();
+        if (p->iIn == CMP_IN_ENTRY && !Store(p))
+            return false;
+        if (p->iIn == CMP_IN_RECORD && !bProgram)
+            return Fail(CMP_READ_FOREIGN, "a first record that names no program");
+        if (p->iIn == CMP_IN_TOP && (!bRoot || !bContents))
+            return Fail(CMP_READ_FOREIGN, "no root name or contents");
+        aFrame.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        CMPFRAME *p = Top();
+        if (!p)
+            return Fail(CMP_READ_FOREIGN, "an array, not an object");
+        if (p->iIn == CMP_IN_TOP && sKey == "contents") {
+            bContents = 1;
+            Push(CMP_IN_CONTENTS);
+        } else if (p->iIn == CMP_IN_ENTRY && sKey == "contents") {
+            if (!Store(p))
+                return false;
+            CMPENTRY *pEntry = Entry(p);
+            pEntry->bHolds = !pEntry->bDir;
+            std::string sPrefix = pEntry->sPath + "\\";
+            Push(CMP_IN_CONTENTS);
+            Top()->sPrefix = std::move(sPrefix);
+        } else if (p->iIn == CMP_IN_RECORD && sKey == "columns") {
+            Push(CMP_IN_COLUMNS);
+        } else if (p->iIn == CMP_IN_GROUP && sKey == "archives") {
+            Archives = LRECVALUE{ .iKind = LREC_ARCHIVES, .iNumber = 0, .bNull = 0, .sWord = "", .sText = L"",
+                                  .aWords = {} };
+            Push(CMP_IN_ARCHIVES);
+        } else {
+            Push(CMP_IN_SKIP);
+        }
+        return true;
+    }
+
+    bool end_array() override
+    {
+        if (Top()->iIn == CMP_IN_ARCHIVES)
+            Apply(LREC_OPTION, "archives", Archives);
+        aFrame.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override
+    {
+        int bEnd = pSrc->iAt >= pSrc->cb && !pSrc->dwError;
+        pError->iError = bEnd ? CMP_READ_TRUNCATED : CMP_READ_SYNTAX;
+        pError->cbAt = position > 0 ? position - 1 : 0;
+        pError->sWhat = ex.what();
+        return false;
+    }
+};
+
+// A listing without the first record shows what made it in its entries.
+static void CMP_InferOptions(CMPLISTING *pListing)
+{
+    LISTOPTIONS *pOptions = &pListing->Options;
+    pOptions->FileSize = pListing->bSizes;
+    pOptions->FileInfo = pListing->bFileTimes;
+    pOptions->DirInfo = pListing->bDirTimes;
+    pOptions->VerInfo = pListing->bVersions;
+    int iAll = (1 << ARCREG_TypeCount) - 1;
+    for (const CMPENTRY &e : pListing->aEntry) {
+        if (e.bHolds) {
+            int iType = LIST_ArcTypeIn(iAll, TEXT_FromUtf8(e.sPath.c_str()));
+            if (iType)
+                pOptions->ArchiveMask |= ARCREG_Bit(ARCREG_Type(iType));
+        }
+        if (e.bDir && e.bSize)
+            pListing->Extra.bTotals = 1;
+    }
+}
+
+static void CMP_ClearListing(CMPLISTING *pListing)
+{
+    pListing->iVersion = 0;
+    pListing->sRoot.clear();
+    pListing->sPath.clear();
+    pListing->sMade.clear();
+    pListing->Options = LIST_DEFAULT_OPTIONS;
+    pListing->Options.ArchiveMask = 0;
+    LREC_ClearColumns(&pListing->Options);
+    pListing->Extra = LIST_DefaultExtra();
+    pListing->aUnknown.clear();
+    pListing->Index.clear();
+    pListing->aEntry.clear();
+    pListing->bSizes = pListing->bDirTimes = pListing->bFileTimes = pListing->bHashes = pListing->bVersions = 0;
+}
+
+int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERROR *pError)
+{
+    *pError = CMPREADERROR{ .iError = CMP_READ_OK, .dwError = 0, .cbAt = 0, .sWhat = "" };
+    CMP_ClearListing(pListing);
+    HANDLE hFile = CreateFileW(FILE_LongPath(FILE_FullPathName(sFile.c_str())).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                               NULL);
+    if (hFile == INVALID_HANDLE_VALUE) {
+        pError->iError = CMP_READ_OPEN;
+        pError->dwError = GetLastError();
+        return 0;
+    }
+    int bRead = 0;
+    try {
+        CMPSOURCE src = { .hFile = hFile, .ab = std::vector<char>(1 << 16), .iAt = 0, .cb = 0, .qwBase = 0,
+                          .dwError = 0 };
+        CMP_Fill(&src);
+        CMPSAX sax;
+        sax.pListing = pListing;
+        sax.pSrc = &src;
+        sax.pError = pError;
+        bRead = json::sax_parse(CMPBYTES{ &src }, CMPBYTES{ NULL }, &sax);
+        if (src.dwError) {
+            pError->iError = CMP_READ_OPEN;
+            pError->dwError = src.dwError;
+            bRead = 0;
+        }
+    } catch (const std::bad_alloc &) {
+        pError->iError = CMP_READ_OUT_OF_MEMORY;
+        bRead = 0;
+    }
+    CloseHandle(hFile);
+    if (!bRead) {
+        if (pError->iError == CMP_READ_OK)
+            pError->iError = CMP_READ_SYNTAX;
+        CMP_ClearListing(pListing);
+        return 0;
+    }
+    if (pListing->iVersion == 0)
+        CMP_InferOptions(pListing);
+    return 1;
+}
+
+// Path order, level by level: an entry's own entries come right after it.
+static bool CMP_PathLess(const std::string &a, const std::string &b)
+{
+    size_t cb = std::min(a.size(), b.size());
+    for (size_t i = 0; i < cb; i++) {
+        if (a[i] == b[i])
+            continue;
+        unsigned ua = a[i] == '\\' ? 0 : (unsigned char)a[i] + 1u, ub = b[i] == '\\' ? 0 : (unsigned char)b[i] + 1u;
+        return ua < ub;
+    }
+    return a.size() < b.size();
+}
+
+const std::string &CMP_Path(const CMPDIFF *pDiff)
+{
+    return pDiff->pNew ? pDiff->pNew->sPath : pDiff->pOld->sPath;
+}
+
+static const CMPENTRY *CMP_Find(const CMPLISTING *pListing, std::string_view sPath)
+{
+    auto it = pListing->Index.find(sPath);
+    return it == pListing->Index.end() ? NULL : &pListing->aEntry[it->second];
+}
+
+// 1 when an entry that only pThis holds is below something that the other
+// listing does not hold whole: an archive it lists without contents, or a
+// folder that either could not read all of. Such an entry is not compared.
+static int CMP_NotHeldByOther(const CMPENTRY *pEntry, const CMPLISTING *pThis, const CMPLISTING *pOther)
+{
+    std::string_view sPath(pEntry->sPath);
+    for (size_t i = sPath.rfind('\\'); i != std::string_view::npos && i > 0; i = sPath.rfind('\\', i - 1)) {
+        std::string_view sAbove = sPath.substr(0, i);
+        const CMPENTRY *pOther_ = CMP_Find(pOther, sAbove);
+        if (!pOther_)
+            continue;
+        const CMPENTRY *pThis_ = CMP_Find(pThis, sAbove);
+        if (pThis_ && (pThis_->bCut || pOther_->bCut))
+            return 1;
+        return pThis_ && pThis_->bHolds && !pOther_->bDir && !pOther_->bHolds;
+    }
+    return 0;
+}
+
+// What makes two files alike enough to be one file moved: the same hash, or
+// without hashes the same name, size and last write (what both listings hold).
+static std::string CMP_MoveKey(const CMPENTRY *pEntry, const CMPRESULT *pResult)
+{
+    if (pResult->bHashes && !pEntry->sHash.empty())
+        return "#" + pEntry->sHash;
+    if (!pResult->bSizes && !pResult->bTimes)
+        return std::string();
+    size_t iName = pEntry->sPath.rfind('\\');
+    std::string sKey = pEntry->sPath.substr(iName == std::string::npos ? 0 : iName + 1);
+    sKey += '\0';
+    if (pResult->bSizes && pEntry->bSize)
+        sKey += std::to_string(pEntry->qwSize);
+    sKey += '\0';
+    if (pResult->bTimes)
+        sKey += pEntry->sTime;
+    return sKey;
+}
+
+static int CMP_Differences(const CMPENTRY *pOld, const CMPENTRY *pNew, const CMPRESULT *pResult)
+{
+    if (pOld->bDir != pNew->bDir)
+        return CMP_DIFF_TYPE;
+    // A folder's date and total follow from what is inside it.
+    if (pOld->bDir)
+        return 0;
+    int fDiff = 0;
+    if (pResult->bSizes && pOld->bSize && pNew->bSize && pOld->qwSize != pNew->qwSize)
+        fDiff |= CMP_DIFF_SIZE;
+    if (pResult->bTimes && !pOld->sTime.empty() && !pNew->sTime.empty() && pOld->sTime != pNew->sTime)
+        fDiff |= CMP_DIFF_TIME;
+    if (pResult->bHashes && !pOld->sHash.empty() && !pNew->sHash.empty() && pOld->sHash != pNew->sHash)
+        fDiff |= CMP_DIFF_HASH;
+    return fDiff;
+}
+
+static void CMP_LeftOut(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)
+{
+    const struct { int bOld, bNew; const char *pszName; } aColumn[] = {
+        { pOld->bSizes, pNew->bSizes, "sizes" },
+        { pOld->bFileTimes, pNew->bFileTimes, "file-dates" },
+        { pOld->bHashes, pNew->bHashes, "hash" },
+    };
+    for (const auto &c : aColumn)
+        if (!c.bOld != !c.bNew)
+            pResult->aLeftOut.push_back(c.pszName);
+}
+
+void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)
+{
+    pResult->aDiff.clear();
+    pResult->aLeftOut.clear();
+    for (LONGLONG &ll : pResult->allCount)
+        ll = 0;
+    pResult->qwBytesAdded = pResult->qwBytesRemoved = 0;
+    pResult->bSizes = pOld->bSizes && pNew->bSizes;
+    pResult->bTimes = pOld->bFileTimes && pNew->bFileTimes;
+    pResult->bHashes = pOld->bHashes && pNew->bHashes;
+    CMP_LeftOut(pOld, pNew, pResult);
+
+    std::vector<const CMPENTRY *> aRemoved, aAdded;
+    for (const CMPENTRY &e : pOld->aEntry) {
+        const CMPENTRY *pNewEntry = CMP_Find(pNew, e.sPath);
+        if (!pNewEntry) {
+            if (!CMP_NotHeldByOther(&e, pOld, pNew))
+                aRemoved.push_back(&e);
+        } else if (int fDiff = CMP_Differences(&e, pNewEntry, pResult)) {
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_CHANGED, .fDiff = fDiff, .pOld = &e, .pNew = pNewEntry });
+        }
+    }
+    for (const CMPENTRY &e : pNew->aEntry)
+        if (!CMP_Find(pOld, e.sPath) && !CMP_NotHeldByOther(&e, pNew, pOld))
+            aAdded.push_back(&e);
+
+    // Each removed file takes the first added file alike, in listing order.
+    std::unordered_map<std::string, std::vector<size_t>> Alike;
+    for (size_t i = 0; i < aAdded.size(); i++) {
+        std::string sKey = aAdded[i]->bDir ? std::string() : CMP_MoveKey(aAdded[i], pResult);
+        if (!sKey.empty())
+            Alike[sKey].push_back(i);
+    }
+    std::vector<char> abTaken(aAdded.size(), 0);
+    std::unordered_map<std::string, size_t> Next;
+    for (const CMPENTRY *pRemoved : aRemoved) {
+        std::string sKey = pRemoved->bDir ? std::string() : CMP_MoveKey(pRemoved, pResult);
+        auto it = sKey.empty() ? Alike.end() : Alike.find(sKey);
+        size_t &iNext = Next[sKey];
+        if (it != Alike.end() && iNext < it->second.size()) {
+            size_t iAdded = it->second[iNext++];
+            abTaken[iAdded] = 1;
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = pRemoved, .pNew = aAdded[iAdded] });
+        } else {
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_REMOVED, .fDiff = 0, .pOld = pRemoved, .pNew = NULL });
+        }
+    }
+    for (size_t i = 0; i < aAdded.size(); i++)
+        if (!abTaken[i])
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_ADDED, .fDiff = 0, .pOld = NULL, .pNew = aAdded[i] });
+
+    std::stable_sort(pResult->aDiff.begin(), pResult->aDiff.end(), [](const CMPDIFF &a, const CMPDIFF &b) {
+        return CMP_PathLess(CMP_Path(&a), CMP_Path(&b));
+    });
+    for (const CMPDIFF &d : pResult->aDiff) {
+        pResult->allCount[d.iKind]++;
+        if (d.iKind == CMP_ADDED && !d.pNew->bDir)
+            pResult->qwBytesAdded += d.pNew->qwSize;
+        else if (d.iKind == CMP_REMOVED && !d.pOld->bDir)
+            pResult->qwBytesRemoved += d.pOld->qwSize;
+        else if (d.iKind == CMP_CHANGED && (d.fDiff & CMP_DIFF_SIZE) && d.pNew->qwSize > d.pOld->qwSize)
+            pResult->qwBytesAdded += d.pNew->qwSize - d.pOld->qwSize;
+        else if (d.iKind == CMP_CHANGED && (d.fDiff & CMP_DIFF_SIZE))
+            pResult->qwBytesRemoved += d.pOld->qwSize - d.pNew->qwSize;
+    }
+}

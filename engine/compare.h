@@ -1,0 +1,80 @@
+// The comparison of two listings: stored JSON listings are read into their
+// entries, and the entries of one are set against the other's: added,
+// removed, changed (size, last write, hash or type; only what both sides
+// hold) and moved (a removed file and an added one alike). The comparison
+// presents nothing: what it found is a record for its caller to write.
+#pragma once
+#include <windows.h>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+#include "engine/list_options.h"
+
+// One entry of a listing. Paths are UTF-8, the names from the root down
+// joined by backslashes (an archive's entries below the archive's own path).
+typedef struct CMPENTRY {
+    std::string sPath;
+    std::string sTime;      // "time" as written; empty: none
+    std::string sHash;      // "hash"; empty: none
+    ULONGLONG   qwSize;
+    int         bSize;
+    int         bDir;
+    int         bHolds;     // a file whose contents are listed (an archive)
+    int         bCut;       // what is below it is not all there: unreadable, cut by depth or damage, a loop
+} CMPENTRY;
+
+typedef struct CMPLISTING {
+    int          iVersion;      // 0: a listing without the first record
+    std::wstring sRoot;         // the root as typed
+    std::wstring sPath;         // as a full path; empty when the listing does not say
+    std::string  sMade;         // when it was made; empty when it does not say
+    LISTOPTIONS  Options;       // what made it; for version 0, what its entries show
+    LISTEXTRA    Extra;
+    std::vector<std::string> aUnknown;  // options of the record that this program does not know
+    std::deque<CMPENTRY>     aEntry;    // in the listing's order
+    std::unordered_map<std::string_view, size_t> Index;  // path to entry
+    int          bSizes, bDirTimes, bFileTimes, bHashes, bVersions;  // some entry holds that field
+} CMPLISTING;
+
+// What went wrong reading a listing.
+enum { CMP_READ_OK, CMP_READ_OPEN, CMP_READ_SYNTAX, CMP_READ_TRUNCATED, CMP_READ_FOREIGN, CMP_READ_VERSION,
+       CMP_READ_OUT_OF_MEMORY };
+
+typedef struct CMPREADERROR {
+    int         iError;     // CMP_READ_*
+    DWORD       dwError;    // CMP_READ_OPEN: the system's error
+    size_t      cbAt;       // where reading stopped: bytes from the start
+    std::string sWhat;      // the parser's or the reader's own words
+} CMPREADERROR;
+
+// Reads a stored listing; 0, with pError filled, when it cannot be read
+// whole: nothing of a half-read listing is kept.
+int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERROR *pError);
+
+enum { CMP_ADDED, CMP_REMOVED, CMP_CHANGED, CMP_MOVED, CMP_KIND_COUNT };
+
+// What differs in a changed entry.
+enum { CMP_DIFF_TYPE = 1, CMP_DIFF_SIZE = 2, CMP_DIFF_TIME = 4, CMP_DIFF_HASH = 8 };
+
+typedef struct CMPDIFF {
+    int             iKind;      // CMP_ADDED ... CMP_MOVED
+    int             fDiff;      // CMP_CHANGED: CMP_DIFF_*
+    const CMPENTRY *pOld;       // null for an entry added
+    const CMPENTRY *pNew;       // null for an entry removed
+} CMPDIFF;
+
+typedef struct CMPRESULT {
+    std::vector<CMPDIFF> aDiff;     // in path order, a moved entry at its new place
+    LONGLONG  allCount[CMP_KIND_COUNT];
+    ULONGLONG qwBytesAdded;         // files added, and what changed files grew
+    ULONGLONG qwBytesRemoved;       // files removed, and what changed files shrank
+    int       bSizes, bTimes, bHashes;  // what was compared: both listings hold it
+    std::vector<std::string> aLeftOut;  // columns only one listing holds, by their switches
+} CMPRESULT;
+
+void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult);
+
+// The path an entry has in its listing: its own, or for a moved entry, the other.
+const std::string &CMP_Path(const CMPDIFF *pDiff);

@@ -1,0 +1,16 @@
+// The listing of a comparison's differences: a text (a tree, or a flat list
+// of paths, one mark per line: "+" added, "-" removed, "*" changed with its
+// old and new values, ">" moved with its other place) or JSON (a record per
+// difference), each ending with a summary.
+#pragma once
+#include <string>
+#include "engine/compare.h"
+
+typedef struct CMPOUTSETUP {
+    int iFormat;    // LIST_FORMAT_*: the texts and JSON; another format is written as the UTF-8 text
+    int bFlat;      // the text's flat list of paths
+} CMPOUTSETUP;
+
+// The bytes of the listing of differences.
+std::string CMPOUT_Write(const CMPOUTSETUP *pSetup, const CMPLISTING *pOld, const CMPLISTING *pNew,
+                         const CMPRESULT *pResult);
