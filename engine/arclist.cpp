@@ -57,8 +57,8 @@ static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
     ARCENUM_LocalTime(pEntry, &ft);
-    ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8, &ft,
-                pEntry->qwSize);
+    ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
+                pEntry->bDirectory, &ft, pEntry->qwSize);
 }
 
 // The exclude list holds inside archives too: an entry is left out when a

@@ -91,3 +91,57 @@ TEST_F(ArchiveFormats, EncryptedHeadersGetALineInEveryFormat)
         EXPECT_EQ(j["contents"][2]["contents"].size(), 2u);
     }
 }
+
+// A node of the JSON listing by its names from the root's contents down.
+static const nlohmann::json *JsonNode(const nlohmann::json &j, std::initializer_list<const char *> aName)
+{
+    const nlohmann::json *p = &j;
+    for (const char *pszName : aName) {
+        const nlohmann::json *pChild = NULL;
+        for (const nlohmann::json &c : (*p)["contents"])
+            if (c["name"] == pszName)
+                pChild = &c;
+        if (!pChild)
+            return NULL;
+        p = pChild;
+    }
+    return p;
+}
+
+// Directories stored in archives are directories with or without children,
+// whichever reader lists them; a file is a file.
+TEST_F(ArchiveFormats, StoredDirectoriesAreDirectoriesEvenWhenEmpty)
+{
+    CopyFixture("rar", "rar5.rar", "a.rar");
+    CopyFixture("7z", "plain.7z", "b.7z");
+    CopyFixture("iso", "rock.iso", "c.iso");
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        LISTOPTIONS opt = T_DefaultOptions();
+        nlohmann::json j = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, iThreads));
+        static const struct {
+            std::initializer_list<const char *> aPath;
+            const char *pszType;
+            size_t cContents;
+        } aCase[] = {
+            { { "a.rar", "sub" }, "directory", 2 },
+            { { "a.rar", "sub", "empty" }, "directory", 0 },
+            { { "a.rar", "sub", "b.txt" }, "file", 0 },
+            { { "b.7z", "tree", "sub", "empty" }, "directory", 0 },
+            { { "b.7z", "tree", "zero" }, "file", 0 },
+            { { "c.iso", "sub", "empty" }, "directory", 0 },
+            { { "c.iso", "a.txt" }, "file", 0 },
+        };
+        for (const auto &c : aCase) {
+            const nlohmann::json *p = JsonNode(j, c.aPath);
+            ASSERT_NE(p, nullptr) << *(c.aPath.end() - 1) << j;
+            EXPECT_EQ((*p)["type"], c.pszType) << *p;
+            EXPECT_EQ(p->contains("contents"), c.pszType == std::string("directory")) << *p;
+            EXPECT_EQ(p->value("contents", nlohmann::json::array()).size(), c.cContents) << *p;
+        }
+        std::string sHtml = Run(opt, LIST_FORMAT_HTML, iThreads);
+        EXPECT_NE(sHtml.find("<li class=\"directory\"><span class=\"name\">empty</span>"), std::string::npos)
+            << sHtml;
+        EXPECT_EQ(sHtml.find("<li class=\"file\"><span class=\"name\">empty</span>"), std::string::npos) << sHtml;
+    }
+}
