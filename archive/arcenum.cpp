@@ -175,6 +175,11 @@ int ARCENUM_IsDamaged(const ARCENUM *pEnum)
     return pEnum->iLast == ARC_NEXT_DAMAGED;
 }
 
+int ARCENUM_IsEncrypted(const ARCENUM *pEnum)
+{
+    return pEnum->iLast == ARC_NEXT_ENCRYPTED;
+}
+
 void ARCENUM_Close(ARCENUM *pEnum)
 {
     if (pEnum->hArc)

@@ -59,6 +59,8 @@ const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum);
 // 1 when the program's own reader stopped on damage before the end of the
 // entries. A library does not tell its end from an error: never for one.
 int  ARCENUM_IsDamaged(const ARCENUM *pEnum);
+// 1 when the program's own reader stopped before headers that are encrypted.
+int  ARCENUM_IsEncrypted(const ARCENUM *pEnum);
 void ARCENUM_Close(ARCENUM *pEnum);
 
 // The entry's time as local wall-clock time: 1, or 0 when it has none (or

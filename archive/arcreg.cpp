@@ -19,6 +19,7 @@ const ARCTYPE ARCREG_Types[] = {
     { ARC_TYPE_7Z, "7z", ".7z", 0, "7z\xBC\xAF\x27\x1C", 6, "7z", &SZ_Reader, NULL },
     { ARC_TYPE_CAB, "cab", ".cab", 0, "MSCF", 4, "CAB", &CAB_Reader, NULL },
     { ARC_TYPE_ISO, "iso", ".iso", 0x8001, "CD001", 5, "ISO", &ISO_Reader, NULL },
+    { ARC_TYPE_RAR, "rar", ".rar", 0, "Rar!\x1A\x07", 6, "RAR", &RAR_Reader, NULL },
 };
 const int ARCREG_TypeCount = (int)(sizeof(ARCREG_Types) / sizeof(ARCREG_Types[0]));
 

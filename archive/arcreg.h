@@ -27,7 +27,8 @@ typedef struct ARCTYPE {
     const ARCLIBRARY *pLibrary;      // the archiver library read instead when installed; null: none
 } ARCTYPE;
 
-enum { ARC_TYPE_LZH = 1, ARC_TYPE_ZIP = 2, ARC_TYPE_TAR = 3, ARC_TYPE_7Z = 4, ARC_TYPE_CAB = 5, ARC_TYPE_ISO = 6 };
+enum { ARC_TYPE_LZH = 1, ARC_TYPE_ZIP = 2, ARC_TYPE_TAR = 3, ARC_TYPE_7Z = 4, ARC_TYPE_CAB = 5, ARC_TYPE_ISO = 6,
+       ARC_TYPE_RAR = 7 };
 
 // The rows, in id order: row i has id i + 1.
 extern const ARCTYPE ARCREG_Types[];

@@ -34,10 +34,11 @@ typedef struct BYTESOURCE {
     size_t (*pfnReadAt)(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb);
 } BYTESOURCE;
 
-// What next gives: an entry, the end of the entries, or a stop on damage (the
-// file ends early or a header is broken) before the end: what was read
-// stands. Once it has ended either way it gives the same again.
-enum { ARC_NEXT_DAMAGED = -1, ARC_NEXT_END = 0, ARC_NEXT_ENTRY = 1 };
+// What next gives: an entry, the end of the entries, a stop on damage (the
+// file ends early or a header is broken) before the end, or a stop before
+// headers that are encrypted, which only the password opens: what was read
+// stands. Once it has ended any way it gives the same again.
+enum { ARC_NEXT_ENCRYPTED = -2, ARC_NEXT_DAMAGED = -1, ARC_NEXT_END = 0, ARC_NEXT_ENTRY = 1 };
 
 // One reader: open gives its state or null; next fills the entry and gives
 // ARC_NEXT_*; close frees the state. pszName is the archive's file name (a
@@ -54,6 +55,7 @@ extern const READER TAR_Reader;
 extern const READER SZ_Reader;
 extern const READER CAB_Reader;
 extern const READER ISO_Reader;
+extern const READER RAR_Reader;
 
 // Supplied by the platform side (Windows: code-page and time-zone functions).
 // UTF-8 to CP932, NUL-terminated, cut to cbOut - 1 bytes; the length written.

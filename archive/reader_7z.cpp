@@ -87,6 +87,7 @@ typedef struct SZSTATE {
     SZSTREAMS           streams;
     size_t              iNext;
     size_t              iNextSub;
+    int                 bHeaderEncrypted;   // the header is packed with a password: nothing to list
 } SZSTATE;
 
 // ---- the cursor
@@ -507,6 +508,10 @@ static int SZ_ReadHeader(const BYTESOURCE *pSrc, SZSTATE *pState)
         if (bId != SZ_ENCODED_HEADER)
             return 0;
         SZ_StreamsInfo(&buf, &streams);
+        if (!buf.bBad && !streams.aFolder.empty() && streams.aFolder[0].bEncrypted) {
+            pState->bHeaderEncrypted = 1;
+            return 1;
+        }
         SZBYTES abDecoded;
         if (buf.bBad || !SZ_DecodeHeader(pSrc, &streams, &abDecoded))
             return 0;
@@ -540,6 +545,8 @@ static int SZ_Next(void *pv, ARCENTRY *pEntry)
 {
     SZSTATE *p = (SZSTATE *)pv;
     RDR_ClearEntry(pEntry);
+    if (p->bHeaderEncrypted)
+        return ARC_NEXT_ENCRYPTED;
     if (p->iNext >= p->aFile.size())
         return ARC_NEXT_END;
     SZFILE &file = p->aFile[p->iNext++];

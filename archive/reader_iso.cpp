@@ -167,8 +167,10 @@ static int ISO_RockRidge(const ISOSTATE *p, const uint8_t *pbUse, size_t cbUse, 
 // One directory record at pb (cb bytes of it in the sector); 0 for one to leave out.
 static int ISO_TakeRecord(const ISOSTATE *p, const uint8_t *pb, size_t cb, ISORECORD *pRec)
 {
+    if (cb < 33)
+        return 0;
     size_t cbName = pb[32];
-    if (cb < 33 || 33 + cbName > cb)
+    if (33 + cbName > cb)
         return 0;
     const uint8_t *pbName = pb + 33;
     if (cbName == 1 && (pbName[0] == 0 || pbName[0] == 1))

@@ -392,6 +392,20 @@ static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ARCENTRY *pEntry)
     char achName[TAR_NAME_MAX];
     size_t cbName = TAR_EntryName(p, achName);
     int iKind = TAR_KindOf(bType, achName, cbName);
+    // "tar -C dir ." stores "./" before every path and the folder itself as
+    // "./": the paths are read without that level, and the folder is none.
+    size_t iStart = 0;
+    while (cbName - iStart >= 2 && achName[iStart] == '.' && achName[iStart + 1] == '/')
+        iStart += 2;
+    size_t cbRest = cbName - iStart;
+    if ((iStart > 0 && cbRest == 0) || (cbRest == 1 && achName[iStart] == '.')) {
+        p->qwSkip = (iKind == TK_DIR && bType != 'D') ? 0 : TAR_Padded(qwData);
+        memset(&p->attrNext, 0, sizeof(p->attrNext));
+        p->bLongName = 0;
+        return TAR_MORE;
+    }
+    memmove(achName, achName + iStart, cbName - iStart);
+    cbName -= iStart;
     RDR_SetGuessedPath(pEntry, achName, cbName, iKind == TK_DIR);
     if (iKind == TK_FILE)
         RDR_SetSize(pEntry, TAR_ListedSize(p, qwData));

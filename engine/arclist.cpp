@@ -57,8 +57,8 @@ static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
     ARCENUM_LocalTime(pEntry, &ft);
-    ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8, &ft,
-                pEntry->qwSize);
+    ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
+                pEntry->bDirectory, &ft, pEntry->qwSize);
 }
 
 // The exclude list holds inside archives too: an entry is left out when a
@@ -124,14 +124,19 @@ void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring 
         LIST_ArchiveEntries(pWalk, &e, pTree);
         if (ARCENUM_IsDamaged(&e))
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
+        if (ARCENUM_IsEncrypted(&e))
+            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
         ARCENUM_Close(&e);
         pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
         dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize);
         ARCTREE_Clear(pTree);
     } else {
-        // Flat lines go only to the text layouts, which show no marks.
+        // Flat lines go only to the text layouts, which show no marks but
+        // encrypted headers; those end the reading before any entry.
         pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
         dwLines = LIST_ArchiveEntries(pWalk, &e, NULL);
+        if (ARCENUM_IsEncrypted(&e))
+            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
         ARCENUM_Close(&e);
     }
     pWriter->pfnLeave(pWriter->pCtx);
@@ -164,6 +169,7 @@ struct LISTARCHIVE {
     DWORD                     dwEntries;
     int                       bUnreadable;   // it did not open
     int                       bDamaged;      // its reading stopped on damage
+    int                       bEncrypted;    // or before encrypted headers
     int                       bTree;
     ARCTREE                   Tree;
     std::vector<ARCFLATENTRY> aFlat;
@@ -214,6 +220,7 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
                 if (!LIST_IsExcludedEntry(pWalk, pEntry))
                     LIST_GatherEntry(pArchive, pEntry);
             pArchive->bDamaged = ARCENUM_IsDamaged(&e);
+            pArchive->bEncrypted = ARCENUM_IsEncrypted(&e);
         } catch (const std::bad_alloc &) {
             LIST_FreeGathered(pArchive);
             pArchive = NULL;
@@ -245,9 +252,13 @@ void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
     if (pArchive->bDamaged)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
+    if (pArchive->bEncrypted && pArchive->bTree)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
     DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
                                     : LIST_WriteFlat(pWalk, pArchive);
+    if (pArchive->bEncrypted && !pArchive->bTree)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     pWriter->pfnLeave(pWriter->pCtx);
     LIST_PostCount(pWalk, (LONG)dwLines);
     LIST_FreeGathered(pArchive);

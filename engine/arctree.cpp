@@ -59,7 +59,7 @@ static ArchiveNode *ARCTREE_NewChild(ARCTREE *pTree, ArchiveNode *pNode, std::st
     return pChild;
 }
 
-void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, const FILETIME *pft,
+void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
                  ULONGLONG qwSize)
 {
     ArchiveNode *pNode = &pTree->Root;
@@ -79,6 +79,7 @@ void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, 
     }
     pNode->ftLastWriteTime = *pft;
     pNode->qwFileSize = qwSize;
+    pNode->bDirectory = bDir;
 }
 
 static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWriter, int bDate, int bSize,
@@ -90,7 +91,7 @@ static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWrite
         line.Name.cch = (int)pChild->cchFileName;
         line.Name.iKind = pChild->bUtf8 ? LIST_TEXT_UTF8 : LIST_TEXT_CP932;
         line.bLast = pChild->pNextSibling == NULL;
-        line.bDir = pChild->dwChildCount != 0;
+        line.bDir = pChild->dwChildCount != 0 || pChild->bDirectory;
         SYSTEMTIME st;
         if (pChild->dwChildCount == 0) {
             if (bDate) {
@@ -103,7 +104,7 @@ static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWrite
         }
         pWriter->pfnLine(pWriter->pCtx, &line);
         (*pdwLines)++;
-        if (pChild->dwChildCount) {
+        if (line.bDir) {
             pWriter->pfnEnter(pWriter->pCtx, line.bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID, NULL);
             ARCTREE_WriteNode(pChild, pWriter, bDate, bSize, pdwLines);
             pWriter->pfnLeave(pWriter->pCtx);

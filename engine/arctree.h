@@ -17,6 +17,7 @@ typedef struct ArchiveNode {
     FILETIME  ftLastWriteTime;
     ULONGLONG qwFileSize;
     int       bUtf8;            // the name is UTF-8; CP932 otherwise
+    int       bDirectory;       // an entry stored it as a directory (it may have no children)
     DWORD     cchFileName;
     char      cFileName[1];
 } ArchiveNode;
@@ -42,14 +43,15 @@ typedef struct ARCTREE {
 } ARCTREE;
 
 // Adds a "/"-separated path (UTF-8 when bUtf8, CP932 otherwise) below the
-// root; the node where it ends takes the time and size (a later entry of the
-// same path replaces them). Paths and names of any length; a node that cannot
-// be allocated drops the rest.
-void  ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, const FILETIME *pft,
+// root; the node where it ends takes the time, the size and whether the
+// entry is a directory (a later entry of the same path replaces them). Paths
+// and names of any length; a node that cannot be allocated drops the rest.
+void  ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
                   ULONGLONG qwSize);
 // Tells every node below the root to the writer, children in first-met order,
-// each level nested below its parent's line; columns only on leaves. The
-// number of lines.
+// each level nested below its parent's line; columns only on leaves. A node
+// with children, or stored as a directory, is a directory, and its level is
+// entered even when empty. The number of lines.
 DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize);
 // Frees every node; the tree is empty afterwards.
 void  ARCTREE_Clear(ARCTREE *pTree);

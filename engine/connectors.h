@@ -14,12 +14,15 @@ typedef struct LISTCONNECTORS {
     const char *pszStepMid;
     const char *pszStepLast;
     const char *pszReadFailure;    // the line of a directory that could not be read
+    const char *pszEncrypted;      // the line below an archive whose headers are encrypted
 } LISTCONNECTORS;
 
+#define LIST_ENCRYPTED_TEXT "ヘッダが暗号化されています"
+
 static const LISTCONNECTORS LIST_CONNECTORS_CP932 = {
-    LIST_CONNECT_MID, LIST_CONNECT_LAST, LIST_STEP_MID, LIST_STEP_LAST, "FindFirstFile失敗",
+    LIST_CONNECT_MID, LIST_CONNECT_LAST, LIST_STEP_MID, LIST_STEP_LAST, "FindFirstFile失敗", LIST_ENCRYPTED_TEXT,
 };
 
 static const LISTCONNECTORS LIST_CONNECTORS_UTF8 = {
-    u8"├─", u8"└─", u8"│  ", u8"    ", u8"FindFirstFile失敗",
+    u8"├─", u8"└─", u8"│  ", u8"    ", u8"FindFirstFile失敗", u8"" LIST_ENCRYPTED_TEXT,
 };

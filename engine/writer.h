@@ -33,8 +33,10 @@ typedef struct LISTLINE {
 // What the listing does not show below the line written last: a directory
 // that the depth limit keeps the walk out of, a link back to a directory on
 // the current path, an archive that could not be opened, an archive whose
-// reading stopped on damage before its end (what was read is shown).
-enum { LIST_MARK_DEPTH, LIST_MARK_LOOP, LIST_MARK_ARCHIVE_UNREADABLE, LIST_MARK_ARCHIVE_DAMAGED };
+// reading stopped on damage before its end (what was read is shown), an
+// archive whose headers are encrypted (every format shows a line for it).
+enum { LIST_MARK_DEPTH, LIST_MARK_LOOP, LIST_MARK_ARCHIVE_UNREADABLE, LIST_MARK_ARCHIVE_DAMAGED,
+       LIST_MARK_ARCHIVE_ENCRYPTED };
 
 // How lines below an entry hang: the tree's step below a line that is not
 // the last (MID) or is (LAST); NONE for the root's own level.

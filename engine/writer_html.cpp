@@ -1,4 +1,5 @@
 #include "engine/writer_html.h"
+#include "engine/connectors.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
 
@@ -169,8 +170,13 @@ static void HTML_ReadFailure(void *pCtx)
     HTML_Flush(pHtml);
 }
 
-static void HTML_Mark(void *, int)
+// An archive whose headers are encrypted: an error on its item, as a
+// directory that could not be read has.
+static void HTML_Mark(void *pCtx, int iMark)
 {
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    if (iMark == LIST_MARK_ARCHIVE_ENCRYPTED && pHtml->Nest.bItem)
+        HTML_AppendSpan(pHtml->sLine, "error", u8"" LIST_ENCRYPTED_TEXT);
 }
 
 static void HTML_RootTotal(void *, ULONGLONG, int)

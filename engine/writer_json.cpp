@@ -148,6 +148,8 @@ static void JSON_Mark(void *pCtx, int iMark)
         pJson->sLine += ", \"unreadable\": true";
     else if (iMark == LIST_MARK_ARCHIVE_DAMAGED && JSON_IsItemOpen(pJson, 0))
         pJson->sLine += ", \"truncated\": \"damaged\"";
+    else if (iMark == LIST_MARK_ARCHIVE_ENCRYPTED && JSON_IsItemOpen(pJson, 0))
+        pJson->sLine += ", \"encrypted\": \"headers\"";
     else if (iMark == LIST_MARK_DEPTH && JSON_IsItemOpen(pJson, 1))
         pJson->sLine += ", \"truncated\": \"depth\"";
     else if (iMark == LIST_MARK_LOOP && JSON_IsItemOpen(pJson, 1))

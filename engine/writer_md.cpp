@@ -1,4 +1,5 @@
 #include "engine/writer_md.h"
+#include "engine/connectors.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
 
@@ -168,8 +169,17 @@ static void MD_ReadFailure(void *pCtx)
     OUT_Write(pMd->pOut, pMd->sLine);
 }
 
-static void MD_Mark(void *, int)
+// An archive whose headers are encrypted: an item one level below it.
+static void MD_Mark(void *pCtx, int iMark)
 {
+    MDWRITER *pMd = (MDWRITER *)pCtx;
+    if (iMark != LIST_MARK_ARCHIVE_ENCRYPTED || !pMd->Nest.bItem)
+        return;
+    pMd->Nest.iDepth++;
+    MD_BeginItem(pMd);
+    pMd->Nest.iDepth--;
+    pMd->sLine += u8"*" LIST_ENCRYPTED_TEXT "*\r\n";
+    OUT_Write(pMd->pOut, pMd->sLine);
 }
 
 static void MD_RootTotal(void *, ULONGLONG, int)

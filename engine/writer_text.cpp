@@ -124,6 +124,7 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
         TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
     }
     TXT_EndLine(pText);
+    pText->bLineLast = pLine->bLast;
 }
 
 static void TXT_Enter(void *pCtx, int iStep, const std::wstring *psDir)
@@ -165,9 +166,23 @@ static void TXT_ReadFailure(void *pCtx)
     TXT_EndLine(pText);
 }
 
-// The text keeps its classic lines: what is not shown below a line has no mark.
-static void TXT_Mark(void *, int)
+// The text keeps its classic lines: what is not shown below a line has no
+// mark, except an archive whose headers are encrypted, which would
+// otherwise look empty: a line where its entries would hang (in the flat
+// list at the start of the line, as its entries' paths are).
+static void TXT_Mark(void *pCtx, int iMark)
 {
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    if (iMark != LIST_MARK_ARCHIVE_ENCRYPTED)
+        return;
+    const LISTCONNECTORS *pConn = TXT_Connectors(pText);
+    pText->sLine.clear();
+    if (!pText->bFlat) {
+        pText->sLine = pText->sPrefix;
+        pText->sLine += pText->bLineLast ? pConn->pszStepLast : pConn->pszStepMid;
+    }
+    pText->sLine += pConn->pszEncrypted;
+    TXT_EndLine(pText);
 }
 
 // The root line carries no column.

@@ -15,6 +15,7 @@ typedef struct TEXTWRITER {
     std::vector<size_t>        acbPrefix;   // tree: sPrefix's length before each level
     std::vector<std::string>   asDir;       // flat: each level's directory, encoded
     std::wstring               wsScratch;
+    int                        bLineLast;   // the line written last ends its level
 } TEXTWRITER;
 
 // A writer over pText, which must outlive it: the encoding and the form

@@ -11,7 +11,8 @@ static ARCTREE Tree;
 
 static void ARCTREE_Add(const char *pszPath, const FILETIME *pft, ULONGLONG qwSize)
 {
-    ARCTREE_Add(&Tree, pszPath, strlen(pszPath), 0, pft, qwSize);
+    size_t cb = strlen(pszPath);
+    ARCTREE_Add(&Tree, pszPath, cb, 0, cb > 0 && pszPath[cb - 1] == '/', pft, qwSize);
 }
 
 static void ARCTREE_Clear()

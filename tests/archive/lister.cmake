@@ -32,3 +32,7 @@ kesran_add_test(arctree_test ${CMAKE_CURRENT_LIST_DIR}/arctree_test.cpp LIBS psa
 kesran_add_test(arclist_e2e_test ${CMAKE_CURRENT_LIST_DIR}/arclist_e2e_test.cpp)
 add_dependencies(arclist_e2e_test arcdll_tar_full)
 set_property(TEST arclist_e2e_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)
+
+# What archives add to each output format, over whole runs.
+kesran_add_test(arclist_formats_test ${CMAKE_CURRENT_LIST_DIR}/arclist_formats_test.cpp)
+target_include_directories(arclist_formats_test PRIVATE ${CMAKE_BINARY_DIR}/json-include)

@@ -60,11 +60,15 @@ TEST(Reader7z, NativeEntries)
     }
 }
 
-// Encrypted headers, a wrong signature, an empty archive.
+// Encrypted headers end the listing before any entry, told apart from
+// damage; a wrong signature is refused; an empty archive lists nothing.
 TEST(Reader7z, RefusesWhatItCannotRead)
 {
     std::vector<ARCENTRY> aEntry;
-    EXPECT_FALSE(ReadWholeEntries(SZ_Reader, LoadFixture("hidden.7z"), "hidden.7z", &aEntry));
+    int iEnd = 99;
+    ASSERT_TRUE(ReadWholeEntries(SZ_Reader, LoadFixture("hidden.7z"), "hidden.7z", &aEntry, &iEnd));
+    EXPECT_TRUE(aEntry.empty());
+    EXPECT_EQ(iEnd, ARC_NEXT_ENCRYPTED);
     Bytes ab = LoadFixture("lzma.7z");
     ab[2] ^= 1;
     EXPECT_FALSE(ReadWholeEntries(SZ_Reader, ab, "a.7z", &aEntry));

@@ -108,7 +108,7 @@ inline std::string EntryCp932Path(const ARCENTRY &e)
 // Every entry the reader gives for the archive ab named pszName, whole;
 // false when open refuses it. Each path must be terminated and whole UTF-8
 // where it says so, and a runaway enumeration fails. *piEnd, when given,
-// takes how it ended (ARC_NEXT_END or ARC_NEXT_DAMAGED).
+// takes how it ended (ARC_NEXT_END, ARC_NEXT_DAMAGED or ARC_NEXT_ENCRYPTED).
 inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *pszName,
                              std::vector<ARCENTRY> *paEntry, int *piEnd = nullptr)
 {
@@ -138,7 +138,7 @@ inline bool ReadWholeEntries(const READER &reader, const Bytes &ab, const char *
             break;
         }
     }
-    EXPECT_TRUE(iResult == ARC_NEXT_END || iResult == ARC_NEXT_DAMAGED) << iResult;
+    EXPECT_TRUE(iResult == ARC_NEXT_END || iResult == ARC_NEXT_DAMAGED || iResult == ARC_NEXT_ENCRYPTED) << iResult;
     EXPECT_EQ(reader.pfnNext(pState, &entry), iResult) << "an ended enumeration stays ended";
     if (piEnd)
         *piEnd = iResult;

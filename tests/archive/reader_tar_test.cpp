@@ -538,3 +538,28 @@ TEST(TarReader, TellsTheEndFromDamage)
         }
     }
 }
+
+// "tar -C dir ." puts "./" before every path and stores the folder itself
+// as "./": the paths list without a "." level and the folder is no entry;
+// names that merely begin with a dot keep it.
+TEST(TarReader, DotSlashPathsListWithoutADotLevel)
+{
+    Bytes ab;
+    AddHeader(ab, "./", '5', 0);
+    AddFile(ab, "./a.txt", 3);
+    AddHeader(ab, "./sub/", '5', 0);
+    AddFile(ab, "./sub/b", 1);
+    AddFile(ab, "././c", 2);
+    AddFile(ab, "./.hidden", 1);
+    AddFile(ab, ".profile", 1);
+    AddHeader(ab, ".", '5', 0);
+    AddFile(ab, "../up", 1);
+    AddEnd(ab);
+    const std::vector<ENTRY> aExpected = {
+        { "a.txt", 3, "2008/04/13 10:20:30" },   { "sub/", 0, "2008/04/13 10:20:30" },
+        { "sub/b", 1, "2008/04/13 10:20:30" },   { "c", 2, "2008/04/13 10:20:30" },
+        { ".hidden", 1, "2008/04/13 10:20:30" }, { ".profile", 1, "2008/04/13 10:20:30" },
+        { "../up", 1, "2008/04/13 10:20:30" },
+    };
+    EXPECT_EQ(ReadAll(ab), aExpected);
+}

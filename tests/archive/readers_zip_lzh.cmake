@@ -1,4 +1,4 @@
-# The built-in ZIP, LZH, 7z and CAB readers, over fixtures in fixtures/<kind>.
+# The built-in ZIP, LZH, 7z, CAB, ISO and RAR readers, over fixtures in fixtures/<kind>.
 kesran_add_test(reader_zip_test reader_zip_test.cpp)
 kesran_add_test(reader_lzh_test reader_lzh_test.cpp)
 # Level 2 headers hold UTC; the expected local times are those of Tokyo.
@@ -12,3 +12,6 @@ kesran_add_test(reader_cab_test reader_cab_test.cpp)
 
 # The built-in ISO 9660 reader, over fixtures in fixtures/iso.
 kesran_add_test(reader_iso_test reader_iso_test.cpp)
+
+# The built-in RAR reader, over fixtures in fixtures/rar.
+kesran_add_test(reader_rar_test reader_rar_test.cpp)

@@ -180,7 +180,7 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--bogus", "x" },
         { "x", "y" },
         { "-o" },
-        { "--archives", "zip,rar", "x" },
+        { "--archives", "zip,arj", "x" },
         { "--archives", "", "x" },
         { "--pattern", std::string(260, '*'), "x" },
         { "--encoding", "latin1", "x" },

@@ -31,6 +31,7 @@ static const struct {
     { &SZ_Reader, "C:\\fuzz\\input.7z" },
     { &CAB_Reader, "C:\\fuzz\\input.cab" },
     { &ISO_Reader, "C:\\fuzz\\input.iso" },
+    { &RAR_Reader, "C:\\fuzz\\input.rar" },
 };
 
 // Every entry handed out holds a terminated path within its buffer, a CP932
@@ -74,7 +75,7 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
         if (++cEntries > 1000000)
             __builtin_trap();   // an enumeration that does not end
     }
-    if (iResult != ARC_NEXT_END && iResult != ARC_NEXT_DAMAGED)
+    if (iResult != ARC_NEXT_END && iResult != ARC_NEXT_DAMAGED && iResult != ARC_NEXT_ENCRYPTED)
         __builtin_trap();
     if (pReader->pfnNext(pState, &entry) != iResult)
         __builtin_trap();       // an ended enumeration must stay ended, the same way

@@ -44,7 +44,7 @@ static const char szUsage[] =
     "  --versions       file-version column on file lines\n"
     "  --no-sort        entries in the order the file system gives\n"
     "  --pattern LIST   only files matching LIST (patterns separated by ';')\n"
-    "  --archives LIST  list the contents of archives: lzh,zip,tar,7z,cab,iso (tar takes gz, bz2, Z, xz)\n"
+    "  --archives LIST  list the contents of archives: lzh,zip,tar,7z,cab,iso,rar (tar takes gz, bz2, Z, xz)\n"
     "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
     "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n";
 
