@@ -355,13 +355,13 @@ static void *RAR_Open(const BYTESOURCE *pSrc, const char *pszName)
 static int RAR_Next(void *pv, ARCENTRY *pEntry)
 {
     RARSTATE *p = (RARSTATE *)pv;
-    memset(pEntry, 0, sizeof(*pEntry));
+    RDR_ClearEntry(pEntry);
     if (p->bDone)
         return p->iEnd;
     try {
         return p->bRar5 ? RAR5_Next(p, pEntry) : RAR4_Next(p, pEntry);
     } catch (const std::bad_alloc &) {
-        memset(pEntry, 0, sizeof(*pEntry));
+        RDR_ClearEntry(pEntry);
         return RAR_Stop(p, ARC_NEXT_DAMAGED);
     }
 }

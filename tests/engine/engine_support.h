@@ -183,6 +183,16 @@ inline std::string T_Utf8(const std::string &sCp932)
     return s;
 }
 
+// A listing with the time a JSON listing's first record gives left out: two
+// runs are alike but for that.
+inline std::string T_Timeless(std::string s)
+{
+    size_t i = s.find("\"made\": \"");
+    if (i != std::string::npos && i < s.find('\n'))
+        s.erase(i + 9, s.find('"', i + 9) - (i + 9));
+    return s;
+}
+
 inline LONG T_Sum(const std::vector<LONG> &aDelta)
 {
     LONG l = 0;

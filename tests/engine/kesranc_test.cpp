@@ -55,16 +55,6 @@ static TPROC T_Kesranc(const std::vector<std::string> &aArg, const std::string &
     return T_KesrancW(aWide, sDir);
 }
 
-// A listing with the time a JSON listing's first record gives left out: two
-// runs are alike but for that.
-static std::string T_Timeless(std::string s)
-{
-    size_t i = s.find("\"made\": \"");
-    if (i != std::string::npos && i < s.find('\n'))
-        s.erase(i + 9, s.find('"', i + 9) - (i + 9));
-    return s;
-}
-
 class Kesranc : public ::testing::Test {
 protected:
     std::string sScratch, sData;

@@ -150,7 +150,7 @@ TEST_F(ReadAhead, SameListingAndCountsAsOneThread)
             SCOPED_TRACE(std::string(c.pszWhat) + ", threads " + std::to_string(pace.iThreads) + ", budget " +
                          std::to_string(pace.dwBudget));
             EXPECT_EQ(run.iResult, expected.iResult);
-            EXPECT_TRUE(run.sOutput == expected.sOutput);
+            EXPECT_TRUE(T_Timeless(run.sOutput) == T_Timeless(expected.sOutput));
             EXPECT_EQ(run.aDelta, expected.aDelta);
             EXPECT_EQ(run.aBox.size(), expected.aBox.size());
             EXPECT_EQ(run.aShell.size(), expected.aShell.size());
