@@ -82,20 +82,18 @@ static size_t RDR_Utf8Sequence(const uint8_t *pb, size_t cb, size_t i)
     return n;
 }
 
-// 1 when the text is whole UTF-8; *pbHigh: it holds a character beyond ASCII.
-static int RDR_ScanUtf8(const char *pch, size_t cb, int *pbHigh)
+// 1 when the text is whole UTF-8; *piLongest: its longest sequence in bytes
+// (1 for ASCII alone, 0 for an empty text).
+static int RDR_ScanUtf8(const char *pch, size_t cb, size_t *piLongest)
 {
     const uint8_t *pb = (const uint8_t *)pch;
-    *pbHigh = 0;
+    *piLongest = 0;
     for (size_t i = 0; i < cb;) {
-        if (pb[i] < 0x80) {
-            i++;
-            continue;
-        }
-        size_t n = RDR_Utf8Sequence(pb, cb, i);
+        size_t n = pb[i] < 0x80 ? 1 : RDR_Utf8Sequence(pb, cb, i);
         if (n == 0)
             return 0;
-        *pbHigh = 1;
+        if (n > *piLongest)
+            *piLongest = n;
         i += n;
     }
     return 1;
@@ -103,14 +101,22 @@ static int RDR_ScanUtf8(const char *pch, size_t cb, int *pbHigh)
 
 static int RDR_IsUtf8(const char *pch, size_t cb)
 {
-    int bHigh;
-    return RDR_ScanUtf8(pch, cb, &bHigh);
+    size_t iLongest;
+    return RDR_ScanUtf8(pch, cb, &iLongest);
+}
+
+int RDR_Utf8Kind(const char *pch, size_t cb)
+{
+    size_t iLongest;
+    if (!RDR_ScanUtf8(pch, cb, &iLongest))
+        return RDR_UTF8_INVALID;
+    return iLongest <= 1 ? RDR_UTF8_ASCII : iLongest == 2 ? RDR_UTF8_TWO_BYTES : RDR_UTF8_LONGER;
 }
 
 int RDR_IsUtf8NonAscii(const char *pch, size_t cb)
 {
-    int bHigh;
-    return RDR_ScanUtf8(pch, cb, &bHigh) && bHigh;
+    size_t iLongest;
+    return RDR_ScanUtf8(pch, cb, &iLongest) && iLongest > 1;
 }
 
 static size_t RDR_UpToNul(const char *pch, size_t cb)

@@ -26,6 +26,11 @@ size_t RDR_CutCp932(const char *pch, size_t cb, size_t cbMax);
 // Valid UTF-8 with at least one non-ASCII character: a name made on Unix.
 // CP932 names with double-byte characters almost never are.
 int RDR_IsUtf8NonAscii(const char *pch, size_t cb);
+// What a text is as UTF-8: not UTF-8, ASCII alone, UTF-8 whose characters
+// take at most two bytes (as CP932's halfwidth katakana pairs can look), or
+// UTF-8 with longer ones.
+enum { RDR_UTF8_INVALID, RDR_UTF8_ASCII, RDR_UTF8_TWO_BYTES, RDR_UTF8_LONGER };
+int RDR_Utf8Kind(const char *pch, size_t cb);
 
 void RDR_SetSize(ARCENTRY *pEntry, uint64_t qwSize);
 

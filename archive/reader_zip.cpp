@@ -89,6 +89,7 @@ typedef struct ZIPSTATE {
     uint64_t qwRead;
     int bDone;
     int iEnd;               // ARC_NEXT_END or ARC_NEXT_DAMAGED, once done
+    int bPlainUtf8;         // the names without a flag or Unicode path field are UTF-8
     std::vector<uint8_t> abVar;  // name and extra field of the current header
 } ZIPSTATE;
 
@@ -182,6 +183,8 @@ static int ZIP_LocateDirectory(const BYTESOURCE *pSrc, ZIPDIRECTORY *pDir)
     return 1;
 }
 
+static int ZIP_PlainNamesAreUtf8(const ZIPSTATE *pState);
+
 static void *ZIP_Open(const BYTESOURCE *pSrc, const char *pszName)
 {
     (void)pszName;
@@ -195,6 +198,11 @@ static void *ZIP_Open(const BYTESOURCE *pSrc, const char *pszName)
     pState->qwNext = dir.qwOffset;
     pState->qwDirEnd = dir.qwEnd;
     pState->qwEntries = dir.qwEntries;
+    try {
+        pState->bPlainUtf8 = ZIP_PlainNamesAreUtf8(pState);
+    } catch (const std::bad_alloc &) {
+        pState->bPlainUtf8 = 0;
+    }
     return pState;
 }
 
@@ -270,20 +278,64 @@ static int ZIP_IsDosHost(uint8_t bHost)
 }
 
 // A name flagged as UTF-8, or with a Unicode path field made for it, is
-// UTF-8; any other is UTF-8 only when it is valid UTF-8 all the same, as
-// Info-ZIP's zip on Unix stores names, and otherwise CP932 bytes. Tools of
-// MS-DOS and Windows hosts may separate with "\" (PowerShell's
+// UTF-8 (pUse, cbUse then give that path), else 0.
+static int ZIP_IsMarkedUtf8(const uint8_t *pHeader, const uint8_t *pName, size_t cbName, const uint8_t *pExtra,
+                            size_t cbExtra, const uint8_t **ppUse, size_t *pcbUse)
+{
+    *ppUse = pName;
+    *pcbUse = cbName;
+    return (RDR_Get16(pHeader + 8) & ZIP_FLAG_UTF8) || ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, ppUse, pcbUse);
+}
+
+// The names that say nothing of their encoding are read in one for the
+// whole archive, as an archiver does, never guessed name by name: UTF-8 (as
+// Info-ZIP's zip on Unix stores them) when every one of them is UTF-8 and
+// one at least holds a character of three or more bytes, as every Japanese
+// character in UTF-8 does; else CP932, whose halfwidth katakana pairs can
+// look like two-byte UTF-8 (ﾂｱ is C2 B1, ± in UTF-8). The scan is the
+// directory's own walk, bounded as the listing is.
+static int ZIP_PlainNamesAreUtf8(const ZIPSTATE *pState)
+{
+    uint64_t qwNext = pState->qwNext;
+    int bLonger = 0;
+    std::vector<uint8_t> abVar;
+    for (;;) {
+        uint8_t ab[ZIP_CENTRAL_SIZE];
+        if (qwNext > pState->qwDirEnd || pState->qwDirEnd - qwNext < sizeof(ab) ||
+            !RDR_ReadExact(&pState->src, qwNext, ab, sizeof(ab)) || memcmp(ab, abCentralSig, 4) != 0)
+            break;
+        size_t cbName = RDR_Get16(ab + 28), cbExtra = RDR_Get16(ab + 30), cbComment = RDR_Get16(ab + 32);
+        uint64_t qwVar = qwNext + sizeof(ab);
+        if (pState->qwDirEnd - qwVar < cbName + cbExtra + cbComment)
+            break;
+        abVar.resize(cbName + cbExtra + 1);
+        if (!RDR_ReadExact(&pState->src, qwVar, abVar.data(), cbName + cbExtra))
+            break;
+        qwNext = qwVar + cbName + cbExtra + cbComment;
+        const uint8_t *pUse;
+        size_t cbUse;
+        if (ZIP_IsMarkedUtf8(ab, abVar.data(), cbName, abVar.data() + cbName, cbExtra, &pUse, &cbUse))
+            continue;
+        size_t cbPlain = strnlen((const char *)abVar.data(), cbName);
+        int iKind = RDR_Utf8Kind((const char *)abVar.data(), cbPlain);
+        if (iKind == RDR_UTF8_INVALID)
+            return 0;
+        bLonger = bLonger || iKind == RDR_UTF8_LONGER;
+    }
+    return bLonger;
+}
+
+// Tools of MS-DOS and Windows hosts may separate with "\" (PowerShell's
 // Compress-Archive among them): in a name without "/" it separates.
-static void ZIP_SetName(ARCENTRY *pEntry, const uint8_t *pHeader, const uint8_t *pName,
+static void ZIP_SetName(ARCENTRY *pEntry, int bPlainUtf8, const uint8_t *pHeader, const uint8_t *pName,
                         size_t cbName, const uint8_t *pExtra, size_t cbExtra)
 {
     int bDir = ZIP_IsDirectoryAttr(pHeader[5], RDR_Get32(pHeader + 38));
-    const uint8_t *pUse = pName;
-    size_t cbUse = cbName;
-    int bUtf8 = (RDR_Get16(pHeader + 8) & ZIP_FLAG_UTF8) || ZIP_UnicodePath(pName, cbName, pExtra, cbExtra, &pUse, &cbUse);
+    const uint8_t *pUse;
+    size_t cbUse;
+    int bUtf8 = ZIP_IsMarkedUtf8(pHeader, pName, cbName, pExtra, cbExtra, &pUse, &cbUse) || bPlainUtf8;
     std::string strName((const char *)pUse, cbUse);
     strName = strName.substr(0, strName.find('\0'));
-    bUtf8 = bUtf8 || RDR_IsUtf8NonAscii(strName.data(), strName.size());
     if (ZIP_IsDosHost(pHeader[5]) && strName.find('/') == std::string::npos)
         RDR_BackslashToSlash(&strName[0], strName.size(), !bUtf8);
     if (bUtf8)
@@ -330,7 +382,7 @@ static int ZIP_Next(void *pv, ARCENTRY *pEntry)
     RDR_SetSize(pEntry, ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra));
     RDR_SetDosTime(pEntry, RDR_Get16(ab + 14), RDR_Get16(ab + 12));
     pEntry->bEncrypted = (RDR_Get16(ab + 8) & ZIP_FLAG_ENCRYPTED) != 0;
-    ZIP_SetName(pEntry, ab, pName, cbName, pExtra, cbExtra);
+    ZIP_SetName(pEntry, pState->bPlainUtf8, ab, pName, cbName, pExtra, cbExtra);
     return ARC_NEXT_ENTRY;
 }
 

@@ -205,6 +205,37 @@ TEST(ZipReader, UnflaggedNamesThatAreUtf8AreConverted)
     }
 }
 
+// Unflagged names are read in one encoding for the archive: a halfwidth
+// katakana pair that looks like two-byte UTF-8 stays CP932 beside other
+// CP932 names and alone; UTF-8 holding a longer character makes every
+// unflagged name UTF-8, flagged ones are UTF-8 whatever the others are.
+TEST(ZipReader, UnflaggedNamesTakeOneEncodingPerArchive)
+{
+    static const struct {
+        const char *pszCase;
+        std::vector<std::pair<std::string, uint16_t>> aName;   // name, flags
+        std::vector<std::string> aExpected;
+    } aCase[] = {
+        { "CP932 katakana beside kanji", { { "\xC2\xB1.txt", 0 }, { "\x95\x5C.txt", 0 } },
+          { "\xC2\xB1.txt", "\x95\x5C.txt" } },
+        { "CP932 katakana alone", { { "\xC2\xB1.txt", 0 } }, { "\xC2\xB1.txt" } },
+        { "UTF-8 with a Japanese name", { { "caf\xC3\xA9.txt", 0 }, { "\xE8\xA1\xA8.txt", 0 } },
+          { "cafe.txt", "表.txt" } },   // é read as UTF-8, written to CP932 as its look-alike
+        { "flagged beside CP932", { { "\xE8\xA1\xA8.txt", 0x0800 }, { "\x95\x5C.txt", 0 } },
+          { "表.txt", "\x95\x5C.txt" } },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszCase);
+        Bytes abDir;
+        for (const auto &name : c.aName)
+            abDir = Cat({ abDir, Central({ name.first, "", name.second, 1 }) });
+        std::vector<ENTRY> aEntry = ReadAll(Cat({ abDir, EndRecord((uint32_t)c.aName.size(), (uint32_t)abDir.size(), 0, 0) }));
+        ASSERT_EQ(aEntry.size(), c.aExpected.size());
+        for (size_t i = 0; i < aEntry.size(); i++)
+            EXPECT_EQ(aEntry[i].strPath, c.aExpected[i]) << i;
+    }
+}
+
 // Cut at every offset, and cut with the end records put back behind the cut.
 TEST(ZipReader, TruncatedArchivesGiveAPrefixOfTheEntries)
 {
