@@ -69,6 +69,14 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
         if (pLine->bSizeIncomplete)
             s += ", \"incomplete\": true";
     }
+    if (pLine->bCounts) {
+        s += ", \"directories\": ";
+        TEXT_AppendDecimal(s, pLine->qwDirs);
+        s += ", \"files\": ";
+        TEXT_AppendDecimal(s, pLine->qwFiles);
+        if (pLine->bSizeIncomplete && !pLine->bSize)
+            s += ", \"incomplete\": true";
+    }
     if (pLine->pstDate) {
         s += ", \"time\": ";
         JSON_AppendTime(s, pLine->pstDate);
@@ -163,10 +171,34 @@ static void JSON_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
         pJson->sLine += ", \"incomplete\": true";
 }
 
-// The root object, whose contents follow.
+static void JSON_CloseAll(JSONWRITER *pJson)
+{
+    while (!pJson->Nest.abReal.empty())
+        JSON_Leave(pJson);
+    JSON_CloseObject(pJson);
+}
+
+// After the root object, in the array that holds both, as Unix tree writes
+// its report.
+static void JSON_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    JSON_CloseAll(pJson);
+    pJson->sLine += ",\r\n{\"type\": \"report\", \"directories\": ";
+    TEXT_AppendDecimal(pJson->sLine, pSummary->qwDirs);
+    pJson->sLine += ", \"files\": ";
+    TEXT_AppendDecimal(pJson->sLine, pSummary->qwFiles);
+    pJson->sLine += ", \"size\": ";
+    TEXT_AppendDecimal(pJson->sLine, pSummary->qwBytes);
+    pJson->sLine += '}';
+}
+
+// The root object, whose contents follow; with the summary, inside an array.
 static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (pJson->bReport)
+        OUT_Write(pJson->pOut, "[", 1);
     pJson->sLine = "{\"name\": ";
     JSON_AppendString(pJson->sLine, sRoot);
     pJson->sLine += ", \"type\": \"directory\"";
@@ -179,16 +211,17 @@ static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 static void JSON_End(void *pCtx)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
-    while (!pJson->Nest.abReal.empty())
-        JSON_Leave(pJson);
-    JSON_CloseObject(pJson);
+    JSON_CloseAll(pJson);
+    if (pJson->bReport)
+        pJson->sLine += "\r\n]";
     pJson->sLine += "\r\n";
     JSON_Flush(pJson);
 }
 
-LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *)
+LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     pJson->pOut = pOut;
+    pJson->bReport = pSetup->pExtra && pSetup->pExtra->bSummary;
     NEST_Init(&pJson->Nest);
     pJson->sLine.clear();
     pJson->bOpen = 0;
@@ -196,5 +229,6 @@ LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP 
     pJson->bFirst = 1;
     return LISTWRITER{ .pCtx = pJson, .pfnBegin = JSON_Begin, .pfnRoot = JSON_Root, .pfnLine = JSON_Line,
                        .pfnEnter = JSON_Enter, .pfnLeave = JSON_Leave, .pfnReadFailure = JSON_ReadFailure,
-                       .pfnMark = JSON_Mark, .pfnRootTotal = JSON_RootTotal, .pfnEnd = JSON_End, .bNested = 0 };
+                       .pfnMark = JSON_Mark, .pfnRootTotal = JSON_RootTotal, .pfnSummary = JSON_Summary,
+                       .pfnEnd = JSON_End, .bNested = 0 };
 }

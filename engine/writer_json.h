@@ -14,6 +14,7 @@ typedef struct JSONWRITER {
     int         bOpenDir;   // the open item is a directory (its "contents" are owed)
     int         bOpen;      // an object is open: its "}" is owed
     int         bFirst;     // the next item is the first of its array
+    int         bReport;    // the summary's report follows the root object, both in an array
 } JSONWRITER;
 
 // A writer over pJson, which must outlive it.
