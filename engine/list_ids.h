@@ -41,3 +41,10 @@
 #define IDS_FILTER_CSV       2200
 #define IDS_FORMAT_CSV       2201
 
+// Options dialog 105: columns, counting and units.
+#define IDC_COUNTS        1300
+#define IDC_SUMMARYLINE   1301
+
+#define IDS_SUMMARY_COUNTS   2300   // the summary line's parts
+#define IDS_SUMMARY_REPORT   2301
+

@@ -72,6 +72,17 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = "LIST",
       .pszHelp = "leave out files and directories whose names match LIST",
       .iControl = IDC_EXCLUDE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_EXCLUDE },
+    // Columns, counting and units.
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bCounts, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Counts", .iLimit = 2, .bAlways = 0, .pszSwitch = "--counts", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "directory lines get the number of directories and files below them",
+      .iControl = IDC_COUNTS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_COUNTS },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bSummary, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Summary", .iLimit = 2, .bAlways = 0, .pszSwitch = "--summary", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a last line: the directories, files and bytes listed",
+      .iControl = IDC_SUMMARYLINE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_REPORT },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));
 

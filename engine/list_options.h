@@ -50,6 +50,9 @@ typedef struct LISTEXTRA {
     int  bSkipHidden;       // entries with the hidden or system attribute are left out
     int  bClipboard;        // the listing's text also goes to the clipboard
     WCHAR szExclude[260];   // names left out with all below them: a pattern list
+    // Columns, counting and units.
+    int  bCounts;           // directory lines get the number of files and directories below them
+    int  bSummary;          // a last line: the directories, files and bytes listed
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

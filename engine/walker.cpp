@@ -19,19 +19,14 @@ typedef struct LISTDIR {
     int          iLevel;  // the level of its entries: 1 for the root's own
 } LISTDIR;
 
-// The size of the files below a directory, and whether a directory among
-// them could not be read, so that the size lacks what it holds.
-typedef struct LISTTOTAL {
-    ULONGLONG qwSize;
-    int       bIncomplete;
-} LISTTOTAL;
-
-static const LISTTOTAL LIST_NO_TOTAL = { 0, 0 };
-static const LISTTOTAL LIST_UNKNOWN_TOTAL = { 0, 1 };
+static const LISTTOTAL LIST_NO_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 0 };
+static const LISTTOTAL LIST_UNKNOWN_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 1 };
 
 static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
 {
     pTotal->qwSize += add.qwSize;
+    pTotal->qwFiles += add.qwFiles;
+    pTotal->qwDirs += add.qwDirs;
     pTotal->bIncomplete |= add.bIncomplete;
 }
 
@@ -192,8 +187,8 @@ static int LIST_IsCountedAgain(const LISTWALK *pWalk, std::unordered_set<std::ws
     return !pCounted->insert(std::wstring(pEntry->pszName, pEntry->cchName)).second;
 }
 
-// The size of the files below a directory that the depth limit keeps the
-// walk out of, read as the walk reads (the same filters, the same guard
+// The size and the counts of the files and directories below a directory
+// that the depth limit keeps the walk out of, read as the walk reads (the same filters, the same guard
 // against links), nothing written or counted.
 static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOpenPath)
 {
@@ -213,10 +208,14 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
             break;
         std::wstring sOpen = sOpenDir + entry.pszName;
         if (!FILE_IsDirectory(&entry)) {
-            if (!LIST_IsCountedAgain(pWalk, &counted, &entry))
+            if (!LIST_IsCountedAgain(pWalk, &counted, &entry)) {
                 total.qwSize += entry.qwFileSize;
-        } else if (!LIST_IsDotName(&entry) && !LIST_IsLoop(pWalk, &entry, sOpen)) {
-            LIST_AddTotal(&total, LIST_SubtreeSize(pWalk, sOpen));
+                total.qwFiles++;
+            }
+        } else if (!LIST_IsDotName(&entry)) {
+            total.qwDirs++;
+            if (!LIST_IsLoop(pWalk, &entry, sOpen))
+                LIST_AddTotal(&total, LIST_SubtreeSize(pWalk, sOpen));
         }
     } while (FDX_FindNext(hFind, &entry));
     FDX_FindClose(hFind);
@@ -230,7 +229,7 @@ static void LIST_Mark(const LISTWALK *pWalk, int iMark)
 }
 
 // What lies below a directory's line: its entries, or past the depth limit's
-// last level only their size. The size of the files below.
+// last level only their figures. The figures of what is below.
 static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     std::wstring sName(pEntry->pszName, pEntry->cchName);
@@ -247,7 +246,8 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
 }
 
-// A directory's line; with totals, held until the size below it is known.
+// A directory's line; with totals or counts, held until what is below it is
+// known. Its figures, itself counted among the directories.
 static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
@@ -257,7 +257,9 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->DirView) {
         LIST_PostCount(pWalk, -1);
-        return LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
+        LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
+        total.qwDirs++;
+        return total;
     }
     LISTLINE line = LIST_EntryLine(pEntry, bLast);
     SYSTEMTIME st;
@@ -266,13 +268,16 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         line.pstDate = &st;
     }
     if (pWalk->pTotals) {
-        line.bSize = 1;
+        line.bSize = pWalk->pRun->Extra.bTotals;
+        line.bCounts = pWalk->pRun->Extra.bCounts;
         TOT_HoldLine(pWalk->pTotals);
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+    pWalk->pState->Summary.qwDirs++;
     LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
     if (pWalk->pTotals)
-        TOT_SetHeldSize(pWalk->pTotals, total.qwSize, total.bIncomplete);
+        TOT_SetHeldTotal(pWalk->pTotals, &total);
+    total.qwDirs++;
     return total;
 }
 
@@ -329,7 +334,7 @@ static void LIST_StopOutOfMemory(const LISTWALK *pWalk)
     InterlockedExchange(&pWalk->pRun->bAbort, 1);
 }
 
-// One entry of the directory being listed; the size of the files it holds
+// One entry of the directory being listed; the figures of what it holds
 // or is.
 static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
@@ -338,7 +343,7 @@ static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
     LIST_FileEntry(pWalk, pEntry, bLast, pDir);
-    LISTTOTAL total = { pEntry->qwFileSize, 0 };
+    LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0 };
     return total;
 }
 
@@ -386,6 +391,14 @@ static int LIST_OrderGroup(const LISTWALK *pWalk, const FDXENTRY *pEntry)
     return pWalk->Query.bDirsFirst && !FILE_IsDirectory(pEntry) ? 2 : 1;
 }
 
+// A file line for the summary; one that two patterns match is listed twice
+// and counted once, as in the totals.
+static void LIST_AddListedFile(const LISTWALK *pWalk, const FDXENTRY *pEntry)
+{
+    pWalk->pState->Summary.qwFiles++;
+    pWalk->pState->Summary.qwBytes += pEntry->qwFileSize;
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
 // closing connector. Ordered by totals, each entry's lines wait in a part of
@@ -414,8 +427,11 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
             LIST_PostFolder(pWalk, pDir->sShow);
         if (pWalk->bOrderByTotals)
             aPart.push_back(TOTALSPART{ iStart, LIST_OrderGroup(pWalk, pEntry), entry.qwSize });
-        if (!LIST_IsCountedAgain(pWalk, &counted, pEntry))
+        if (!LIST_IsCountedAgain(pWalk, &counted, pEntry)) {
             LIST_AddTotal(&total, entry);
+            if (!FILE_IsDirectory(pEntry) && pWalk->pOptions->FileView)
+                LIST_AddListedFile(pWalk, pEntry);
+        }
     } while (FDX_FindNext(hFind, pEntry));
     if (pWalk->bOrderByTotals)
         TOT_EndGroup(pWalk->pTotals, aPart);
@@ -479,7 +495,7 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
     }
     // A directory's size is its total, known only once the walk is past it:
     // the searches keep name order, and the walk puts the entries in order.
-    pWalk->bOrderByTotals = pWalk->pTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
+    pWalk->bOrderByTotals = pWalk->pTotals && pRun->Extra.bTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
     if (pWalk->bOrderByTotals)
         query.iOrder = FDX_ORDER_NAME;
     pWalk->Query = query;
@@ -509,7 +525,7 @@ static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, cons
         return;
     }
     LISTTOTAL total = LIST_Directory(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
-    if (pWalk->pTotals)
+    if (pWalk->pTotals && pWalk->pRun->Extra.bTotals)
         pWalk->pWriter->pfnRootTotal(pWalk->pWriter->pCtx, total.qwSize, total.bIncomplete);
 }
 
@@ -525,11 +541,11 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.pOptions = &options;
     walk.pWriter = pWriter;
     walk.sPatternList = pRun->Options.PatternString;
-    // With totals, lines pass through a writer that holds them until known.
+    // With totals or counts, lines pass through a writer that holds them until known.
     TOTALSWRITER totals;
     LISTWRITER held;
     walk.pTotals = NULL;
-    if (pRun->Extra.bTotals && options.DirView) {
+    if ((pRun->Extra.bTotals || pRun->Extra.bCounts) && options.DirView) {
         held = TOT_OpenWriter(&totals, pWriter);
         walk.pWriter = &held;
         walk.pTotals = &totals;
@@ -540,10 +556,11 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.lCountHeld = 0;
     state.dwCountPosted = GetTickCount();
     state.llCount = 0;
+    state.Summary = LISTSUMMARY{ .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
-    // Totals read below the depth limit too, through the same readers.
-    int iMaxLevel = pRun->Extra.bTotals ? 0 : pRun->Extra.iDepth;
+    // Totals and counts read below the depth limit too, through the same readers.
+    int iMaxLevel = pRun->Extra.bTotals || pRun->Extra.bCounts ? 0 : pRun->Extra.iDepth;
     ARCLIBS libs;
     ARCLIBS_Init(&libs);
     walk.pLibs = &libs;
@@ -561,6 +578,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         if (options.DirView)
             walk.pWriter->pfnRoot(walk.pWriter->pCtx, pTarget->sShowRoot);
         LIST_Root(&walk, sRootPath, sOpenRoot);
+        if (pRun->Extra.bSummary && !pRun->bAbort)
+            walk.pWriter->pfnSummary(walk.pWriter->pCtx, &state.Summary);
         walk.pWriter->pfnEnd(walk.pWriter->pCtx);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);

@@ -28,6 +28,7 @@ typedef struct LISTWALKSTATE {
     LONG                      lCountHeld;    // count change not reported yet
     DWORD                     dwCountPosted; // tick of the last report
     LONGLONG                  llCount;       // the sum of every count change
+    LISTSUMMARY               Summary;       // what the listing showed so far
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.

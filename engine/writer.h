@@ -25,10 +25,30 @@ typedef struct LISTLINE {
     const SYSTEMTIME *pstDate;      // the date column (local), or null for none
     int               bSize;
     ULONGLONG         qwSize;
-    int               bSizeIncomplete;  // a directory's total that lacks what could not be read
+    int               bSizeIncomplete;  // a directory's total or counts lack what could not be read
+    int               bCounts;      // a directory's counts: the files and directories below it
+    ULONGLONG         qwFiles;
+    ULONGLONG         qwDirs;
     int               bVersion;
     const WCHAR      *pszVersion;   // the version column's text
 } LISTLINE;
+
+// The figures of a subtree: the size of its files, the number of its files
+// and directories, and whether a directory among them could not be read.
+typedef struct LISTTOTAL {
+    ULONGLONG qwSize;
+    ULONGLONG qwFiles;
+    ULONGLONG qwDirs;
+    int       bIncomplete;
+} LISTTOTAL;
+
+// What the listing showed: its directory and file lines (archive contents
+// not) and the size of the files listed.
+typedef struct LISTSUMMARY {
+    ULONGLONG qwDirs;
+    ULONGLONG qwFiles;
+    ULONGLONG qwBytes;
+} LISTSUMMARY;
 
 // What the listing does not show below the line written last: a directory
 // that the depth limit keeps the walk out of, a link back to a directory on
@@ -74,6 +94,9 @@ typedef struct LISTWRITER {
     // With directory totals, the size of the files below the root, once
     // the walk is done.
     void (*pfnRootTotal)(void *pCtx, ULONGLONG qwSize, int bIncomplete);
+    // With the summary, what the listing showed, once the walk is done and
+    // it was not aborted.
+    void (*pfnSummary)(void *pCtx, const LISTSUMMARY *pSummary);
     // The listing ends: what is open is closed. Called last, once, also
     // after an abort.
     void (*pfnEnd)(void *pCtx);

@@ -45,6 +45,23 @@ static void CSV_AppendTime(std::string &s, const SYSTEMTIME *pst)
     }
 }
 
+// Two fields, empty for a row without counts.
+static void CSV_AppendCounts(std::string &s, int bCounts, ULONGLONG qwDirs, ULONGLONG qwFiles, int bIncomplete)
+{
+    s += ',';
+    if (bCounts) {
+        TEXT_AppendDecimal(s, qwDirs);
+        if (bIncomplete)
+            s += '+';
+    }
+    s += ',';
+    if (bCounts) {
+        TEXT_AppendDecimal(s, qwFiles);
+        if (bIncomplete)
+            s += '+';
+    }
+}
+
 static void CSV_EndRow(CSVWRITER *pCsv)
 {
     pCsv->sRow += "\r\n";
@@ -61,6 +78,8 @@ static void CSV_Begin(void *pCtx, const std::wstring &sRoot)
         CSV_AppendText(pCsv->sRow, "modified");
     if (pCsv->bSize)
         CSV_AppendText(pCsv->sRow, "size");
+    if (pCsv->bCounts)
+        CSV_AppendText(pCsv->sRow, "directories,files");
     if (pCsv->bVersion)
         CSV_AppendText(pCsv->sRow, "version");
     if (pCsv->bArchive)
@@ -121,6 +140,8 @@ static void CSV_Line(void *pCtx, const LISTLINE *pLine)
                 s += '+';
         }
     }
+    if (pCsv->bCounts)
+        CSV_AppendCounts(s, pLine->bCounts, pLine->qwDirs, pLine->qwFiles, pLine->bSizeIncomplete);
     if (pCsv->bVersion) {
         s += ',';
         if (pLine->bVersion && pLine->pszVersion)
@@ -181,17 +202,39 @@ static void CSV_End(void *)
 {
 }
 
+// A last record of type "summary" with no path, at level 0: the bytes in the
+// size column, the directories and files in theirs.
+static void CSV_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    CSVWRITER *pCsv = (CSVWRITER *)pCtx;
+    std::string &s = pCsv->sRow;
+    s += ",,,0,summary";
+    if (pCsv->bDate)
+        s += ',';
+    s += ',';
+    TEXT_AppendDecimal(s, pSummary->qwBytes);
+    CSV_AppendCounts(s, 1, pSummary->qwDirs, pSummary->qwFiles, 0);
+    if (pCsv->bVersion)
+        s += ',';
+    if (pCsv->bArchive)
+        s += ",,";
+    CSV_EndRow(pCsv);
+}
+
 LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     const LISTOPTIONS *pOpt = pSetup->pOptions;
     pCsv->pOut = pOut;
     NEST_Init(&pCsv->Nest);
     pCsv->bDate = pOpt->FileInfo || pOpt->DirInfo;
-    pCsv->bSize = pOpt->FileSize || (pSetup->pExtra && pSetup->pExtra->bTotals && pOpt->DirView);
+    const LISTEXTRA *pExtra = pSetup->pExtra;
+    pCsv->bSize = pOpt->FileSize || (pExtra && ((pExtra->bTotals && pOpt->DirView) || pExtra->bSummary));
+    pCsv->bCounts = pExtra && ((pExtra->bCounts && pOpt->DirView) || pExtra->bSummary);
     pCsv->bVersion = pOpt->VerInfo;
     pCsv->bArchive = pOpt->ArchiveMask != 0;
     pCsv->aLevel.clear();
     return LISTWRITER{ .pCtx = pCsv, .pfnBegin = CSV_Begin, .pfnRoot = CSV_Root, .pfnLine = CSV_Line,
                        .pfnEnter = CSV_Enter, .pfnLeave = CSV_Leave, .pfnReadFailure = CSV_ReadFailure,
-                       .pfnMark = CSV_Mark, .pfnRootTotal = CSV_RootTotal, .pfnEnd = CSV_End, .bNested = 0 };
+                       .pfnMark = CSV_Mark, .pfnRootTotal = CSV_RootTotal, .pfnSummary = CSV_Summary,
+                       .pfnEnd = CSV_End, .bNested = 0 };
 }

@@ -24,7 +24,8 @@ typedef struct CSVWRITER {
     LISTOUTPUT           *pOut;
     NESTSTATE             Nest;       // for names as code points
     int                   bDate;      // the columns that are on
-    int                   bSize;
+    int                   bSize;      // sizes, totals or the summary's bytes
+    int                   bCounts;    // directory counts or the summary's
     int                   bVersion;
     int                   bArchive;
     std::wstring          sRoot;      // the root as typed

@@ -1,5 +1,6 @@
 #include "engine/writer_html.h"
 #include "engine/connectors.h"
+#include "engine/counts.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
 
@@ -110,6 +111,13 @@ static void HTML_Columns(std::string &s, const LISTLINE *pLine)
             s += '+';
         s += "</span>";
     }
+    if (pLine->bCounts) {
+        HTML_OpenSpan(s, "counts");
+        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
+        if (pLine->bSizeIncomplete)
+            s += '+';
+        s += "</span>";
+    }
     if (pLine->bVersion) {
         HTML_OpenSpan(s, "version");
         HTML_AppendEscaped(s, pLine->pszVersion ? pLine->pszVersion : L"");
@@ -183,6 +191,16 @@ static void HTML_RootTotal(void *, ULONGLONG, int)
 {
 }
 
+// A paragraph after the lists, which the walk has closed.
+static void HTML_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    pHtml->sLine += "<p class=\"summary\">";
+    CNT_AppendSummary(pHtml->sLine, pSummary);
+    pHtml->sLine += "</p>\r\n";
+    HTML_Flush(pHtml);
+}
+
 // The page's head, with the root path as title and heading.
 static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
 {
@@ -213,5 +231,6 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP 
     pHtml->abOpenItem.clear();
     return LISTWRITER{ .pCtx = pHtml, .pfnBegin = HTML_Begin, .pfnRoot = HTML_Root, .pfnLine = HTML_Line,
                        .pfnEnter = HTML_Enter, .pfnLeave = HTML_Leave, .pfnReadFailure = HTML_ReadFailure,
-                       .pfnMark = HTML_Mark, .pfnRootTotal = HTML_RootTotal, .pfnEnd = HTML_End, .bNested = 0 };
+                       .pfnMark = HTML_Mark, .pfnRootTotal = HTML_RootTotal, .pfnSummary = HTML_Summary,
+                       .pfnEnd = HTML_End, .bNested = 0 };
 }

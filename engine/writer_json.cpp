@@ -70,6 +70,14 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
         if (pLine->bSizeIncomplete)
             s += ", \"incomplete\": true";
     }
+    if (pLine->bCounts) {
+        s += ", \"directories\": ";
+        TEXT_AppendDecimal(s, pLine->qwDirs);
+        s += ", \"files\": ";
+        TEXT_AppendDecimal(s, pLine->qwFiles);
+        if (pLine->bSizeIncomplete && !pLine->bSize)
+            s += ", \"incomplete\": true";
+    }
     if (pLine->pstDate) {
         s += ", \"time\": ";
         JSON_AppendTime(s, pLine->pstDate);
@@ -229,10 +237,35 @@ static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std
     s += "},\r\n";
 }
 
-// The first record, then the root object, whose contents follow.
+static void JSON_CloseAll(JSONWRITER *pJson)
+{
+    while (!pJson->Nest.abReal.empty())
+        JSON_Leave(pJson);
+    JSON_CloseObject(pJson);
+}
+
+// After the root object, in the array that holds both, as Unix tree writes
+// its report.
+static void JSON_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    JSON_CloseAll(pJson);
+    pJson->sLine += ",\r\n{\"type\": \"report\", \"directories\": ";
+    TEXT_AppendDecimal(pJson->sLine, pSummary->qwDirs);
+    pJson->sLine += ", \"files\": ";
+    TEXT_AppendDecimal(pJson->sLine, pSummary->qwFiles);
+    pJson->sLine += ", \"size\": ";
+    TEXT_AppendDecimal(pJson->sLine, pSummary->qwBytes);
+    pJson->sLine += '}';
+}
+
+// The first record, then the root object, whose contents follow; with the
+// summary, the root object inside an array.
 static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (pJson->bReport)
+        OUT_Write(pJson->pOut, "[", 1);
     pJson->sLine.clear();
     JSON_AppendRecord(pJson->sLine, pJson->pSetup, sRoot);
     pJson->sLine += "\"name\": ";
@@ -247,9 +280,9 @@ static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 static void JSON_End(void *pCtx)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
-    while (!pJson->Nest.abReal.empty())
-        JSON_Leave(pJson);
-    JSON_CloseObject(pJson);
+    JSON_CloseAll(pJson);
+    if (pJson->bReport)
+        pJson->sLine += "\r\n]";
     pJson->sLine += "\r\n";
     JSON_Flush(pJson);
 }
@@ -258,6 +291,7 @@ LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP 
 {
     pJson->pOut = pOut;
     pJson->pSetup = pSetup;
+    pJson->bReport = pSetup->pExtra && pSetup->pExtra->bSummary;
     NEST_Init(&pJson->Nest);
     pJson->sLine.clear();
     pJson->bOpen = 0;
@@ -265,5 +299,6 @@ LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP 
     pJson->bFirst = 1;
     return LISTWRITER{ .pCtx = pJson, .pfnBegin = JSON_Begin, .pfnRoot = JSON_Root, .pfnLine = JSON_Line,
                        .pfnEnter = JSON_Enter, .pfnLeave = JSON_Leave, .pfnReadFailure = JSON_ReadFailure,
-                       .pfnMark = JSON_Mark, .pfnRootTotal = JSON_RootTotal, .pfnEnd = JSON_End, .bNested = 0 };
+                       .pfnMark = JSON_Mark, .pfnRootTotal = JSON_RootTotal, .pfnSummary = JSON_Summary,
+                       .pfnEnd = JSON_End, .bNested = 0 };
 }

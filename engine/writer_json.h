@@ -15,6 +15,7 @@ typedef struct JSONWRITER {
     int         bOpen;      // an object is open: its "}" is owed
     int         bFirst;     // the next item is the first of its array
     const LISTSETUP *pSetup; // what the first record tells of the listing
+    int         bReport;    // the summary's report follows the root object, both in an array
 } JSONWRITER;
 
 // A writer over pJson, which must outlive it.

@@ -1,5 +1,6 @@
 #include "engine/writer_md.h"
 #include "engine/connectors.h"
+#include "engine/counts.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
 
@@ -117,6 +118,12 @@ static void MD_Columns(std::string &s, const LISTLINE *pLine)
         if (pLine->bSizeIncomplete)
             s += '+';
     }
+    if (pLine->bCounts) {
+        s += "  ";
+        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
+        if (pLine->bSizeIncomplete)
+            s += '+';
+    }
     if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
         s += "  ";
         MD_AppendEscaped(s, pLine->pszVersion);
@@ -186,6 +193,16 @@ static void MD_RootTotal(void *, ULONGLONG, int)
 {
 }
 
+// A paragraph of its own after the list.
+static void MD_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    MDWRITER *pMd = (MDWRITER *)pCtx;
+    pMd->sLine = "\r\n";
+    CNT_AppendSummary(pMd->sLine, pSummary);
+    pMd->sLine += "\r\n";
+    OUT_Write(pMd->pOut, pMd->sLine);
+}
+
 // The heading: the root path.
 static void MD_Begin(void *pCtx, const std::wstring &sRoot)
 {
@@ -206,5 +223,6 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *)
     NEST_Init(&pMd->Nest);
     return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
                        .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,
-                       .pfnMark = MD_Mark, .pfnRootTotal = MD_RootTotal, .pfnEnd = MD_End, .bNested = 0 };
+                       .pfnMark = MD_Mark, .pfnRootTotal = MD_RootTotal, .pfnSummary = MD_Summary,
+                       .pfnEnd = MD_End, .bNested = 0 };
 }

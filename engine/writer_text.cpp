@@ -1,5 +1,6 @@
 #include "engine/writer_text.h"
 #include "engine/connectors.h"
+#include "engine/counts.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
 
@@ -119,6 +120,12 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
         if (pLine->bSizeIncomplete)
             s += '+';
     }
+    if (pLine->bCounts) {
+        s += '\t';
+        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
+        if (pLine->bSizeIncomplete)
+            s += '+';
+    }
     if (pLine->bVersion) {
         s += '\t';
         TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
@@ -190,6 +197,15 @@ static void TXT_RootTotal(void *, ULONGLONG, int)
 {
 }
 
+// After an empty line, as Unix tree writes its report.
+static void TXT_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    TEXTWRITER *pText = (TEXTWRITER *)pCtx;
+    pText->sLine = "\r\n";
+    CNT_AppendSummary(pText->sLine, pSummary);
+    TXT_EndLine(pText);
+}
+
 LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     pText->pOut = pOut;
@@ -197,5 +213,6 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     pText->bFlat = pSetup->bFlat;
     return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
                        .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
-                       .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnEnd = TXT_End, .bNested = 0 };
+                       .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnSummary = TXT_Summary,
+                       .pfnEnd = TXT_End, .bNested = 0 };
 }

@@ -21,6 +21,9 @@ typedef struct TAPELINE {
     int        bSize;
     ULONGLONG  qwSize;
     int        bSizeIncomplete;
+    int        bCounts;
+    ULONGLONG  qwFiles;
+    ULONGLONG  qwDirs;
     int        bVersion;
     int        cchVersion;
 } TAPELINE;
@@ -78,6 +81,13 @@ static void TOT_End(void *pCtx)
     pNext->pfnEnd(pNext->pCtx);
 }
 
+// The summary comes once the walk is done: nothing waits then.
+static void TOT_Summary(void *pCtx, const LISTSUMMARY *pSummary)
+{
+    const LISTWRITER *pNext = ((TOTALSWRITER *)pCtx)->pNext;
+    pNext->pfnSummary(pNext->pCtx, pSummary);
+}
+
 static void TOT_Root(void *pCtx, const std::wstring &sPath)
 {
     TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
@@ -101,11 +111,14 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     rec.bSize = pLine->bSize;
     rec.qwSize = pLine->qwSize;
     rec.bSizeIncomplete = pLine->bSizeIncomplete;
+    rec.bCounts = pLine->bCounts;
+    rec.qwFiles = pLine->qwFiles;
+    rec.qwDirs = pLine->qwDirs;
     rec.bVersion = pLine->bVersion;
     rec.cchVersion = lstrlenW(pszVersion);
     TOT_PutKind(pTotals, TAPE_LINE);
     if (pTotals->bHoldNext) {
-        pTotals->aiHeld.push_back(pTotals->sTape.size() + offsetof(TAPELINE, qwSize));
+        pTotals->aiHeld.push_back(pTotals->sTape.size());
         pTotals->bHoldNext = 0;
     }
     TOT_Put(pTotals, &rec, sizeof(rec));
@@ -191,6 +204,9 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
     line.bSize = rec.bSize;
     line.qwSize = rec.qwSize;
     line.bSizeIncomplete = rec.bSizeIncomplete;
+    line.bCounts = rec.bCounts;
+    line.qwFiles = rec.qwFiles;
+    line.qwDirs = rec.qwDirs;
     line.bVersion = rec.bVersion;
     line.pszVersion = sVersion.c_str();
     pNext->pfnLine(pNext->pCtx, &line);
@@ -259,7 +275,7 @@ LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
     pTotals->iGroups = 0;
     return LISTWRITER{ .pCtx = pTotals, .pfnBegin = TOT_Begin, .pfnRoot = TOT_Root, .pfnLine = TOT_Line,
                        .pfnEnter = TOT_Enter, .pfnLeave = TOT_Leave, .pfnReadFailure = TOT_ReadFailure,
-                       .pfnMark = TOT_Mark, .pfnRootTotal = TOT_RootTotal, .pfnEnd = TOT_End,
+                       .pfnMark = TOT_Mark, .pfnRootTotal = TOT_RootTotal, .pfnSummary = TOT_Summary, .pfnEnd = TOT_End,
                        .bNested = pNext->bNested };
 }
 
@@ -268,14 +284,15 @@ void TOT_HoldLine(TOTALSWRITER *pTotals)
     pTotals->bHoldNext = 1;
 }
 
-void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize, int bIncomplete)
+void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal)
 {
     if (pTotals->aiHeld.empty())
         return;
-    size_t iSize = pTotals->aiHeld.back();
-    memcpy(&pTotals->sTape[iSize], &qwSize, sizeof(qwSize));
-    memcpy(&pTotals->sTape[iSize + offsetof(TAPELINE, bSizeIncomplete) - offsetof(TAPELINE, qwSize)], &bIncomplete,
-           sizeof(bIncomplete));
+    char *pchRec = &pTotals->sTape[pTotals->aiHeld.back()];
+    memcpy(pchRec + offsetof(TAPELINE, qwSize), &pTotal->qwSize, sizeof(pTotal->qwSize));
+    memcpy(pchRec + offsetof(TAPELINE, bSizeIncomplete), &pTotal->bIncomplete, sizeof(pTotal->bIncomplete));
+    memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
+    memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
     pTotals->aiHeld.pop_back();
     if (!TOT_IsHolding(pTotals))
         TOT_Play(pTotals);

@@ -1,6 +1,7 @@
-// Directory totals in a listing read once: a directory's line comes before
-// its entries, but its size is known only after them. This writer stands
-// before another: while a directory line waits for its size, that line and
+// Directory totals and counts in a listing read once: a directory's line
+// comes before its entries, but its size and counts are known only after
+// them. This writer stands before another: while a directory line waits for
+// its figures, that line and
 // everything after it are kept on a compact tape (the names' own bytes, a
 // few fields per line); when the outermost waiting directory is done, the
 // tape goes to the writer behind and is emptied. Nothing waits outside a
@@ -16,7 +17,7 @@
 typedef struct TOTALSWRITER {
     const LISTWRITER   *pNext;
     std::string         sTape;
-    std::vector<size_t> aiHeld;     // tape offsets of the size fields of the lines waiting
+    std::vector<size_t> aiHeld;     // tape offsets of the records of the lines waiting
     int                 bHoldNext;  // the next line waits for its size
     int                 iGroups;    // groups begun and not yet ordered
 } TOTALSWRITER;
@@ -31,10 +32,11 @@ typedef struct TOTALSPART {
 
 // A writer over pTotals that passes everything to pNext, which must outlive it.
 LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext);
-// The next line written waits for TOT_SetHeldSize.
+// The next line written waits for TOT_SetHeldTotal.
 void TOT_HoldLine(TOTALSWRITER *pTotals);
-// The size of the line held last; when nothing else waits, the tape is written out.
-void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize, int bIncomplete);
+// The size and counts of the line held last; when nothing else waits, the
+// tape is written out.
+void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal);
 
 // A group: the entries of one directory, held until each one's size is
 // known and then put in order. Where the next part begins on the tape.

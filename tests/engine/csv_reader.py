@@ -98,5 +98,37 @@ for r in records:
     check(re.fullmatch(r'\d{4}-\d\d-\d\d \d\d:\d\d:\d\d', r['modified']) is not None if dated
           else r['modified'] == '', 'date of %r: %r' % (r['relative_path'], r['modified']))
 
+# With counts and the summary: each directory's counts by os.walk, archive
+# contents not counted, and a last record of type "summary".
+subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'),
+                '--format', 'csv', '--archives', 'zip', '--counts', '--summary',
+                '-o', 'Z:' + out.replace('/', '\\'), WIN_ROOT], check=True)
+with open(out, 'rb') as f:
+    rows = list(csv.reader(io.StringIO(f.read().decode('utf-8-sig'), newline=''), strict=True))
+header = rows[0]
+check(header == ['path', 'relative_path', 'name', 'level', 'type', 'size', 'directories', 'files', 'archive',
+                 'archive_path'], 'header with counts %r' % header)
+records = [dict(zip(header, r)) for r in rows[1:]]
+want_counts, disk = {}, {'directories': 0, 'files': 0, 'size': 0}
+for top, dirs, files in os.walk(ROOT):
+    disk['directories'] += len(dirs)
+    disk['files'] += len(files)
+    disk['size'] += sum(os.path.getsize(os.path.join(top, n)) for n in files)
+    for name in dirs:
+        below = list(os.walk(os.path.join(top, name)))
+        rel = os.path.relpath(os.path.join(top, name), ROOT).replace('/', '\\')
+        want_counts[rel] = (str(sum(len(d) for _, d, _ in below)), str(sum(len(f) for _, _, f in below)))
+got_counts = {r['relative_path']: (r['directories'], r['files']) for r in records
+              if r['type'] == 'directory' and not r['archive']}
+check(got_counts == want_counts, 'counts\n  got  %r\n  want %r' % (got_counts, want_counts))
+check(all(r['directories'] == r['files'] == '' for r in records if r['type'] == 'file' or r['archive']),
+      'no counts on files and archive contents')
+last = records[-1]
+check([last['path'], last['relative_path'], last['name'], last['level'], last['type']] == ['', '', '', '0', 'summary'],
+      'summary record %r' % last)
+check((last['directories'], last['files'], last['size']) ==
+      (str(disk['directories']), str(disk['files']), str(disk['size'])), 'summary figures %r, disk %r' % (last, disk))
+check(all(r['type'] != 'summary' for r in records[:-1]), 'one summary record, the last')
+
 shutil.rmtree(WORK, ignore_errors=True)
 sys.exit(1 if failures else 0)

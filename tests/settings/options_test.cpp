@@ -249,6 +249,8 @@ TEST(OptionsStart, ExtraOptionsStartOff)
     EXPECT_EQ(e.bSkipHidden, 0);
     EXPECT_EQ(e.bClipboard, 0);
     EXPECT_STREQ(e.szExclude, L"");
+    EXPECT_EQ(e.bCounts, 0);
+    EXPECT_EQ(e.bSummary, 0);
 }
 
 // The integer keys of [Extra] beside Format: each within its range, anything
@@ -267,6 +269,8 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         { "Totals", &LISTEXTRA::bTotals, 1 },
         { "SkipHidden", &LISTEXTRA::bSkipHidden, 1 },
         { "Clipboard", &LISTEXTRA::bClipboard, 1 },
+        { "Counts", &LISTEXTRA::bCounts, 1 },
+        { "Summary", &LISTEXTRA::bSummary, 1 },
     };
     for (const auto &k : aKey) {
         SCOPED_TRACE(k.pszKey);
@@ -378,4 +382,22 @@ TEST_F(OptionsTest, ListsOutsideCp932AreKeptWhole)
     ListOptions = loInitial;
     OPTIONS_Load(&ListOptions);
     EXPECT_STREQ(ListOptions.PatternString, L"");
+}
+
+// The counting options round trip, each key kept only while on.
+TEST_F(OptionsTest, CountingOptionsRoundTrip)
+{
+    for (int iBits = 0; iBits < 4; iBits++) {
+        SCOPED_TRACE(iBits);
+        Write("");
+        LISTEXTRA extra = LIST_DefaultExtra();
+        extra.bCounts = iBits & 1;
+        extra.bSummary = (iBits >> 1) & 1;
+        OPTIONS_SaveExtra(&extra);
+        EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + (iBits & 1 ? "Counts=1\n" : "") +
+                                        (iBits & 2 ? "Summary=1\n" : ""));
+        LISTEXTRA loaded = LIST_DefaultExtra();
+        OPTIONS_LoadExtra(&loaded);
+        EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+    }
 }

@@ -82,6 +82,8 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
         ASSERT_TRUE(hOptions);
         EXPECT_EQ(HARNESS_TextW(hOptions), L"Options");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_DIRSFIRST), L"Directories &first");
+        EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_COUNTS), L"&Number of directories and files");
+        EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_SUMMARYLINE), L"Summary &line");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDCANCEL), L"Cancel");
         EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hOptions, IDC_SORTBY)),
                   (std::vector<std::wstring>{ L"Name", L"Size (largest first)", L"Date (newest first)" }));

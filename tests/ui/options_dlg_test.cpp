@@ -305,3 +305,41 @@ TEST_F(OptionsDialogTest, SummaryShowsTheOptionsCarriedOver)
     });
     EXPECT_EQ(iExit, 0);
 }
+
+// The counting group: its boxes start from [Extra], have their keyboard
+// access, and OK takes them into the run's listing and the settings file,
+// where they are kept only while on.
+TEST_F(OptionsDialogTest, CountingGroupReachesTheRunAndTheSettings)
+{
+    TsTempDir tree("counting"), out("counting-out");
+    tree.File("a.txt", "xx");
+    tree.Dir("sub");
+    tree.File("sub\\in.txt", "xxx");
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("[Extra]\r\nCounts=1\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_TRUE(HARNESS_IsChecked(hDlg, IDC_COUNTS));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_SUMMARYLINE));
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_COUNTS), "ﾌｧｲﾙ数とﾃﾞｨﾚｸﾄﾘ数(&N)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_SUMMARYLINE), "集計行(&L)");
+        Check(hDlg, IDC_SUMMARYLINE, true);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "ファイル数とディレクトリ数、集計行");
+
+        hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        Check(hDlg, IDC_COUNTS, false);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "├─a.txt", "└─sub\t0 directories, 1 file", "    └─in.txt",
+                                                 "", "1 directory, 2 files, 5 bytes" }));
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nSummary=1\n");
+}
