@@ -62,7 +62,7 @@ struct CMPBYTES {
 using json = nlohmann::json;
 
 // What the reader is inside of.
-enum { CMP_IN_TOP, CMP_IN_RECORD, CMP_IN_COLUMNS, CMP_IN_GROUP, CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY,
+enum { CMP_IN_OUTER, CMP_IN_TOP, CMP_IN_RECORD, CMP_IN_COLUMNS, CMP_IN_GROUP, CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY,
        CMP_IN_SKIP };
 
 typedef struct CMPFRAME {
@@ -84,6 +84,7 @@ public:
     std::vector<CMPFRAME> aFrame;
     std::string  sKey;
     int          bAnyKey = 0;   // the top object's first key was read
+    int          bTopSeen = 0;  // the root object has begun (the first object of an outer array)
     int          bRecord = 0, bProgram = 0, bRoot = 0, bContents = 0;
     LRECVALUE    Archives;
 
@@ -273,9 +274,10 @@ public:
     bool start_object(std::size_t) override
     {
         CMPFRAME *p = Top();
-        if (!p) {
+        if (!p || (p->iIn == CMP_IN_OUTER && !bTopSeen)) {
+            bTopSeen = 1;
             Push(CMP_IN_TOP);
-        } else if (p->iIn == CMP_IN_SKIP) {
+        } else if (p->iIn == CMP_IN_SKIP || p->iIn == CMP_IN_OUTER) {
             Push(CMP_IN_SKIP);
         } else if (p->iIn == CMP_IN_TOP && sKey == "listing") {
             bRecord = 1;
@@ -313,7 +315,12 @@ public:
     bool start_array(std::size_t) override
     {
         CMPFRAME *p = Top();
-        if (!p)
+        // A listing with its summary is an array: the root object, then the report.
+        if (!p) {
+            Push(CMP_IN_OUTER);
+            return true;
+        }
+        if (p->iIn == CMP_IN_OUTER)
             return Fail(CMP_READ_FOREIGN, "an array, not an object");
         if (p->iIn == CMP_IN_TOP && sKey == "contents") {
             bContents = 1;

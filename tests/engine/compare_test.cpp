@@ -201,6 +201,29 @@ TEST_F(Compare, DamagedListingsAreRefused)
     }
 }
 
+// A listing made with its summary (an array: the root, then the report) is
+// read as its root; against the same tree without the summary nothing differs.
+TEST_F(Compare, ListingWithItsSummaryIsRead)
+{
+    LISTRUN run;
+    LIST_InitRun(&run);
+    run.Options = opt;
+    run.Extra.iFormat = LIST_FORMAT_JSON;
+    run.Extra.bSummary = 1;
+    run.sPath = TS_Wide(sData);
+    run.sOutput = TS_Wide(sScratch + "\\summary.json");
+    LISTRESULT listed;
+    ASSERT_EQ(LIST_Run(&run, &listed), LIST_LISTED);
+    ASSERT_EQ(TS_ReadFile(sScratch + "\\summary.json").front(), '[');
+    ASSERT_EQ(T_ListJson(sData, sScratch + "\\plain.json", opt), LIST_LISTED);
+    CMPLISTING summary, plain;
+    CMPREADERROR error;
+    ASSERT_TRUE(CMP_ReadListing(TS_Wide(sScratch + "\\summary.json"), &summary, &error)) << error.sWhat;
+    ASSERT_TRUE(CMP_ReadListing(TS_Wide(sScratch + "\\plain.json"), &plain, &error)) << error.sWhat;
+    EXPECT_EQ(summary.aEntry.size(), plain.aEntry.size());
+    EXPECT_FALSE(summary.aEntry.empty());
+}
+
 // The differences in JSON are read back whole by a strict parser, and the
 // text marks each line.
 TEST_F(Compare, OutputsReadBack)
