@@ -41,3 +41,16 @@
 #define IDS_FILTER_CSV       2200
 #define IDS_FORMAT_CSV       2201
 
+
+// Choosing what the listing holds: bounds, pruning, limits, ignore files,
+// plain lines. Controls 1350 to 1399, strings 2400 to 2499.
+#define IDC_MINSIZE          1350
+#define IDC_MAXSIZE          1351
+#define IDC_NEWER            1352
+#define IDC_OLDER            1353
+#define IDS_BAD_SIZE         2400
+#define IDS_BAD_DATE         2401
+#define IDS_SUMMARY_MINSIZE  2410
+#define IDS_SUMMARY_MAXSIZE  2411
+#define IDS_SUMMARY_NEWER    2412
+#define IDS_SUMMARY_OLDER    2413

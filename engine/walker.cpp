@@ -4,6 +4,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/ftime.h"
+#include "engine/list_bounds.h"
 #include "engine/version.h"
 #include "engine/text.h"
 #include <new>
@@ -459,6 +460,30 @@ static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     return LIST_UNKNOWN_TOTAL;
 }
 
+// The run's size and date bounds into the query; a text that is no value
+// (a settings file edited by hand) sets no bound.
+static void LIST_SetBounds(LISTWALK *pWalk, FDXQUERY *pQuery)
+{
+    const LISTEXTRA *pExtra = &pWalk->pRun->Extra;
+    FILETIME ftNow;
+    GetSystemTimeAsFileTime(&ftNow);
+    pQuery->qwMaxSize = ~0ULL;
+    pWalk->qwNewerLocal = pWalk->qwOlderLocal = 0;
+    int bMin = LIST_ParseSize(pExtra->szMinSize, &pQuery->qwMinSize);
+    int bMax = LIST_ParseSize(pExtra->szMaxSize, &pQuery->qwMaxSize);
+    int bNewer = LIST_ParseDate(pExtra->szNewer, &ftNow, &pQuery->qwNewer, &pWalk->qwNewerLocal);
+    int bOlder = LIST_ParseDate(pExtra->szOlder, &ftNow, &pQuery->qwOlder, &pWalk->qwOlderLocal);
+    if (!bMin)
+        pQuery->qwMinSize = 0;
+    if (!bMax)
+        pQuery->qwMaxSize = ~0ULL;
+    if (!bNewer)
+        pQuery->qwNewer = pWalk->qwNewerLocal = 0;
+    if (!bOlder)
+        pQuery->qwOlder = pWalk->qwOlderLocal = 0;
+    pQuery->bBounded = bMin || bMax || bNewer || bOlder;
+}
+
 // What each search keeps and its order, from the run's options.
 static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
 {
@@ -473,6 +498,7 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
     query.bSort = pRun->Options.Sort;
     query.iOrder = iSortBy > 0 && iSortBy < LIST_SORT_COUNT ? aiOrder[iSortBy] : FDX_ORDER_NAME;
     query.bDirsFirst = pRun->Extra.bDirsFirst;
+    LIST_SetBounds(pWalk, &query);
     if (!pTarget->sHideName.empty()) {
         query.pszHideDir = pTarget->sHideDir.c_str();
         query.pszHideName = pTarget->sHideName.c_str();

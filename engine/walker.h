@@ -47,6 +47,8 @@ typedef struct LISTWALK {
     LISTWALKSTATE     *pState;
     std::wstring       sExclude;      // the names left out, wide
     FDXQUERY           Query;         // what each directory's search keeps, and its order
+    ULONGLONG          qwNewerLocal;  // the query's date bounds as local file times, for archive
+    ULONGLONG          qwOlderLocal;  // entries; 0: none
     TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
     int                bOrderByTotals; // entries ordered by size, directories by their totals (the
                                        // searches then order by name, the walk by size)
