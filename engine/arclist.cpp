@@ -81,13 +81,18 @@ static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
     return 0;
 }
 
+static int LIST_IsFolderEntry(const ARCENTRY *pEntry)
+{
+    size_t cbPath = strlen(pEntry->szPath);
+    return pEntry->bDirectory || (cbPath && pEntry->szPath[cbPath - 1] == '/');
+}
+
 // The size and date bounds hold for an archive's files too; an entry
 // without a time is outside any date bound.
 static int LIST_IsOutOfBoundsEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
 {
     const FDXQUERY *pQuery = &pWalk->Query;
-    size_t cbPath = strlen(pEntry->szPath);
-    if (!pQuery->bBounded || pEntry->bDirectory || (cbPath && pEntry->szPath[cbPath - 1] == '/'))
+    if (!pQuery->bBounded || LIST_IsFolderEntry(pEntry))
         return 0;
     if (pEntry->qwSize < pQuery->qwMinSize || pEntry->qwSize > pQuery->qwMaxSize)
         return 1;
@@ -101,8 +106,13 @@ static int LIST_IsOutOfBoundsEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry
            (pWalk->qwOlderLocal && qwWrite >= pWalk->qwOlderLocal);
 }
 
-static int LIST_IsLeftOutEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+// bTree: the entry goes into the path tree, where pruning leaves out the
+// folders' own entries, so that a folder is there only as the path of an
+// entry kept below it.
+static int LIST_IsLeftOutEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry, int bTree)
 {
+    if (bTree && pWalk->bPrune && LIST_IsFolderEntry(pEntry))
+        return 1;
     return LIST_IsExcludedEntry(pWalk, pEntry) || LIST_IsOutOfBoundsEntry(pWalk, pEntry);
 }
 
@@ -112,7 +122,7 @@ static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE 
 {
     DWORD dwLines = 0;
     while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
-        if (LIST_IsLeftOutEntry(pWalk, pEntry))
+        if (LIST_IsLeftOutEntry(pWalk, pEntry, pTree != NULL))
             continue;
         if (pTree) {
             LIST_AddToTree(pTree, pEntry);
@@ -236,7 +246,7 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
         try {
             const ARCENTRY *pEntry;
             while (!pWalk->pRun->bAbort && (pEntry = ARCENUM_Next(&e)) != NULL)
-                if (!LIST_IsLeftOutEntry(pWalk, pEntry))
+                if (!LIST_IsLeftOutEntry(pWalk, pEntry, pArchive->bTree))
                     LIST_GatherEntry(pArchive, pEntry);
             pArchive->bDamaged = ARCENUM_IsDamaged(&e);
         } catch (const std::bad_alloc &) {

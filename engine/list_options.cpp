@@ -106,6 +106,12 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszHelp = "only files last written before DATE",
       .iControl = IDC_OLDER, .pfnItem = NULL, .uRefusal = IDS_BAD_DATE, .uSummary = IDS_SUMMARY_OLDER,
       .pfnCheck = LIST_IsDateText, .pszForm = "YYYY-MM-DD, YYYY-MM-DD hh:mm or a number of days such as 30d" },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bPrune, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Prune", .iLimit = 2, .bAlways = 0, .pszSwitch = "--prune", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "leave out directories below which nothing is listed",
+      .iControl = IDC_PRUNE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_PRUNE,
+      .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));
 

@@ -55,6 +55,7 @@ typedef struct LISTEXTRA {
     WCHAR szMaxSize[260];   // the largest size kept
     WCHAR szNewer[260];     // last writes kept from this moment on: LIST_ParseDate's form
     WCHAR szOlder[260];     // last writes kept before this moment
+    int  bPrune;            // a directory below which nothing is listed is left out
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

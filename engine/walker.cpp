@@ -20,20 +20,25 @@ typedef struct LISTDIR {
     int          iLevel;  // the level of its entries: 1 for the root's own
 } LISTDIR;
 
-// The size of the files below a directory, and whether a directory among
-// them could not be read, so that the size lacks what it holds.
+// The size of the files below a directory, whether a directory among them
+// could not be read, so that the size lacks what it holds, and whether
+// anything lies below that pruning keeps the directory for: a file the
+// filters keep (listed, or not because file lines are off or it lies past
+// the depth limit) or a directory that could not be read.
 typedef struct LISTTOTAL {
     ULONGLONG qwSize;
     int       bIncomplete;
+    int       bHolds;
 } LISTTOTAL;
 
-static const LISTTOTAL LIST_NO_TOTAL = { 0, 0 };
-static const LISTTOTAL LIST_UNKNOWN_TOTAL = { 0, 1 };
+static const LISTTOTAL LIST_NO_TOTAL = { 0, 0, 0 };
+static const LISTTOTAL LIST_UNKNOWN_TOTAL = { 0, 1, 1 };
 
 static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
 {
     pTotal->qwSize += add.qwSize;
     pTotal->bIncomplete |= add.bIncomplete;
+    pTotal->bHolds |= add.bHolds;
 }
 
 static LISTTOTAL LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
@@ -216,6 +221,7 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
         if (!FILE_IsDirectory(&entry)) {
             if (!LIST_IsCountedAgain(pWalk, &counted, &entry))
                 total.qwSize += entry.qwFileSize;
+            total.bHolds = 1;
         } else if (!LIST_IsDotName(&entry) && !LIST_IsLoop(pWalk, &entry, sOpen)) {
             LIST_AddTotal(&total, LIST_SubtreeSize(pWalk, sOpen));
         }
@@ -248,7 +254,9 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
 }
 
-// A directory's line; with totals, held until the size below it is known.
+// A directory's line; with totals or pruning, held until what lies below it
+// is known. A directory that pruning leaves out takes its line and all
+// after it off the tape, and its line off the count.
 static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
@@ -266,14 +274,20 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         LIST_EntryDate(pEntry, &st);
         line.pstDate = &st;
     }
+    size_t iStart = 0;
     if (pWalk->pTotals) {
-        line.bSize = 1;
+        line.bSize = pWalk->bTotals;
+        iStart = TOT_TapeSize(pWalk->pTotals);
         TOT_HoldLine(pWalk->pTotals);
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
-    if (pWalk->pTotals)
+    if (pWalk->bPrune && !total.bHolds) {
+        TOT_DropHeld(pWalk->pTotals, iStart);
+        LIST_PostCount(pWalk, -1);
+    } else if (pWalk->pTotals) {
         TOT_SetHeldSize(pWalk->pTotals, total.qwSize, total.bIncomplete);
+    }
     return total;
 }
 
@@ -339,7 +353,7 @@ static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
     LIST_FileEntry(pWalk, pEntry, bLast, pDir);
-    LISTTOTAL total = { pEntry->qwFileSize, 0 };
+    LISTTOTAL total = { pEntry->qwFileSize, 0, 1 };
     return total;
 }
 
@@ -387,10 +401,30 @@ static int LIST_OrderGroup(const LISTWALK *pWalk, const FDXENTRY *pEntry)
     return pWalk->Query.bDirsFirst && !FILE_IsDirectory(pEntry) ? 2 : 1;
 }
 
+// Where the group of a directory's entries begins: ordered by totals, at
+// its first entry; pruned, when directories end it, at the file line before
+// them (or its first entry), for which of these lines is the last is known
+// only once pruning has passed those directories; else none (the count).
+static DWORD LIST_GroupStart(const LISTWALK *pWalk, HANDLE hFind, DWORD dwCount)
+{
+    if (pWalk->bOrderByTotals)
+        return 0;
+    if (!pWalk->bPrune)
+        return dwCount;
+    DWORD i = dwCount;
+    FDXENTRY entry;
+    while (i > 0 && FDX_EntryAt(hFind, i - 1, &entry) && (FILE_IsDirectory(&entry) || !pWalk->pOptions->FileView))
+        i--;
+    if (i == dwCount)
+        return dwCount;
+    return i > 0 ? i - 1 : 0;
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
-// closing connector. Ordered by totals, each entry's lines wait in a part of
-// their own until all are known, and are then put in order.
+// closing connector. Within the group, each entry's lines wait in a part of
+// their own until all are known, and are then put in order (ordered by
+// totals) and given their connectors.
 static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount,
                               DWORD dwDirCount, const LISTDIR *pDir, int iStep)
 {
@@ -399,26 +433,30 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     LONG n = (LONG)(pWalk->pOptions->FileView ? dwCount : dwDirCount);
     LIST_PostCount(pWalk, n);
     std::vector<TOTALSPART> aPart;
-    if (pWalk->bOrderByTotals)
-        TOT_BeginGroup(pWalk->pTotals);
+    const DWORD iGroupStart = LIST_GroupStart(pWalk, hFind, dwCount);
     pWriter->pfnEnter(pWriter->pCtx, iStep, &pDir->sShow);
     std::unordered_set<std::wstring> counted;
     int bLast = 0;
+    DWORD i = 0;
     do {
         if (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
             bLast = 1;
-        size_t iStart = pWalk->bOrderByTotals ? TOT_TapeSize(pWalk->pTotals) : 0;
+        int bInGroup = i++ >= iGroupStart;
+        if (bInGroup && aPart.empty())
+            TOT_BeginGroup(pWalk->pTotals);
+        size_t iStart = bInGroup ? TOT_TapeSize(pWalk->pTotals) : 0;
         LISTTOTAL entry = LIST_Entry(pWalk, pEntry, bLast, pDir);
         if (FILE_IsDirectory(pEntry) && !LIST_IsDotName(pEntry))
             LIST_PostFolder(pWalk, pDir->sShow);
-        if (pWalk->bOrderByTotals)
-            aPart.push_back(TOTALSPART{ iStart, LIST_OrderGroup(pWalk, pEntry), entry.qwSize });
+        if (bInGroup)
+            aPart.push_back(TOTALSPART{ iStart, pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
+                                        pWalk->bOrderByTotals ? entry.qwSize : 0 });
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry))
             LIST_AddTotal(&total, entry);
     } while (FDX_FindNext(hFind, pEntry));
-    if (pWalk->bOrderByTotals)
+    if (!aPart.empty())
         TOT_EndGroup(pWalk->pTotals, aPart);
     pWriter->pfnLeave(pWriter->pCtx);
     FDX_FindClose(hFind);
@@ -505,7 +543,7 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
     }
     // A directory's size is its total, known only once the walk is past it:
     // the searches keep name order, and the walk puts the entries in order.
-    pWalk->bOrderByTotals = pWalk->pTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
+    pWalk->bOrderByTotals = pWalk->bTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
     if (pWalk->bOrderByTotals)
         query.iOrder = FDX_ORDER_NAME;
     pWalk->Query = query;
@@ -535,7 +573,7 @@ static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, cons
         return;
     }
     LISTTOTAL total = LIST_Directory(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
-    if (pWalk->pTotals)
+    if (pWalk->bTotals)
         pWalk->pWriter->pfnRootTotal(pWalk->pWriter->pCtx, total.qwSize, total.bIncomplete);
 }
 
@@ -551,11 +589,14 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.pOptions = &options;
     walk.pWriter = pWriter;
     walk.sPatternList = pRun->Options.PatternString;
-    // With totals, lines pass through a writer that holds them until known.
+    // With totals or pruning, lines pass through a writer that holds them
+    // until what lies below them is known.
     TOTALSWRITER totals;
     LISTWRITER held;
     walk.pTotals = NULL;
-    if (pRun->Extra.bTotals && options.DirView) {
+    walk.bTotals = pRun->Extra.bTotals && options.DirView;
+    walk.bPrune = pRun->Extra.bPrune && options.DirView;
+    if (walk.bTotals || walk.bPrune) {
         held = TOT_OpenWriter(&totals, pWriter);
         walk.pWriter = &held;
         walk.pTotals = &totals;
@@ -568,8 +609,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.llCount = 0;
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
-    // Totals read below the depth limit too, through the same readers.
-    int iMaxLevel = pRun->Extra.bTotals ? 0 : pRun->Extra.iDepth;
+    // Totals and pruning read below the depth limit too, through the same readers.
+    int iMaxLevel = pRun->Extra.bTotals || walk.bPrune ? 0 : pRun->Extra.iDepth;
     ARCLIBS libs;
     ARCLIBS_Init(&libs);
     walk.pLibs = &libs;

@@ -49,7 +49,10 @@ typedef struct LISTWALK {
     FDXQUERY           Query;         // what each directory's search keeps, and its order
     ULONGLONG          qwNewerLocal;  // the query's date bounds as local file times, for archive
     ULONGLONG          qwOlderLocal;  // entries; 0: none
-    TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
+    TOTALSWRITER      *pTotals;       // holds directory lines until what lies below them is known:
+                                      // their totals, whether pruning leaves them; null: neither
+    int                bTotals;       // directory lines get their totals
+    int                bPrune;        // a directory that holds nothing listed is left out
     int                bOrderByTotals; // entries ordered by size, directories by their totals (the
                                        // searches then order by name, the walk by size)
     RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone

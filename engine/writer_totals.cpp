@@ -281,6 +281,15 @@ void TOT_SetHeldSize(TOTALSWRITER *pTotals, ULONGLONG qwSize, int bIncomplete)
         TOT_Play(pTotals);
 }
 
+void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart)
+{
+    if (!pTotals->aiHeld.empty())
+        pTotals->aiHeld.pop_back();
+    pTotals->sTape.resize(iStart);
+    if (!TOT_IsHolding(pTotals))
+        TOT_Play(pTotals);
+}
+
 void TOT_BeginGroup(TOTALSWRITER *pTotals)
 {
     pTotals->iGroups++;

@@ -228,6 +228,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         { { "--max-size", "1k" }, [](LISTEXTRA *p) { lstrcpyW(p->szMaxSize, L"1k"); } },
         { { "--newer", "30d" }, [](LISTEXTRA *p) { lstrcpyW(p->szNewer, L"30d"); } },
         { { "--older", "2001-01-02" }, [](LISTEXTRA *p) { lstrcpyW(p->szOlder, L"2001-01-02"); } },
+        { { "--prune", "--exclude", "*.c;*.h" }, [](LISTEXTRA *p) { p->bPrune = 1; lstrcpyW(p->szExclude, L"*.c;*.h"); } },
     };
     TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
     for (const auto &c : aCase) {

@@ -6,6 +6,7 @@
 #include "engine/list_bounds.h"
 #include "engine/text.h"
 #include <algorithm>
+#include <string.h>
 #include <functional>
 
 // A file or directory (name ending in "\") with its size and its last write,
@@ -42,10 +43,21 @@ static bool S_IsDir(const SENTRY &e)
     return std::string(e.pszName).back() == '\\';
 }
 
+// 1 when a file that keep keeps lies below the directory e.
+static bool S_HoldsKept(const std::vector<SENTRY> &aEntry, const SENTRY &e, const KEEP &keep)
+{
+    for (const SENTRY &f : aEntry)
+        if (!S_IsDir(f) && std::string(f.pszName).compare(0, strlen(e.pszName), e.pszName) == 0 && keep(f))
+            return true;
+    return false;
+}
+
 // The tree form of the kept entries below sDir ("" for the root), children
-// in name order without regard to case, as the listing sorts plain names.
+// in name order without regard to case, as the listing sorts plain names,
+// iLevel the level of sDir's entries and iDepth the last level drawn (0:
+// all).
 static void S_Draw(const std::vector<SENTRY> &aKept, const std::string &sDir, const std::string &sPrefix,
-                   int bSize, LINES *pLines)
+                   int bSize, int iLevel, int iDepth, LINES *pLines)
 {
     std::vector<SENTRY> aChild;
     for (const SENTRY &e : aKept) {
@@ -68,20 +80,28 @@ static void S_Draw(const std::vector<SENTRY> &aKept, const std::string &sDir, co
         if (bSize && !S_IsDir(aChild[i]))
             sLine += "\t" + std::to_string(aChild[i].cbSize);
         pLines->push_back(sLine);
-        if (S_IsDir(aChild[i]))
-            S_Draw(aKept, aChild[i].pszName, sPrefix + (bLast ? "    " : "│  "), bSize, pLines);
+        if (S_IsDir(aChild[i]) && (iDepth == 0 || iLevel < iDepth))
+            S_Draw(aKept, aChild[i].pszName, sPrefix + (bLast ? "    " : "│  "), bSize, iLevel + 1, iDepth, pLines);
     }
+}
+
+// The lines of the entries of aEntry that a listing keeps: the files that
+// keep keeps, every directory, or with bPrune those that hold such a file.
+static LINES S_ExpectedOf(const std::vector<SENTRY> &aEntry, const KEEP &keep, int bSize, int bPrune = 0,
+                          int iDepth = 0, int bFiles = 1)
+{
+    std::vector<SENTRY> aKept;
+    for (const SENTRY &e : aEntry)
+        if (S_IsDir(e) ? !bPrune || S_HoldsKept(aEntry, e, keep) : bFiles && keep(e))
+            aKept.push_back(e);
+    LINES aLine;
+    S_Draw(aKept, "", "", bSize, 1, iDepth, &aLine);
+    return aLine;
 }
 
 static LINES S_Expected(const KEEP &keep, int bSize)
 {
-    std::vector<SENTRY> aKept;
-    for (const SENTRY &e : aSelEntry)
-        if (S_IsDir(e) || keep(e))
-            aKept.push_back(e);
-    LINES aLine;
-    S_Draw(aKept, "", "", bSize, &aLine);
-    return aLine;
+    return S_ExpectedOf(std::vector<SENTRY>(aSelEntry, aSelEntry + ARRAYSIZE(aSelEntry)), keep, bSize);
 }
 
 class ListingSelect : public ::testing::Test {
@@ -263,6 +283,107 @@ TEST_F(ListingSelect, BoundsInsideArchives)
             EXPECT_EQ(Output(opt, extra, 4), sOne);
         }
     }
+}
+
+// --prune: a directory is left out when no file that the filters keep lies
+// below it (empty ones too); the last line left in a directory takes the
+// closing connector. Within the depth limit and past it, without file
+// lines, with one reader and with eight.
+TEST_F(ListingSelect, PruneLeavesOutWhatHoldsNothing)
+{
+    std::vector<SENTRY> aEntry(aSelEntry, aSelEntry + ARRAYSIZE(aSelEntry));
+    for (const char *pszDir : { "zz\\", "zz\\in\\", "Sub\\none\\" }) {
+        aEntry.push_back(SENTRY{ pszDir, 0, 1 });
+        ASSERT_TRUE(CreateDirectoryA((sData + "\\" + pszDir).c_str(), NULL));
+    }
+    static const struct {
+        const char *pszName;
+        void (*pfnSet)(LISTOPTIONS *, LISTEXTRA *);
+        KEEP keep;
+    } aCase[] = {
+        { "no filters", [](LISTOPTIONS *, LISTEXTRA *) {}, [](const SENTRY &) { return true; } },
+        { "at least 20", [](LISTOPTIONS *, LISTEXTRA *e) { S_Set(e->szMinSize, "20"); },
+          [](const SENTRY &f) { return f.cbSize >= 20; } },
+        { "before 2001-01-02", [](LISTOPTIONS *, LISTEXTRA *e) { S_Set(e->szOlder, "2001-01-02"); },
+          [](const SENTRY &f) { return f.iDay < 1; } },
+        { "since 2001-01-04", [](LISTOPTIONS *, LISTEXTRA *e) { S_Set(e->szNewer, "2001-01-04"); },
+          [](const SENTRY &f) { return f.iDay >= 3; } },
+        { "exclude", [](LISTOPTIONS *, LISTEXTRA *e) { S_Set(e->szExclude, "*.c"); },
+          [](const SENTRY &f) { return std::string(f.pszName).find(".c") == std::string::npos; } },
+        { "patterns", [](LISTOPTIONS *o, LISTEXTRA *) { o->PatternOn = 1; lstrcpyW(o->PatternString, L"*.c;*.log"); },
+          [](const SENTRY &f) { std::string n = f.pszName; return n.find(".c") != n.npos || n.find(".log") != n.npos; } },
+    };
+    for (const auto &c : aCase) {
+        for (int iDepth : { 0, 1, 2 }) {
+            for (int bFiles : { 1, 0 }) {
+                SCOPED_TRACE(std::string(c.pszName) + ", depth " + std::to_string(iDepth) + (bFiles ? "" : ", no files"));
+                LISTOPTIONS opt = T_DefaultOptions();
+                opt.FileView = bFiles;
+                LISTEXTRA extra = LIST_DefaultExtra();
+                extra.bPrune = 1;
+                extra.iDepth = iDepth;
+                c.pfnSet(&opt, &extra);
+                LINES aLine = S_ExpectedOf(aEntry, c.keep, 0, 1, iDepth, bFiles);
+                aLine.insert(aLine.begin(), sData);
+                std::string sOne = Output(opt, extra, 1);
+                EXPECT_EQ(sOne, TS_Lines(aLine));
+                EXPECT_EQ(Output(opt, extra, 8), sOne);
+            }
+        }
+    }
+}
+
+// Pruning with totals (ordered by them too), the flat form, the nested
+// formats and archives: what is left out is not counted or summed, and
+// inside an archive's tree a folder stays only for what is kept below it.
+TEST_F(ListingSelect, PruneWithOtherOptions)
+{
+    ASSERT_TRUE(CreateDirectoryA((sData + "\\zz").c_str(), NULL));
+    LISTEXTRA extra = LIST_DefaultExtra();
+    extra.bPrune = 1;
+    extra.bTotals = 1;
+    S_Set(extra.szMaxSize, "10");
+    EXPECT_EQ(Output(T_DefaultOptions(), extra, 1),
+              TS_Lines({ sData, "├─a.txt", "├─c.txt", "├─e.log", "└─Sub\t12", "    ├─x.c", "    └─y.h" }));
+    extra.iSortBy = LIST_SORT_SIZE;
+    S_Set(extra.szMaxSize, "");
+    std::string sBySize = Output(T_DefaultOptions(), extra, 1);
+    EXPECT_EQ(sBySize, TS_Lines({ sData, "├─big.bin", "├─b.txt", "├─Sub\t23", "│  ├─deep\t11", "│  │  └─z.c",
+                                  "│  ├─y.h", "│  └─x.c", "├─a.txt", "├─c.txt", "└─e.log" }));
+    EXPECT_EQ(Output(T_DefaultOptions(), extra, 8), sBySize);
+
+    extra = LIST_DefaultExtra();
+    extra.bPrune = 1;
+    S_Set(extra.szOlder, "2001-01-02");
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    EXPECT_EQ(Output(opt, extra, 1), TS_Lines({ sData, sData + "\\Sub", sData + "\\Sub\\deep", sData + "\\Sub\\deep\\z.c" }));
+    for (int iFormat : { LIST_FORMAT_JSON, LIST_FORMAT_MARKDOWN, LIST_FORMAT_HTML }) {
+        extra.iFormat = iFormat;
+        std::string sNested = Output(T_DefaultOptions(), extra, 1);
+        for (const char *pszLeftOut : { "Empty", "zz", "a.txt", "x.c" })
+            EXPECT_EQ(sNested.find(pszLeftOut), std::string::npos) << iFormat << " " << pszLeftOut;
+        for (const char *pszKept : { "Sub", "deep", "z.c" })
+            EXPECT_NE(sNested.find(pszKept), std::string::npos) << iFormat << " " << pszKept;
+        EXPECT_EQ(Output(T_DefaultOptions(), extra, 8), sNested);
+    }
+
+    TS_WriteFile(sData + "\\zz\\i.zip", TS_ReadFile(TS_SourceDir("tests/archive/fixtures/zip/info-zip.zip")));
+    extra = LIST_DefaultExtra();
+    extra.bPrune = 1;
+    S_Set(extra.szMinSize, "7");
+    opt = T_DefaultOptions();
+    opt.ArchiveMask = 2;
+    opt.PatternOn = 1;
+    lstrcpyW(opt.PatternString, L"*.zip");
+    for (int iThreads : { 1, 4 })
+        EXPECT_EQ(Output(opt, extra, iThreads),
+                  TS_Lines({ sData, "└─zz", "    └─i.zip", "        └─sub", "            └─b.bin" }));
+    S_Set(extra.szMinSize, "");
+    S_Set(extra.szMaxSize, "999");
+    for (int iThreads : { 1, 4 })
+        EXPECT_EQ(Output(opt, extra, iThreads),
+                  TS_Lines({ sData, "└─zz", "    └─i.zip", "        ├─a.txt", "        └─表示.txt" }));
 }
 
 // What the bound texts mean, and what is no bound: sizes in powers of

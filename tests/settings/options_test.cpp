@@ -327,8 +327,9 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
     EXPECT_STREQ(loaded.szExclude, L"x.obj;表*;;a b");
 }
 
-// The size and date bounds are kept as typed, each only while it is set.
-TEST_F(OptionsTest, BoundsAreKeptAsTyped)
+// The size and date bounds are kept as typed, each only while it is set,
+// and pruning while it is on.
+TEST_F(OptionsTest, BoundsAndPruningAreKept)
 {
     Write("");
     LISTEXTRA extra = LIST_DefaultExtra();
@@ -341,9 +342,14 @@ TEST_F(OptionsTest, BoundsAreKeptAsTyped)
     EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
     lstrcpyW(extra.szMaxSize, L"1G");
     lstrcpyW(extra.szOlder, L"30d");
-    extra.szMinSize[0] = extra.szNewer[0] = 0;
+    ZeroMemory(extra.szMinSize, sizeof extra.szMinSize);
+    ZeroMemory(extra.szNewer, sizeof extra.szNewer);
+    extra.bPrune = 1;
     OPTIONS_SaveExtra(&extra);
-    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\n");
+    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\nPrune=1\n");
+    loaded = LIST_DefaultExtra();
+    OPTIONS_LoadExtra(&loaded);
+    EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
 }
 
 // The exclude list is cut as the pattern list is: never inside a double-byte character.

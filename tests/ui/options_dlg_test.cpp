@@ -257,8 +257,8 @@ TEST_F(OptionsDialogTest, DepthTakesDigitsOnly)
 
 // The size and date bounds: a text that is no size or no date says so and
 // keeps the dialog open; good ones reach the run and the settings file as
-// typed, and an empty field is no bound.
-TEST_F(OptionsDialogTest, BoundsAreCheckedAndKept)
+// typed, and an empty field is no bound. Pruning is a check box.
+TEST_F(OptionsDialogTest, BoundsAndPruningAreCheckedAndKept)
 {
     settings.Write("[Extra]\r\nMaxSize=9M\r\n");
     int iExit = HARNESS_RunProgram("", [&] {
@@ -292,7 +292,11 @@ TEST_F(OptionsDialogTest, BoundsAreCheckedAndKept)
         SetDlgItemTextA(hDlg, IDC_MINSIZE, "2K");
         SetDlgItemTextA(hDlg, IDC_NEWER, "2024-01-31 09:00");
         SetDlgItemTextA(hDlg, IDC_OLDER, "30d");
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_PRUNE));
+        EXPECT_NE(HARNESS_ItemText(hDlg, IDC_PRUNE).find("(&P)"), std::string::npos);
+        Check(hDlg, IDC_PRUNE, true);
         HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(MainRun.Extra.bPrune, 1);
         EXPECT_STREQ(MainRun.Extra.szMinSize, L"2K");
         EXPECT_STREQ(MainRun.Extra.szMaxSize, L"");
         EXPECT_STREQ(MainRun.Extra.szNewer, L"2024-01-31 09:00");
@@ -304,6 +308,7 @@ TEST_F(OptionsDialogTest, BoundsAreCheckedAndKept)
     EXPECT_EQ(settings.GetString("Extra", "MaxSize"), "<missing>");
     EXPECT_EQ(settings.GetString("Extra", "Newer"), "2024-01-31 09:00");
     EXPECT_EQ(settings.GetString("Extra", "Older"), "30d");
+    EXPECT_EQ(settings.GetInt("Extra", "Prune", -1), 1);
 }
 
 // Options off their defaults, carried over from the last session, show in a
