@@ -19,6 +19,7 @@ const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
 };
 
 #define LIST_DEPTH_LIMIT 1000   // depths keep below this
+#define LIST_FILE_LIMIT  1000000 // and file limits below this
 
 static UINT LIST_FormatItem(int iValue)
 {
@@ -111,6 +112,12 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = NULL,
       .pszHelp = "leave out directories below which nothing is listed",
       .iControl = IDC_PRUNE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_PRUNE,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_NUMBER, .piValue = &LISTEXTRA::iFileLimit, .pszList = NULL, .iDefault = 0,
+      .pszKey = "FileLimit", .iLimit = LIST_FILE_LIMIT, .bAlways = 0, .pszSwitch = "--file-limit", .pszWords = NULL,
+      .pszArg = "N",
+      .pszHelp = "list the first N entries of each directory, then one line for the rest (0: all)",
+      .iControl = IDC_FILELIMIT, .pfnItem = NULL, .uRefusal = IDS_BAD_FILELIMIT, .uSummary = IDS_SUMMARY_FILELIMIT,
       .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));

@@ -56,6 +56,7 @@ typedef struct LISTEXTRA {
     WCHAR szNewer[260];     // last writes kept from this moment on: LIST_ParseDate's form
     WCHAR szOlder[260];     // last writes kept before this moment
     int  bPrune;            // a directory below which nothing is listed is left out
+    int  iFileLimit;        // entries listed in each directory, the rest told in one line; 0: all
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

@@ -420,6 +420,83 @@ static DWORD LIST_GroupStart(const LISTWALK *pWalk, HANDLE hFind, DWORD dwCount)
     return i > 0 ? i - 1 : 0;
 }
 
+// Appends n with a comma between each three digits.
+static void LIST_AppendGrouped(std::wstring &ws, ULONGLONG n)
+{
+    std::wstring wsDigits = std::to_wstring(n);
+    for (size_t i = 0; i < wsDigits.size(); i++) {
+        if (i && (wsDigits.size() - i) % 3 == 0)
+            ws += L',';
+        ws += wsDigits[i];
+    }
+}
+
+static void LIST_AppendCount(std::wstring &ws, ULONGLONG n, const WCHAR *pszOne, const WCHAR *pszMany)
+{
+    LIST_AppendGrouped(ws, n);
+    ws += n == 1 ? pszOne : pszMany;
+}
+
+// The line in place of the entries past the file limit, the last of its level.
+static void LIST_MoreLine(const LISTWALK *pWalk, DWORD dwDirs, DWORD dwFiles)
+{
+    std::wstring ws = L"\u2026 ";
+    LIST_AppendGrouped(ws, (ULONGLONG)dwDirs + dwFiles);
+    ws += L" more (";
+    LIST_AppendCount(ws, dwDirs, L" directory, ", L" directories, ");
+    LIST_AppendCount(ws, dwFiles, L" file)", L" files)");
+    LISTLINE line = {};
+    line.Name.pv = ws.c_str();
+    line.Name.cch = (int)ws.size();
+    line.Name.iKind = LIST_TEXT_WIDE;
+    line.bLast = 1;
+    line.bMore = 1;
+    line.dwMoreDirs = dwDirs;
+    line.dwMoreFiles = dwFiles;
+    pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+}
+
+// The entries past the file limit, from pEntry on: not listed, but told in
+// one line, their directories and files as pruning leaves them; their
+// files, and what lies below their directories, count in the totals.
+static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, const LISTDIR *pDir,
+                           std::unordered_set<std::wstring> *pCounted)
+{
+    LISTTOTAL total = LIST_NO_TOTAL;
+    DWORD dwDirs = 0, dwFiles = 0;
+    do {
+        if (pWalk->pRun->bAbort)
+            break;
+        if (!FILE_IsDirectory(pEntry)) {
+            if (!LIST_IsCountedAgain(pWalk, pCounted, pEntry))
+                total.qwSize += pEntry->qwFileSize;
+            total.bHolds = 1;
+            if (pWalk->pOptions->FileView)
+                dwFiles++;
+            continue;
+        }
+        std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
+        LISTTOTAL below = LIST_NO_TOTAL;
+        if (pWalk->pTotals && !LIST_IsLoop(pWalk, pEntry, sOpen))
+            below = LIST_SubtreeSize(pWalk, sOpen);
+        if (pWalk->bPrune && !below.bHolds) {
+            LIST_PostCount(pWalk, -1);
+            continue;
+        }
+        dwDirs++;
+        LIST_AddTotal(&total, below);
+    } while (FDX_FindNext(hFind, pEntry));
+    if (dwDirs + dwFiles)
+        LIST_MoreLine(pWalk, dwDirs, dwFiles);
+    return total;
+}
+
+// 1 when the entry gets a line of its own (pruning aside).
+static int LIST_HasLine(const LISTWALK *pWalk, const FDXENTRY *pEntry)
+{
+    return !LIST_IsDotName(pEntry) && (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry));
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
 // closing connector. Within the group, each entry's lines wait in a part of
@@ -438,7 +515,15 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     std::unordered_set<std::wstring> counted;
     int bLast = 0;
     DWORD i = 0;
+    LONG nListed = 0;
     do {
+        if (pWalk->iFileLimit && nListed == pWalk->iFileLimit && LIST_HasLine(pWalk, pEntry)) {
+            size_t iStart = aPart.empty() ? 0 : TOT_TapeSize(pWalk->pTotals);
+            LIST_AddTotal(&total, LIST_More(pWalk, hFind, pEntry, pDir, &counted));
+            if (!aPart.empty())
+                aPart.push_back(TOTALSPART{ iStart, 3, 0 });
+            break;
+        }
         if (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
@@ -453,6 +538,8 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
         if (bInGroup)
             aPart.push_back(TOTALSPART{ iStart, pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
                                         pWalk->bOrderByTotals ? entry.qwSize : 0 });
+        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry)))
+            nListed++;
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry))
             LIST_AddTotal(&total, entry);
     } while (FDX_FindNext(hFind, pEntry));
@@ -596,6 +683,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.pTotals = NULL;
     walk.bTotals = pRun->Extra.bTotals && options.DirView;
     walk.bPrune = pRun->Extra.bPrune && options.DirView;
+    walk.iFileLimit = options.DirView ? pRun->Extra.iFileLimit : 0;
     if (walk.bTotals || walk.bPrune) {
         held = TOT_OpenWriter(&totals, pWriter);
         walk.pWriter = &held;

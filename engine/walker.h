@@ -53,6 +53,7 @@ typedef struct LISTWALK {
                                       // their totals, whether pruning leaves them; null: neither
     int                bTotals;       // directory lines get their totals
     int                bPrune;        // a directory that holds nothing listed is left out
+    int                iFileLimit;    // entries listed in a directory, the rest told in one line; 0: all
     int                bOrderByTotals; // entries ordered by size, directories by their totals (the
                                        // searches then order by name, the walk by size)
     RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone

@@ -28,6 +28,9 @@ typedef struct LISTLINE {
     int               bSizeIncomplete;  // a directory's total that lacks what could not be read
     int               bVersion;
     const WCHAR      *pszVersion;   // the version column's text
+    int               bMore;        // the line stands for the entries past the file limit, Name
+    DWORD             dwMoreDirs;   // its text, no column on it: their directories
+    DWORD             dwMoreFiles;  // and their files
 } LISTLINE;
 
 // What the listing does not show below the line written last: a directory

@@ -23,6 +23,9 @@ typedef struct TAPELINE {
     int        bSizeIncomplete;
     int        bVersion;
     int        cchVersion;
+    int        bMore;
+    DWORD      dwMoreDirs;
+    DWORD      dwMoreFiles;
 } TAPELINE;
 
 typedef struct TAPEENTER {
@@ -103,6 +106,9 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     rec.bSizeIncomplete = pLine->bSizeIncomplete;
     rec.bVersion = pLine->bVersion;
     rec.cchVersion = lstrlenW(pszVersion);
+    rec.bMore = pLine->bMore;
+    rec.dwMoreDirs = pLine->dwMoreDirs;
+    rec.dwMoreFiles = pLine->dwMoreFiles;
     TOT_PutKind(pTotals, TAPE_LINE);
     if (pTotals->bHoldNext) {
         pTotals->aiHeld.push_back(pTotals->sTape.size() + offsetof(TAPELINE, qwSize));
@@ -193,6 +199,9 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
     line.bSizeIncomplete = rec.bSizeIncomplete;
     line.bVersion = rec.bVersion;
     line.pszVersion = sVersion.c_str();
+    line.bMore = rec.bMore;
+    line.dwMoreDirs = rec.dwMoreDirs;
+    line.dwMoreFiles = rec.dwMoreFiles;
     pNext->pfnLine(pNext->pCtx, &line);
     return pch;
 }

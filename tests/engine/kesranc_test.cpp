@@ -192,6 +192,8 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--newer", "2024-02-30", "x" },
         { "--older", "30", "x" },
         { "--older" },
+        { "--file-limit", "1000000", "x" },
+        { "--file-limit", "-1", "x" },
     };
     for (const auto &aArg : aaArg) {
         TPROC proc = T_Kesranc(aArg, sScratch);
@@ -229,6 +231,7 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         { { "--newer", "30d" }, [](LISTEXTRA *p) { lstrcpyW(p->szNewer, L"30d"); } },
         { { "--older", "2001-01-02" }, [](LISTEXTRA *p) { lstrcpyW(p->szOlder, L"2001-01-02"); } },
         { { "--prune", "--exclude", "*.c;*.h" }, [](LISTEXTRA *p) { p->bPrune = 1; lstrcpyW(p->szExclude, L"*.c;*.h"); } },
+        { { "--file-limit", "2" }, [](LISTEXTRA *p) { p->iFileLimit = 2; } },
     };
     TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
     for (const auto &c : aCase) {

@@ -52,12 +52,25 @@ static bool S_HoldsKept(const std::vector<SENTRY> &aEntry, const SENTRY &e, cons
     return false;
 }
 
+// "… N more (D directories, F files)", with thousands separated by commas.
+static std::string S_More(size_t cDirs, size_t cFiles)
+{
+    auto Grouped = [](size_t n) {
+        std::string s = std::to_string(n);
+        for (int i = (int)s.size() - 3; i > 0; i -= 3)
+            s.insert((size_t)i, ",");
+        return s;
+    };
+    return "… " + Grouped(cDirs + cFiles) + " more (" + Grouped(cDirs) + (cDirs == 1 ? " directory, " : " directories, ") +
+           Grouped(cFiles) + (cFiles == 1 ? " file)" : " files)");
+}
+
 // The tree form of the kept entries below sDir ("" for the root), children
 // in name order without regard to case, as the listing sorts plain names,
 // iLevel the level of sDir's entries and iDepth the last level drawn (0:
-// all).
+// all); past iLimit children (0: none) one line tells the rest.
 static void S_Draw(const std::vector<SENTRY> &aKept, const std::string &sDir, const std::string &sPrefix,
-                   int bSize, int iLevel, int iDepth, LINES *pLines)
+                   int bSize, int iLevel, int iDepth, LINES *pLines, size_t iLimit = 0)
 {
     std::vector<SENTRY> aChild;
     for (const SENTRY &e : aKept) {
@@ -74,28 +87,34 @@ static void S_Draw(const std::vector<SENTRY> &aKept, const std::string &sDir, co
     };
     std::sort(aChild.begin(), aChild.end(),
               [&Name](const SENTRY &a, const SENTRY &b) { return lstrcmpiA(Name(a).c_str(), Name(b).c_str()) < 0; });
-    for (size_t i = 0; i < aChild.size(); i++) {
+    size_t cShown = iLimit && aChild.size() > iLimit ? iLimit : aChild.size();
+    for (size_t i = 0; i < cShown; i++) {
         bool bLast = i + 1 == aChild.size();
         std::string sLine = sPrefix + (bLast ? "└─" : "├─") + Name(aChild[i]);
         if (bSize && !S_IsDir(aChild[i]))
             sLine += "\t" + std::to_string(aChild[i].cbSize);
         pLines->push_back(sLine);
         if (S_IsDir(aChild[i]) && (iDepth == 0 || iLevel < iDepth))
-            S_Draw(aKept, aChild[i].pszName, sPrefix + (bLast ? "    " : "│  "), bSize, iLevel + 1, iDepth, pLines);
+            S_Draw(aKept, aChild[i].pszName, sPrefix + (bLast ? "    " : "│  "), bSize, iLevel + 1, iDepth, pLines,
+                   iLimit);
+    }
+    if (cShown < aChild.size()) {
+        size_t cDirs = (size_t)std::count_if(aChild.begin() + cShown, aChild.end(), S_IsDir);
+        pLines->push_back(sPrefix + "└─" + S_More(cDirs, aChild.size() - cShown - cDirs));
     }
 }
 
 // The lines of the entries of aEntry that a listing keeps: the files that
 // keep keeps, every directory, or with bPrune those that hold such a file.
 static LINES S_ExpectedOf(const std::vector<SENTRY> &aEntry, const KEEP &keep, int bSize, int bPrune = 0,
-                          int iDepth = 0, int bFiles = 1)
+                          int iDepth = 0, int bFiles = 1, size_t iLimit = 0)
 {
     std::vector<SENTRY> aKept;
     for (const SENTRY &e : aEntry)
         if (S_IsDir(e) ? !bPrune || S_HoldsKept(aEntry, e, keep) : bFiles && keep(e))
             aKept.push_back(e);
     LINES aLine;
-    S_Draw(aKept, "", "", bSize, 1, iDepth, &aLine);
+    S_Draw(aKept, "", "", bSize, 1, iDepth, &aLine, iLimit);
     return aLine;
 }
 
@@ -128,8 +147,9 @@ protected:
         SetCurrentDirectoryA("C:\\");
         TS_RemoveTree(sScratch);
     }
-    // The whole output, and the count posted, which must be its entry lines.
-    std::string Output(const LISTOPTIONS &opt, const LISTEXTRA &extra, int iThreads)
+    // The whole output, and the count posted, which must be its entry lines
+// unless a file limit tells some of them in one line.
+    std::string Output(const LISTOPTIONS &opt, const LISTEXTRA &extra, int iThreads, bool bCountLines = true)
     {
         LISTRUN listRun;
         T_FillRun(&listRun, sData, sOut, opt);
@@ -137,7 +157,7 @@ protected:
         listRun.iThreads = iThreads;
         TRUN run = T_RunRecord(&listRun, sOut);
         EXPECT_EQ(run.iResult, 1);
-        if (extra.iFormat == LIST_FORMAT_TEXT_CP932) {
+        if (extra.iFormat == LIST_FORMAT_TEXT_CP932 && bCountLines) {
             size_t cLines = 0;
             for (size_t i = 0; (i = run.sOutput.find("\r\n", i)) != std::string::npos; i += 2)
                 cLines++;
@@ -384,6 +404,83 @@ TEST_F(ListingSelect, PruneWithOtherOptions)
     for (int iThreads : { 1, 4 })
         EXPECT_EQ(Output(opt, extra, iThreads),
                   TS_Lines({ sData, "└─zz", "    └─i.zip", "        ├─a.txt", "        └─表示.txt" }));
+}
+
+// --file-limit: a directory of more than N entries (as the filters and
+// pruning leave them) lists its first N and then one line, the last of its
+// level, that tells how many more there are, directories and files.
+TEST_F(ListingSelect, FileLimitTellsTheRest)
+{
+    std::vector<SENTRY> aEntry(aSelEntry, aSelEntry + ARRAYSIZE(aSelEntry));
+    for (const char *pszDir : { "zz\\", "zz\\in\\" }) {
+        aEntry.push_back(SENTRY{ pszDir, 0, 1 });
+        ASSERT_TRUE(CreateDirectoryA((sData + "\\" + pszDir).c_str(), NULL));
+    }
+    static const struct {
+        const char *pszName;
+        void (*pfnSet)(LISTOPTIONS *, LISTEXTRA *);
+        KEEP keep;
+    } aCase[] = {
+        { "no filters", [](LISTOPTIONS *, LISTEXTRA *) {}, [](const SENTRY &) { return true; } },
+        { "at most 10", [](LISTOPTIONS *, LISTEXTRA *e) { S_Set(e->szMaxSize, "10"); },
+          [](const SENTRY &f) { return f.cbSize <= 10; } },
+        { "patterns", [](LISTOPTIONS *o, LISTEXTRA *) { o->PatternOn = 1; lstrcpyW(o->PatternString, L"*.c;*.log"); },
+          [](const SENTRY &f) { std::string n = f.pszName; return n.find(".c") != n.npos || n.find(".log") != n.npos; } },
+    };
+    for (const auto &c : aCase) {
+        for (int iLimit : { 1, 2, 3, 7, 8, 100 }) {
+            for (int bPrune : { 0, 1 }) {
+                for (int bFiles : { 1, 0 }) {
+                    SCOPED_TRACE(std::string(c.pszName) + ", limit " + std::to_string(iLimit) + (bPrune ? ", pruned" : "") +
+                                 (bFiles ? "" : ", no files"));
+                    LISTOPTIONS opt = T_DefaultOptions();
+                    opt.FileView = bFiles;
+                    LISTEXTRA extra = LIST_DefaultExtra();
+                    extra.iFileLimit = iLimit;
+                    extra.bPrune = bPrune;
+                    c.pfnSet(&opt, &extra);
+                    LINES aLine = S_ExpectedOf(aEntry, c.keep, 0, bPrune, 0, bFiles, (size_t)iLimit);
+                    aLine.insert(aLine.begin(), sData);
+                    std::string sOne = Output(opt, extra, 1, false);
+                    EXPECT_EQ(sOne, TS_Lines(aLine));
+                    EXPECT_EQ(Output(opt, extra, 8, false), sOne);
+                }
+            }
+        }
+    }
+}
+
+// The totals cover the entries past the limit, and what lies below them;
+// the count, every entry of the directories listed. Each format tells the
+// rest its way: the tree's and the flat form's line, JSON's object, CSV's
+// record of its own type.
+TEST_F(ListingSelect, FileLimitWithOtherOptions)
+{
+    LISTEXTRA extra = LIST_DefaultExtra();
+    extra.iFileLimit = 2;
+    extra.bTotals = 1;
+    LISTRUN listRun;
+    T_FillRun(&listRun, sData, sOut, T_DefaultOptions());
+    listRun.Extra = extra;
+    TRUN run = T_RunRecord(&listRun, sOut);
+    EXPECT_EQ(run.sOutput, TS_Lines({ sData, "├─a.txt", "├─b.txt", "└─" + S_More(2, 3) }));
+    EXPECT_EQ(T_Sum(run.aDelta), 7);
+    extra.iDepth = 0;
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    extra.iFileLimit = 6;
+    EXPECT_EQ(Output(opt, extra, 1, false),
+              TS_Lines({ sData, sData + "\\a.txt", sData + "\\b.txt", sData + "\\big.bin", sData + "\\c.txt",
+                         sData + "\\e.log", sData + "\\Empty\t0", sData + "\\" + S_More(1, 0) }));
+    extra.iFormat = LIST_FORMAT_JSON;
+    extra.iFileLimit = 1;
+    std::string sJson = Output(T_DefaultOptions(), extra, 1, false);
+    EXPECT_NE(sJson.find("{\"more\": 6, \"directories\": 2, \"files\": 4}"), std::string::npos) << sJson;
+    EXPECT_NE(sJson.find("], \"size\": 3075}"), std::string::npos) << sJson;
+    EXPECT_EQ(Output(T_DefaultOptions(), extra, 8, false), sJson);
+    extra.iFormat = LIST_FORMAT_CSV;
+    std::string sCsv = Output(T_DefaultOptions(), extra, 1, false);
+    EXPECT_NE(sCsv.find(" 6 more (2 directories, 4 files)\",1,more,\r\n"), std::string::npos) << sCsv;
 }
 
 // What the bound texts mean, and what is no bound: sizes in powers of

@@ -328,7 +328,7 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
 }
 
 // The size and date bounds are kept as typed, each only while it is set,
-// and pruning while it is on.
+// and pruning and the file limit while they are on.
 TEST_F(OptionsTest, BoundsAndPruningAreKept)
 {
     Write("");
@@ -345,8 +345,9 @@ TEST_F(OptionsTest, BoundsAndPruningAreKept)
     ZeroMemory(extra.szMinSize, sizeof extra.szMinSize);
     ZeroMemory(extra.szNewer, sizeof extra.szNewer);
     extra.bPrune = 1;
+    extra.iFileLimit = 250;
     OPTIONS_SaveExtra(&extra);
-    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\nPrune=1\n");
+    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\nPrune=1\nFileLimit=250\n");
     loaded = LIST_DefaultExtra();
     OPTIONS_LoadExtra(&loaded);
     EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);

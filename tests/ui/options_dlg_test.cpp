@@ -257,8 +257,9 @@ TEST_F(OptionsDialogTest, DepthTakesDigitsOnly)
 
 // The size and date bounds: a text that is no size or no date says so and
 // keeps the dialog open; good ones reach the run and the settings file as
-// typed, and an empty field is no bound. Pruning is a check box.
-TEST_F(OptionsDialogTest, BoundsAndPruningAreCheckedAndKept)
+// typed, and an empty field is no bound. Pruning is a check box, the file
+// limit a number field.
+TEST_F(OptionsDialogTest, BoundsPruningAndFileLimitAreCheckedAndKept)
 {
     settings.Write("[Extra]\r\nMaxSize=9M\r\n");
     int iExit = HARNESS_RunProgram("", [&] {
@@ -295,8 +296,19 @@ TEST_F(OptionsDialogTest, BoundsAndPruningAreCheckedAndKept)
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_PRUNE));
         EXPECT_NE(HARNESS_ItemText(hDlg, IDC_PRUNE).find("(&P)"), std::string::npos);
         Check(hDlg, IDC_PRUNE, true);
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_FILELIMIT), "0");
+        TS_ForgetRecords();
+        SetDlgItemTextA(hDlg, IDC_FILELIMIT, "1000000");
+        PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+        HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindow(hDlg));
+        auto aBoxes = TS_Boxes();
+        ASSERT_EQ(aBoxes.size(), 1u);
+        EXPECT_EQ(aBoxes[0].sText, "表示する数は 0 (制限なし) から 999999 までの数で指定してください。");
+        SetDlgItemTextA(hDlg, IDC_FILELIMIT, "40");
         HARNESS_AnswerModal(hDlg, IDOK);
         EXPECT_EQ(MainRun.Extra.bPrune, 1);
+        EXPECT_EQ(MainRun.Extra.iFileLimit, 40);
         EXPECT_STREQ(MainRun.Extra.szMinSize, L"2K");
         EXPECT_STREQ(MainRun.Extra.szMaxSize, L"");
         EXPECT_STREQ(MainRun.Extra.szNewer, L"2024-01-31 09:00");
@@ -309,6 +321,7 @@ TEST_F(OptionsDialogTest, BoundsAndPruningAreCheckedAndKept)
     EXPECT_EQ(settings.GetString("Extra", "Newer"), "2024-01-31 09:00");
     EXPECT_EQ(settings.GetString("Extra", "Older"), "30d");
     EXPECT_EQ(settings.GetInt("Extra", "Prune", -1), 1);
+    EXPECT_EQ(settings.GetInt("Extra", "FileLimit", -1), 40);
 }
 
 // Options off their defaults, carried over from the last session, show in a
