@@ -81,13 +81,48 @@ static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
     return 0;
 }
 
+static int LIST_IsFolderEntry(const ARCENTRY *pEntry)
+{
+    size_t cbPath = strlen(pEntry->szPath);
+    return pEntry->bDirectory || (cbPath && pEntry->szPath[cbPath - 1] == '/');
+}
+
+// The size and date bounds hold for an archive's files too; an entry
+// without a time is outside any date bound.
+static int LIST_IsOutOfBoundsEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+{
+    const FDXQUERY *pQuery = &pWalk->Query;
+    if (!pQuery->bBounded || LIST_IsFolderEntry(pEntry))
+        return 0;
+    if (pEntry->qwSize < pQuery->qwMinSize || pEntry->qwSize > pQuery->qwMaxSize)
+        return 1;
+    if (!pWalk->qwNewerLocal && !pWalk->qwOlderLocal)
+        return 0;
+    FILETIME ft;
+    if (!ARCENUM_LocalTime(pEntry, &ft))
+        return 1;
+    ULONGLONG qwWrite = ((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    return (pWalk->qwNewerLocal && qwWrite < pWalk->qwNewerLocal) ||
+           (pWalk->qwOlderLocal && qwWrite >= pWalk->qwOlderLocal);
+}
+
+// bTree: the entry goes into the path tree, where pruning leaves out the
+// folders' own entries, so that a folder is there only as the path of an
+// entry kept below it.
+static int LIST_IsLeftOutEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry, int bTree)
+{
+    if (bTree && pWalk->bPrune && LIST_IsFolderEntry(pEntry))
+        return 1;
+    return LIST_IsExcludedEntry(pWalk, pEntry) || LIST_IsOutOfBoundsEntry(pWalk, pEntry);
+}
+
 // Reads every entry of the open archive: flat lines are written at once, tree
 // entries gathered. The number of flat lines.
 static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE *pTree)
 {
     DWORD dwLines = 0;
     while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
-        if (LIST_IsExcludedEntry(pWalk, pEntry))
+        if (LIST_IsLeftOutEntry(pWalk, pEntry, pTree != NULL))
             continue;
         if (pTree) {
             LIST_AddToTree(pTree, pEntry);
@@ -217,7 +252,7 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
         try {
             const ARCENTRY *pEntry;
             while (!pWalk->pRun->bAbort && (pEntry = ARCENUM_Next(&e)) != NULL)
-                if (!LIST_IsExcludedEntry(pWalk, pEntry))
+                if (!LIST_IsLeftOutEntry(pWalk, pEntry, pArchive->bTree))
                     LIST_GatherEntry(pArchive, pEntry);
             pArchive->bDamaged = ARCENUM_IsDamaged(&e);
             pArchive->bEncrypted = ARCENUM_IsEncrypted(&e);

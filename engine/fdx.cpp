@@ -76,11 +76,24 @@ static int FDX_SameNoCase(const WCHAR *psz1, int cch1, const WCHAR *psz2)
     return CompareStringOrdinal(psz1, cch1, psz2, -1, TRUE) == CSTR_EQUAL;
 }
 
-// Left out by the query: hidden or system, an excluded name, or the one
-// entry the query hides.
+// A file outside the query's size and date bounds.
+static int FDX_IsOutOfBounds(const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
+{
+    if (pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return 0;
+    ULONGLONG qwSize = ((ULONGLONG)pData->nFileSizeHigh << 32) | pData->nFileSizeLow;
+    ULONGLONG qwWrite = ((ULONGLONG)pData->ftLastWriteTime.dwHighDateTime << 32) | pData->ftLastWriteTime.dwLowDateTime;
+    return qwSize < pQuery->qwMinSize || qwSize > pQuery->qwMaxSize || (pQuery->qwNewer && qwWrite < pQuery->qwNewer) ||
+           (pQuery->qwOlder && qwWrite >= pQuery->qwOlder);
+}
+
+// Left out by the query: hidden or system, an excluded name, a file out of
+// bounds, or the one entry the query hides.
 static int FDX_IsLeftOut(const FindBuffer *pfb, const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
 {
     if (pfb->bHideHere && FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideName))
+        return 1;
+    if (pQuery->bBounded && FDX_IsOutOfBounds(pData, pQuery))
         return 1;
     if (!pQuery->bSkipHidden && !pQuery->pszExclude)
         return 0;

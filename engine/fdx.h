@@ -42,6 +42,11 @@ typedef struct FDXQUERY {
     int          bDirsFirst;      // directories before files, each group in the order above
     const WCHAR *pszHideDir;      // non-null: in the directory of this pattern part (with its backslash),
     const WCHAR *pszHideName;     // the entry of this name is left out (a file being written)
+    int          bBounded;        // files are kept only within the bounds below; directories stay
+    ULONGLONG    qwMinSize;       // sizes kept: from the least to the largest, both included
+    ULONGLONG    qwMaxSize;
+    ULONGLONG    qwNewer;         // last writes kept (UTC file times): from qwNewer on, and before
+    ULONGLONG    qwOlder;         // qwOlder; 0: no such bound
 } FDXQUERY;
 
 // As FDX_FindFirstFiltered, with what pQuery asks. "." and ".." are never

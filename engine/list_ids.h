@@ -48,3 +48,21 @@
 #define IDS_SUMMARY_COUNTS   2300   // the summary line's parts
 #define IDS_SUMMARY_REPORT   2301
 
+
+// Choosing what the listing holds: bounds, pruning, limits, ignore files,
+// plain lines. Controls 1350 to 1399, strings 2400 to 2499.
+#define IDC_MINSIZE          1350
+#define IDC_MAXSIZE          1351
+#define IDC_NEWER            1352
+#define IDC_OLDER            1353
+#define IDC_PRUNE            1354
+#define IDC_FILELIMIT        1355
+#define IDS_BAD_SIZE         2400
+#define IDS_BAD_DATE         2401
+#define IDS_BAD_FILELIMIT    2402
+#define IDS_SUMMARY_MINSIZE  2410
+#define IDS_SUMMARY_MAXSIZE  2411
+#define IDS_SUMMARY_NEWER    2412
+#define IDS_SUMMARY_OLDER    2413
+#define IDS_SUMMARY_PRUNE    2414
+#define IDS_SUMMARY_FILELIMIT 2415

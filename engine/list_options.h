@@ -53,6 +53,13 @@ typedef struct LISTEXTRA {
     // Columns, counting and units.
     int  bCounts;           // directory lines get the number of files and directories below them
     int  bSummary;          // a last line: the directories, files and bytes listed
+    // Which files are listed; directories stay. Each empty: no bound.
+    WCHAR szMinSize[260];   // the least size kept: LIST_ParseSize's form
+    WCHAR szMaxSize[260];   // the largest size kept
+    WCHAR szNewer[260];     // last writes kept from this moment on: LIST_ParseDate's form
+    WCHAR szOlder[260];     // last writes kept before this moment
+    int  bPrune;            // a directory below which nothing is listed is left out
+    int  iFileLimit;        // entries listed in each directory, the rest told in one line; 0: all
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.
@@ -60,7 +67,8 @@ enum {
     LIST_OPT_FLAG,      // 0 or 1: a kesranc switch alone, a check box
     LIST_OPT_NUMBER,    // 0 to iLimit - 1: a switch and a number, an edit field of digits
     LIST_OPT_CHOICE,    // 0 to iLimit - 1 by name: a switch and a word, a drop-down list
-    LIST_OPT_LIST,      // a pattern list: a switch and the list, an edit field
+    LIST_OPT_LIST,      // a text: a switch and the text, an edit field; a pattern list unless
+                        // the row's check says what the text must be
 };
 
 typedef struct LISTOPTION {
@@ -80,6 +88,8 @@ typedef struct LISTOPTION {
     UINT           uRefusal;        // LIST_OPT_NUMBER: the string id of the dialog's word on a bad value
     UINT           uSummary;        // the main dialog's summary part: a format with the item's
                                     // label (%ls), the number (%d) or the list (%ls)
+    int          (*pfnCheck)(const WCHAR *psz);  // LIST_OPT_LIST: 1 when the text is a value; null: any
+    const char    *pszForm;         // with a check: kesranc's word on what the value must look like
 } LISTOPTION;
 
 extern const LISTOPTION LIST_ExtraOptions[];

@@ -4,6 +4,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/ftime.h"
+#include "engine/list_bounds.h"
 #include "engine/version.h"
 #include "engine/text.h"
 #include <new>
@@ -19,8 +20,10 @@ typedef struct LISTDIR {
     int          iLevel;  // the level of its entries: 1 for the root's own
 } LISTDIR;
 
-static const LISTTOTAL LIST_NO_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 0 };
-static const LISTTOTAL LIST_UNKNOWN_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 1 };
+static const LISTTOTAL LIST_NO_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 0, .bHolds = 0 };
+// A directory that could not be read: what it holds is not known, and
+// pruning keeps it so that its mark is seen.
+static const LISTTOTAL LIST_UNKNOWN_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 1, .bHolds = 1 };
 
 static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
 {
@@ -28,6 +31,7 @@ static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
     pTotal->qwFiles += add.qwFiles;
     pTotal->qwDirs += add.qwDirs;
     pTotal->bIncomplete |= add.bIncomplete;
+    pTotal->bHolds |= add.bHolds;
 }
 
 static LISTTOTAL LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
@@ -212,6 +216,7 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
                 total.qwSize += entry.qwFileSize;
                 total.qwFiles++;
             }
+            total.bHolds = 1;
         } else if (!LIST_IsDotName(&entry)) {
             total.qwDirs++;
             if (!LIST_IsLoop(pWalk, &entry, sOpen))
@@ -246,8 +251,10 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
 }
 
-// A directory's line; with totals or counts, held until what is below it is
-// known. Its figures, itself counted among the directories.
+// A directory's line; with totals, counts or pruning, held until what lies
+// below it is known. Its figures, itself counted among the directories. A
+// directory that pruning leaves out takes its line and all after it off the
+// tape, and its line off the count.
 static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
@@ -267,14 +274,22 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         LIST_EntryDate(pEntry, &st);
         line.pstDate = &st;
     }
+    size_t iStart = 0;
     if (pWalk->pTotals) {
-        line.bSize = pWalk->pRun->Extra.bTotals;
+        line.bSize = pWalk->bTotals;
         line.bCounts = pWalk->pRun->Extra.bCounts;
+        iStart = TOT_TapeSize(pWalk->pTotals);
         TOT_HoldLine(pWalk->pTotals);
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     pWalk->pState->Summary.qwDirs++;
     LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
+    if (pWalk->bPrune && !total.bHolds) {
+        TOT_DropHeld(pWalk->pTotals, iStart);
+        LIST_PostCount(pWalk, -1);
+        pWalk->pState->Summary.qwDirs--;
+        return LIST_NO_TOTAL;
+    }
     if (pWalk->pTotals)
         TOT_SetHeldTotal(pWalk->pTotals, &total);
     total.qwDirs++;
@@ -343,7 +358,7 @@ static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
     LIST_FileEntry(pWalk, pEntry, bLast, pDir);
-    LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0 };
+    LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0, .bHolds = 1 };
     return total;
 }
 
@@ -399,10 +414,110 @@ static void LIST_AddListedFile(const LISTWALK *pWalk, const FDXENTRY *pEntry)
     pWalk->pState->Summary.qwBytes += pEntry->qwFileSize;
 }
 
+// Where the group of a directory's entries begins: ordered by totals, at
+// its first entry; pruned, when directories end it, at the file line before
+// them (or its first entry), for which of these lines is the last is known
+// only once pruning has passed those directories; else none (the count).
+static DWORD LIST_GroupStart(const LISTWALK *pWalk, HANDLE hFind, DWORD dwCount)
+{
+    if (pWalk->bOrderByTotals)
+        return 0;
+    if (!pWalk->bPrune)
+        return dwCount;
+    DWORD i = dwCount;
+    FDXENTRY entry;
+    while (i > 0 && FDX_EntryAt(hFind, i - 1, &entry) && (FILE_IsDirectory(&entry) || !pWalk->pOptions->FileView))
+        i--;
+    if (i == dwCount)
+        return dwCount;
+    return i > 0 ? i - 1 : 0;
+}
+
+// Appends n with a comma between each three digits.
+static void LIST_AppendGrouped(std::wstring &ws, ULONGLONG n)
+{
+    std::wstring wsDigits = std::to_wstring(n);
+    for (size_t i = 0; i < wsDigits.size(); i++) {
+        if (i && (wsDigits.size() - i) % 3 == 0)
+            ws += L',';
+        ws += wsDigits[i];
+    }
+}
+
+static void LIST_AppendCount(std::wstring &ws, ULONGLONG n, const WCHAR *pszOne, const WCHAR *pszMany)
+{
+    LIST_AppendGrouped(ws, n);
+    ws += n == 1 ? pszOne : pszMany;
+}
+
+// The line in place of the entries past the file limit, the last of its level.
+static void LIST_MoreLine(const LISTWALK *pWalk, DWORD dwDirs, DWORD dwFiles)
+{
+    std::wstring ws = L"\u2026 ";
+    LIST_AppendGrouped(ws, (ULONGLONG)dwDirs + dwFiles);
+    ws += L" more (";
+    LIST_AppendCount(ws, dwDirs, L" directory, ", L" directories, ");
+    LIST_AppendCount(ws, dwFiles, L" file)", L" files)");
+    LISTLINE line = {};
+    line.Name.pv = ws.c_str();
+    line.Name.cch = (int)ws.size();
+    line.Name.iKind = LIST_TEXT_WIDE;
+    line.bLast = 1;
+    line.bMore = 1;
+    line.dwMoreDirs = dwDirs;
+    line.dwMoreFiles = dwFiles;
+    pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+}
+
+// The entries past the file limit, from pEntry on: not listed, but told in
+// one line, their directories and files as pruning leaves them; their
+// files, and what lies below their directories, count in the totals.
+static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, const LISTDIR *pDir,
+                           std::unordered_set<std::wstring> *pCounted)
+{
+    LISTTOTAL total = LIST_NO_TOTAL;
+    DWORD dwDirs = 0, dwFiles = 0;
+    do {
+        if (pWalk->pRun->bAbort)
+            break;
+        if (!FILE_IsDirectory(pEntry)) {
+            if (!LIST_IsCountedAgain(pWalk, pCounted, pEntry)) {
+                total.qwSize += pEntry->qwFileSize;
+                total.qwFiles++;
+            }
+            total.bHolds = 1;
+            if (pWalk->pOptions->FileView)
+                dwFiles++;
+            continue;
+        }
+        std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
+        LISTTOTAL below = LIST_NO_TOTAL;
+        if (pWalk->pTotals && !LIST_IsLoop(pWalk, pEntry, sOpen))
+            below = LIST_SubtreeSize(pWalk, sOpen);
+        if (pWalk->bPrune && !below.bHolds) {
+            LIST_PostCount(pWalk, -1);
+            continue;
+        }
+        dwDirs++;
+        total.qwDirs++;
+        LIST_AddTotal(&total, below);
+    } while (FDX_FindNext(hFind, pEntry));
+    if (dwDirs + dwFiles)
+        LIST_MoreLine(pWalk, dwDirs, dwFiles);
+    return total;
+}
+
+// 1 when the entry gets a line of its own (pruning aside).
+static int LIST_HasLine(const LISTWALK *pWalk, const FDXENTRY *pEntry)
+{
+    return !LIST_IsDotName(pEntry) && (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry));
+}
+
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
-// closing connector. Ordered by totals, each entry's lines wait in a part of
-// their own until all are known, and are then put in order.
+// closing connector. Within the group, each entry's lines wait in a part of
+// their own until all are known, and are then put in order (ordered by
+// totals) and given their connectors.
 static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount,
                               DWORD dwDirCount, const LISTDIR *pDir, int iStep)
 {
@@ -411,29 +526,43 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     LONG n = (LONG)(pWalk->pOptions->FileView ? dwCount : dwDirCount);
     LIST_PostCount(pWalk, n);
     std::vector<TOTALSPART> aPart;
-    if (pWalk->bOrderByTotals)
-        TOT_BeginGroup(pWalk->pTotals);
+    const DWORD iGroupStart = LIST_GroupStart(pWalk, hFind, dwCount);
     pWriter->pfnEnter(pWriter->pCtx, iStep, &pDir->sShow);
     std::unordered_set<std::wstring> counted;
     int bLast = 0;
+    DWORD i = 0;
+    LONG nListed = 0;
     do {
+        if (pWalk->iFileLimit && nListed == pWalk->iFileLimit && LIST_HasLine(pWalk, pEntry)) {
+            size_t iStart = aPart.empty() ? 0 : TOT_TapeSize(pWalk->pTotals);
+            LIST_AddTotal(&total, LIST_More(pWalk, hFind, pEntry, pDir, &counted));
+            if (!aPart.empty())
+                aPart.push_back(TOTALSPART{ iStart, 3, 0 });
+            break;
+        }
         if (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
             bLast = 1;
-        size_t iStart = pWalk->bOrderByTotals ? TOT_TapeSize(pWalk->pTotals) : 0;
+        int bInGroup = i++ >= iGroupStart;
+        if (bInGroup && aPart.empty())
+            TOT_BeginGroup(pWalk->pTotals);
+        size_t iStart = bInGroup ? TOT_TapeSize(pWalk->pTotals) : 0;
         LISTTOTAL entry = LIST_Entry(pWalk, pEntry, bLast, pDir);
         if (FILE_IsDirectory(pEntry) && !LIST_IsDotName(pEntry))
             LIST_PostFolder(pWalk, pDir->sShow);
-        if (pWalk->bOrderByTotals)
-            aPart.push_back(TOTALSPART{ iStart, LIST_OrderGroup(pWalk, pEntry), entry.qwSize });
+        if (bInGroup)
+            aPart.push_back(TOTALSPART{ iStart, pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
+                                        pWalk->bOrderByTotals ? entry.qwSize : 0 });
+        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry)))
+            nListed++;
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry)) {
             LIST_AddTotal(&total, entry);
             if (!FILE_IsDirectory(pEntry) && pWalk->pOptions->FileView)
                 LIST_AddListedFile(pWalk, pEntry);
         }
     } while (FDX_FindNext(hFind, pEntry));
-    if (pWalk->bOrderByTotals)
+    if (!aPart.empty())
         TOT_EndGroup(pWalk->pTotals, aPart);
     pWriter->pfnLeave(pWriter->pCtx);
     FDX_FindClose(hFind);
@@ -475,6 +604,30 @@ static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     return LIST_UNKNOWN_TOTAL;
 }
 
+// The run's size and date bounds into the query; a text that is no value
+// (a settings file edited by hand) sets no bound.
+static void LIST_SetBounds(LISTWALK *pWalk, FDXQUERY *pQuery)
+{
+    const LISTEXTRA *pExtra = &pWalk->pRun->Extra;
+    FILETIME ftNow;
+    GetSystemTimeAsFileTime(&ftNow);
+    pQuery->qwMaxSize = ~0ULL;
+    pWalk->qwNewerLocal = pWalk->qwOlderLocal = 0;
+    int bMin = LIST_ParseSize(pExtra->szMinSize, &pQuery->qwMinSize);
+    int bMax = LIST_ParseSize(pExtra->szMaxSize, &pQuery->qwMaxSize);
+    int bNewer = LIST_ParseDate(pExtra->szNewer, &ftNow, &pQuery->qwNewer, &pWalk->qwNewerLocal);
+    int bOlder = LIST_ParseDate(pExtra->szOlder, &ftNow, &pQuery->qwOlder, &pWalk->qwOlderLocal);
+    if (!bMin)
+        pQuery->qwMinSize = 0;
+    if (!bMax)
+        pQuery->qwMaxSize = ~0ULL;
+    if (!bNewer)
+        pQuery->qwNewer = pWalk->qwNewerLocal = 0;
+    if (!bOlder)
+        pQuery->qwOlder = pWalk->qwOlderLocal = 0;
+    pQuery->bBounded = bMin || bMax || bNewer || bOlder;
+}
+
 // What each search keeps and its order, from the run's options.
 static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
 {
@@ -489,13 +642,14 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
     query.bSort = pRun->Options.Sort;
     query.iOrder = iSortBy > 0 && iSortBy < LIST_SORT_COUNT ? aiOrder[iSortBy] : FDX_ORDER_NAME;
     query.bDirsFirst = pRun->Extra.bDirsFirst;
+    LIST_SetBounds(pWalk, &query);
     if (!pTarget->sHideName.empty()) {
         query.pszHideDir = pTarget->sHideDir.c_str();
         query.pszHideName = pTarget->sHideName.c_str();
     }
     // A directory's size is its total, known only once the walk is past it:
     // the searches keep name order, and the walk puts the entries in order.
-    pWalk->bOrderByTotals = pWalk->pTotals && pRun->Extra.bTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
+    pWalk->bOrderByTotals = pWalk->bTotals && query.bSort && query.iOrder == FDX_ORDER_SIZE;
     if (pWalk->bOrderByTotals)
         query.iOrder = FDX_ORDER_NAME;
     pWalk->Query = query;
@@ -525,7 +679,7 @@ static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, cons
         return;
     }
     LISTTOTAL total = LIST_Directory(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);
-    if (pWalk->pTotals && pWalk->pRun->Extra.bTotals)
+    if (pWalk->bTotals)
         pWalk->pWriter->pfnRootTotal(pWalk->pWriter->pCtx, total.qwSize, total.bIncomplete);
 }
 
@@ -541,11 +695,15 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.pOptions = &options;
     walk.pWriter = pWriter;
     walk.sPatternList = pRun->Options.PatternString;
-    // With totals or counts, lines pass through a writer that holds them until known.
+    // With totals, counts or pruning, lines pass through a writer that holds
+    // them until what lies below them is known.
     TOTALSWRITER totals;
     LISTWRITER held;
     walk.pTotals = NULL;
-    if ((pRun->Extra.bTotals || pRun->Extra.bCounts) && options.DirView) {
+    walk.bTotals = pRun->Extra.bTotals && options.DirView;
+    walk.bPrune = pRun->Extra.bPrune && options.DirView;
+    walk.iFileLimit = options.DirView ? pRun->Extra.iFileLimit : 0;
+    if (walk.bTotals || walk.bPrune || (pRun->Extra.bCounts && options.DirView)) {
         held = TOT_OpenWriter(&totals, pWriter);
         walk.pWriter = &held;
         walk.pTotals = &totals;
@@ -559,8 +717,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.Summary = LISTSUMMARY{ .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
-    // Totals and counts read below the depth limit too, through the same readers.
-    int iMaxLevel = pRun->Extra.bTotals || pRun->Extra.bCounts ? 0 : pRun->Extra.iDepth;
+    // Totals, counts and pruning read below the depth limit too, through the same readers.
+    int iMaxLevel = pRun->Extra.bTotals || pRun->Extra.bCounts || walk.bPrune ? 0 : pRun->Extra.iDepth;
     ARCLIBS libs;
     ARCLIBS_Init(&libs);
     walk.pLibs = &libs;

@@ -48,7 +48,13 @@ typedef struct LISTWALK {
     LISTWALKSTATE     *pState;
     std::wstring       sExclude;      // the names left out, wide
     FDXQUERY           Query;         // what each directory's search keeps, and its order
-    TOTALSWRITER      *pTotals;       // holds lines until their directory totals are known; null: no totals
+    ULONGLONG          qwNewerLocal;  // the query's date bounds as local file times, for archive
+    ULONGLONG          qwOlderLocal;  // entries; 0: none
+    TOTALSWRITER      *pTotals;       // holds directory lines until what lies below them is known:
+                                      // their totals, whether pruning leaves them; null: neither
+    int                bTotals;       // directory lines get their totals
+    int                bPrune;        // a directory that holds nothing listed is left out
+    int                iFileLimit;    // entries listed in a directory, the rest told in one line; 0: all
     int                bOrderByTotals; // entries ordered by size, directories by their totals (the
                                        // searches then order by name, the walk by size)
     RAPOOL            *pAhead;        // readers ahead of the walk; null: it reads alone

@@ -31,6 +31,9 @@ typedef struct LISTLINE {
     ULONGLONG         qwDirs;
     int               bVersion;
     const WCHAR      *pszVersion;   // the version column's text
+    int               bMore;        // the line stands for the entries past the file limit, Name
+    DWORD             dwMoreDirs;   // its text, no column on it: their directories
+    DWORD             dwMoreFiles;  // and their files
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files
@@ -40,6 +43,7 @@ typedef struct LISTTOTAL {
     ULONGLONG qwFiles;
     ULONGLONG qwDirs;
     int       bIncomplete;
+    int       bHolds;       // something lies below that pruning keeps the directory for
 } LISTTOTAL;
 
 // What the listing showed: its directory and file lines (archive contents

@@ -126,7 +126,7 @@ static void CSV_Line(void *pCtx, const LISTLINE *pLine)
     CSV_AppendField(s, pCsv->sLastName);
     s += ',';
     TEXT_AppendDecimal(s, pCsv->aLevel.size());
-    s += pLine->bDir ? ",directory" : ",file";
+    s += pLine->bMore ? ",more" : pLine->bDir ? ",directory" : ",file";
     if (pCsv->bDate) {
         s += ',';
         if (pLine->pstDate)

@@ -130,7 +130,7 @@ static void HTML_Line(void *pCtx, const LISTLINE *pLine)
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
     HTML_CloseItem(pHtml);
     std::string &s = pHtml->sLine;
-    s += pLine->bDir ? "<li class=\"directory\">" : "<li class=\"file\">";
+    s += pLine->bMore ? "<li class=\"more\">" : pLine->bDir ? "<li class=\"directory\">" : "<li class=\"file\">";
     HTML_OpenSpan(s, "name");
     HTML_AppendEscaped(s, NEST_Wide(&pHtml->Nest, pLine->Name));
     s += "</span>";

@@ -88,6 +88,22 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
     }
 }
 
+// The entries past the file limit: how many, of which directories and files.
+static void JSON_More(JSONWRITER *pJson, const LISTLINE *pLine)
+{
+    std::string &s = pJson->sLine;
+    s += "{\"more\": ";
+    TEXT_AppendDecimal(s, (ULONGLONG)pLine->dwMoreDirs + pLine->dwMoreFiles);
+    s += ", \"directories\": ";
+    TEXT_AppendDecimal(s, pLine->dwMoreDirs);
+    s += ", \"files\": ";
+    TEXT_AppendDecimal(s, pLine->dwMoreFiles);
+    pJson->bOpen = 1;
+    pJson->bOpenDir = 0;
+    NEST_Item(&pJson->Nest, 0);
+    JSON_Flush(pJson);
+}
+
 static void JSON_Line(void *pCtx, const LISTLINE *pLine)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
@@ -95,6 +111,10 @@ static void JSON_Line(void *pCtx, const LISTLINE *pLine)
     pJson->sLine += pJson->bFirst ? "\r\n" : ",\r\n";
     pJson->bFirst = 0;
     JSON_Indent(pJson);
+    if (pLine->bMore) {
+        JSON_More(pJson, pLine);
+        return;
+    }
     pJson->sLine += "{\"name\": ";
     JSON_AppendString(pJson->sLine, NEST_Wide(&pJson->Nest, pLine->Name));
     pJson->sLine += pLine->bDir ? ", \"type\": \"directory\"" : ", \"type\": \"file\"";

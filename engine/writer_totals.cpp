@@ -26,6 +26,9 @@ typedef struct TAPELINE {
     ULONGLONG  qwDirs;
     int        bVersion;
     int        cchVersion;
+    int        bMore;
+    DWORD      dwMoreDirs;
+    DWORD      dwMoreFiles;
 } TAPELINE;
 
 typedef struct TAPEENTER {
@@ -116,6 +119,9 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     rec.qwDirs = pLine->qwDirs;
     rec.bVersion = pLine->bVersion;
     rec.cchVersion = lstrlenW(pszVersion);
+    rec.bMore = pLine->bMore;
+    rec.dwMoreDirs = pLine->dwMoreDirs;
+    rec.dwMoreFiles = pLine->dwMoreFiles;
     TOT_PutKind(pTotals, TAPE_LINE);
     if (pTotals->bHoldNext) {
         pTotals->aiHeld.push_back(pTotals->sTape.size());
@@ -209,6 +215,9 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
     line.qwDirs = rec.qwDirs;
     line.bVersion = rec.bVersion;
     line.pszVersion = sVersion.c_str();
+    line.bMore = rec.bMore;
+    line.dwMoreDirs = rec.dwMoreDirs;
+    line.dwMoreFiles = rec.dwMoreFiles;
     pNext->pfnLine(pNext->pCtx, &line);
     return pch;
 }
@@ -294,6 +303,15 @@ void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal)
     memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
     memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
     pTotals->aiHeld.pop_back();
+    if (!TOT_IsHolding(pTotals))
+        TOT_Play(pTotals);
+}
+
+void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart)
+{
+    if (!pTotals->aiHeld.empty())
+        pTotals->aiHeld.pop_back();
+    pTotals->sTape.resize(iStart);
     if (!TOT_IsHolding(pTotals))
         TOT_Play(pTotals);
 }

@@ -37,6 +37,10 @@ void TOT_HoldLine(TOTALSWRITER *pTotals);
 // The size and counts of the line held last; when nothing else waits, the
 // tape is written out.
 void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal);
+// The line held last is not written after all: the tape goes back to
+// iStart, where it was before that line (TOT_TapeSize then), and loses the
+// line and all after it; when nothing else waits, the rest is written out.
+void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart);
 
 // A group: the entries of one directory, held until each one's size is
 // known and then put in order. Where the next part begins on the tape.

@@ -128,7 +128,7 @@ static int OPT_GetNumber(HWND hDlg, const LISTOPTION *p)
     return iValue < p->iLimit ? iValue : -1;
 }
 
-// A bad number says why, and the dialog stays with the field selected.
+// A bad value says why, and the dialog stays with the field selected.
 static void OPT_Refuse(HWND hDlg, const LISTOPTION *p)
 {
     HINSTANCE hInstance = (HINSTANCE)GetWindowLongPtrW(hDlg, GWLP_HINSTANCE);
@@ -155,6 +155,8 @@ static int OPT_GetControl(HWND hDlg, const LISTOPTION *p, LISTEXTRA *pExtra)
         pExtra->*p->piValue = iValue >= 0 && iValue < p->iLimit ? iValue : p->iDefault;
         return 1;
     case LIST_OPT_LIST:
+        if (p->pfnCheck && !p->pfnCheck(OPT_GetText(hDlg, p->iControl).c_str()))
+            return 0;
         // A list that CP932 holds at most OPT_LIST_MAX bytes of it, as the
         // pattern field; any other as typed.
         TEXT_CopyList(pExtra->*p->pszList, ARRAYSIZE(pExtra->*p->pszList), OPT_GetText(hDlg, p->iControl),

@@ -187,6 +187,13 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--threads", "65", "x" },
         { "--threads", "4x", "x" },
         { "--threads", "", "x" },
+        { "--min-size", "1KB", "x" },
+        { "--max-size", "-1", "x" },
+        { "--newer", "2024-02-30", "x" },
+        { "--older", "30", "x" },
+        { "--older" },
+        { "--file-limit", "1000000", "x" },
+        { "--file-limit", "-1", "x" },
     };
     for (const auto &aArg : aaArg) {
         TPROC proc = T_Kesranc(aArg, sScratch);
@@ -219,6 +226,12 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         { { "--format", "html" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_HTML; } },
         { { "--format", "json", "--archives", "zip" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_JSON; } },
         { { "--format", "csv" }, [](LISTEXTRA *p) { p->iFormat = LIST_FORMAT_CSV; } },
+        { { "--min-size", "2" }, [](LISTEXTRA *p) { lstrcpyW(p->szMinSize, L"2"); } },
+        { { "--max-size", "1k" }, [](LISTEXTRA *p) { lstrcpyW(p->szMaxSize, L"1k"); } },
+        { { "--newer", "30d" }, [](LISTEXTRA *p) { lstrcpyW(p->szNewer, L"30d"); } },
+        { { "--older", "2001-01-02" }, [](LISTEXTRA *p) { lstrcpyW(p->szOlder, L"2001-01-02"); } },
+        { { "--prune", "--exclude", "*.c;*.h" }, [](LISTEXTRA *p) { p->bPrune = 1; lstrcpyW(p->szExclude, L"*.c;*.h"); } },
+        { { "--file-limit", "2" }, [](LISTEXTRA *p) { p->iFileLimit = 2; } },
     };
     TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
     for (const auto &c : aCase) {

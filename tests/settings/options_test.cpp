@@ -331,6 +331,32 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
     EXPECT_STREQ(loaded.szExclude, L"x.obj;表*;;a b");
 }
 
+// The size and date bounds are kept as typed, each only while it is set,
+// and pruning and the file limit while they are on.
+TEST_F(OptionsTest, BoundsAndPruningAreKept)
+{
+    Write("");
+    LISTEXTRA extra = LIST_DefaultExtra();
+    lstrcpyW(extra.szMinSize, L"64K");
+    lstrcpyW(extra.szNewer, L"2024-01-31 09:00");
+    OPTIONS_SaveExtra(&extra);
+    EXPECT_EQ(Section("Extra"), "Format=0\nMinSize=64K\nNewer=2024-01-31 09:00\n");
+    LISTEXTRA loaded = LIST_DefaultExtra();
+    OPTIONS_LoadExtra(&loaded);
+    EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+    lstrcpyW(extra.szMaxSize, L"1G");
+    lstrcpyW(extra.szOlder, L"30d");
+    ZeroMemory(extra.szMinSize, sizeof extra.szMinSize);
+    ZeroMemory(extra.szNewer, sizeof extra.szNewer);
+    extra.bPrune = 1;
+    extra.iFileLimit = 250;
+    OPTIONS_SaveExtra(&extra);
+    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\nPrune=1\nFileLimit=250\n");
+    loaded = LIST_DefaultExtra();
+    OPTIONS_LoadExtra(&loaded);
+    EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+}
+
 // The exclude list is cut as the pattern list is: never inside a double-byte character.
 TEST_F(OptionsTest, ExtraExcludeIsCutAtACharacter)
 {

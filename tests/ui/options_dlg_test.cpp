@@ -255,6 +255,75 @@ TEST_F(OptionsDialogTest, DepthTakesDigitsOnly)
     EXPECT_EQ(settings.GetInt("Extra", "Depth", -1), 7);
 }
 
+// The size and date bounds: a text that is no size or no date says so and
+// keeps the dialog open; good ones reach the run and the settings file as
+// typed, and an empty field is no bound. Pruning is a check box, the file
+// limit a number field.
+TEST_F(OptionsDialogTest, BoundsPruningAndFileLimitAreCheckedAndKept)
+{
+    settings.Write("[Extra]\r\nMaxSize=9M\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_MAXSIZE), "9M");
+        static const struct { int iId; const char *pszBad; const char *pszBox; } aBad[] = {
+            { IDC_MINSIZE, "1KB", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
+            { IDC_MAXSIZE, "x", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
+            { IDC_NEWER, "2024-02-30", "日付は 2024-01-31、2024-01-31 09:00 または 30d (30 日前) のように指定してください。" },
+            { IDC_OLDER, "2024-01-31 9:00", "日付は 2024-01-31、2024-01-31 09:00 または 30d (30 日前) のように指定してください。" },
+        };
+        for (const auto &c : aBad) {
+            SCOPED_TRACE(c.pszBad);
+            TS_ForgetRecords();
+            SetDlgItemTextA(hDlg, c.iId, c.pszBad);
+            PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+            HARNESS_Flush(2);
+            EXPECT_TRUE(IsWindow(hDlg));
+            auto aBoxes = TS_Boxes();
+            ASSERT_EQ(aBoxes.size(), 1u);
+            EXPECT_EQ(aBoxes[0].sText, c.pszBox);
+            EXPECT_EQ(aBoxes[0].hOwner, hDlg);
+            GUITHREADINFO gti = {};
+            gti.cbSize = sizeof(gti);
+            ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(hDlg, NULL), &gti));
+            EXPECT_EQ(gti.hwndFocus, GetDlgItem(hDlg, c.iId));
+            SetDlgItemTextA(hDlg, c.iId, "");
+        }
+        SetDlgItemTextA(hDlg, IDC_MINSIZE, "2K");
+        SetDlgItemTextA(hDlg, IDC_NEWER, "2024-01-31 09:00");
+        SetDlgItemTextA(hDlg, IDC_OLDER, "30d");
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_PRUNE));
+        EXPECT_NE(HARNESS_ItemText(hDlg, IDC_PRUNE).find("(&P)"), std::string::npos);
+        Check(hDlg, IDC_PRUNE, true);
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_FILELIMIT), "0");
+        TS_ForgetRecords();
+        SetDlgItemTextA(hDlg, IDC_FILELIMIT, "1000000");
+        PostMessageA(hDlg, WM_COMMAND, IDOK, 0);
+        HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindow(hDlg));
+        auto aBoxes = TS_Boxes();
+        ASSERT_EQ(aBoxes.size(), 1u);
+        EXPECT_EQ(aBoxes[0].sText, "表示する数は 0 (制限なし) から 999999 までの数で指定してください。");
+        SetDlgItemTextA(hDlg, IDC_FILELIMIT, "40");
+        HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(MainRun.Extra.bPrune, 1);
+        EXPECT_EQ(MainRun.Extra.iFileLimit, 40);
+        EXPECT_STREQ(MainRun.Extra.szMinSize, L"2K");
+        EXPECT_STREQ(MainRun.Extra.szMaxSize, L"");
+        EXPECT_STREQ(MainRun.Extra.szNewer, L"2024-01-31 09:00");
+        EXPECT_STREQ(MainRun.Extra.szOlder, L"30d");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "MinSize"), "2K");
+    EXPECT_EQ(settings.GetString("Extra", "MaxSize"), "<missing>");
+    EXPECT_EQ(settings.GetString("Extra", "Newer"), "2024-01-31 09:00");
+    EXPECT_EQ(settings.GetString("Extra", "Older"), "30d");
+    EXPECT_EQ(settings.GetInt("Extra", "Prune", -1), 1);
+    EXPECT_EQ(settings.GetInt("Extra", "FileLimit", -1), 40);
+}
+
 // Options off their defaults, carried over from the last session, show in a
 // line below the collapsed (and the expanded) dialog; back at their defaults
 // the line goes and the dialog has its classic size.

@@ -216,6 +216,10 @@ static const char *CON_SetTableValue(const LISTOPTION *p, const WCHAR *pszValue,
 {
     static std::string sProblem;
     if (p->iKind == LIST_OPT_LIST) {
+        if (p->pfnCheck && !p->pfnCheck(pszValue)) {
+            sProblem = std::string(p->pszSwitch) + " takes " + p->pszForm;
+            return sProblem.c_str();
+        }
         if (CON_SetList(ConRun.Extra.*p->pszList, ARRAYSIZE(ConRun.Extra.*p->pszList), pszValue))
             return NULL;
         sProblem = std::string(p->pszSwitch) + ": list too long";
