@@ -26,3 +26,12 @@ static const LISTCONNECTORS LIST_CONNECTORS_CP932 = {
 static const LISTCONNECTORS LIST_CONNECTORS_UTF8 = {
     u8"├─", u8"└─", u8"│  ", u8"    ", u8"FindFirstFile失敗", u8"" LIST_ENCRYPTED_TEXT,
 };
+
+// Plain ASCII lines, the same in both encodings but for the failure line.
+static const LISTCONNECTORS LIST_CONNECTORS_ASCII_CP932 = {
+    "|-- ", "`-- ", "|   ", "    ", "FindFirstFile失敗",
+};
+
+static const LISTCONNECTORS LIST_CONNECTORS_ASCII_UTF8 = {
+    "|-- ", "`-- ", "|   ", "    ", u8"FindFirstFile失敗",
+};

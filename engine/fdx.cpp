@@ -1,5 +1,6 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
+#include "engine/gitignore.h"
 #include <string.h>
 #include <new>
 #include <string>
@@ -20,6 +21,8 @@ struct FindBuffer {
     std::vector<FDXENTRY*> apEntry;     // in the order of delivery
     const FDXQUERY        *pQuery;      // what is kept, during collection
     int                    bHideHere;   // the query's hidden entry lies in this directory
+    const WCHAR           *pchDir;      // the search's directory, with its backslash, during collection
+    size_t                 cchDir;
 };
 
 enum { FDX_KEEP_ALL, FDX_KEEP_DIRS, FDX_KEEP_FILES };
@@ -88,17 +91,20 @@ static int FDX_IsOutOfBounds(const WIN32_FIND_DATAW *pData, const FDXQUERY *pQue
 }
 
 // Left out by the query: hidden or system, an excluded name, a file out of
-// bounds, or the one entry the query hides.
+// bounds, an ignored entry, or the one entry the query hides.
 static int FDX_IsLeftOut(const FindBuffer *pfb, const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
 {
     if (pfb->bHideHere && FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideName))
         return 1;
     if (pQuery->bBounded && FDX_IsOutOfBounds(pData, pQuery))
         return 1;
-    if (!pQuery->bSkipHidden && !pQuery->pszExclude)
+    if (!pQuery->bSkipHidden && !pQuery->pszExclude && !pQuery->pIgnore)
         return 0;
     if (FDX_IsDotData(pData))
         return 0;
+    if (pQuery->pIgnore && GIT_IsIgnored(pQuery->pIgnore, pfb->pchDir, pfb->cchDir, pData->cFileName,
+                                         (pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+        return 1;
     if (pQuery->bSkipHidden && (pData->dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
         return 1;
     return pQuery->pszExclude && FDX_MatchesList(pData->cFileName, pQuery->pszExclude);
@@ -230,6 +236,8 @@ HANDLE FDX_FindFirstQuery(const WCHAR *pszPattern, FDXENTRY *pEntry, const FDXQU
     if (!pfb)
         return INVALID_HANDLE_VALUE;
     pfb->pQuery = pQuery;
+    pfb->pchDir = pszPattern;
+    pfb->cchDir = (size_t)(FILE_NamePart(pszPattern) - pszPattern);
     pfb->bHideHere = pQuery->pszHideDir && pQuery->pszHideName &&
                      FDX_SameNoCase(pszPattern, (int)(FILE_NamePart(pszPattern) - pszPattern), pQuery->pszHideDir);
     FDX_CollectPass(pfb, hSearch, &fd, pQuery->pszPatternList ? FDX_KEEP_DIRS : FDX_KEEP_ALL);

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+typedef struct GITIGNORE GITIGNORE;
+
 // One entry as the walk needs it. pszName points into the FindBuffer and
 // stays valid until FDX_FindClose.
 typedef struct FDXENTRY {
@@ -47,6 +49,7 @@ typedef struct FDXQUERY {
     ULONGLONG    qwMaxSize;
     ULONGLONG    qwNewer;         // last writes kept (UTC file times): from qwNewer on, and before
     ULONGLONG    qwOlder;         // qwOlder; 0: no such bound
+    GITIGNORE   *pIgnore;         // non-null: entries its ignore files name are left out
 } FDXQUERY;
 
 // As FDX_FindFirstFiltered, with what pQuery asks. "." and ".." are never

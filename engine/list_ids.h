@@ -57,6 +57,8 @@
 #define IDC_OLDER            1353
 #define IDC_PRUNE            1354
 #define IDC_FILELIMIT        1355
+#define IDC_GITIGNORE        1356
+#define IDC_CHARSET          1357   // LIST_CHARSET_* by item index
 #define IDS_BAD_SIZE         2400
 #define IDS_BAD_DATE         2401
 #define IDS_BAD_FILELIMIT    2402
@@ -66,3 +68,7 @@
 #define IDS_SUMMARY_OLDER    2413
 #define IDS_SUMMARY_PRUNE    2414
 #define IDS_SUMMARY_FILELIMIT 2415
+#define IDS_SUMMARY_GITIGNORE 2416
+#define IDS_SUMMARY_CHARSET  2417
+#define IDS_CHARSET_BOX      2420   // the line list: IDS_CHARSET_BOX + LIST_CHARSET_*
+#define IDS_CHARSET_ASCII    2421

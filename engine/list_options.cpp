@@ -26,6 +26,11 @@ static UINT LIST_FormatItem(int iValue)
     return LIST_Format(iValue)->uLabel;
 }
 
+static UINT LIST_CharsetItem(int iValue)
+{
+    return IDS_CHARSET_BOX + iValue;
+}
+
 static UINT LIST_SortItem(int iValue)
 {
     return IDS_SORTBY_NAME + iValue;
@@ -131,6 +136,19 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = "N",
       .pszHelp = "list the first N entries of each directory, then one line for the rest (0: all)",
       .iControl = IDC_FILELIMIT, .pfnItem = NULL, .uRefusal = IDS_BAD_FILELIMIT, .uSummary = IDS_SUMMARY_FILELIMIT,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bGitignore, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Gitignore", .iLimit = 2, .bAlways = 0, .pszSwitch = "--gitignore", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "leave out what .gitignore files and .git/info/exclude name, and .git",
+      .iControl = IDC_GITIGNORE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_GITIGNORE,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iCharset, .pszList = NULL, .iDefault = LIST_CHARSET_BOX,
+      .pszKey = "Charset", .iLimit = LIST_CHARSET_COUNT, .bAlways = 0, .pszSwitch = "--charset",
+      .pszWords = "box|ascii",
+      .pszArg = "SET",
+      .pszHelp = "the tree's lines: box (default, box drawing) or ascii (|-- and `--)",
+      .iControl = IDC_CHARSET, .pfnItem = LIST_CharsetItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_CHARSET,
       .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));

@@ -39,6 +39,13 @@ enum {
     LIST_SORT_COUNT
 };
 
+// The characters of the text tree's lines.
+enum {
+    LIST_CHARSET_BOX = 0,   // box drawing, the classic connectors
+    LIST_CHARSET_ASCII = 1, // "|-- ", "`-- " and "|   "
+    LIST_CHARSET_COUNT
+};
+
 // Options beyond the classic set; kept in a settings section of their own.
 // Zero in every field is the default.
 typedef struct LISTEXTRA {
@@ -60,6 +67,8 @@ typedef struct LISTEXTRA {
     WCHAR szOlder[260];     // last writes kept before this moment
     int  bPrune;            // a directory below which nothing is listed is left out
     int  iFileLimit;        // entries listed in each directory, the rest told in one line; 0: all
+    int  bGitignore;        // what the tree's ignore files name is left out, as git leaves it
+    int  iCharset;          // LIST_CHARSET_*: the tree's lines in the text forms
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

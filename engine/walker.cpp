@@ -5,6 +5,7 @@
 #include "engine/file.h"
 #include "engine/ftime.h"
 #include "engine/list_bounds.h"
+#include "engine/gitignore.h"
 #include "engine/version.h"
 #include "engine/text.h"
 #include <new>
@@ -725,10 +726,15 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options, &libs) : 0;
     const RAARCHIVES archives = { LIST_IsArchiveAhead, LIST_GatherAhead, LIST_FreeAhead };
     walk.pAhead = NULL;
+    GITIGNORE *pIgnore = NULL;
     try {
         std::wstring sOpenRoot = FILE_LongPath(sRootPath);
         walk.sShowRoot = FILE_DirectoryPrefix(sRootPath);
         walk.sOpenRoot = FILE_DirectoryPrefix(sOpenRoot);
+        if (pRun->Extra.bGitignore) {
+            pIgnore = GIT_Open(walk.sOpenRoot);
+            walk.Query.pIgnore = pIgnore;
+        }
         walk.pAhead = RA_Start(LIST_ReadAhead, walk.iAheadArcMask ? &archives : NULL, &walk, iThreads,
                                pRun->dwAheadBudget, iMaxLevel, &pRun->bAbort);
         LIST_AddParents(&state.aAncestors, sOpenRoot);
@@ -744,6 +750,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     }
     if (walk.pAhead)
         RA_Stop(walk.pAhead);
+    GIT_Close(pIgnore);
     ARCLIBS_Free(&libs);
     if (pRun->Counts.pfnCount)
         LIST_FlushCount(&walk);

@@ -10,6 +10,8 @@ static const size_t TXT_VERSION_MAX = 255;
 
 static const LISTCONNECTORS *TXT_Connectors(const TEXTWRITER *pText)
 {
+    if (pText->bAscii)
+        return pText->bUtf8 ? &LIST_CONNECTORS_ASCII_UTF8 : &LIST_CONNECTORS_ASCII_CP932;
     return pText->bUtf8 ? &LIST_CONNECTORS_UTF8 : &LIST_CONNECTORS_CP932;
 }
 
@@ -211,6 +213,7 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     pText->pOut = pOut;
     pText->bUtf8 = pSetup->bUtf8;
     pText->bFlat = pSetup->bFlat;
+    pText->bAscii = pSetup->pExtra && pSetup->pExtra->iCharset == LIST_CHARSET_ASCII;
     return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
                        .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
                        .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnSummary = TXT_Summary,

@@ -194,6 +194,7 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--older" },
         { "--file-limit", "1000000", "x" },
         { "--file-limit", "-1", "x" },
+        { "--charset", "utf-8", "x" },
     };
     for (const auto &aArg : aaArg) {
         TPROC proc = T_Kesranc(aArg, sScratch);
@@ -232,8 +233,11 @@ TEST_F(Kesranc, ListingOptionSwitchesSetTheirFields)
         { { "--older", "2001-01-02" }, [](LISTEXTRA *p) { lstrcpyW(p->szOlder, L"2001-01-02"); } },
         { { "--prune", "--exclude", "*.c;*.h" }, [](LISTEXTRA *p) { p->bPrune = 1; lstrcpyW(p->szExclude, L"*.c;*.h"); } },
         { { "--file-limit", "2" }, [](LISTEXTRA *p) { p->iFileLimit = 2; } },
+        { { "--gitignore" }, [](LISTEXTRA *p) { p->bGitignore = 1; } },
+        { { "--charset", "ASCII" }, [](LISTEXTRA *p) { p->iCharset = LIST_CHARSET_ASCII; } },
     };
     TS_WriteFile(sData + "\\sub\\big.bin", std::string(100, 'x'));
+    TS_WriteFile(sData + "\\.gitignore", "*.h\n");
     for (const auto &c : aCase) {
         std::vector<std::string> aArg = c.aArg;
         SCOPED_TRACE(aArg[0] + " " + (aArg.size() > 1 ? aArg[1] : ""));

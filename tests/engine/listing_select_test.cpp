@@ -483,6 +483,50 @@ TEST_F(ListingSelect, FileLimitWithOtherOptions)
     EXPECT_NE(sCsv.find(" 6 more (2 directories, 4 files)\",1,more,\r\n"), std::string::npos) << sCsv;
 }
 
+static std::string S_Replaced(std::string s, const std::string &sFrom, const std::string &sTo)
+{
+    for (size_t i = 0; (i = s.find(sFrom, i)) != std::string::npos; i += sTo.size())
+        s.replace(i, sFrom.size(), sTo);
+    return s;
+}
+
+// --charset ascii: the tree's connectors and steps in plain ASCII, four
+// characters each as the box-drawing ones, in both encodings; everything
+// else (the flat form, the nested formats) as with box drawing.
+TEST_F(ListingSelect, AsciiLines)
+{
+    static const struct { int iFormat; const char *apszBox[3]; } aCase[] = {
+        { LIST_FORMAT_TEXT_CP932, { "├─", "└─", "│  " } },
+        { LIST_FORMAT_TEXT_UTF8, { "\xE2\x94\x9C\xE2\x94\x80", "\xE2\x94\x94\xE2\x94\x80",
+                                   "\xE2\x94\x82\x20\x20" } },
+    };
+    for (const auto &c : aCase) {
+        for (int iLimit : { 0, 3 }) {
+            SCOPED_TRACE(std::to_string(c.iFormat) + " " + std::to_string(iLimit));
+            LISTEXTRA extra = LIST_DefaultExtra();
+            extra.iFormat = c.iFormat;
+            extra.iFileLimit = iLimit;
+            std::string sBox = Output(T_DefaultOptions(), extra, 1, false);
+            extra.iCharset = LIST_CHARSET_ASCII;
+            std::string sAscii = S_Replaced(S_Replaced(S_Replaced(sBox, c.apszBox[0], "|-- "), c.apszBox[1], "`-- "),
+                                            c.apszBox[2], "|   ");
+            EXPECT_NE(sAscii, sBox);
+            EXPECT_EQ(Output(T_DefaultOptions(), extra, 1, false), sAscii);
+            EXPECT_EQ(Output(T_DefaultOptions(), extra, 8, false), sAscii);
+        }
+    }
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    LISTEXTRA extra = LIST_DefaultExtra();
+    std::string sFlat = Output(opt, extra, 1);
+    extra.iCharset = LIST_CHARSET_ASCII;
+    EXPECT_EQ(Output(opt, extra, 1), sFlat);
+    extra.iFormat = LIST_FORMAT_JSON;
+    std::string sJson = Output(T_DefaultOptions(), extra, 1);
+    extra.iCharset = LIST_CHARSET_BOX;
+    EXPECT_EQ(Output(T_DefaultOptions(), extra, 1), sJson);
+}
+
 // What the bound texts mean, and what is no bound: sizes in powers of
 // 1,024; dates as local calendar moments, days back from now.
 TEST(ListBounds, Parsing)

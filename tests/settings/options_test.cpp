@@ -332,7 +332,7 @@ TEST_F(OptionsTest, ExtraOptionsRoundTripAndOffLeavesNoKey)
 }
 
 // The size and date bounds are kept as typed, each only while it is set,
-// and pruning and the file limit while they are on.
+// and pruning, the file limit, the ignore files and ASCII lines while on.
 TEST_F(OptionsTest, BoundsAndPruningAreKept)
 {
     Write("");
@@ -350,8 +350,10 @@ TEST_F(OptionsTest, BoundsAndPruningAreKept)
     ZeroMemory(extra.szNewer, sizeof extra.szNewer);
     extra.bPrune = 1;
     extra.iFileLimit = 250;
+    extra.bGitignore = 1;
+    extra.iCharset = LIST_CHARSET_ASCII;
     OPTIONS_SaveExtra(&extra);
-    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\nPrune=1\nFileLimit=250\n");
+    EXPECT_EQ(Section("Extra"), "Format=0\nMaxSize=1G\nOlder=30d\nPrune=1\nFileLimit=250\nGitignore=1\nCharset=1\n");
     loaded = LIST_DefaultExtra();
     OPTIONS_LoadExtra(&loaded);
     EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);

@@ -306,7 +306,14 @@ TEST_F(OptionsDialogTest, BoundsPruningAndFileLimitAreCheckedAndKept)
         ASSERT_EQ(aBoxes.size(), 1u);
         EXPECT_EQ(aBoxes[0].sText, "表示する数は 0 (制限なし) から 999999 までの数で指定してください。");
         SetDlgItemTextA(hDlg, IDC_FILELIMIT, "40");
+        EXPECT_NE(HARNESS_ItemText(hDlg, IDC_GITIGNORE).find("(&G)"), std::string::npos);
+        Check(hDlg, IDC_GITIGNORE, true);
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hDlg, IDC_CHARSET)), (std::vector<std::wstring>{ L"罫線文字", L"ASCII" }));
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_CHARSET, CB_GETCURSEL, 0, 0), LIST_CHARSET_BOX);
+        SendDlgItemMessageW(hDlg, IDC_CHARSET, CB_SETCURSEL, LIST_CHARSET_ASCII, 0);
         HARNESS_AnswerModal(hDlg, IDOK);
+        EXPECT_EQ(MainRun.Extra.iCharset, LIST_CHARSET_ASCII);
+        EXPECT_EQ(MainRun.Extra.bGitignore, 1);
         EXPECT_EQ(MainRun.Extra.bPrune, 1);
         EXPECT_EQ(MainRun.Extra.iFileLimit, 40);
         EXPECT_STREQ(MainRun.Extra.szMinSize, L"2K");
@@ -322,6 +329,8 @@ TEST_F(OptionsDialogTest, BoundsPruningAndFileLimitAreCheckedAndKept)
     EXPECT_EQ(settings.GetString("Extra", "Older"), "30d");
     EXPECT_EQ(settings.GetInt("Extra", "Prune", -1), 1);
     EXPECT_EQ(settings.GetInt("Extra", "FileLimit", -1), 40);
+    EXPECT_EQ(settings.GetInt("Extra", "Gitignore", -1), 1);
+    EXPECT_EQ(settings.GetInt("Extra", "Charset", -1), LIST_CHARSET_ASCII);
 }
 
 // Options off their defaults, carried over from the last session, show in a
