@@ -29,9 +29,9 @@ static const LISTCONNECTORS LIST_CONNECTORS_UTF8 = {
 
 // Plain ASCII lines, the same in both encodings but for the failure line.
 static const LISTCONNECTORS LIST_CONNECTORS_ASCII_CP932 = {
-    "|-- ", "`-- ", "|   ", "    ", "FindFirstFile失敗",
+    "|-- ", "`-- ", "|   ", "    ", "FindFirstFile失敗", LIST_ENCRYPTED_TEXT,
 };
 
 static const LISTCONNECTORS LIST_CONNECTORS_ASCII_UTF8 = {
-    "|-- ", "`-- ", "|   ", "    ", u8"FindFirstFile失敗",
+    "|-- ", "`-- ", "|   ", "    ", u8"FindFirstFile失敗", u8"" LIST_ENCRYPTED_TEXT,
 };

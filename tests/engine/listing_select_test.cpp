@@ -521,10 +521,13 @@ TEST_F(ListingSelect, AsciiLines)
     std::string sFlat = Output(opt, extra, 1);
     extra.iCharset = LIST_CHARSET_ASCII;
     EXPECT_EQ(Output(opt, extra, 1), sFlat);
+    // JSON has no tree lines: only its first record, which names the
+    // options, and its time differ.
     extra.iFormat = LIST_FORMAT_JSON;
     std::string sJson = Output(T_DefaultOptions(), extra, 1);
     extra.iCharset = LIST_CHARSET_BOX;
-    EXPECT_EQ(Output(T_DefaultOptions(), extra, 1), sJson);
+    std::string sBoxJson = Output(T_DefaultOptions(), extra, 1);
+    EXPECT_EQ(sBoxJson.substr(sBoxJson.find('\n')), sJson.substr(sJson.find('\n')));
 }
 
 // What the bound texts mean, and what is no bound: sizes in powers of
