@@ -48,3 +48,15 @@
 #define IDS_SUMMARY_COUNTS   2300   // the summary line's parts
 #define IDS_SUMMARY_REPORT   2301
 
+
+// Options dialog 105: the format of the columns.
+#define IDC_SIZEFORMAT    1310   // LIST_SIZE_* by item index
+#define IDC_DATEFORMAT    1311   // LIST_DATE_* by item index
+
+#define IDS_SIZEFORMAT_BYTES  2310  // the size list: IDS_SIZEFORMAT_BYTES + LIST_SIZE_*
+#define IDS_SIZEFORMAT_HUMAN  2311
+#define IDS_SIZEFORMAT_SI     2312
+#define IDS_DATEFORMAT_CLASSIC 2313 // the date list: IDS_DATEFORMAT_CLASSIC + LIST_DATE_*
+#define IDS_DATEFORMAT_ISO    2314
+#define IDS_SUMMARY_SIZEFORMAT 2320 // the summary line's parts
+#define IDS_SUMMARY_DATEFORMAT 2321

@@ -29,6 +29,16 @@ static UINT LIST_SortItem(int iValue)
     return IDS_SORTBY_NAME + iValue;
 }
 
+static UINT LIST_SizeFormatItem(int iValue)
+{
+    return IDS_SIZEFORMAT_BYTES + iValue;
+}
+
+static UINT LIST_DateFormatItem(int iValue)
+{
+    return IDS_DATEFORMAT_CLASSIC + iValue;
+}
+
 // In the order in which the settings file keeps them and the summary line
 // names them. Format is always kept, as ever; the others only while they
 // differ from their defaults, so that a file with them off reads as before.
@@ -83,6 +93,19 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = NULL,
       .pszHelp = "a last line: the directories, files and bytes listed",
       .iControl = IDC_SUMMARYLINE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_REPORT },
+    // The format of the columns.
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iSizeFormat, .pszList = NULL, .iDefault = LIST_SIZE_BYTES,
+      .pszKey = "SizeFormat", .iLimit = LIST_SIZE_COUNT, .bAlways = 0, .pszSwitch = "--size-format",
+      .pszWords = "bytes|human|si",
+      .pszArg = "UNIT",
+      .pszHelp = "text sizes in bytes (default), human (1.2K, 3.4M: 1,024) or si (1,000)",
+      .iControl = IDC_SIZEFORMAT, .pfnItem = LIST_SizeFormatItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_SIZEFORMAT },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iDateFormat, .pszList = NULL, .iDefault = LIST_DATE_CLASSIC,
+      .pszKey = "DateFormat", .iLimit = LIST_DATE_COUNT, .bAlways = 0, .pszSwitch = "--date-format",
+      .pszWords = "classic|iso",
+      .pszArg = "FORM",
+      .pszHelp = "text dates classic (2008/04/13 10:20:30, default) or iso (2008-04-13 10:20:30)",
+      .iControl = IDC_DATEFORMAT, .pfnItem = LIST_DateFormatItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_DATEFORMAT },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));
 

@@ -39,6 +39,19 @@ enum {
     LIST_SORT_COUNT
 };
 
+// How the text forms write sizes and dates.
+enum {
+    LIST_SIZE_BYTES = 0,    // whole bytes
+    LIST_SIZE_HUMAN = 1,    // 1.2K, 34M: in powers of 1,024
+    LIST_SIZE_SI    = 2,    // the same in powers of 1,000
+    LIST_SIZE_COUNT
+};
+enum {
+    LIST_DATE_CLASSIC = 0,  // 2008/04/13 10:20:30
+    LIST_DATE_ISO     = 1,  // 2008-04-13 10:20:30
+    LIST_DATE_COUNT
+};
+
 // Options beyond the classic set; kept in a settings section of their own.
 // Zero in every field is the default.
 typedef struct LISTEXTRA {
@@ -53,6 +66,8 @@ typedef struct LISTEXTRA {
     // Columns, counting and units.
     int  bCounts;           // directory lines get the number of files and directories below them
     int  bSummary;          // a last line: the directories, files and bytes listed
+    int  iSizeFormat;       // LIST_SIZE_*
+    int  iDateFormat;       // LIST_DATE_*
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

@@ -112,11 +112,11 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
     TXT_AppendText(pText, s, pLine->Name);
     if (pLine->pstDate) {
         s += '\t';
-        TIME_AppendDate(s, pLine->pstDate);
+        TIME_AppendDate(s, pLine->pstDate, pText->iDateFormat);
     }
     if (pLine->bSize) {
         s += '\t';
-        TEXT_AppendDecimal(s, pLine->qwSize);
+        CNT_AppendSize(s, pLine->qwSize, pText->iSizeFormat);
         if (pLine->bSizeIncomplete)
             s += '+';
     }
@@ -211,6 +211,8 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     pText->pOut = pOut;
     pText->bUtf8 = pSetup->bUtf8;
     pText->bFlat = pSetup->bFlat;
+    pText->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
+    pText->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
                        .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
                        .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnSummary = TXT_Summary,

@@ -10,6 +10,8 @@ typedef struct TEXTWRITER {
     LISTOUTPUT                *pOut;
     int                        bUtf8;
     int                        bFlat;
+    int                        iSizeFormat; // LIST_SIZE_*
+    int                        iDateFormat; // LIST_DATE_*
     std::string                sLine;       // the line being assembled
     std::string                sPrefix;     // tree: the steps of the levels entered
     std::vector<size_t>        acbPrefix;   // tree: sPrefix's length before each level

@@ -251,6 +251,8 @@ TEST(OptionsStart, ExtraOptionsStartOff)
     EXPECT_STREQ(e.szExclude, L"");
     EXPECT_EQ(e.bCounts, 0);
     EXPECT_EQ(e.bSummary, 0);
+    EXPECT_EQ(e.iSizeFormat, LIST_SIZE_BYTES);
+    EXPECT_EQ(e.iDateFormat, LIST_DATE_CLASSIC);
 }
 
 // The integer keys of [Extra] beside Format: each within its range, anything
@@ -271,6 +273,8 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         { "Clipboard", &LISTEXTRA::bClipboard, 1 },
         { "Counts", &LISTEXTRA::bCounts, 1 },
         { "Summary", &LISTEXTRA::bSummary, 1 },
+        { "SizeFormat", &LISTEXTRA::iSizeFormat, LIST_SIZE_SI },
+        { "DateFormat", &LISTEXTRA::iDateFormat, LIST_DATE_ISO },
     };
     for (const auto &k : aKey) {
         SCOPED_TRACE(k.pszKey);
@@ -400,4 +404,24 @@ TEST_F(OptionsTest, CountingOptionsRoundTrip)
         OPTIONS_LoadExtra(&loaded);
         EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
     }
+}
+
+// The forms of the columns round trip, each key kept only while it is not
+// the default.
+TEST_F(OptionsTest, ColumnFormsRoundTrip)
+{
+    static const char *const apszSize[] = { "", "SizeFormat=1\n", "SizeFormat=2\n" };
+    for (int iSize = 0; iSize < LIST_SIZE_COUNT; iSize++)
+        for (int iDate = 0; iDate < LIST_DATE_COUNT; iDate++) {
+            SCOPED_TRACE(iSize * 10 + iDate);
+            Write("");
+            LISTEXTRA extra = LIST_DefaultExtra();
+            extra.iSizeFormat = iSize;
+            extra.iDateFormat = iDate;
+            OPTIONS_SaveExtra(&extra);
+            EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + apszSize[iSize] + (iDate ? "DateFormat=1\n" : ""));
+            LISTEXTRA loaded = LIST_DefaultExtra();
+            OPTIONS_LoadExtra(&loaded);
+            EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+        }
 }
