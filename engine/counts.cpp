@@ -60,3 +60,20 @@ void CNT_AppendSize(std::string &s, ULONGLONG qwSize, int iSizeFormat)
     }
     s += szUnit[iUnit];
 }
+
+void CNT_AppendAttributes(std::string &s, DWORD dwAttributes)
+{
+    static const struct {
+        DWORD dwBit;
+        char  ch;
+    } aLetter[] = {
+        { FILE_ATTRIBUTE_READONLY, 'R' }, { FILE_ATTRIBUTE_HIDDEN, 'H' }, { FILE_ATTRIBUTE_SYSTEM, 'S' },
+        { FILE_ATTRIBUTE_ARCHIVE, 'A' }, { FILE_ATTRIBUTE_DIRECTORY, 'D' }, { FILE_ATTRIBUTE_REPARSE_POINT, 'L' },
+    };
+    size_t cbOld = s.size();
+    for (const auto &letter : aLetter)
+        if (dwAttributes & letter.dwBit)
+            s += letter.ch;
+    if (s.size() == cbOld)
+        s += '-';
+}

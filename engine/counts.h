@@ -16,3 +16,6 @@ void CNT_AppendGrouped(std::string &s, ULONGLONG qwValue);
 // ("15K", "1023K"), rounded to the nearest, in K M G T P E of 1,024 or of
 // 1,000, as Unix tree and du write them.
 void CNT_AppendSize(std::string &s, ULONGLONG qwSize, int iSizeFormat);
+// The attributes as letters, in this order: R read-only, H hidden, S system,
+// A archive, D directory, L link (a reparse point); "-" for none of them.
+void CNT_AppendAttributes(std::string &s, DWORD dwAttributes);

@@ -10,6 +10,8 @@
 typedef struct FDXENTRY {
     DWORD        dwFileAttributes;
     FILETIME     ftLastWriteTime;
+    FILETIME     ftCreationTime;
+    FILETIME     ftLastAccessTime;
     ULONGLONG    qwFileSize;
     const WCHAR *pszName;
     DWORD        cchName;

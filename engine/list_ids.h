@@ -52,6 +52,9 @@
 // Options dialog 105: the format of the columns.
 #define IDC_SIZEFORMAT    1310   // LIST_SIZE_* by item index
 #define IDC_DATEFORMAT    1311   // LIST_DATE_* by item index
+#define IDC_CREATED       1312
+#define IDC_ACCESSED      1313
+#define IDC_ATTRIBUTES    1314
 
 #define IDS_SIZEFORMAT_BYTES  2310  // the size list: IDS_SIZEFORMAT_BYTES + LIST_SIZE_*
 #define IDS_SIZEFORMAT_HUMAN  2311
@@ -60,3 +63,6 @@
 #define IDS_DATEFORMAT_ISO    2314
 #define IDS_SUMMARY_SIZEFORMAT 2320 // the summary line's parts
 #define IDS_SUMMARY_DATEFORMAT 2321
+#define IDS_SUMMARY_CREATED   2322
+#define IDS_SUMMARY_ACCESSED  2323
+#define IDS_SUMMARY_ATTRIBUTES 2324

@@ -106,6 +106,21 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = "FORM",
       .pszHelp = "text dates classic (2008/04/13 10:20:30, default) or iso (2008-04-13 10:20:30)",
       .iControl = IDC_DATEFORMAT, .pfnItem = LIST_DateFormatItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_DATEFORMAT },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bCreated, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Created", .iLimit = 2, .bAlways = 0, .pszSwitch = "--created", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of creation dates, for files and directories",
+      .iControl = IDC_CREATED, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_CREATED },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bAccessed, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Accessed", .iLimit = 2, .bAlways = 0, .pszSwitch = "--accessed", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of last-access dates, for files and directories",
+      .iControl = IDC_ACCESSED, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_ACCESSED },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bAttributes, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Attributes", .iLimit = 2, .bAlways = 0, .pszSwitch = "--attributes", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of attributes: R H S A, D for directories, L for links",
+      .iControl = IDC_ATTRIBUTES, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_ATTRIBUTES },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));
 

@@ -68,6 +68,9 @@ typedef struct LISTEXTRA {
     int  bSummary;          // a last line: the directories, files and bytes listed
     int  iSizeFormat;       // LIST_SIZE_*
     int  iDateFormat;       // LIST_DATE_*
+    int  bCreated;          // files' and directories' creation dates
+    int  bAccessed;         // and last-access dates
+    int  bAttributes;       // and attributes, as letters
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

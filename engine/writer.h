@@ -31,6 +31,10 @@ typedef struct LISTLINE {
     ULONGLONG         qwDirs;
     int               bVersion;
     const WCHAR      *pszVersion;   // the version column's text
+    const SYSTEMTIME *pstCreated;   // the creation date (local), or null for none
+    const SYSTEMTIME *pstAccessed;  // the last-access date (local), or null for none
+    int               bAttributes;
+    DWORD             dwAttributes; // FILE_ATTRIBUTE_*
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files

@@ -123,6 +123,22 @@ static void HTML_Columns(const HTMLWRITER *pHtml, std::string &s, const LISTLINE
         HTML_AppendEscaped(s, pLine->pszVersion ? pLine->pszVersion : L"");
         s += "</span>";
     }
+    // The dates take the date column's look.
+    if (pLine->pstCreated) {
+        HTML_OpenSpan(s, "date created");
+        TIME_AppendDate(s, pLine->pstCreated, pHtml->iDateFormat);
+        s += "</span>";
+    }
+    if (pLine->pstAccessed) {
+        HTML_OpenSpan(s, "date accessed");
+        TIME_AppendDate(s, pLine->pstAccessed, pHtml->iDateFormat);
+        s += "</span>";
+    }
+    if (pLine->bAttributes) {
+        HTML_OpenSpan(s, "attributes");
+        CNT_AppendAttributes(s, pLine->dwAttributes);
+        s += "</span>";
+    }
 }
 
 static void HTML_Line(void *pCtx, const LISTLINE *pLine)

@@ -128,6 +128,15 @@ static void MD_Columns(const MDWRITER *pMd, std::string &s, const LISTLINE *pLin
         s += "  ";
         MD_AppendEscaped(s, pLine->pszVersion);
     }
+    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
+        if (pst) {
+            s += "  ";
+            TIME_AppendDate(s, pst, pMd->iDateFormat);
+        }
+    if (pLine->bAttributes) {
+        s += "  ";
+        CNT_AppendAttributes(s, pLine->dwAttributes);
+    }
 }
 
 static void MD_Root(void *, const std::wstring &)

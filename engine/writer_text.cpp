@@ -130,6 +130,15 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
         s += '\t';
         TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
     }
+    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
+        if (pst) {
+            s += '\t';
+            TIME_AppendDate(s, pst, pText->iDateFormat);
+        }
+    if (pLine->bAttributes) {
+        s += '\t';
+        CNT_AppendAttributes(s, pLine->dwAttributes);
+    }
     TXT_EndLine(pText);
     pText->bLineLast = pLine->bLast;
 }

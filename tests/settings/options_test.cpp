@@ -253,6 +253,9 @@ TEST(OptionsStart, ExtraOptionsStartOff)
     EXPECT_EQ(e.bSummary, 0);
     EXPECT_EQ(e.iSizeFormat, LIST_SIZE_BYTES);
     EXPECT_EQ(e.iDateFormat, LIST_DATE_CLASSIC);
+    EXPECT_EQ(e.bCreated, 0);
+    EXPECT_EQ(e.bAccessed, 0);
+    EXPECT_EQ(e.bAttributes, 0);
 }
 
 // The integer keys of [Extra] beside Format: each within its range, anything
@@ -275,6 +278,9 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         { "Summary", &LISTEXTRA::bSummary, 1 },
         { "SizeFormat", &LISTEXTRA::iSizeFormat, LIST_SIZE_SI },
         { "DateFormat", &LISTEXTRA::iDateFormat, LIST_DATE_ISO },
+        { "Created", &LISTEXTRA::bCreated, 1 },
+        { "Accessed", &LISTEXTRA::bAccessed, 1 },
+        { "Attributes", &LISTEXTRA::bAttributes, 1 },
     };
     for (const auto &k : aKey) {
         SCOPED_TRACE(k.pszKey);
@@ -424,4 +430,23 @@ TEST_F(OptionsTest, ColumnFormsRoundTrip)
             OPTIONS_LoadExtra(&loaded);
             EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
         }
+}
+
+// The extra columns round trip, each key kept only while on.
+TEST_F(OptionsTest, ExtraColumnsRoundTrip)
+{
+    for (int iBits = 0; iBits < 8; iBits++) {
+        SCOPED_TRACE(iBits);
+        Write("");
+        LISTEXTRA extra = LIST_DefaultExtra();
+        extra.bCreated = iBits & 1;
+        extra.bAccessed = (iBits >> 1) & 1;
+        extra.bAttributes = (iBits >> 2) & 1;
+        OPTIONS_SaveExtra(&extra);
+        EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + (iBits & 1 ? "Created=1\n" : "") +
+                                        (iBits & 2 ? "Accessed=1\n" : "") + (iBits & 4 ? "Attributes=1\n" : ""));
+        LISTEXTRA loaded = LIST_DefaultExtra();
+        OPTIONS_LoadExtra(&loaded);
+        EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+    }
 }

@@ -385,3 +385,40 @@ TEST_F(OptionsDialogTest, ColumnFormsReachTheRunAndTheSettings)
     EXPECT_EQ(sRest.substr(19), "\t1.5K\r\n");
     EXPECT_EQ(settings.Section("Extra"), "Format=0\nSizeFormat=1\nDateFormat=1\n");
 }
+
+// The extra columns' boxes start from [Extra], have their keyboard access,
+// and OK takes them into the run's listing and the settings file.
+TEST_F(OptionsDialogTest, ExtraColumnsReachTheRunAndTheSettings)
+{
+    TsTempDir tree("extra-columns"), out("extra-columns-out");
+    tree.File("a.txt", "x");
+    SetFileAttributesA((tree.Path() + "\\a.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    // The file system may keep the archive attribute beside it.
+    const std::string sLetters =
+        GetFileAttributesA((tree.Path() + "\\a.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE ? "HA" : "H";
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("[Extra]\r\nFormat=0\r\nCreated=1\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_TRUE(HARNESS_IsChecked(hDlg, IDC_CREATED));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ACCESSED));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ATTRIBUTES));
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_CREATED), "作成日時(&R)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ACCESSED), "最終ｱｸｾｽ日時(&G)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ATTRIBUTES), "属性(&B)");
+        Check(hDlg, IDC_CREATED, false);
+        Check(hDlg, IDC_ATTRIBUTES, true);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "属性");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    SetFileAttributesA((tree.Path() + "\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "└─a.txt\t" + sLetters }));
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nAttributes=1\n");
+}
