@@ -32,3 +32,48 @@ void CNT_AppendSummary(std::string &s, const LISTSUMMARY *pSummary)
     s += ", ";
     CNT_AppendNumber(s, pSummary->qwBytes, "byte", "bytes");
 }
+
+void CNT_AppendSize(std::string &s, ULONGLONG qwSize, int iSizeFormat)
+{
+    const ULONGLONG qwBase = iSizeFormat == LIST_SIZE_SI ? 1000 : 1024;
+    if (iSizeFormat == LIST_SIZE_BYTES || qwSize < qwBase) {
+        TEXT_AppendDecimal(s, qwSize);
+        return;
+    }
+    static const char szUnit[] = "KMGTPE";
+    // The unit grows while the rounded figure would reach the next one; the
+    // remainder's tenths stay within 64 bits, as the unit is below 2^61.
+    ULONGLONG qwUnit = 1, qwTenths = 0, qwWhole = 0;
+    int iUnit = -1;
+    do {
+        qwUnit *= qwBase;
+        iUnit++;
+        qwTenths = qwSize / qwUnit * 10 + (qwSize % qwUnit * 10 + qwUnit / 2) / qwUnit;
+        qwWhole = qwSize / qwUnit + (qwSize % qwUnit >= qwUnit - qwUnit / 2 ? 1 : 0);
+    } while (qwTenths >= 100 && qwWhole >= qwBase && iUnit < 5);
+    if (qwTenths < 100) {
+        TEXT_AppendDecimal(s, qwTenths / 10);
+        s += '.';
+        TEXT_AppendDecimal(s, qwTenths % 10);
+    } else {
+        TEXT_AppendDecimal(s, qwWhole);
+    }
+    s += szUnit[iUnit];
+}
+
+void CNT_AppendAttributes(std::string &s, DWORD dwAttributes)
+{
+    static const struct {
+        DWORD dwBit;
+        char  ch;
+    } aLetter[] = {
+        { FILE_ATTRIBUTE_READONLY, 'R' }, { FILE_ATTRIBUTE_HIDDEN, 'H' }, { FILE_ATTRIBUTE_SYSTEM, 'S' },
+        { FILE_ATTRIBUTE_ARCHIVE, 'A' }, { FILE_ATTRIBUTE_DIRECTORY, 'D' }, { FILE_ATTRIBUTE_REPARSE_POINT, 'L' },
+    };
+    size_t cbOld = s.size();
+    for (const auto &letter : aLetter)
+        if (dwAttributes & letter.dwBit)
+            s += letter.ch;
+    if (s.size() == cbOld)
+        s += '-';
+}

@@ -1,5 +1,6 @@
 // The words of the counts column and the summary line, the same in every
-// format and language, as Unix tree writes its report.
+// format and language, as Unix tree writes its report; and the size column
+// of the text forms.
 #pragma once
 #include <string>
 #include "engine/writer.h"
@@ -10,3 +11,11 @@ void CNT_AppendCounts(std::string &s, ULONGLONG qwDirs, ULONGLONG qwFiles);
 void CNT_AppendSummary(std::string &s, const LISTSUMMARY *pSummary);
 // The decimal digits of qwValue in groups of three, separated by commas.
 void CNT_AppendGrouped(std::string &s, ULONGLONG qwValue);
+// A size as iSizeFormat (LIST_SIZE_*) writes it: whole bytes; or below one
+// unit whole bytes, below ten units one decimal ("1.5K"), else whole units
+// ("15K", "1023K"), rounded to the nearest, in K M G T P E of 1,024 or of
+// 1,000, as Unix tree and du write them.
+void CNT_AppendSize(std::string &s, ULONGLONG qwSize, int iSizeFormat);
+// The attributes as letters, in this order: R read-only, H hidden, S system,
+// A archive, D directory, L link (a reparse point); "-" for none of them.
+void CNT_AppendAttributes(std::string &s, DWORD dwAttributes);

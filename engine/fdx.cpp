@@ -55,6 +55,8 @@ static void FDX_AddEntry(FindBuffer *pfb, const WIN32_FIND_DATAW *pData)
     FDXENTRY entry;
     entry.dwFileAttributes = pData->dwFileAttributes;
     entry.ftLastWriteTime = pData->ftLastWriteTime;
+    entry.ftCreationTime = pData->ftCreationTime;
+    entry.ftLastAccessTime = pData->ftLastAccessTime;
     entry.qwFileSize = ((ULONGLONG)pData->nFileSizeHigh << 32) | pData->nFileSizeLow;
     entry.cchName = (DWORD)lstrlenW(pData->cFileName);
     entry.pszName = (const WCHAR *)(UINT_PTR)pfb->awchPool.size();

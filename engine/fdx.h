@@ -12,6 +12,8 @@ typedef struct GITIGNORE GITIGNORE;
 typedef struct FDXENTRY {
     DWORD        dwFileAttributes;
     FILETIME     ftLastWriteTime;
+    FILETIME     ftCreationTime;
+    FILETIME     ftLastAccessTime;
     ULONGLONG    qwFileSize;
     const WCHAR *pszName;
     DWORD        cchName;

@@ -1,4 +1,5 @@
 #include "engine/ftime.h"
+#include "engine/list_options.h"
 #include "engine/text.h"
 
 int TIME_FileTimeToLocalSystemTime(const FILETIME *pftUtc, SYSTEMTIME *pst)
@@ -15,12 +16,13 @@ int TIME_FileTimeToLocalSystemTime(const FILETIME *pftUtc, SYSTEMTIME *pst)
     return 1;
 }
 
-void TIME_AppendDate(std::string &s, const SYSTEMTIME *pst)
+void TIME_AppendDate(std::string &s, const SYSTEMTIME *pst, int iDateFormat)
 {
+    const char chDateSep = iDateFormat == LIST_DATE_ISO ? '-' : '/';
     TEXT_AppendDecimal(s, pst->wYear, 4);
-    s += '/';
+    s += chDateSep;
     TEXT_AppendDecimal(s, pst->wMonth, 2);
-    s += '/';
+    s += chDateSep;
     TEXT_AppendDecimal(s, pst->wDay, 2);
     s += ' ';
     TEXT_AppendDecimal(s, pst->wHour, 2);

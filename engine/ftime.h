@@ -1,4 +1,4 @@
-// Entry dates in local time, and their one text form.
+// Entry dates in local time, and their text forms.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -8,5 +8,6 @@
 // converted, the record then left untouched.
 int TIME_FileTimeToLocalSystemTime(const FILETIME *pftUtc, SYSTEMTIME *pst);
 
-// Appends "YYYY/MM/DD hh:mm:ss".
-void TIME_AppendDate(std::string &s, const SYSTEMTIME *pst);
+// Appends "YYYY/MM/DD hh:mm:ss", or with iDateFormat LIST_DATE_ISO
+// "YYYY-MM-DD hh:mm:ss".
+void TIME_AppendDate(std::string &s, const SYSTEMTIME *pst, int iDateFormat);

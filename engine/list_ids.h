@@ -72,3 +72,20 @@
 #define IDS_SUMMARY_CHARSET  2417
 #define IDS_CHARSET_BOX      2420   // the line list: IDS_CHARSET_BOX + LIST_CHARSET_*
 #define IDS_CHARSET_ASCII    2421
+// Options dialog 105: the format of the columns.
+#define IDC_SIZEFORMAT    1310   // LIST_SIZE_* by item index
+#define IDC_DATEFORMAT    1311   // LIST_DATE_* by item index
+#define IDC_CREATED       1312
+#define IDC_ACCESSED      1313
+#define IDC_ATTRIBUTES    1314
+
+#define IDS_SIZEFORMAT_BYTES  2310  // the size list: IDS_SIZEFORMAT_BYTES + LIST_SIZE_*
+#define IDS_SIZEFORMAT_HUMAN  2311
+#define IDS_SIZEFORMAT_SI     2312
+#define IDS_DATEFORMAT_CLASSIC 2313 // the date list: IDS_DATEFORMAT_CLASSIC + LIST_DATE_*
+#define IDS_DATEFORMAT_ISO    2314
+#define IDS_SUMMARY_SIZEFORMAT 2320 // the summary line's parts
+#define IDS_SUMMARY_DATEFORMAT 2321
+#define IDS_SUMMARY_CREATED   2322
+#define IDS_SUMMARY_ACCESSED  2323
+#define IDS_SUMMARY_ATTRIBUTES 2324

@@ -36,6 +36,16 @@ static UINT LIST_SortItem(int iValue)
     return IDS_SORTBY_NAME + iValue;
 }
 
+static UINT LIST_SizeFormatItem(int iValue)
+{
+    return IDS_SIZEFORMAT_BYTES + iValue;
+}
+
+static UINT LIST_DateFormatItem(int iValue)
+{
+    return IDS_DATEFORMAT_CLASSIC + iValue;
+}
+
 // In the order in which the settings file keeps them and the summary line
 // names them. Format is always kept, as ever; the others only while they
 // differ from their defaults, so that a file with them off reads as before.
@@ -99,6 +109,39 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = NULL,
       .pszHelp = "a last line: the directories, files and bytes listed",
       .iControl = IDC_SUMMARYLINE, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_REPORT,
+      .pfnCheck = NULL, .pszForm = NULL },
+    // The format of the columns.
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iSizeFormat, .pszList = NULL, .iDefault = LIST_SIZE_BYTES,
+      .pszKey = "SizeFormat", .iLimit = LIST_SIZE_COUNT, .bAlways = 0, .pszSwitch = "--size-format",
+      .pszWords = "bytes|human|si",
+      .pszArg = "UNIT",
+      .pszHelp = "bytes (default), human (1.2K, 3.4M: 1,024) or si (1,000)",
+      .iControl = IDC_SIZEFORMAT, .pfnItem = LIST_SizeFormatItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_SIZEFORMAT,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iDateFormat, .pszList = NULL, .iDefault = LIST_DATE_CLASSIC,
+      .pszKey = "DateFormat", .iLimit = LIST_DATE_COUNT, .bAlways = 0, .pszSwitch = "--date-format",
+      .pszWords = "classic|iso",
+      .pszArg = "FORM",
+      .pszHelp = "classic (2008/04/13 10:20:30, default) or iso (2008-04-13 10:20:30)",
+      .iControl = IDC_DATEFORMAT, .pfnItem = LIST_DateFormatItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_DATEFORMAT,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bCreated, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Created", .iLimit = 2, .bAlways = 0, .pszSwitch = "--created", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of creation dates, for files and directories",
+      .iControl = IDC_CREATED, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_CREATED,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bAccessed, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Accessed", .iLimit = 2, .bAlways = 0, .pszSwitch = "--accessed", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of last-access dates, for files and directories",
+      .iControl = IDC_ACCESSED, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_ACCESSED,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bAttributes, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Attributes", .iLimit = 2, .bAlways = 0, .pszSwitch = "--attributes", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of attributes: R H S A, D for directories, L for links",
+      .iControl = IDC_ATTRIBUTES, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_ATTRIBUTES,
       .pfnCheck = NULL, .pszForm = NULL },
     // Which files the listing holds, and how much of each directory.
     { .iKind = LIST_OPT_LIST, .piValue = NULL, .pszList = &LISTEXTRA::szMinSize, .iDefault = 0,

@@ -45,6 +45,18 @@ enum {
     LIST_CHARSET_ASCII = 1, // "|-- ", "`-- " and "|   "
     LIST_CHARSET_COUNT
 };
+// How the text forms write sizes and dates.
+enum {
+    LIST_SIZE_BYTES = 0,    // whole bytes
+    LIST_SIZE_HUMAN = 1,    // 1.2K, 34M: in powers of 1,024
+    LIST_SIZE_SI    = 2,    // the same in powers of 1,000
+    LIST_SIZE_COUNT
+};
+enum {
+    LIST_DATE_CLASSIC = 0,  // 2008/04/13 10:20:30
+    LIST_DATE_ISO     = 1,  // 2008-04-13 10:20:30
+    LIST_DATE_COUNT
+};
 
 // Options beyond the classic set; kept in a settings section of their own.
 // Zero in every field is the default.
@@ -69,6 +81,11 @@ typedef struct LISTEXTRA {
     int  iFileLimit;        // entries listed in each directory, the rest told in one line; 0: all
     int  bGitignore;        // what the tree's ignore files name is left out, as git leaves it
     int  iCharset;          // LIST_CHARSET_*: the tree's lines in the text forms
+    int  iSizeFormat;       // LIST_SIZE_*
+    int  iDateFormat;       // LIST_DATE_*
+    int  bCreated;          // files' and directories' creation dates
+    int  bAccessed;         // and last-access dates
+    int  bAttributes;       // and attributes, as letters
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

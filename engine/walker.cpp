@@ -141,11 +141,38 @@ static LISTLINE LIST_EntryLine(const FDXENTRY *pEntry, int bLast)
     return line;
 }
 
-// The local date of the entry; zeros when it cannot be converted.
-static void LIST_EntryDate(const FDXENTRY *pEntry, SYSTEMTIME *pst)
+// A local date of the entry; zeros when it cannot be converted.
+static void LIST_LocalDate(const FILETIME *pft, SYSTEMTIME *pst)
 {
     ZeroMemory(pst, sizeof(*pst));
-    TIME_FileTimeToLocalSystemTime(&pEntry->ftLastWriteTime, pst);
+    TIME_FileTimeToLocalSystemTime(pft, pst);
+}
+
+static void LIST_EntryDate(const FDXENTRY *pEntry, SYSTEMTIME *pst)
+{
+    LIST_LocalDate(&pEntry->ftLastWriteTime, pst);
+}
+
+// The dates of the columns after the classic ones, kept while the line is written.
+typedef struct LISTSTAMPS {
+    SYSTEMTIME stCreated;
+    SYSTEMTIME stAccessed;
+} LISTSTAMPS;
+
+// The creation and last-access dates and the attributes, as the run asks.
+static void LIST_EntryColumns(const LISTWALK *pWalk, const FDXENTRY *pEntry, LISTLINE *pLine, LISTSTAMPS *pStamps)
+{
+    const LISTEXTRA *pExtra = &pWalk->pRun->Extra;
+    if (pExtra->bCreated) {
+        LIST_LocalDate(&pEntry->ftCreationTime, &pStamps->stCreated);
+        pLine->pstCreated = &pStamps->stCreated;
+    }
+    if (pExtra->bAccessed) {
+        LIST_LocalDate(&pEntry->ftLastAccessTime, &pStamps->stAccessed);
+        pLine->pstAccessed = &pStamps->stAccessed;
+    }
+    pLine->bAttributes = pExtra->bAttributes;
+    pLine->dwAttributes = pEntry->dwFileAttributes;
 }
 
 static int LIST_StepBelow(int bLast)
@@ -276,6 +303,8 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         line.pstDate = &st;
     }
     size_t iStart = 0;
+    LISTSTAMPS stamps;
+    LIST_EntryColumns(pWalk, pEntry, &line, &stamps);
     if (pWalk->pTotals) {
         line.bSize = pWalk->bTotals;
         line.bCounts = pWalk->pRun->Extra.bCounts;
@@ -332,6 +361,8 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     }
     line.bSize = pOpt->FileSize;
     line.qwSize = pEntry->qwFileSize;
+    LISTSTAMPS stamps;
+    LIST_EntryColumns(pWalk, pEntry, &line, &stamps);
     std::wstring asValue[VER_SLOT_COUNT];
     if (pOpt->VerInfo) {
         VER_GetStrings((pDir->sOpen + pEntry->pszName).c_str(), asValue);

@@ -34,6 +34,10 @@ typedef struct LISTLINE {
     int               bMore;        // the line stands for the entries past the file limit, Name
     DWORD             dwMoreDirs;   // its text, no column on it: their directories
     DWORD             dwMoreFiles;  // and their files
+    const SYSTEMTIME *pstCreated;   // the creation date (local), or null for none
+    const SYSTEMTIME *pstAccessed;  // the last-access date (local), or null for none
+    int               bAttributes;
+    DWORD             dwAttributes; // FILE_ATTRIBUTE_*
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files

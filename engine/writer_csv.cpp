@@ -1,4 +1,5 @@
 #include "engine/writer_csv.h"
+#include "engine/counts.h"
 #include "engine/text.h"
 
 // A field needs quotes when it holds the separator, a quote or a line
@@ -82,6 +83,12 @@ static void CSV_Begin(void *pCtx, const std::wstring &sRoot)
         CSV_AppendText(pCsv->sRow, "directories,files");
     if (pCsv->bVersion)
         CSV_AppendText(pCsv->sRow, "version");
+    if (pCsv->bCreated)
+        CSV_AppendText(pCsv->sRow, "created");
+    if (pCsv->bAccessed)
+        CSV_AppendText(pCsv->sRow, "accessed");
+    if (pCsv->bAttributes)
+        CSV_AppendText(pCsv->sRow, "attributes");
     if (pCsv->bArchive)
         CSV_AppendText(pCsv->sRow, "archive,archive_path");
     CSV_EndRow(pCsv);
@@ -146,6 +153,21 @@ static void CSV_Line(void *pCtx, const LISTLINE *pLine)
         s += ',';
         if (pLine->bVersion && pLine->pszVersion)
             CSV_AppendField(s, pLine->pszVersion);
+    }
+    if (pCsv->bCreated) {
+        s += ',';
+        if (pLine->pstCreated)
+            CSV_AppendTime(s, pLine->pstCreated);
+    }
+    if (pCsv->bAccessed) {
+        s += ',';
+        if (pLine->pstAccessed)
+            CSV_AppendTime(s, pLine->pstAccessed);
+    }
+    if (pCsv->bAttributes) {
+        s += ',';
+        if (pLine->bAttributes)
+            CNT_AppendAttributes(s, pLine->dwAttributes);
     }
     if (pCsv->bArchive) {
         s += ',';
@@ -216,6 +238,7 @@ static void CSV_Summary(void *pCtx, const LISTSUMMARY *pSummary)
     CSV_AppendCounts(s, 1, pSummary->qwDirs, pSummary->qwFiles, 0);
     if (pCsv->bVersion)
         s += ',';
+    s.append((size_t)(pCsv->bCreated + pCsv->bAccessed + pCsv->bAttributes), ',');
     if (pCsv->bArchive)
         s += ",,";
     CSV_EndRow(pCsv);
@@ -231,6 +254,9 @@ LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pS
     pCsv->bSize = pOpt->FileSize || (pExtra && ((pExtra->bTotals && pOpt->DirView) || pExtra->bSummary));
     pCsv->bCounts = pExtra && ((pExtra->bCounts && pOpt->DirView) || pExtra->bSummary);
     pCsv->bVersion = pOpt->VerInfo;
+    pCsv->bCreated = pExtra && pExtra->bCreated;
+    pCsv->bAccessed = pExtra && pExtra->bAccessed;
+    pCsv->bAttributes = pExtra && pExtra->bAttributes;
     pCsv->bArchive = pOpt->ArchiveMask != 0;
     pCsv->aLevel.clear();
     return LISTWRITER{ .pCtx = pCsv, .pfnBegin = CSV_Begin, .pfnRoot = CSV_Root, .pfnLine = CSV_Line,

@@ -4,8 +4,9 @@
 // archive entry's is the archive's and its path inside, with backslashes),
 // relative_path (below the root), name, level (the root's own entries are
 // 1), type (file or directory), then those that are on: modified
-// ("YYYY-MM-DD hh:mm:ss", local), size, version, and, while archives are
-// listed, archive (the full path of the archive an entry is in) and
+// ("YYYY-MM-DD hh:mm:ss", local), size, directories and files, version,
+// created and accessed (as modified), attributes (letters), and, while
+// archives are listed, archive (the full path of the archive an entry is in) and
 // archive_path (its path inside, "/"-separated). A field that holds a
 // comma, a quote, a line break or a blank at either end is quoted.
 #pragma once
@@ -27,6 +28,9 @@ typedef struct CSVWRITER {
     int                   bSize;      // sizes, totals or the summary's bytes
     int                   bCounts;    // directory counts or the summary's
     int                   bVersion;
+    int                   bCreated;
+    int                   bAccessed;
+    int                   bAttributes;
     int                   bArchive;
     std::wstring          sRoot;      // the root as typed
     std::wstring          sRootDir;   // the root's directory as the walk gives it, with its backslash

@@ -97,16 +97,16 @@ static void HTML_Root(void *, const std::wstring &)
 {
 }
 
-static void HTML_Columns(std::string &s, const LISTLINE *pLine)
+static void HTML_Columns(const HTMLWRITER *pHtml, std::string &s, const LISTLINE *pLine)
 {
     if (pLine->pstDate) {
         HTML_OpenSpan(s, "date");
-        TIME_AppendDate(s, pLine->pstDate);
+        TIME_AppendDate(s, pLine->pstDate, pHtml->iDateFormat);
         s += "</span>";
     }
     if (pLine->bSize) {
         HTML_OpenSpan(s, "size");
-        TEXT_AppendDecimal(s, pLine->qwSize);
+        CNT_AppendSize(s, pLine->qwSize, pHtml->iSizeFormat);
         if (pLine->bSizeIncomplete)
             s += '+';
         s += "</span>";
@@ -123,6 +123,22 @@ static void HTML_Columns(std::string &s, const LISTLINE *pLine)
         HTML_AppendEscaped(s, pLine->pszVersion ? pLine->pszVersion : L"");
         s += "</span>";
     }
+    // The dates take the date column's look.
+    if (pLine->pstCreated) {
+        HTML_OpenSpan(s, "date created");
+        TIME_AppendDate(s, pLine->pstCreated, pHtml->iDateFormat);
+        s += "</span>";
+    }
+    if (pLine->pstAccessed) {
+        HTML_OpenSpan(s, "date accessed");
+        TIME_AppendDate(s, pLine->pstAccessed, pHtml->iDateFormat);
+        s += "</span>";
+    }
+    if (pLine->bAttributes) {
+        HTML_OpenSpan(s, "attributes");
+        CNT_AppendAttributes(s, pLine->dwAttributes);
+        s += "</span>";
+    }
 }
 
 static void HTML_Line(void *pCtx, const LISTLINE *pLine)
@@ -134,7 +150,7 @@ static void HTML_Line(void *pCtx, const LISTLINE *pLine)
     HTML_OpenSpan(s, "name");
     HTML_AppendEscaped(s, NEST_Wide(&pHtml->Nest, pLine->Name));
     s += "</span>";
-    HTML_Columns(s, pLine);
+    HTML_Columns(pHtml, s, pLine);
     if (!pHtml->abOpenItem.empty())
         pHtml->abOpenItem.back() = 1;
     NEST_Item(&pHtml->Nest, pLine->bDir);
@@ -224,9 +240,11 @@ static void HTML_End(void *pCtx)
     HTML_Flush(pHtml);
 }
 
-LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP *)
+LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     pHtml->pOut = pOut;
+    pHtml->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
+    pHtml->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     NEST_Init(&pHtml->Nest);
     pHtml->abOpenItem.clear();
     return LISTWRITER{ .pCtx = pHtml, .pfnBegin = HTML_Begin, .pfnRoot = HTML_Root, .pfnLine = HTML_Line,

@@ -8,6 +8,8 @@
 typedef struct HTMLWRITER {
     LISTOUTPUT *pOut;
     NESTSTATE   Nest;
+    int         iSizeFormat;   // LIST_SIZE_*
+    int         iDateFormat;   // LIST_DATE_*
     std::string sLine;
     std::vector<char> abOpenItem;   // per level that hangs below an item: 1 while an <li> of it is open
 } HTMLWRITER;

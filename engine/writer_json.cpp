@@ -1,4 +1,5 @@
 #include "engine/writer_json.h"
+#include "engine/counts.h"
 #include "engine/text.h"
 #include "engine/list_record.h"
 
@@ -85,6 +86,19 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
         s += ", \"version\": ";
         JSON_AppendString(s, pLine->pszVersion);
+    }
+    if (pLine->pstCreated) {
+        s += ", \"created\": ";
+        JSON_AppendTime(s, pLine->pstCreated);
+    }
+    if (pLine->pstAccessed) {
+        s += ", \"accessed\": ";
+        JSON_AppendTime(s, pLine->pstAccessed);
+    }
+    if (pLine->bAttributes) {
+        s += ", \"attributes\": \"";
+        CNT_AppendAttributes(s, pLine->dwAttributes);
+        s += '"';
     }
 }
 

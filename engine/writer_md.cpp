@@ -106,15 +106,15 @@ static void MD_AppendName(std::string &s, const std::wstring &ws)
         MD_AppendEscaped(s, ws);
 }
 
-static void MD_Columns(std::string &s, const LISTLINE *pLine)
+static void MD_Columns(const MDWRITER *pMd, std::string &s, const LISTLINE *pLine)
 {
     if (pLine->pstDate) {
         s += "  ";
-        TIME_AppendDate(s, pLine->pstDate);
+        TIME_AppendDate(s, pLine->pstDate, pMd->iDateFormat);
     }
     if (pLine->bSize) {
         s += "  ";
-        TEXT_AppendDecimal(s, pLine->qwSize);
+        CNT_AppendSize(s, pLine->qwSize, pMd->iSizeFormat);
         if (pLine->bSizeIncomplete)
             s += '+';
     }
@@ -127,6 +127,15 @@ static void MD_Columns(std::string &s, const LISTLINE *pLine)
     if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
         s += "  ";
         MD_AppendEscaped(s, pLine->pszVersion);
+    }
+    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
+        if (pst) {
+            s += "  ";
+            TIME_AppendDate(s, pst, pMd->iDateFormat);
+        }
+    if (pLine->bAttributes) {
+        s += "  ";
+        CNT_AppendAttributes(s, pLine->dwAttributes);
     }
 }
 
@@ -147,7 +156,7 @@ static void MD_Line(void *pCtx, const LISTLINE *pLine)
     MDWRITER *pMd = (MDWRITER *)pCtx;
     MD_BeginItem(pMd);
     MD_AppendName(pMd->sLine, NEST_Wide(&pMd->Nest, pLine->Name));
-    MD_Columns(pMd->sLine, pLine);
+    MD_Columns(pMd, pMd->sLine, pLine);
     pMd->sLine += "\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
     NEST_Item(&pMd->Nest, pLine->bDir);
@@ -217,9 +226,11 @@ static void MD_End(void *)
 {
 }
 
-LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *)
+LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetup)
 {
     pMd->pOut = pOut;
+    pMd->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
+    pMd->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     NEST_Init(&pMd->Nest);
     return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
                        .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,

@@ -9,6 +9,8 @@
 typedef struct MDWRITER {
     LISTOUTPUT *pOut;
     NESTSTATE   Nest;
+    int         iSizeFormat;   // LIST_SIZE_*
+    int         iDateFormat;   // LIST_DATE_*
     std::string sLine;
 } MDWRITER;
 

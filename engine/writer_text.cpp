@@ -114,11 +114,11 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
     TXT_AppendText(pText, s, pLine->Name);
     if (pLine->pstDate) {
         s += '\t';
-        TIME_AppendDate(s, pLine->pstDate);
+        TIME_AppendDate(s, pLine->pstDate, pText->iDateFormat);
     }
     if (pLine->bSize) {
         s += '\t';
-        TEXT_AppendDecimal(s, pLine->qwSize);
+        CNT_AppendSize(s, pLine->qwSize, pText->iSizeFormat);
         if (pLine->bSizeIncomplete)
             s += '+';
     }
@@ -131,6 +131,15 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
     if (pLine->bVersion) {
         s += '\t';
         TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
+    }
+    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
+        if (pst) {
+            s += '\t';
+            TIME_AppendDate(s, pst, pText->iDateFormat);
+        }
+    if (pLine->bAttributes) {
+        s += '\t';
+        CNT_AppendAttributes(s, pLine->dwAttributes);
     }
     TXT_EndLine(pText);
     pText->bLineLast = pLine->bLast;
@@ -214,6 +223,8 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     pText->bUtf8 = pSetup->bUtf8;
     pText->bFlat = pSetup->bFlat;
     pText->bAscii = pSetup->pExtra && pSetup->pExtra->iCharset == LIST_CHARSET_ASCII;
+    pText->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
+    pText->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
                        .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
                        .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnSummary = TXT_Summary,

@@ -11,6 +11,8 @@ typedef struct TEXTWRITER {
     int                        bUtf8;
     int                        bFlat;
     int                        bAscii;      // tree: plain ASCII lines
+    int                        iSizeFormat; // LIST_SIZE_*
+    int                        iDateFormat; // LIST_DATE_*
     std::string                sLine;       // the line being assembled
     std::string                sPrefix;     // tree: the steps of the levels entered
     std::vector<size_t>        acbPrefix;   // tree: sPrefix's length before each level

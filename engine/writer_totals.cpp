@@ -4,7 +4,9 @@
 #include <algorithm>
 
 // The tape: one byte of kind, then the record's fields, then its texts.
-//   line:   TAPELINE, name (cch units of its kind), version (cchVersion WCHARs)
+//   line:   TAPELINE, name (cch units of its kind), version (cchVersion WCHARs),
+//           then the columns that fColumns names: creation date, last-access
+//           date (SYSTEMTIME each), attributes (a DWORD)
 //   enter:  TAPEENTER, directory (cchDir WCHARs)
 //   mark:   one int, the LIST_MARK_ value
 //   root total: TAPETOTAL
@@ -29,7 +31,17 @@ typedef struct TAPELINE {
     int        bMore;
     DWORD      dwMoreDirs;
     DWORD      dwMoreFiles;
+    int        fColumns;    // TAPE_*
 } TAPELINE;
+
+enum { TAPE_CREATED = 1, TAPE_ACCESSED = 2, TAPE_ATTRIBUTES = 4 };
+
+// The bytes of the columns that fColumns names.
+static size_t TOT_ColumnsSize(int fColumns)
+{
+    return (fColumns & TAPE_CREATED ? sizeof(SYSTEMTIME) : 0) + (fColumns & TAPE_ACCESSED ? sizeof(SYSTEMTIME) : 0) +
+           (fColumns & TAPE_ATTRIBUTES ? sizeof(DWORD) : 0);
+}
 
 typedef struct TAPEENTER {
     int iStep;
@@ -122,6 +134,8 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     rec.bMore = pLine->bMore;
     rec.dwMoreDirs = pLine->dwMoreDirs;
     rec.dwMoreFiles = pLine->dwMoreFiles;
+    rec.fColumns = (pLine->pstCreated ? TAPE_CREATED : 0) | (pLine->pstAccessed ? TAPE_ACCESSED : 0) |
+                   (pLine->bAttributes ? TAPE_ATTRIBUTES : 0);
     TOT_PutKind(pTotals, TAPE_LINE);
     if (pTotals->bHoldNext) {
         pTotals->aiHeld.push_back(pTotals->sTape.size());
@@ -130,6 +144,12 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     TOT_Put(pTotals, &rec, sizeof(rec));
     TOT_Put(pTotals, pLine->Name.pv, (size_t)rec.cch * TOT_UnitSize(rec.iKind));
     TOT_Put(pTotals, pszVersion, (size_t)rec.cchVersion * sizeof(WCHAR));
+    if (pLine->pstCreated)
+        TOT_Put(pTotals, pLine->pstCreated, sizeof(SYSTEMTIME));
+    if (pLine->pstAccessed)
+        TOT_Put(pTotals, pLine->pstAccessed, sizeof(SYSTEMTIME));
+    if (pLine->bAttributes)
+        TOT_Put(pTotals, &pLine->dwAttributes, sizeof(DWORD));
 }
 
 static void TOT_Line(void *pCtx, const LISTLINE *pLine)
@@ -204,6 +224,22 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
     pch += (size_t)rec.cch * TOT_UnitSize(rec.iKind);
     std::wstring sVersion((const WCHAR *)pch, rec.cchVersion);
     pch += (size_t)rec.cchVersion * sizeof(WCHAR);
+    SYSTEMTIME stCreated, stAccessed;
+    if (rec.fColumns & TAPE_CREATED) {
+        memcpy(&stCreated, pch, sizeof(stCreated));
+        pch += sizeof(stCreated);
+        line.pstCreated = &stCreated;
+    }
+    if (rec.fColumns & TAPE_ACCESSED) {
+        memcpy(&stAccessed, pch, sizeof(stAccessed));
+        pch += sizeof(stAccessed);
+        line.pstAccessed = &stAccessed;
+    }
+    if (rec.fColumns & TAPE_ATTRIBUTES) {
+        memcpy(&line.dwAttributes, pch, sizeof(line.dwAttributes));
+        pch += sizeof(line.dwAttributes);
+        line.bAttributes = 1;
+    }
     line.bLast = rec.bLast;
     line.bDir = rec.bDir;
     line.pstDate = rec.bDate ? &rec.stDate : NULL;
@@ -331,7 +367,8 @@ static size_t TOT_LineLength(const std::string &sTape, size_t iAt)
 {
     TAPELINE rec;
     memcpy(&rec, &sTape[iAt + 1], sizeof(rec));
-    return 1 + sizeof(rec) + (size_t)rec.cch * TOT_UnitSize(rec.iKind) + (size_t)rec.cchVersion * sizeof(WCHAR);
+    return 1 + sizeof(rec) + (size_t)rec.cch * TOT_UnitSize(rec.iKind) + (size_t)rec.cchVersion * sizeof(WCHAR) +
+           TOT_ColumnsSize(rec.fColumns);
 }
 
 // A part that begins with its entry's line takes the connector, and the

@@ -205,7 +205,7 @@ TEST(EntryDate, TextOfDosDateAndTime)
         SYSTEMTIME st = {};
         TIME_EntryToSystemTime(&info, &st);
         std::string sText;
-        TIME_AppendDate(sText, &st);
+        TIME_AppendDate(sText, &st, LIST_DATE_CLASSIC);
         EXPECT_EQ(sText, c.pszText) << std::hex << c.wDate << " " << c.wTime;
     }
 }

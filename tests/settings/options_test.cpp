@@ -251,6 +251,11 @@ TEST(OptionsStart, ExtraOptionsStartOff)
     EXPECT_STREQ(e.szExclude, L"");
     EXPECT_EQ(e.bCounts, 0);
     EXPECT_EQ(e.bSummary, 0);
+    EXPECT_EQ(e.iSizeFormat, LIST_SIZE_BYTES);
+    EXPECT_EQ(e.iDateFormat, LIST_DATE_CLASSIC);
+    EXPECT_EQ(e.bCreated, 0);
+    EXPECT_EQ(e.bAccessed, 0);
+    EXPECT_EQ(e.bAttributes, 0);
 }
 
 // The integer keys of [Extra] beside Format: each within its range, anything
@@ -271,6 +276,11 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         { "Clipboard", &LISTEXTRA::bClipboard, 1 },
         { "Counts", &LISTEXTRA::bCounts, 1 },
         { "Summary", &LISTEXTRA::bSummary, 1 },
+        { "SizeFormat", &LISTEXTRA::iSizeFormat, LIST_SIZE_SI },
+        { "DateFormat", &LISTEXTRA::iDateFormat, LIST_DATE_ISO },
+        { "Created", &LISTEXTRA::bCreated, 1 },
+        { "Accessed", &LISTEXTRA::bAccessed, 1 },
+        { "Attributes", &LISTEXTRA::bAttributes, 1 },
     };
     for (const auto &k : aKey) {
         SCOPED_TRACE(k.pszKey);
@@ -424,6 +434,45 @@ TEST_F(OptionsTest, CountingOptionsRoundTrip)
         OPTIONS_SaveExtra(&extra);
         EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + (iBits & 1 ? "Counts=1\n" : "") +
                                         (iBits & 2 ? "Summary=1\n" : ""));
+        LISTEXTRA loaded = LIST_DefaultExtra();
+        OPTIONS_LoadExtra(&loaded);
+        EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+    }
+}
+
+// The forms of the columns round trip, each key kept only while it is not
+// the default.
+TEST_F(OptionsTest, ColumnFormsRoundTrip)
+{
+    static const char *const apszSize[] = { "", "SizeFormat=1\n", "SizeFormat=2\n" };
+    for (int iSize = 0; iSize < LIST_SIZE_COUNT; iSize++)
+        for (int iDate = 0; iDate < LIST_DATE_COUNT; iDate++) {
+            SCOPED_TRACE(iSize * 10 + iDate);
+            Write("");
+            LISTEXTRA extra = LIST_DefaultExtra();
+            extra.iSizeFormat = iSize;
+            extra.iDateFormat = iDate;
+            OPTIONS_SaveExtra(&extra);
+            EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + apszSize[iSize] + (iDate ? "DateFormat=1\n" : ""));
+            LISTEXTRA loaded = LIST_DefaultExtra();
+            OPTIONS_LoadExtra(&loaded);
+            EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+        }
+}
+
+// The extra columns round trip, each key kept only while on.
+TEST_F(OptionsTest, ExtraColumnsRoundTrip)
+{
+    for (int iBits = 0; iBits < 8; iBits++) {
+        SCOPED_TRACE(iBits);
+        Write("");
+        LISTEXTRA extra = LIST_DefaultExtra();
+        extra.bCreated = iBits & 1;
+        extra.bAccessed = (iBits >> 1) & 1;
+        extra.bAttributes = (iBits >> 2) & 1;
+        OPTIONS_SaveExtra(&extra);
+        EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + (iBits & 1 ? "Created=1\n" : "") +
+                                        (iBits & 2 ? "Accessed=1\n" : "") + (iBits & 4 ? "Attributes=1\n" : ""));
         LISTEXTRA loaded = LIST_DefaultExtra();
         OPTIONS_LoadExtra(&loaded);
         EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);

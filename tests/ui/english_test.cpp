@@ -84,6 +84,13 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_DIRSFIRST), L"Directories &first");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_COUNTS), L"&Number of directories and files");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_SUMMARYLINE), L"Summary &line");
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hOptions, IDC_SIZEFORMAT)),
+                  (std::vector<std::wstring>{ L"Bytes", L"K/M/G (of 1,024)", L"K/M/G (of 1,000)" }));
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hOptions, IDC_DATEFORMAT)),
+                  (std::vector<std::wstring>{ L"2008/04/13 (classic)", L"2008-04-13 (ISO)" }));
+        EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_CREATED), L"C&reated");
+        EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_ACCESSED), L"Last acc&essed");
+        EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_ATTRIBUTES), L"Attri&butes");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDCANCEL), L"Cancel");
         EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hOptions, IDC_SORTBY)),
                   (std::vector<std::wstring>{ L"Name", L"Size (largest first)", L"Date (newest first)" }));

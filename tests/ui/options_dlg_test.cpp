@@ -421,3 +421,82 @@ TEST_F(OptionsDialogTest, CountingGroupReachesTheRunAndTheSettings)
                                                  "", "1 directory, 2 files, 5 bytes" }));
     EXPECT_EQ(settings.Section("Extra"), "Format=0\nSummary=1\n");
 }
+
+// The format of the columns: its lists start from [Extra], and OK takes
+// them into the run's listing, the summary and the settings file, where
+// they are kept only while not the default.
+TEST_F(OptionsDialogTest, ColumnFormsReachTheRunAndTheSettings)
+{
+    TsTempDir tree("forms"), out("forms-out");
+    tree.File("a.txt", std::string(1536, 'x'));
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("[Extra]\r\nFormat=0\r\nSizeFormat=2\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hDlg, IDC_SIZEFORMAT)),
+                  (std::vector<std::wstring>{ L"バイト数", L"K/M/G (1024 単位)", L"K/M/G (1000 単位)" }));
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hDlg, IDC_DATEFORMAT)),
+                  (std::vector<std::wstring>{ L"2008/04/13 (従来)", L"2008-04-13 (ISO)" }));
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_SIZEFORMAT, CB_GETCURSEL, 0, 0), LIST_SIZE_SI);
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_DATEFORMAT, CB_GETCURSEL, 0, 0), LIST_DATE_CLASSIC);
+        SendDlgItemMessageW(hDlg, IDC_SIZEFORMAT, CB_SETCURSEL, LIST_SIZE_HUMAN, 0);
+        SendDlgItemMessageW(hDlg, IDC_DATEFORMAT, CB_SETCURSEL, LIST_DATE_ISO, 0);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        Check(hMainDlg, IDC_FILEINFO, true);
+        Check(hMainDlg, IDC_FILESIZE, true);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "サイズ表記 K/M/G (1024 単位)、日付の形式 2008-04-13 (ISO)");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    // "└─a.txt\tYYYY-MM-DD hh:mm:ss\t1.5K" below the root line.
+    const std::string sList = TS_ReadFile(strOutput);
+    const std::string sHead = TS_Lines({ tree.Path(), "└─a.txt\t" });
+    ASSERT_EQ(sList.compare(0, sHead.size() - 2, sHead, 0, sHead.size() - 2), 0) << sList;
+    const std::string sRest = sList.substr(sHead.size() - 2);
+    EXPECT_EQ(sRest.size(), 19u + 7u) << sRest;
+    EXPECT_EQ(sRest.substr(4, 1) + sRest.substr(7, 1) + sRest.substr(13, 1), "--:") << sRest;
+    EXPECT_EQ(sRest.substr(19), "\t1.5K\r\n");
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nSizeFormat=1\nDateFormat=1\n");
+}
+
+// The extra columns' boxes start from [Extra], have their keyboard access,
+// and OK takes them into the run's listing and the settings file.
+TEST_F(OptionsDialogTest, ExtraColumnsReachTheRunAndTheSettings)
+{
+    TsTempDir tree("extra-columns"), out("extra-columns-out");
+    tree.File("a.txt", "x");
+    SetFileAttributesA((tree.Path() + "\\a.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    // The file system may keep the archive attribute beside it.
+    const std::string sLetters =
+        GetFileAttributesA((tree.Path() + "\\a.txt").c_str()) & FILE_ATTRIBUTE_ARCHIVE ? "HA" : "H";
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("[Extra]\r\nFormat=0\r\nCreated=1\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_TRUE(HARNESS_IsChecked(hDlg, IDC_CREATED));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ACCESSED));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ATTRIBUTES));
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_CREATED), "作成日時(&R)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ACCESSED), "最終ｱｸｾｽ日時(&G)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ATTRIBUTES), "属性(&B)");
+        Check(hDlg, IDC_CREATED, false);
+        Check(hDlg, IDC_ATTRIBUTES, true);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "属性");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    SetFileAttributesA((tree.Path() + "\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "└─a.txt\t" + sLetters }));
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nAttributes=1\n");
+}
