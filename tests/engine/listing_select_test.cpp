@@ -163,7 +163,8 @@ protected:
                 cLines++;
             EXPECT_EQ(T_Sum(run.aDelta) + 1, (LONG)cLines);
         }
-        return run.sOutput;
+        // Two runs compare alike but for the time a JSON listing gives.
+        return T_Timeless(run.sOutput);
     }
 };
 
