@@ -1,5 +1,6 @@
 #include "engine/compare_out.h"
 #include "engine/text.h"
+#include "engine/writer_json.h"
 
 static const char *const apszKind[CMP_KIND_COUNT] = { "added", "removed", "changed", "moved" };
 static const WCHAR achMark[CMP_KIND_COUNT] = { L'+', L'-', L'*', L'>' };
@@ -105,23 +106,11 @@ static std::wstring CMPOUT_Flat(const CMPLISTING *pOld, const CMPLISTING *pNew, 
     return s;
 }
 
+// A text that the listings held (UTF-8) as a JSON string, escaped as the
+// listing escapes it.
 static void CMPOUT_JsonString(std::string &s, const std::string &sUtf8)
 {
-    static const char achHex[] = "0123456789abcdef";
-    s += '"';
-    for (unsigned char ch : sUtf8) {
-        if (ch == '"' || ch == '\\') {
-            s += '\\';
-            s += (char)ch;
-        } else if (ch < 0x20) {
-            s += "\\u00";
-            s += achHex[ch >> 4];
-            s += achHex[ch & 15];
-        } else {
-            s += (char)ch;
-        }
-    }
-    s += '"';
+    JSON_AppendString(s, TEXT_FromUtf8(sUtf8.data(), (int)sUtf8.size()));
 }
 
 static void CMPOUT_JsonFields(std::string &s, const CMPENTRY *pEntry)
@@ -142,9 +131,9 @@ static void CMPOUT_JsonFields(std::string &s, const CMPENTRY *pEntry)
 static void CMPOUT_JsonSide(std::string &s, const char *pszName, const CMPLISTING *pListing)
 {
     s += std::string(", \"") + pszName + "\": {\"root\": ";
-    CMPOUT_JsonString(s, TEXT_ToUtf8(pListing->sRoot));
+    JSON_AppendString(s, pListing->sRoot);
     s += ", \"path\": ";
-    CMPOUT_JsonString(s, TEXT_ToUtf8(pListing->sPath));
+    JSON_AppendString(s, pListing->sPath);
     s += ", \"made\": ";
     CMPOUT_JsonString(s, pListing->sMade);
     s += ", \"version\": " + std::to_string(pListing->iVersion) + "}";

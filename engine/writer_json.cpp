@@ -5,7 +5,7 @@
 
 static const char achHex[] = "0123456789abcdef";
 
-static void JSON_AppendString(std::string &s, const std::wstring &ws)
+void JSON_AppendString(std::string &s, const std::wstring &ws)
 {
     s += '"';
     for (size_t i = 0; i < ws.size();) {

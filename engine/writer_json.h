@@ -18,5 +18,8 @@ typedef struct JSONWRITER {
     int         bReport;    // the summary's report follows the root object, both in an array
 } JSONWRITER;
 
+// Appends ws as a JSON string, escaped as the listing escapes names.
+void JSON_AppendString(std::string &s, const std::wstring &ws);
+
 // A writer over pJson, which must outlive it.
 LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

@@ -3,6 +3,7 @@
 // a file), and what went wrong is a line on standard error.
 #include "archive/arcreg.h"
 #include "engine/compare_out.h"
+#include "engine/file.h"
 #include "engine/formats.h"
 #include "engine/text.h"
 #include "ui/present.h"
@@ -355,14 +356,8 @@ static int CON_SetOutputPath(void)
             return 0;
         sOutput = std::wstring(szTempDir) + L"TreeTemp" + LIST_Format(ConRun.Extra.iFormat)->pszEnding;
     }
-    DWORD cch = GetFullPathNameW(sOutput.c_str(), 0, NULL, NULL);
-    if (cch == 0)
-        return 0;
-    std::wstring ws(cch, L'\0');
-    cch = GetFullPathNameW(sOutput.c_str(), cch, &ws[0], NULL);
-    ws.resize(cch < ws.size() ? cch : 0);
-    ConRun.sOutput = ws;
-    return !ws.empty();
+    ConRun.sOutput = FILE_FullPathName(sOutput.c_str());
+    return !ConRun.sOutput.empty();
 }
 
 static int CON_Run(void)
