@@ -150,6 +150,8 @@ static void ARCENUM_FromRecord(ArchiveEntryInfo *pInfo, ARCENTRY *pEntry)
     pEntry->bDirectory = cb > 0 && pInfo->szEntryPath[cb - 1] == '/';
     pEntry->qwSize = pInfo->dwFileSize;
     RDR_SetDosTime(pEntry, pInfo->wDosDate, pInfo->wDosTime);
+    if (pEntry->iTimeKind == ARC_TIME_NONE)
+        pEntry->iTimeKind = ARC_TIME_INVALID;
 }
 
 const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum)

@@ -64,5 +64,6 @@ int  ARCENUM_IsEncrypted(const ARCENUM *pEnum);
 void ARCENUM_Close(ARCENUM *pEnum);
 
 // The entry's time as local wall-clock time: 1, or 0 when it has none (or
-// it cannot be converted), *pft then untouched.
+// it cannot be converted), *pft then untouched. ARC_TIME_NONE alone leaves
+// the date column empty; every other kind without a time lists the zero date.
 int  ARCENUM_LocalTime(const ARCENTRY *pEntry, FILETIME *pft);

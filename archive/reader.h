@@ -9,8 +9,9 @@
 enum { ARC_NAME_CP932 = 0, ARC_NAME_UTF8 = 1 };
 
 // What an entry's time means: none stored (or none valid), a wall-clock time
-// as MS-DOS dates are, or UTC.
-enum { ARC_TIME_NONE = 0, ARC_TIME_LOCAL = 1, ARC_TIME_UTC = 2 };
+// as MS-DOS dates are, UTC, or a library record's DOS date that is no date,
+// which lists as the zero date the libraries' users know.
+enum { ARC_TIME_NONE = 0, ARC_TIME_LOCAL = 1, ARC_TIME_UTC = 2, ARC_TIME_INVALID = 3 };
 
 #define ARC_PATH_MAX  2048  // bytes of a path with its terminator
 #define ARC_CP932_MAX 534   // CP932 paths are cut as the archiver libraries' record cuts them
@@ -57,9 +58,7 @@ extern const READER CAB_Reader;
 extern const READER ISO_Reader;
 extern const READER RAR_Reader;
 
-// Supplied by the platform side (Windows: code-page and time-zone functions).
+// Supplied by the platform side (Windows: code-page functions).
 // UTF-8 to CP932, NUL-terminated, cut to cbOut - 1 bytes; the length written.
 size_t STR_Utf8ToCp932(const char *pUtf8, size_t cbUtf8, char *pszOut, size_t cbOut);
-// Seconds since 1970-01-01 UTC to local MS-DOS date and time; 0 and both
-// words 0 when the time does not fit the DOS format.
-int TIME_UnixToLocalDos(int64_t tUnix, uint16_t *pwDate, uint16_t *pwTime);
+

@@ -416,7 +416,7 @@ static int LZH_Next(void *pv, ARCENTRY *pOut)
 
     memset(pOut, 0, sizeof(*pOut));
     if (entry.bUnixTime)
-        RDR_SetUnixTimeAsDos(pOut, (int64_t)entry.dwUnixTime);
+        RDR_SetUnixTime(pOut, (int64_t)entry.dwUnixTime);
     else
         RDR_SetDosTime(pOut, entry.wDosDate, entry.wDosTime);
     int bLink = LZH_SetPath(pOut, &entry);

@@ -1,5 +1,4 @@
-// What the built-in readers need from Windows: code-page conversion and the
-// local time zone.
+// What the built-in readers need from Windows: code-page conversion.
 #include <windows.h>
 #include "archive/reader.h"
 
@@ -32,30 +31,4 @@ size_t STR_Utf8ToCp932(const char *pUtf8, size_t cbUtf8, char *pszOut, size_t cb
     pszOut[cb] = '\0';
     HeapFree(GetProcessHeap(), 0, pwsz);
     return cb;
-}
-
-int TIME_UnixToLocalDos(int64_t tUnix, uint16_t *pwDate, uint16_t *pwTime)
-{
-    *pwDate = 0;
-    *pwTime = 0;
-    // 1970 to 1601 in seconds; the range guard keeps the multiplication in 64 bits.
-    const int64_t qwEpochDiff = 11644473600LL;
-    if (tUnix < -qwEpochDiff || tUnix > 0x7FFFFFFFFFLL)
-        return 0;
-    ULARGE_INTEGER u;
-    u.QuadPart = (uint64_t)(tUnix + qwEpochDiff) * 10000000ULL;
-    FILETIME ftUtc, ftLocal;
-    ftUtc.dwLowDateTime = u.LowPart;
-    ftUtc.dwHighDateTime = u.HighPart;
-    SYSTEMTIME st;
-    if (!FileTimeToLocalFileTime(&ftUtc, &ftLocal) || !FileTimeToSystemTime(&ftLocal, &st))
-        return 0;
-    if (st.wYear < 1980 || st.wYear > 2107)
-        return 0;
-    WORD wDate, wTime;
-    if (!FileTimeToDosDateTime(&ftLocal, &wDate, &wTime))
-        return 0;
-    *pwDate = wDate;
-    *pwTime = wTime;
-    return 1;
 }

@@ -380,7 +380,7 @@ static void TAR_SetTime(const TARSTATE *p, ARCENTRY *pEntry)
         t = p->attrGlobal.tMtime;
     else if (!TAR_ParseNumber(p->abBlock + TH_MTIME, 12, &t))
         return;
-    RDR_SetUnixTimeAsDos(pEntry, t);
+    RDR_SetUnixTime(pEntry, t);
 }
 
 static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ARCENTRY *pEntry)
@@ -497,7 +497,7 @@ static int TAR_NextSingle(TARSTATE *p, ARCENTRY *pEntry)
         RDR_SetPath(pEntry, p->szSingleName, strlen(p->szSingleName), 0);
     RDR_SetSize(pEntry, qwSize);
     if (pStreamInfo->iKind == STREAM_GZIP && pStreamInfo->dwMtime)
-        RDR_SetUnixTimeAsDos(pEntry, pStreamInfo->dwMtime);
+        RDR_SetUnixTime(pEntry, pStreamInfo->dwMtime);
     p->bDone = 1;
     p->iEnd = ARC_NEXT_END;
     return ARC_NEXT_ENTRY;

@@ -167,11 +167,9 @@ void RDR_SetDosTime(ARCENTRY *pEntry, uint16_t wDosDate, uint16_t wDosTime)
     pEntry->iTimeKind = RDR_DosToFileTime(wDosDate, wDosTime, &pEntry->qwTime) ? ARC_TIME_LOCAL : ARC_TIME_NONE;
 }
 
-void RDR_SetUnixTimeAsDos(ARCENTRY *pEntry, int64_t tUnix)
+void RDR_SetUnixTime(ARCENTRY *pEntry, int64_t tUnix)
 {
-    uint16_t wDate, wTime;
-    TIME_UnixToLocalDos(tUnix, &wDate, &wTime);
-    RDR_SetDosTime(pEntry, wDate, wTime);
+    RDR_SetUtcTime(pEntry, RDR_UnixToFileTime(tUnix));
 }
 
 void RDR_SetUtcTime(ARCENTRY *pEntry, uint64_t qwFileTime)

@@ -39,9 +39,9 @@ void RDR_SetSize(ARCENTRY *pEntry, uint64_t qwSize);
 int  RDR_DosToFileTime(uint16_t wDosDate, uint16_t wDosTime, uint64_t *pqwTime);
 // The entry's time from a DOS date and time: local, or none when invalid.
 void RDR_SetDosTime(ARCENTRY *pEntry, uint16_t wDosDate, uint16_t wDosTime);
-// The entry's time from seconds since 1970 UTC, as the local DOS date and
-// time it falls on (so in the DOS range, to even seconds), or none.
-void RDR_SetUnixTimeAsDos(ARCENTRY *pEntry, int64_t tUnix);
+// The entry's time from seconds since 1970 UTC, whole: to the second, in any
+// year a file time holds; none outside them.
+void RDR_SetUnixTime(ARCENTRY *pEntry, int64_t tUnix);
 // The entry's time from a UTC file time; 0 stands for none stored.
 void RDR_SetUtcTime(ARCENTRY *pEntry, uint64_t qwFileTime);
 // Seconds since 1970 UTC as a file time; 0 for one before 1601 or past 30828.

@@ -54,6 +54,8 @@
 // Extra field: blocks of id (2), data size (2), data.
 //   0001 ZIP64: 8-byte values for those of uncompressed size, compressed size
 //        and local header offset that are FFFFFFFF above, in that order.
+//   5455 extended timestamp: flags (1), bit 0: the modification time follows
+//        (4, seconds since 1970 UTC, signed); the central copy holds no other.
 //   7075 Info-ZIP Unicode path: version 1 (1), CRC-32 of the header name (4),
 //        the name in UTF-8.
 #include <string.h>
@@ -72,6 +74,7 @@ enum {
     ZIP_FLAG_ENCRYPTED = 0x0001,
     ZIP_FLAG_UTF8 = 0x0800,
     ZIP_EXTRA_ZIP64 = 0x0001,
+    ZIP_EXTRA_TIMESTAMP = 0x5455,
     ZIP_EXTRA_UNICODE_PATH = 0x7075,
     ZIP_DOS_ATTR_DIRECTORY = 0x10
 };
@@ -344,6 +347,19 @@ static void ZIP_SetName(ARCENTRY *pEntry, int bPlainUtf8, const uint8_t *pHeader
         RDR_SetPath(pEntry, strName.data(), strName.size(), bDir);
 }
 
+// The extended timestamp's modification time, whole and in UTC, where it is
+// stored; the local DOS date and time otherwise.
+static void ZIP_SetTime(ARCENTRY *pEntry, const uint8_t *pHeader, const uint8_t *pExtra, size_t cbExtra)
+{
+    const uint8_t *pData;
+    size_t cbData;
+    if (ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_TIMESTAMP, &pData, &cbData) && cbData >= 5 && (pData[0] & 1)) {
+        RDR_SetUnixTime(pEntry, (int32_t)RDR_Get32(pData + 1));
+        return;
+    }
+    RDR_SetDosTime(pEntry, RDR_Get16(pHeader + 14), RDR_Get16(pHeader + 12));
+}
+
 // The directory ends where the end records begin, or after as many headers
 // as they count (the 16-bit count of the end record wraps); a header that
 // cannot be read before that is damage.
@@ -380,7 +396,7 @@ static int ZIP_Next(void *pv, ARCENTRY *pEntry)
     const uint8_t *pName = pState->abVar.data(), *pExtra = pName + cbName;
     RDR_ClearEntry(pEntry);
     RDR_SetSize(pEntry, ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra));
-    RDR_SetDosTime(pEntry, RDR_Get16(ab + 14), RDR_Get16(ab + 12));
+    ZIP_SetTime(pEntry, ab, pExtra, cbExtra);
     pEntry->bEncrypted = (RDR_Get16(ab + 8) & ZIP_FLAG_ENCRYPTED) != 0;
     ZIP_SetName(pEntry, pState->bPlainUtf8, ab, pName, cbName, pExtra, cbExtra);
     return ARC_NEXT_ENTRY;

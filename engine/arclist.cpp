@@ -23,9 +23,11 @@ int LIST_ArcTypeIn(int iMask, const std::wstring &sPath)
     return (iMask & (1 << (iArcType - 1))) ? iArcType : 0;
 }
 
-// One flat line; pftLocal null for an entry without a time.
+// One flat line; pftLocal null for an entry without a valid time, whose
+// date column stands empty when bNoTime (the entry stores none) and is the
+// zero date otherwise.
 static void LIST_ArchiveFlatLine(const LISTWALK *pWalk, const char *pchPath, size_t cbPath, int iNameKind,
-                                 ULONGLONG qwSize, const FILETIME *pftLocal)
+                                 ULONGLONG qwSize, const FILETIME *pftLocal, int bNoTime)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     LISTLINE line = {};
@@ -33,7 +35,9 @@ static void LIST_ArchiveFlatLine(const LISTWALK *pWalk, const char *pchPath, siz
     line.Name.cch = (int)cbPath;
     line.Name.iKind = iNameKind == ARC_NAME_UTF8 ? LIST_TEXT_UTF8 : LIST_TEXT_CP932;
     SYSTEMTIME st;
-    if (pOpt->FileInfo) {
+    if (pOpt->FileInfo && bNoTime) {
+        line.bDateEmpty = 1;
+    } else if (pOpt->FileInfo) {
         ZeroMemory(&st, sizeof(st));
         if (pftLocal)
             FileTimeToSystemTime(pftLocal, &st);
@@ -49,16 +53,17 @@ static void LIST_EntryFlatLine(const LISTWALK *pWalk, const ARCENTRY *pEntry)
     FILETIME ft;
     int bTime = ARCENUM_LocalTime(pEntry, &ft);
     LIST_ArchiveFlatLine(pWalk, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind, pEntry->qwSize,
-                         bTime ? &ft : NULL);
+                         bTime ? &ft : NULL, pEntry->iTimeKind == ARC_TIME_NONE);
 }
 
-// An entry without a time keeps a zero time in the tree.
+// An entry that stores no time has none in the tree; one whose time is not
+// valid keeps a zero time.
 static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
     ARCENUM_LocalTime(pEntry, &ft);
     ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
-                pEntry->bDirectory, &ft, pEntry->qwSize);
+                pEntry->bDirectory, pEntry->iTimeKind == ARC_TIME_NONE ? NULL : &ft, pEntry->qwSize);
 }
 
 // The exclude list holds inside archives too: an entry is left out when a
@@ -196,6 +201,7 @@ typedef struct ARCFLATENTRY {
     int       iNameKind;
     ULONGLONG qwSize;
     int       bTime;
+    int       bNoTime;
     FILETIME  ftLocal;
 } ARCFLATENTRY;
 
@@ -232,6 +238,7 @@ static void LIST_GatherEntry(LISTARCHIVE *pArchive, const ARCENTRY *pEntry)
     flat.iNameKind = pEntry->iNameKind;
     flat.qwSize = pEntry->qwSize;
     flat.bTime = ARCENUM_LocalTime(pEntry, &flat.ftLocal);
+    flat.bNoTime = pEntry->iTimeKind == ARC_TIME_NONE;
     pArchive->sPool.append(pEntry->szPath, flat.cbPath);
     pArchive->aFlat.push_back(flat);
 }
@@ -275,7 +282,7 @@ static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const LISTARCHIVE *pArchive)
 {
     for (const ARCFLATENTRY &flat : pArchive->aFlat)
         LIST_ArchiveFlatLine(pWalk, pArchive->sPool.data() + flat.iPath, flat.cbPath, flat.iNameKind, flat.qwSize,
-                             flat.bTime ? &flat.ftLocal : NULL);
+                             flat.bTime ? &flat.ftLocal : NULL, flat.bNoTime);
     return (DWORD)pArchive->aFlat.size();
 }
 

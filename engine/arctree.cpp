@@ -77,7 +77,9 @@ void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, 
             break;
         pchRest = pchSlash + 1;
     }
-    pNode->ftLastWriteTime = *pft;
+    pNode->bNoTime = pft == NULL;
+    if (pft)
+        pNode->ftLastWriteTime = *pft;
     pNode->qwFileSize = qwSize;
     pNode->bDirectory = bDir;
 }
@@ -94,7 +96,9 @@ static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWrite
         line.bDir = pChild->dwChildCount != 0 || pChild->bDirectory;
         SYSTEMTIME st;
         if (pChild->dwChildCount == 0) {
-            if (bDate) {
+            if (bDate && pChild->bNoTime) {
+                line.bDateEmpty = 1;
+            } else if (bDate) {
                 ZeroMemory(&st, sizeof(st));
                 FileTimeToSystemTime(&pChild->ftLastWriteTime, &st);
                 line.pstDate = &st;

@@ -15,6 +15,7 @@ typedef struct ArchiveNode {
     struct ArchiveNode *pNextSibling;
     DWORD     dwChildCount;
     FILETIME  ftLastWriteTime;
+    int       bNoTime;          // the entry stores no time: its date column stands empty
     ULONGLONG qwFileSize;
     int       bUtf8;            // the name is UTF-8; CP932 otherwise
     int       bDirectory;       // an entry stored it as a directory (it may have no children)
@@ -43,8 +44,9 @@ typedef struct ARCTREE {
 } ARCTREE;
 
 // Adds a "/"-separated path (UTF-8 when bUtf8, CP932 otherwise) below the
-// root; the node where it ends takes the time, the size and whether the
-// entry is a directory (a later entry of the same path replaces them). Paths
+// root; the node where it ends takes the time (pft null: the entry stores
+// none), the size and whether the entry is a directory (a later entry of the
+// same path replaces them). Paths
 // and names of any length; a node that cannot be allocated drops the rest.
 void  ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
                   ULONGLONG qwSize);

@@ -23,6 +23,7 @@ typedef struct LISTLINE {
     int               bLast;        // the last line of its level
     int               bDir;
     const SYSTEMTIME *pstDate;      // the date column (local), or null for none
+    int               bDateEmpty;   // pstDate null: the text keeps its date column, empty (no time stored)
     int               bSize;
     ULONGLONG         qwSize;
     int               bSizeIncomplete;  // a directory's total or counts lack what could not be read

@@ -112,10 +112,10 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
         s += pLine->bLast ? pConn->pszConnectLast : pConn->pszConnectMid;
     }
     TXT_AppendText(pText, s, pLine->Name);
-    if (pLine->pstDate) {
+    if (pLine->pstDate || pLine->bDateEmpty)
         s += '\t';
+    if (pLine->pstDate)
         TIME_AppendDate(s, pLine->pstDate, pText->iDateFormat);
-    }
     if (pLine->bSize) {
         s += '\t';
         CNT_AppendSize(s, pLine->qwSize, pText->iSizeFormat);

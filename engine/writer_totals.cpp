@@ -20,6 +20,7 @@ typedef struct TAPELINE {
     int        bDir;
     int        bDate;
     SYSTEMTIME stDate;
+    int        bDateEmpty;
     int        bSize;
     ULONGLONG  qwSize;
     int        bSizeIncomplete;
@@ -123,6 +124,7 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     rec.bDate = pLine->pstDate != NULL;
     if (pLine->pstDate)
         rec.stDate = *pLine->pstDate;
+    rec.bDateEmpty = pLine->bDateEmpty;
     rec.bSize = pLine->bSize;
     rec.qwSize = pLine->qwSize;
     rec.bSizeIncomplete = pLine->bSizeIncomplete;
@@ -243,6 +245,7 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
     line.bLast = rec.bLast;
     line.bDir = rec.bDir;
     line.pstDate = rec.bDate ? &rec.stDate : NULL;
+    line.bDateEmpty = rec.bDateEmpty;
     line.bSize = rec.bSize;
     line.qwSize = rec.qwSize;
     line.bSizeIncomplete = rec.bSizeIncomplete;

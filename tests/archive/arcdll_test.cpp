@@ -286,7 +286,8 @@ TEST(BuiltinReader, ReadsEveryType)
     EXPECT_EQ(BuiltinPaths(ARCREG_TypeCount + 1, FixturePath("a.zip")), std::vector<std::string>());
 }
 
-// Native entries: the name's encoding, the directory flag, a local DOS time.
+// Native entries: the name's encoding, the directory flag, the UTC time of
+// the extended timestamp that Info-ZIP's zip stores.
 TEST(BuiltinReader, EntriesAreNative)
 {
     std::vector<ARCENTRY> a = EnumEntries(2, FixturePath("a.zip"), true);
@@ -294,7 +295,7 @@ TEST(BuiltinReader, EntriesAreNative)
     for (size_t i = 0; i < a.size(); i++) {
         EXPECT_EQ(a[i].iNameKind, i == 5 ? ARC_NAME_UTF8 : ARC_NAME_CP932) << i;
         EXPECT_EQ(a[i].bDirectory, i == 0 ? 1 : 0) << i;
-        EXPECT_EQ(a[i].iTimeKind, ARC_TIME_LOCAL) << i;
+        EXPECT_EQ(a[i].iTimeKind, ARC_TIME_UTC) << i;
         EXPECT_EQ(a[i].bEncrypted, 0) << i;
     }
 }

@@ -115,6 +115,8 @@ TEST_F(ArchiveFormats, StoredDirectoriesAreDirectoriesEvenWhenEmpty)
     CopyFixture("rar", "rar5.rar", "a.rar");
     CopyFixture("7z", "plain.7z", "b.7z");
     CopyFixture("iso", "rock.iso", "c.iso");
+    CopyFixture("zip", "handmade.zip", "d.zip");
+    CopyFixture("lzh", "handmade.lzh", "e.lzh");
     for (int iThreads : { 1, 0 }) {
         SCOPED_TRACE(iThreads);
         LISTOPTIONS opt = T_DefaultOptions();
@@ -131,6 +133,10 @@ TEST_F(ArchiveFormats, StoredDirectoriesAreDirectoriesEvenWhenEmpty)
             { { "b.7z", "tree", "zero" }, "file", 0 },
             { { "c.iso", "sub", "empty" }, "directory", 0 },
             { { "c.iso", "a.txt" }, "file", 0 },
+            { { "d.zip", "olddir" }, "directory", 0 },
+            { { "d.zip", "unixdir" }, "directory", 0 },
+            { { "d.zip", "big.bin" }, "file", 0 },
+            { { "e.lzh", "empty" }, "directory", 0 },
         };
         for (const auto &c : aCase) {
             const nlohmann::json *p = JsonNode(j, c.aPath);
@@ -143,5 +149,46 @@ TEST_F(ArchiveFormats, StoredDirectoriesAreDirectoriesEvenWhenEmpty)
         EXPECT_NE(sHtml.find("<li class=\"directory\"><span class=\"name\">empty</span>"), std::string::npos)
             << sHtml;
         EXPECT_EQ(sHtml.find("<li class=\"file\"><span class=\"name\">empty</span>"), std::string::npos) << sHtml;
+    }
+}
+
+// An entry that stores no time (a gzip file of MTIME 0, a lone bzip2 or
+// compress stream) keeps an empty date column in the text, so that the size
+// stays in its column, and has no time in JSON or CSV; a stored time is whole.
+TEST_F(ArchiveFormats, EntriesWithoutATimeHaveAnEmptyDate)
+{
+    CopyFixture("tar", "nameless.txt.gz", "a.txt.gz");
+    CopyFixture("tar", "note.txt.bz2", "b.txt.bz2");
+    CopyFixture("tar", "gnu.tar", "c.tar");
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        LISTOPTIONS opt = T_DefaultOptions();
+        opt.FileInfo = 1;
+        opt.FileSize = 1;
+        std::string sText = Run(opt, LIST_FORMAT_TEXT_UTF8, iThreads);
+        EXPECT_NE(sText.find(u8"├─a.txt.gz\t2"), std::string::npos) << sText;
+        EXPECT_NE(sText.find(u8"\n│  └─a.txt\t\t15\r\n"), std::string::npos) << sText;
+        EXPECT_NE(sText.find(u8"\n│  └─b.txt\t\t11\r\n"), std::string::npos) << sText;
+        EXPECT_NE(sText.find(u8"\n    ├─old.txt\t1975/01/01 09:00:00\t4\r\n"), std::string::npos) << sText;
+        EXPECT_NE(sText.find(u8"\n    │  └─日本語.txt\t2010/06/01 21:34:57\t16\r\n"), std::string::npos) << sText;
+        LISTOPTIONS optFlat = opt;
+        optFlat.FileListMode = 1;
+        std::string sFlat = Run(optFlat, LIST_FORMAT_TEXT_UTF8, iThreads);
+        EXPECT_NE(sFlat.find("a.txt.gz\t2"), std::string::npos) << sFlat;
+        EXPECT_NE(sFlat.find("\r\na.txt\t\t15\r\n"), std::string::npos) << sFlat;
+        EXPECT_NE(sFlat.find("\r\nold.txt\t1975/01/01 09:00:00\t4\r\n"), std::string::npos) << sFlat;
+
+        nlohmann::json j = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, iThreads));
+        const nlohmann::json *pNameless = JsonNode(j, { "a.txt.gz", "a.txt" });
+        ASSERT_NE(pNameless, nullptr) << j;
+        EXPECT_FALSE(pNameless->contains("time")) << *pNameless;
+        EXPECT_EQ((*pNameless)["size"], 15) << *pNameless;
+        const nlohmann::json *pOld = JsonNode(j, { "c.tar", "old.txt" });
+        ASSERT_NE(pOld, nullptr) << j;
+        EXPECT_EQ((*pOld)["time"], "1975-01-01T09:00:00") << *pOld;
+
+        std::string sCsv = Run(opt, LIST_FORMAT_CSV, iThreads);
+        EXPECT_NE(sCsv.find("\\a.txt.gz\\a.txt,a.txt.gz\\a.txt,a.txt,2,file,,15,"),
+                  std::string::npos) << sCsv;
     }
 }

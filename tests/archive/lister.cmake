@@ -36,3 +36,5 @@ set_property(TEST arclist_e2e_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)
 # What archives add to each output format, over whole runs.
 kesran_add_test(arclist_formats_test ${CMAKE_CURRENT_LIST_DIR}/arclist_formats_test.cpp)
 target_include_directories(arclist_formats_test PRIVATE ${CMAKE_BINARY_DIR}/json-include)
+# Stored UTC times; the expected local times are those of Tokyo.
+set_property(TEST arclist_formats_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)

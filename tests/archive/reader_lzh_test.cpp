@@ -47,7 +47,7 @@ TEST(LzhReader, ListsHandMadeHeaders)
         { "unix.txt", 4, "2008/04/13 10:20:30" },          // level 1: the Unix time extension wins
         { "ext/dir/long-name-from-extension.txt", 4, "2002/03/04 05:06:08" },  // level 1, name and directory extensions
         { "big.bin", 7, "2008/04/13 10:20:30" },           // level 2, 64-bit sizes: 4294967303
-        { "epoch.txt", 4, "0000/00/00 00:00:00" },         // level 2, 1970: date 0 and time 0
+        { "epoch.txt", 4, "1970/01/01 09:00:00" },         // level 2, Unix time 0, whole
         { "lv3/level3.txt", 5, "2010/01/01 09:00:00" },    // level 3
         { "empty/", 0, "2010/01/01 09:00:00" },            // -lhd- named by the directory extension alone
     };

@@ -20,7 +20,7 @@ typedef std::vector<uint8_t> Bytes;
 struct ENTRY {
     std::string strPath;
     uint32_t dwSize;
-    std::string strDate;    // the DOS fields, decoded; 0000/00/00 00:00:00 when both are 0
+    std::string strDate;    // the local time; 0000/00/00 00:00:00 when none is stored
     bool operator==(const ENTRY &o) const
     {
         return strPath == o.strPath && dwSize == o.dwSize && strDate == o.strDate;
@@ -69,9 +69,11 @@ inline bool IsUtf8(const std::string &str)
 // 0000/00/00 00:00:00 for an entry without one.
 inline std::string EntryDateText(const ARCENTRY &e)
 {
-    if (e.iTimeKind != ARC_TIME_LOCAL)
-        return "0000/00/00 00:00:00";
     FILETIME ft = { (DWORD)e.qwTime, (DWORD)(e.qwTime >> 32) };
+    if (e.iTimeKind == ARC_TIME_UTC)
+        FileTimeToLocalFileTime(&ft, &ft);
+    else if (e.iTimeKind != ARC_TIME_LOCAL)
+        return "0000/00/00 00:00:00";
     SYSTEMTIME st = {};
     FileTimeToSystemTime(&ft, &st);
     char sz[32];

@@ -31,7 +31,7 @@ static Bytes LoadFixture(const char *pszName)
 
 static const ENTRY eSrc = { "src/", 0, "2009/02/14 08:31:30" };
 static const ENTRY eMain = { "src/main.c", 29, "2008/04/13 10:20:30" };
-static const ENTRY eJapanese = { "src/日本語.txt", 16, "2010/06/01 21:34:56" };
+static const ENTRY eJapanese = { "src/日本語.txt", 16, "2010/06/01 21:34:57" };
 static const ENTRY eDocs = { "docs/", 0, "2009/02/14 08:31:30" };
 static const ENTRY eLong = { LONG_NAME, 5, "2013/01/01 08:59:58" };
 static const ENTRY eDeep = { "deep/", 0, "2009/02/14 08:31:30" };
@@ -44,7 +44,7 @@ static const ENTRY eHard = { "hard", 0, "2008/04/13 10:20:30" };
 
 static const std::vector<ENTRY> aGnu = {
     eSrc, eMain, eJapanese, eDocs, eLong, eDeep, eDeep1, eDeep2, eDeepFile, eEmpty,
-    { "old.txt", 4, "0000/00/00 00:00:00" },
+    { "old.txt", 4, "1975/01/01 09:00:00" },
     eLink,
     { "longlink", 0, "2013/01/01 08:59:58" },   // its long target came in a 'K' header
     eHard,
@@ -60,7 +60,7 @@ TEST(TarReader, ListsWhatTarListsInEveryFormatAndStream)
         { "split.tar.gz", aGnu },       // two gzip members
         { "split.tar.bz2", aGnu },      // two bzip2 streams
         { "pax.tar", { eSrc, eMain, eJapanese, eDocs, eLong, eEmpty, eLink,
-                       { "frac.txt", 9, "2014/05/06 16:08:08" },        // mtime=1399360089.5
+                       { "frac.txt", 9, "2014/05/06 16:08:09" },        // mtime=1399360089.5
                        { "override.txt", 9, "2011/03/13 16:06:40" } } }, // pax mtime, not the header's
         { "ustar.tar", { eSrc, eMain, eJapanese, eDeep, eDeep1, eDeep2, eDeepFile, eEmpty, eLink, eHard } },
         { "v7.tar", { eMain, eEmpty, eLink } },
@@ -207,6 +207,28 @@ TEST(TarReader, NumbersInBase256AndChecksumsSignedOrNot)
         { "huge.bin", 0x40000010, "2008/04/13 10:20:30" },             // the low 32 bits
     };
     EXPECT_EQ(ReadAll(ab), aExpected);
+}
+
+// The stored time whole: odd seconds, years before 1980 and past 2107, in
+// octal and in base 256; the test runs in Tokyo's zone.
+TEST(TarReader, TimesAreWholeInAnyYear)
+{
+    Bytes ab;
+    AddFile(ab, "odd", 1, 1208049631);           // 2008-04-13 01:20:31 UTC
+    AddFile(ab, "1975", 1, 157766400);            // 1975-01-01 00:00:00 UTC
+    AddFile(ab, "2108", 1, 4354819200ULL);        // 2108-01-01 00:00:00 UTC
+    AddFile(ab, "epoch", 1, 0);
+    size_t off = AddHeader(ab, "far", '0', 0);
+    PutBase256(ab, off + 136, 12, 7258118400ULL);   // 2200-01-01 00:00:00 UTC
+    SetChecksum(ab, off);
+    AddEnd(ab);
+    EXPECT_EQ(ReadAll(ab, "dates.tar"), (std::vector<ENTRY>{
+        { "odd", 1, "2008/04/13 10:20:31" },
+        { "1975", 1, "1975/01/01 09:00:00" },
+        { "2108", 1, "2108/01/01 09:00:00" },
+        { "epoch", 1, "1970/01/01 09:00:00" },
+        { "far", 0, "2200/01/01 09:00:00" },
+    }));
 }
 
 TEST(TarReader, EndsAtBadChecksumZeroBlockOrBadSize)

@@ -304,6 +304,29 @@ TEST(ZipReader, SizesPastFourGigabytesAreWhole)
 
 // Names stored in Unicode, or taken for UTF-8, come whole in UTF-8 too; CP932
 // names have none.
+// The extended timestamp's modification time, whole, where its flag says it
+// is stored; the DOS date (2008-01-01 12:00:00) where not. Tokyo's zone.
+TEST(ZipReader, ExtendedTimestampIsWhole)
+{
+    auto Stamp = [](uint8_t bFlags, uint32_t dwTime, size_t cbData) {
+        Bytes ab = { bFlags };
+        Put32(ab, dwTime);
+        return Extra(0x5455, std::string(ab.begin(), ab.begin() + cbData), cbData);
+    };
+    static const struct { const char *pszCase; uint8_t bFlags; uint32_t dwTime; size_t cbData; const char *pszDate; }
+        aCase[] = {
+        { "odd second", 1, 1208049631, 5, "2008/04/13 10:20:31" },
+        { "before 1980", 1, 157766400, 5, "1975/01/01 09:00:00" },
+        { "before 1970, signed", 1, 0xFFFFFFFF, 5, "1970/01/01 08:59:59" },
+        { "flag without the time", 6, 1208049631, 5, "2008/01/01 12:00:00" },
+        { "block too short", 1, 1208049631, 3, "2008/01/01 12:00:00" },
+    };
+    for (const auto &c : aCase) {
+        Bytes ab = OneEntry({ "t", Stamp(c.bFlags, c.dwTime, c.cbData), 0, 0 });
+        EXPECT_EQ(ReadAll(ab), (std::vector<ENTRY>{ { "t", 0, c.pszDate } })) << c.pszCase;
+    }
+}
+
 TEST(ZipReader, Utf8PathsOfUnicodeNames)
 {
     std::vector<WHOLE> aPython = ReadWhole(LoadFixture("python-utf8.zip"));

@@ -1,5 +1,7 @@
 # The built-in ZIP, LZH, 7z, CAB, ISO and RAR readers, over fixtures in fixtures/<kind>.
 kesran_add_test(reader_zip_test reader_zip_test.cpp)
+# Extended timestamps hold UTC; the expected local times are those of Tokyo.
+set_property(TEST reader_zip_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)
 kesran_add_test(reader_lzh_test reader_lzh_test.cpp)
 # Level 2 headers hold UTC; the expected local times are those of Tokyo.
 set_property(TEST reader_lzh_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)
