@@ -8,9 +8,20 @@
 #include <new>
 #include <vector>
 
-int LIST_EnabledArcType(const LISTWALK *pWalk, const std::wstring &sPath)
+static int LIST_IsAborted(const LISTARCCTX *pCtx)
 {
-    return LIST_ArcTypeIn(pWalk->pOptions->ArchiveMask, sPath);
+    return pCtx->pbAbort && *pCtx->pbAbort;
+}
+
+static void LIST_CountLines(const LISTARCCTX *pCtx, DWORD dwLines)
+{
+    if (pCtx->pfnCount)
+        pCtx->pfnCount(pCtx->pCountCtx, (LONG)dwLines);
+}
+
+int LIST_EnabledArcType(const LISTARCCTX *pCtx, const std::wstring &sPath)
+{
+    return LIST_ArcTypeIn(pCtx->pOptions->ArchiveMask, sPath);
 }
 
 int LIST_ArcTypeIn(int iMask, const std::wstring &sPath)
@@ -26,10 +37,10 @@ int LIST_ArcTypeIn(int iMask, const std::wstring &sPath)
 // One flat line; pftLocal null for an entry without a valid time, whose
 // date column stands empty when bNoTime (the entry stores none) and is the
 // zero date otherwise.
-static void LIST_ArchiveFlatLine(const LISTWALK *pWalk, const char *pchPath, size_t cbPath, int iNameKind,
+static void LIST_ArchiveFlatLine(const LISTARCCTX *pCtx, const char *pchPath, size_t cbPath, int iNameKind,
                                  ULONGLONG qwSize, const FILETIME *pftLocal, int bNoTime)
 {
-    const LISTOPTIONS *pOpt = pWalk->pOptions;
+    const LISTOPTIONS *pOpt = pCtx->pOptions;
     LISTLINE line = {};
     line.Name.pv = pchPath;
     line.Name.cch = (int)cbPath;
@@ -45,14 +56,14 @@ static void LIST_ArchiveFlatLine(const LISTWALK *pWalk, const char *pchPath, siz
     }
     line.bSize = pOpt->FileSize;
     line.qwSize = qwSize;
-    pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+    pCtx->pWriter->pfnLine(pCtx->pWriter->pCtx, &line);
 }
 
-static void LIST_EntryFlatLine(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+static void LIST_EntryFlatLine(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 {
     FILETIME ft;
     int bTime = ARCENUM_LocalTime(pEntry, &ft);
-    LIST_ArchiveFlatLine(pWalk, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind, pEntry->qwSize,
+    LIST_ArchiveFlatLine(pCtx, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind, pEntry->qwSize,
                          bTime ? &ft : NULL, pEntry->iTimeKind == ARC_TIME_NONE);
 }
 
@@ -68,9 +79,9 @@ static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 
 // The exclude list holds inside archives too: an entry is left out when a
 // component of its path matches, as a directory is left out with all below it.
-static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+static int LIST_IsExcludedEntry(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 {
-    if (pWalk->sExclude.empty())
+    if (!pCtx->psExclude || pCtx->psExclude->empty())
         return 0;
     std::wstring sPath = pEntry->iNameKind == ARC_NAME_UTF8 ? TEXT_FromUtf8(pEntry->szPath)
                                                             : TEXT_FromCp932(pEntry->szPath);
@@ -79,7 +90,7 @@ static int LIST_IsExcludedEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
         if (iEnd == std::wstring::npos)
             iEnd = sPath.size();
         std::wstring sName = sPath.substr(i, iEnd - i);
-        if (!sName.empty() && sName != L"." && sName != L".." && FDX_MatchesList(sName.c_str(), pWalk->sExclude.c_str()))
+        if (!sName.empty() && sName != L"." && sName != L".." && FDX_MatchesList(sName.c_str(), pCtx->psExclude->c_str()))
             return 1;
         i = iEnd + 1;
     }
@@ -94,64 +105,64 @@ static int LIST_IsFolderEntry(const ARCENTRY *pEntry)
 
 // The size and date bounds hold for an archive's files too; an entry
 // without a time is outside any date bound.
-static int LIST_IsOutOfBoundsEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry)
+static int LIST_IsOutOfBoundsEntry(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 {
-    const FDXQUERY *pQuery = &pWalk->Query;
-    if (!pQuery->bBounded || LIST_IsFolderEntry(pEntry))
+    const FDXQUERY *pQuery = pCtx->pQuery;
+    if (!pQuery || !pQuery->bBounded || LIST_IsFolderEntry(pEntry))
         return 0;
     if (pEntry->qwSize < pQuery->qwMinSize || pEntry->qwSize > pQuery->qwMaxSize)
         return 1;
-    if (!pWalk->qwNewerLocal && !pWalk->qwOlderLocal)
+    if (!pCtx->qwNewerLocal && !pCtx->qwOlderLocal)
         return 0;
     FILETIME ft;
     if (!ARCENUM_LocalTime(pEntry, &ft))
         return 1;
     ULONGLONG qwWrite = ((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
-    return (pWalk->qwNewerLocal && qwWrite < pWalk->qwNewerLocal) ||
-           (pWalk->qwOlderLocal && qwWrite >= pWalk->qwOlderLocal);
+    return (pCtx->qwNewerLocal && qwWrite < pCtx->qwNewerLocal) ||
+           (pCtx->qwOlderLocal && qwWrite >= pCtx->qwOlderLocal);
 }
 
 // bTree: the entry goes into the path tree, where pruning leaves out the
 // folders' own entries, so that a folder is there only as the path of an
 // entry kept below it.
-static int LIST_IsLeftOutEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry, int bTree)
+static int LIST_IsLeftOutEntry(const LISTARCCTX *pCtx, const ARCENTRY *pEntry, int bTree)
 {
-    if (bTree && pWalk->bPrune && LIST_IsFolderEntry(pEntry))
+    if (bTree && pCtx->bPrune && LIST_IsFolderEntry(pEntry))
         return 1;
-    return LIST_IsExcludedEntry(pWalk, pEntry) || LIST_IsOutOfBoundsEntry(pWalk, pEntry);
+    return LIST_IsExcludedEntry(pCtx, pEntry) || LIST_IsOutOfBoundsEntry(pCtx, pEntry);
 }
 
 // Reads every entry of the open archive: flat lines are written at once, tree
 // entries gathered. The number of flat lines.
-static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE *pTree)
+static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree)
 {
     DWORD dwLines = 0;
     while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
-        if (LIST_IsLeftOutEntry(pWalk, pEntry, pTree != NULL))
+        if (LIST_IsLeftOutEntry(pCtx, pEntry, pTree != NULL))
             continue;
         if (pTree) {
             LIST_AddToTree(pTree, pEntry);
         } else {
-            LIST_EntryFlatLine(pWalk, pEntry);
+            LIST_EntryFlatLine(pCtx, pEntry);
             dwLines++;
         }
     }
     return dwLines;
 }
 
-void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep)
+void LIST_Archive(const LISTARCCTX *pCtx, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep)
 {
-    LIST_ArchiveOfType(pWalk, LIST_EnabledArcType(pWalk, sPath), sPath, sOpenPath, iStep);
+    LIST_ArchiveOfType(pCtx, LIST_EnabledArcType(pCtx, sPath), sPath, sOpenPath, iStep);
 }
 
-void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
                         int iStep)
 {
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_Open(&e, pWalk->pLibs, iArcType, sPath, sOpenPath))
+    if (iArcType == 0 || !ARCENUM_Open(&e, pCtx->pLibs, iArcType, sPath, sOpenPath))
         return;
-    const LISTOPTIONS *pOpt = pWalk->pOptions;
-    const LISTWRITER *pWriter = pWalk->pWriter;
+    const LISTOPTIONS *pOpt = pCtx->pOptions;
+    const LISTWRITER *pWriter = pCtx->pWriter;
     ARCTREE tree;
     ZeroMemory(&tree.Root, sizeof(tree.Root));
     ARCTREE *pTree = pOpt->FileListMode == 0 ? &tree : NULL;
@@ -161,7 +172,7 @@ void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring 
     if (pTree) {
         // The whole archive is read before its first line, so whether it
         // ended on damage is known while its own line is still the last.
-        LIST_ArchiveEntries(pWalk, &e, pTree);
+        LIST_ArchiveEntries(pCtx, &e, pTree);
         if (ARCENUM_IsDamaged(&e))
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
         if (ARCENUM_IsEncrypted(&e))
@@ -174,13 +185,13 @@ void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring 
         // Flat lines go only to the text layouts, which show no marks but
         // encrypted headers; those end the reading before any entry.
         pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = LIST_ArchiveEntries(pWalk, &e, NULL);
+        dwLines = LIST_ArchiveEntries(pCtx, &e, NULL);
         if (ARCENUM_IsEncrypted(&e))
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
         ARCENUM_Close(&e);
     }
     pWriter->pfnLeave(pWriter->pCtx);
-    LIST_PostCount(pWalk, (LONG)dwLines);
+    LIST_CountLines(pCtx, dwLines);
 }
 
 int LIST_AheadArcMask(const LISTOPTIONS *pOptions, ARCLIBS *pLibs)
@@ -243,23 +254,23 @@ static void LIST_GatherEntry(LISTARCHIVE *pArchive, const ARCENTRY *pEntry)
     pArchive->aFlat.push_back(flat);
 }
 
-LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath,
+LISTARCHIVE *LIST_GatherArchive(const LISTARCCTX *pCtx, const std::wstring &sPath, const std::wstring &sOpenPath,
                                 DWORD *pdwWeight)
 {
     *pdwWeight = 0;
-    int iArcType = LIST_EnabledArcType(pWalk, sPath);
+    int iArcType = LIST_EnabledArcType(pCtx, sPath);
     ARCENUM e;
     if (iArcType == 0 || !ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath))
         return NULL;
     LISTARCHIVE *pArchive = new (std::nothrow) LISTARCHIVE();
     if (pArchive) {
         ZeroMemory(&pArchive->Tree.Root, sizeof(pArchive->Tree.Root));
-        pArchive->bTree = pWalk->pOptions->FileListMode == 0;
+        pArchive->bTree = pCtx->pOptions->FileListMode == 0;
         pArchive->bUnreadable = !ARCENUM_IsOpen(&e);
         try {
             const ARCENTRY *pEntry;
-            while (!pWalk->pRun->bAbort && (pEntry = ARCENUM_Next(&e)) != NULL)
-                if (!LIST_IsLeftOutEntry(pWalk, pEntry, pArchive->bTree))
+            while (!LIST_IsAborted(pCtx) && (pEntry = ARCENUM_Next(&e)) != NULL)
+                if (!LIST_IsLeftOutEntry(pCtx, pEntry, pArchive->bTree))
                     LIST_GatherEntry(pArchive, pEntry);
             pArchive->bDamaged = ARCENUM_IsDamaged(&e);
             pArchive->bEncrypted = ARCENUM_IsEncrypted(&e);
@@ -269,7 +280,7 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
         }
     }
     ARCENUM_Close(&e);
-    if (pArchive && pWalk->pRun->bAbort) {
+    if (pArchive && LIST_IsAborted(pCtx)) {
         LIST_FreeGathered(pArchive);
         pArchive = NULL;
     }
@@ -278,18 +289,18 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
     return pArchive;
 }
 
-static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const LISTARCHIVE *pArchive)
+static DWORD LIST_WriteFlat(const LISTARCCTX *pCtx, const LISTARCHIVE *pArchive)
 {
     for (const ARCFLATENTRY &flat : pArchive->aFlat)
-        LIST_ArchiveFlatLine(pWalk, pArchive->sPool.data() + flat.iPath, flat.cbPath, flat.iNameKind, flat.qwSize,
+        LIST_ArchiveFlatLine(pCtx, pArchive->sPool.data() + flat.iPath, flat.cbPath, flat.iNameKind, flat.qwSize,
                              flat.bTime ? &flat.ftLocal : NULL, flat.bNoTime);
     return (DWORD)pArchive->aFlat.size();
 }
 
-void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
+void LIST_WriteGathered(const LISTARCCTX *pCtx, LISTARCHIVE *pArchive, int iStep)
 {
-    const LISTOPTIONS *pOpt = pWalk->pOptions;
-    const LISTWRITER *pWriter = pWalk->pWriter;
+    const LISTOPTIONS *pOpt = pCtx->pOptions;
+    const LISTWRITER *pWriter = pCtx->pWriter;
     if (pArchive->bUnreadable)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
     if (pArchive->bDamaged)
@@ -298,10 +309,10 @@ void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
     DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
-                                    : LIST_WriteFlat(pWalk, pArchive);
+                                    : LIST_WriteFlat(pCtx, pArchive);
     if (pArchive->bEncrypted && !pArchive->bTree)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     pWriter->pfnLeave(pWriter->pCtx);
-    LIST_PostCount(pWalk, (LONG)dwLines);
+    LIST_CountLines(pCtx, dwLines);
     LIST_FreeGathered(pArchive);
 }

@@ -1,19 +1,41 @@
 // Lists the entries of one archive below its line in the listing.
 #pragma once
+#include <windows.h>
 #include <string>
-#include "engine/walker.h"
+#include "engine/fdx.h"
+#include "engine/list_options.h"
+#include "engine/writer.h"
+
+typedef struct ARCLIBS ARCLIBS;
+
+// What the archive lister takes from the walk: the run's options and abort
+// flag, the writer, what leaves entries out, the run's libraries, and where
+// the number of lines written goes.
+typedef struct LISTARCCTX {
+    const LISTOPTIONS   *pOptions;
+    const LISTWRITER    *pWriter;
+    const volatile LONG *pbAbort;       // gathering stops when it is set; null: never
+    const std::wstring  *psExclude;     // the names left out, wide; null: none
+    const FDXQUERY      *pQuery;        // its size bounds hold for entries; null: none
+    ULONGLONG            qwNewerLocal;  // the date bounds as local file times; 0: none
+    ULONGLONG            qwOlderLocal;
+    int                  bPrune;        // folders stand only above entries kept
+    ARCLIBS             *pLibs;         // the run's archiver libraries; null: each archive looks up its own
+    void               (*pfnCount)(void *pCtx, LONG lDelta);   // lines written; null: not told
+    void                *pCountCtx;
+} LISTARCCTX;
 
 // The archive type of the name when iMask (bits as ArchiveMask) enables it, else 0.
 int  LIST_ArcTypeIn(int iMask, const std::wstring &sPath);
-// The same for the walk's ArchiveMask.
-int  LIST_EnabledArcType(const LISTWALK *pWalk, const std::wstring &sPath);
+// The same for the options' ArchiveMask.
+int  LIST_EnabledArcType(const LISTARCCTX *pCtx, const std::wstring &sPath);
 
 // sPath: the file's full path (or the path the walker could not enter), and
 // sOpenPath its long-path form;
 // iStep: how its entries hang below the line written last.
-void LIST_Archive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep);
+void LIST_Archive(const LISTARCCTX *pCtx, const std::wstring &sPath, const std::wstring &sOpenPath, int iStep);
 // The same for a file whose type the walk has decided (LIST_EnabledArcType).
-void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
                         int iStep);
 
 // The archive types whose entries a reader thread may gather: those enabled
@@ -28,9 +50,9 @@ typedef struct LISTARCHIVE LISTARCHIVE;
 // listing shows it) by the program's own reader, in the form the run lists;
 // null when the run is aborted meanwhile or memory runs out. *pdwWeight: the
 // entries held.
-LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath, const std::wstring &sOpenPath,
+LISTARCHIVE *LIST_GatherArchive(const LISTARCCTX *pCtx, const std::wstring &sPath, const std::wstring &sOpenPath,
                                 DWORD *pdwWeight);
 // Lists what was gathered as LIST_Archive would list the archive, and
 // releases it.
-void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep);
+void LIST_WriteGathered(const LISTARCCTX *pCtx, LISTARCHIVE *pArchive, int iStep);
 void LIST_FreeGathered(LISTARCHIVE *pArchive);

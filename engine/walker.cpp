@@ -327,6 +327,27 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
 }
 
 // 1 when readers gather archives of the type (an enabled one, or 0) ahead.
+static void LIST_PostArchiveCount(void *pCtx, LONG lDelta)
+{
+    LIST_PostCount((const LISTWALK *)pCtx, lDelta);
+}
+
+// What the archive lister takes from the walk.
+static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
+{
+    return LISTARCCTX{ .pOptions = pWalk->pOptions,
+                       .pWriter = pWalk->pWriter,
+                       .pbAbort = &pWalk->pRun->bAbort,
+                       .psExclude = &pWalk->sExclude,
+                       .pQuery = &pWalk->Query,
+                       .qwNewerLocal = pWalk->qwNewerLocal,
+                       .qwOlderLocal = pWalk->qwOlderLocal,
+                       .bPrune = pWalk->bPrune,
+                       .pLibs = pWalk->pLibs,
+                       .pfnCount = LIST_PostArchiveCount,
+                       .pCountCtx = (void *)pWalk };
+}
+
 static int LIST_IsGatheredType(const LISTWALK *pWalk, int iArcType)
 {
     return iArcType && (pWalk->iAheadArcMask & (1 << (iArcType - 1)));
@@ -336,16 +357,17 @@ static int LIST_IsGatheredType(const LISTWALK *pWalk, int iArcType)
 // now. A file of no enabled archive type has none.
 static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, const std::wstring &sOpen, int iStep)
 {
-    int iArcType = LIST_EnabledArcType(pWalk, sShow);
+    LISTARCCTX arc = LIST_ArcContext(pWalk);
+    int iArcType = LIST_EnabledArcType(&arc, sShow);
     if (!iArcType)
         return;
     void *pv = NULL;
     if (LIST_IsGatheredType(pWalk, iArcType) && pWalk->pAhead && RA_TakeArchive(pWalk->pAhead, sOpen, &pv) && pv) {
-        LIST_WriteGathered(pWalk, (LISTARCHIVE *)pv, iStep);
+        LIST_WriteGathered(&arc, (LISTARCHIVE *)pv, iStep);
         return;
     }
     LIST_FlushBeforeArchive(pWalk);
-    LIST_ArchiveOfType(pWalk, iArcType, sShow, sOpen, iStep);
+    LIST_ArchiveOfType(&arc, iArcType, sShow, sOpen, iStep);
 }
 
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
@@ -409,7 +431,8 @@ static int LIST_IsArchiveAhead(const void *pCtx, const FDXENTRY *pEntry, int iLe
     int iDepth = pWalk->pRun->Extra.iDepth;
     if (!pWalk->pOptions->FileView || (iDepth > 0 && iLevel > iDepth))
         return 0;
-    return LIST_IsGatheredType(pWalk, LIST_EnabledArcType(pWalk, std::wstring(pEntry->pszName, pEntry->cchName)));
+    return LIST_IsGatheredType(pWalk, LIST_ArcTypeIn(pWalk->pOptions->ArchiveMask,
+                                                     std::wstring(pEntry->pszName, pEntry->cchName)));
 }
 
 // An archive below the root is shown as the root as listed, then the same
@@ -421,7 +444,8 @@ static void *LIST_GatherAhead(const void *pCtx, const std::wstring &sOpenPath, D
     if (sOpenPath.compare(0, pWalk->sOpenRoot.size(), pWalk->sOpenRoot) != 0)
         return NULL;
     std::wstring sShow = pWalk->sShowRoot + sOpenPath.substr(pWalk->sOpenRoot.size());
-    return LIST_GatherArchive(pWalk, sShow, sOpenPath, pdwWeight);
+    LISTARCCTX arc = LIST_ArcContext(pWalk);
+    return LIST_GatherArchive(&arc, sShow, sOpenPath, pdwWeight);
 }
 
 static void LIST_FreeAhead(const void *, void *pv)
@@ -707,7 +731,8 @@ static void LIST_Root(const LISTWALK *pWalk, const std::wstring &sRootPath, cons
     DWORD dwAttributes = GetFileAttributesW(sOpenRoot.c_str());
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         LIST_PostFolder(pWalk, sRootPath);
-        LIST_Archive(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE);
+        LISTARCCTX arc = LIST_ArcContext(pWalk);
+        LIST_Archive(&arc, sRootPath, sOpenRoot, LIST_STEP_NONE);
         return;
     }
     LISTTOTAL total = LIST_Directory(pWalk, sRootPath, sOpenRoot, LIST_STEP_NONE, 1);

@@ -46,13 +46,11 @@ TEST(ArchiverType, EnabledByMask)
         { 7, "a.tar", 3 }, { 8, "a.zip", 0 }, { -1, "a.zip", 2 },
     };
     LISTOPTIONS opt = LIST_DEFAULT_OPTIONS;
-    LISTWALKSTATE state = {};
-    LISTWALK walk = {};
-    walk.pState = &state;
-    walk.pOptions = &opt;
+    LISTARCCTX arc = {};
+    arc.pOptions = &opt;
     for (const auto &c : aCase) {
         opt.ArchiveMask = c.iMask;
-        EXPECT_EQ(LIST_EnabledArcType(&walk, TS_Wide(std::string("C:\\dir.zip\\") + c.pszName)), c.iType)
+        EXPECT_EQ(LIST_EnabledArcType(&arc, TS_Wide(std::string("C:\\dir.zip\\") + c.pszName)), c.iType)
             << c.iMask << " " << c.pszName;
     }
 }

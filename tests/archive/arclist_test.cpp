@@ -40,14 +40,14 @@ protected:
             strScript += s + "\n";
         std::string strArchive = m_dir.At(pszName);
         TS_WriteFile(strArchive, strScript);
-        LISTWALKSTATE state = {};
-        LISTWALK walk = {};
-        walk.pState = &state;
-        walk.pRun = &m_run;
-        walk.pOptions = &m_run.Options;
+        LISTARCCTX arc = {};
+        arc.pOptions = &m_run.Options;
+        arc.pbAbort = &m_run.bAbort;
+        arc.pfnCount = m_run.Counts.pfnCount;
+        arc.pCountCtx = m_run.Counts.pCtx;
         return TL_WriteText(m_dir.At("out.txt"), m_run.Options, pszPrefix, [&](const LISTWRITER &writer) {
-            walk.pWriter = &writer;
-            LIST_Archive(&walk, TS_Wide(strArchive), L"\\\\?\\" + TS_Wide(strArchive), LIST_STEP_NONE);
+            arc.pWriter = &writer;
+            LIST_Archive(&arc, TS_Wide(strArchive), L"\\\\?\\" + TS_Wide(strArchive), LIST_STEP_NONE);
         });
     }
 
