@@ -137,6 +137,23 @@ int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath,
     return 1;
 }
 
+int ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t cb, const char *pszName)
+{
+    ZeroMemory(pEnum, sizeof(*pEnum));
+    pEnum->pType = ARCREG_Type(iArcType);
+    if (!pEnum->pType)
+        return 0;
+    pEnum->pBuiltin = BUILTIN_OpenMemory(pEnum->pType, pb, cb, pszName);
+    return 1;
+}
+
+int ARCENUM_Data(ARCENUM *pEnum, uint8_t *pBuf, size_t cbBuf)
+{
+    if (!pEnum->pBuiltin || pEnum->iLast != ARC_NEXT_ENTRY)
+        return ARC_DATA_UNREACHABLE;
+    return BUILTIN_Data(pEnum->pBuiltin, pBuf, cbBuf);
+}
+
 // The library's record as a native entry: its CP932 path as the record cuts
 // it, the low 32 bits of the size, its local DOS date and time.
 static void ARCENUM_FromRecord(ArchiveEntryInfo *pInfo, ARCENTRY *pEntry)

@@ -56,6 +56,13 @@ int  ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath
 // The next entry, valid until the next call; null at the end (what was read
 // before an error stands).
 const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum);
+// The program's own reader over cb bytes at pb, which must outlive the
+// enumeration; pszName is the archive's name as the reader sees it. Always 1:
+// an archive that does not open has no entries.
+int  ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t cb, const char *pszName);
+// The data of the entry ARCENUM_Next gave last, its first cbBuf bytes, before
+// the next call: ARC_DATA_*. A library gives none (ARC_DATA_UNREACHABLE).
+int  ARCENUM_Data(ARCENUM *pEnum, uint8_t *pBuf, size_t cbBuf);
 // 1 when the program's own reader stopped on damage before the end of the
 // entries. A library does not tell its end from an error: never for one.
 int  ARCENUM_IsDamaged(const ARCENUM *pEnum);

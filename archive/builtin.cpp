@@ -14,11 +14,17 @@ typedef struct FILESOURCE {
     BYTE     abCache[BUILTIN_CACHE_SIZE];
 } FILESOURCE;
 
+typedef struct MEMSOURCE {
+    const uint8_t *pb;
+    size_t         cb;
+} MEMSOURCE;
+
 struct BUILTINARC {
     const READER *pReader;
     void         *pState;
     BYTESOURCE    src;
     FILESOURCE    file;
+    MEMSOURCE     mem;
 };
 
 static size_t BUILTIN_ReadFile(HANDLE hFile, uint64_t qwOffset, void *pBuf, size_t cb)
@@ -70,6 +76,16 @@ void BUILTIN_Close(BUILTINARC *pArc)
     GlobalFree(pArc);
 }
 
+static size_t BUILTIN_ReadMemory(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
+{
+    const MEMSOURCE *pMem = (const MEMSOURCE *)pCtx;
+    if (qwOffset >= pMem->cb)
+        return 0;
+    size_t cbCopy = pMem->cb - (size_t)qwOffset < cb ? pMem->cb - (size_t)qwOffset : cb;
+    memcpy(pBuf, pMem->pb + qwOffset, cbCopy);
+    return cbCopy;
+}
+
 static int BUILTIN_OpenFile(BUILTINARC *pArc, const WCHAR *pszPath)
 {
     const DWORD dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -110,4 +126,34 @@ int BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry)
 {
     RDR_ClearEntry(pEntry);
     return pArc->pReader->pfnNext(pArc->pState, pEntry);
+}
+
+BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t cb, const char *pszName)
+{
+    if (!pType || !pszName)
+        return NULL;
+    BUILTINARC *pArc = (BUILTINARC *)GlobalAlloc(GPTR, sizeof(BUILTINARC));
+    if (!pArc)
+        return NULL;
+    pArc->pReader = pType->pReader;
+    pArc->file.hFile = INVALID_HANDLE_VALUE;
+    pArc->mem.pb = pb;
+    pArc->mem.cb = cb;
+    pArc->src.pCtx = &pArc->mem;
+    pArc->src.qwSize = cb;
+    pArc->src.pfnReadAt = BUILTIN_ReadMemory;
+    if (ARCREG_HasSignature(pType, &pArc->src))
+        pArc->pState = pArc->pReader->pfnOpen(&pArc->src, pszName);
+    if (!pArc->pState) {
+        BUILTIN_Close(pArc);
+        return NULL;
+    }
+    return pArc;
+}
+
+int BUILTIN_Data(BUILTINARC *pArc, uint8_t *pBuf, size_t cbBuf)
+{
+    if (!pArc->pReader->pfnData)
+        return ARC_DATA_UNREACHABLE;
+    return pArc->pReader->pfnData(pArc->pState, pBuf, cbBuf);
 }

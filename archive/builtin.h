@@ -13,4 +13,10 @@ BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char 
 // The next entry into *pEntry: ARC_NEXT_ENTRY, or ARC_NEXT_END or
 // ARC_NEXT_DAMAGED (what was read before the damage stands).
 int  BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry);
+// The same over cb bytes at pb (an archive inside an archive), which must
+// outlive the reading.
+BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t cb, const char *pszName);
+// The data of the entry BUILTIN_Next gave last, its first cbBuf bytes:
+// ARC_DATA_*; ARC_DATA_UNREACHABLE from a reader that gives none.
+int  BUILTIN_Data(BUILTINARC *pArc, uint8_t *pBuf, size_t cbBuf);
 void BUILTIN_Close(BUILTINARC *pArc);

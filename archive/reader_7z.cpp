@@ -568,4 +568,4 @@ static void SZ_Close(void *pv)
     delete (SZSTATE *)pv;
 }
 
-const READER SZ_Reader = { SZ_Open, SZ_Next, SZ_Close };
+const READER SZ_Reader = { SZ_Open, SZ_Next, SZ_Close, NULL };

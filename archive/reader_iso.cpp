@@ -352,4 +352,4 @@ static int ISO_Next(void *pv, ARCENTRY *pEntry)
     return ARC_NEXT_ENTRY;
 }
 
-const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close };
+const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close, NULL };

@@ -69,6 +69,7 @@ typedef struct TARSTATE {
     int      bPending;          // abBlock holds the first header, read at open
     uint8_t  abBlock[TAR_BLOCK];
     uint64_t qwSkip;            // data of the last entry, passed over before the next header
+    uint64_t qwData;            // the last entry's data as it follows its header; 0: none to give
     uint64_t qwFirst;           // single entry: bytes already read at open
     char     szSingleName[260];
     TARATTR  attrNext;
@@ -409,6 +410,8 @@ static int TAR_TakeEntry(TARSTATE *p, uint64_t qwHeaderSize, ARCENTRY *pEntry)
     RDR_SetGuessedPath(pEntry, achName, cbName, iKind == TK_DIR);
     if (iKind == TK_FILE)
         RDR_SetSize(pEntry, TAR_ListedSize(p, qwData));
+    // A sparse file's data is its pieces without the holes.
+    p->qwData = iKind == TK_FILE && bType != 'S' ? qwData : 0;
     TAR_SetTime(p, pEntry);
     p->qwSkip = (iKind == TK_DIR && bType != 'D') ? 0 : TAR_Padded(qwData);
     memset(&p->attrNext, 0, sizeof(p->attrNext));
@@ -562,10 +565,24 @@ static void *TAR_Open(const BYTESOURCE *pSrc, const char *pszName)
     return nullptr;
 }
 
+// The data follows the header in the stream: what is read of it is not
+// passed over again.
+static int TAR_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
+{
+    TARSTATE *p = (TARSTATE *)pv;
+    if (p->bSingle || p->qwData < cbBuf)
+        return p->bSingle ? ARC_DATA_UNREACHABLE : ARC_DATA_DAMAGED;
+    size_t cbRead = STREAM_Read(p->pStream, pBuf, cbBuf);
+    p->qwSkip -= cbRead;
+    p->qwData = 0;
+    return cbRead == cbBuf ? ARC_DATA_OK : ARC_DATA_DAMAGED;
+}
+
 static int TAR_Next(void *pv, ARCENTRY *pEntry)
 {
     TARSTATE *p = (TARSTATE *)pv;
     RDR_ClearEntry(pEntry);
+    p->qwData = 0;
     if (p->bDone)
         return p->iEnd;
     if (p->bSingle)
@@ -585,4 +602,4 @@ static int TAR_Next(void *pv, ARCENTRY *pEntry)
     return iRead;
 }
 
-const READER TAR_Reader = { TAR_Open, TAR_Next, TAR_Close };
+const READER TAR_Reader = { TAR_Open, TAR_Next, TAR_Close, TAR_Data };

@@ -54,11 +54,15 @@
 // Extra field: blocks of id (2), data size (2), data.
 //   0001 ZIP64: 8-byte values for those of uncompressed size, compressed size
 //        and local header offset that are FFFFFFFF above, in that order.
+//
+// Local header (30 bytes, then its own name and extra field, then the data):
+//   0  4  50 4B 03 04            26  2  name length      28  2  extra field length
 //   5455 extended timestamp: flags (1), bit 0: the modification time follows
 //        (4, seconds since 1970 UTC, signed); the central copy holds no other.
 //   7075 Info-ZIP Unicode path: version 1 (1), CRC-32 of the header name (4),
 //        the name in UTF-8.
 #include <string.h>
+#include <zlib.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,6 +74,9 @@ enum {
     ZIP_LOCATOR_SIZE = 20,
     ZIP64_END_SIZE = 56,
     ZIP_CENTRAL_SIZE = 46,
+    ZIP_LOCAL_SIZE = 30,
+    ZIP_METHOD_STORED = 0,
+    ZIP_METHOD_DEFLATE = 8,
     ZIP_MAX_COMMENT = 0xFFFF,
     ZIP_FLAG_ENCRYPTED = 0x0001,
     ZIP_FLAG_UTF8 = 0x0800,
@@ -83,6 +90,15 @@ static const uint8_t abEndSig[4] = { 0x50, 0x4B, 0x05, 0x06 };
 static const uint8_t abLocatorSig[4] = { 0x50, 0x4B, 0x06, 0x07 };
 static const uint8_t abZip64EndSig[4] = { 0x50, 0x4B, 0x06, 0x06 };
 static const uint8_t abCentralSig[4] = { 0x50, 0x4B, 0x01, 0x02 };
+static const uint8_t abLocalSig[4] = { 0x50, 0x4B, 0x03, 0x04 };
+
+// Where the data of the entry given last lies, and how it is stored.
+typedef struct ZIPDATA {
+    uint16_t wMethod;
+    int      bEncrypted;
+    uint64_t qwPacked;      // compressed size
+    uint64_t qwLocal;       // offset of the local header, shifted as the directory is
+} ZIPDATA;
 
 typedef struct ZIPSTATE {
     BYTESOURCE src;
@@ -94,6 +110,8 @@ typedef struct ZIPSTATE {
     int iEnd;               // ARC_NEXT_END or ARC_NEXT_DAMAGED, once done
     int bPlainUtf8;         // the names without a flag or Unicode path field are UTF-8
     std::vector<uint8_t> abVar;  // name and extra field of the current header
+    int64_t  iShift;        // bytes in front of the archive (a self-extractor), or missing from it
+    ZIPDATA  Data;
 } ZIPSTATE;
 
 // Where the central directory lies, as the end records tell it.
@@ -102,6 +120,7 @@ typedef struct ZIPDIRECTORY {
     uint64_t qwSize;
     uint64_t qwEnd;         // offset of the first end record
     uint64_t qwEntries;     // entries in total
+    int64_t  iShift;        // where it lies less where the end records say
 } ZIPDIRECTORY;
 
 static int ZIP_HasSig(const BYTESOURCE *pSrc, uint64_t qwOffset, const uint8_t abSig[4])
@@ -179,10 +198,13 @@ static int ZIP_LocateDirectory(const BYTESOURCE *pSrc, ZIPDIRECTORY *pDir)
     pDir->qwEnd = qwEnd;
     pDir->qwEntries = RDR_Get16(abEnd + 10);
     ZIP_ReadZip64End(pSrc, qwEnd, pDir);
+    pDir->iShift = 0;
     if (ZIP_HasSig(pSrc, pDir->qwOffset, abCentralSig))
         return 1;
-    if (pDir->qwSize <= pDir->qwEnd && ZIP_HasSig(pSrc, pDir->qwEnd - pDir->qwSize, abCentralSig))
+    if (pDir->qwSize <= pDir->qwEnd && ZIP_HasSig(pSrc, pDir->qwEnd - pDir->qwSize, abCentralSig)) {
+        pDir->iShift = (int64_t)(pDir->qwEnd - pDir->qwSize - pDir->qwOffset);
         pDir->qwOffset = pDir->qwEnd - pDir->qwSize;
+    }
     return 1;
 }
 
@@ -201,6 +223,7 @@ static void *ZIP_Open(const BYTESOURCE *pSrc, const char *pszName)
     pState->qwNext = dir.qwOffset;
     pState->qwDirEnd = dir.qwEnd;
     pState->qwEntries = dir.qwEntries;
+    pState->iShift = dir.iShift;
     try {
         pState->bPlainUtf8 = ZIP_PlainNamesAreUtf8(pState);
     } catch (const std::bad_alloc &) {
@@ -248,6 +271,29 @@ static uint64_t ZIP_FileSize(uint32_t dwHeaderSize, const uint8_t *pExtra, size_
     if (dwHeaderSize != 0xFFFFFFFF || !ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_ZIP64, &pData, &cbData))
         return dwHeaderSize;
     return cbData >= 8 ? RDR_Get64(pData) : dwHeaderSize;
+}
+
+// The compressed size and the local header's offset, from the ZIP64 extra
+// field where the header holds all ones; its values come in their order,
+// each only when its field above is all ones.
+static void ZIP_SetData(ZIPDATA *pData, const uint8_t *pHeader, const uint8_t *pExtra, size_t cbExtra)
+{
+    uint32_t dwSize = RDR_Get32(pHeader + 24), dwPacked = RDR_Get32(pHeader + 20), dwLocal = RDR_Get32(pHeader + 42);
+    pData->wMethod = RDR_Get16(pHeader + 10);
+    pData->bEncrypted = (RDR_Get16(pHeader + 8) & ZIP_FLAG_ENCRYPTED) != 0;
+    pData->qwPacked = dwPacked;
+    pData->qwLocal = dwLocal;
+    const uint8_t *p;
+    size_t cb;
+    if (!ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_ZIP64, &p, &cb))
+        return;
+    size_t i = dwSize == 0xFFFFFFFF ? 8 : 0;
+    if (dwPacked == 0xFFFFFFFF && cb >= i + 8) {
+        pData->qwPacked = RDR_Get64(p + i);
+        i += 8;
+    }
+    if (dwLocal == 0xFFFFFFFF && cb >= i + 8)
+        pData->qwLocal = RDR_Get64(p + i);
 }
 
 // The UTF-8 name of the Unicode path field, used only while its CRC-32 shows
@@ -397,9 +443,67 @@ static int ZIP_Next(void *pv, ARCENTRY *pEntry)
     RDR_ClearEntry(pEntry);
     RDR_SetSize(pEntry, ZIP_FileSize(RDR_Get32(ab + 24), pExtra, cbExtra));
     ZIP_SetTime(pEntry, ab, pExtra, cbExtra);
+    ZIP_SetData(&pState->Data, ab, pExtra, cbExtra);
     pEntry->bEncrypted = (RDR_Get16(ab + 8) & ZIP_FLAG_ENCRYPTED) != 0;
     ZIP_SetName(pEntry, pState->bPlainUtf8, ab, pName, cbName, pExtra, cbExtra);
     return ARC_NEXT_ENTRY;
+}
+
+// Raw deflate into pBuf until it is full or the stream ends; compressed
+// bytes are read a piece at a time, never past qwPacked.
+static int ZIP_Inflate(const BYTESOURCE *pSrc, uint64_t qwAt, uint64_t qwPacked, uint8_t *pBuf, size_t cbBuf)
+{
+    z_stream zs = {};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
+        return ARC_DATA_DAMAGED;
+    uint8_t abIn[65536];
+    int iResult = ARC_DATA_DAMAGED;
+    zs.next_out = pBuf;
+    size_t cbLeft = cbBuf;
+    for (;;) {
+        if (zs.avail_in == 0 && qwPacked > 0) {
+            size_t cbAsk = qwPacked < sizeof(abIn) ? (size_t)qwPacked : sizeof(abIn);
+            size_t cbGot = RDR_Read(pSrc, qwAt, abIn, cbAsk);
+            if (cbGot == 0)
+                break;
+            qwAt += cbGot;
+            qwPacked -= cbGot;
+            zs.next_in = abIn;
+            zs.avail_in = (uInt)cbGot;
+        }
+        uInt cbOut = cbLeft < 0x40000000 ? (uInt)cbLeft : 0x40000000;
+        zs.avail_out = cbOut;
+        int iRet = inflate(&zs, Z_NO_FLUSH);
+        cbLeft -= cbOut - zs.avail_out;
+        if (iRet == Z_STREAM_END || cbLeft == 0) {
+            iResult = cbLeft == 0 ? ARC_DATA_OK : ARC_DATA_DAMAGED;
+            break;
+        }
+        if (iRet != Z_OK || (zs.avail_in == 0 && qwPacked == 0))
+            break;
+    }
+    inflateEnd(&zs);
+    return iResult;
+}
+
+// Stored and deflated data; the local header gives where the data begins.
+static int ZIP_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
+{
+    const ZIPSTATE *pState = (const ZIPSTATE *)pv;
+    const ZIPDATA *pData = &pState->Data;
+    if (pData->bEncrypted)
+        return ARC_DATA_ENCRYPTED;
+    if (pData->wMethod != ZIP_METHOD_STORED && pData->wMethod != ZIP_METHOD_DEFLATE)
+        return ARC_DATA_UNREACHABLE;
+    uint64_t qwLocal = pData->qwLocal + (uint64_t)pState->iShift;
+    uint8_t ab[ZIP_LOCAL_SIZE];
+    if (!RDR_ReadExact(&pState->src, qwLocal, ab, sizeof(ab)) || memcmp(ab, abLocalSig, 4) != 0)
+        return ARC_DATA_DAMAGED;
+    uint64_t qwAt = qwLocal + sizeof(ab) + RDR_Get16(ab + 26) + RDR_Get16(ab + 28);
+    if (pData->wMethod == ZIP_METHOD_STORED)
+        return cbBuf <= pData->qwPacked && RDR_ReadExact(&pState->src, qwAt, pBuf, cbBuf) ? ARC_DATA_OK
+                                                                                          : ARC_DATA_DAMAGED;
+    return ZIP_Inflate(&pState->src, qwAt, pData->qwPacked, pBuf, cbBuf);
 }
 
 static void ZIP_Close(void *pv)
@@ -407,4 +511,4 @@ static void ZIP_Close(void *pv)
     delete (ZIPSTATE *)pv;
 }
 
-const READER ZIP_Reader = { ZIP_Open, ZIP_Next, ZIP_Close };
+const READER ZIP_Reader = { ZIP_Open, ZIP_Next, ZIP_Close, ZIP_Data };

@@ -68,23 +68,27 @@ static void LIST_EntryFlatLine(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 }
 
 // An entry that stores no time has none in the tree; one whose time is not
-// valid keeps a zero time.
-static void LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
+// valid keeps a zero time. The entry's node; null when memory ran out.
+static ArchiveNode *LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
     ARCENUM_LocalTime(pEntry, &ft);
-    ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
+    return ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
                 pEntry->bDirectory, pEntry->iTimeKind == ARC_TIME_NONE ? NULL : &ft, pEntry->qwSize);
 }
 
 // The exclude list holds inside archives too: an entry is left out when a
 // component of its path matches, as a directory is left out with all below it.
+static std::wstring LIST_EntryPath(const ARCENTRY *pEntry)
+{
+    return pEntry->iNameKind == ARC_NAME_UTF8 ? TEXT_FromUtf8(pEntry->szPath) : TEXT_FromCp932(pEntry->szPath);
+}
+
 static int LIST_IsExcludedEntry(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 {
     if (!pCtx->psExclude || pCtx->psExclude->empty())
         return 0;
-    std::wstring sPath = pEntry->iNameKind == ARC_NAME_UTF8 ? TEXT_FromUtf8(pEntry->szPath)
-                                                            : TEXT_FromCp932(pEntry->szPath);
+    std::wstring sPath = LIST_EntryPath(pEntry);
     for (size_t i = 0; i <= sPath.size();) {
         size_t iEnd = sPath.find(L'/', i);
         if (iEnd == std::wstring::npos)
@@ -132,19 +136,128 @@ static int LIST_IsLeftOutEntry(const LISTARCCTX *pCtx, const ARCENTRY *pEntry, i
     return LIST_IsExcludedEntry(pCtx, pEntry) || LIST_IsOutOfBoundsEntry(pCtx, pEntry);
 }
 
-// Reads every entry of the open archive: flat lines are written at once, tree
-// entries gathered. The number of flat lines.
-static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree)
+// The archive type of an entry that is an archive to list below its line; 0: none.
+static int LIST_InnerType(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
+{
+    if (!pCtx->bNested || LIST_IsFolderEntry(pEntry))
+        return 0;
+    return LIST_ArcTypeIn(pCtx->pOptions->ArchiveMask, LIST_EntryPath(pEntry));
+}
+
+// The data of the entry the enumeration stands at, into *pab: -1, or the
+// mark that tells why the inner archive is not opened. qwHeld: the bytes the
+// archives around it hold.
+static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY *pEntry, int iLevel,
+                          ULONGLONG qwHeld, std::vector<uint8_t> *pab)
+{
+    if (iLevel > LIST_NESTED_LEVELS)
+        return LIST_MARK_NESTED_LIMIT;
+    if (pEntry->qwSize > LIST_NESTED_HELD - qwHeld)
+        return LIST_MARK_NESTED_TOO_LARGE;
+    if (pEntry->bEncrypted)
+        return LIST_MARK_NESTED_ENCRYPTED;
+    if (pCtx->pqwNestedBytes && pEntry->qwSize > LIST_NESTED_RUN - *pCtx->pqwNestedBytes)
+        return LIST_MARK_NESTED_LIMIT;
+    try {
+        pab->resize((size_t)pEntry->qwSize);
+    } catch (const std::bad_alloc &) {
+        return LIST_MARK_NESTED_TOO_LARGE;
+    }
+    if (pCtx->pqwNestedBytes)
+        *pCtx->pqwNestedBytes += pEntry->qwSize;
+    switch (ARCENUM_Data(pEnum, pab->data(), pab->size())) {
+    case ARC_DATA_OK:
+        return -1;
+    case ARC_DATA_ENCRYPTED:
+        return LIST_MARK_NESTED_ENCRYPTED;
+    case ARC_DATA_DAMAGED:
+        return LIST_MARK_NESTED_DAMAGED;
+    default:
+        return LIST_MARK_NESTED_UNREACHABLE;
+    }
+}
+
+// The entry's last component in CP932, as a reader takes an archive's name.
+static std::string LIST_EntryName(const ARCENTRY *pEntry)
+{
+    return TEXT_ToCp932(FILE_NamePart(LIST_EntryPath(pEntry).c_str()));
+}
+
+static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree, int iLevel,
+                                 ULONGLONG qwHeld);
+
+// The inner archive of the entry the enumeration stands at, for the tree;
+// null when memory ran out.
+static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY *pEntry, int iArcType,
+                                int iLevel, ULONGLONG qwHeld)
+{
+    ARCINNER *pInner = ARCTREE_NewInner();
+    if (!pInner)
+        return NULL;
+    std::vector<uint8_t> ab;
+    int iMark = LIST_ReadInner(pCtx, pEnum, pEntry, iLevel, qwHeld, &ab);
+    if (iMark >= 0) {
+        pInner->aiMark[0] = iMark;
+        return pInner;
+    }
+    ARCENUM inner;
+    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
+    pInner->bOpened = 1;
+    if (!ARCENUM_IsOpen(&inner))
+        pInner->aiMark[0] = LIST_MARK_ARCHIVE_UNREADABLE;
+    LIST_ArchiveEntries(pCtx, &inner, &pInner->Tree, iLevel, qwHeld + ab.size());
+    if (ARCENUM_IsDamaged(&inner))
+        pInner->aiMark[0] = LIST_MARK_ARCHIVE_DAMAGED;
+    if (ARCENUM_IsEncrypted(&inner))
+        pInner->aiMark[0] = LIST_MARK_ARCHIVE_ENCRYPTED;
+    ARCENUM_Close(&inner);
+    return pInner;
+}
+
+// The inner archive of the entry the enumeration stands at, as flat lines
+// below the entry's line, which was written last. The number of lines.
+static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY *pEntry, int iArcType,
+                            int iLevel, ULONGLONG qwHeld)
+{
+    const LISTWRITER *pWriter = pCtx->pWriter;
+    std::vector<uint8_t> ab;
+    int iMark = LIST_ReadInner(pCtx, pEnum, pEntry, iLevel, qwHeld, &ab);
+    if (iMark >= 0) {
+        pWriter->pfnMark(pWriter->pCtx, iMark);
+        return 0;
+    }
+    ARCENUM inner;
+    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
+    pWriter->pfnEnter(pWriter->pCtx, LIST_STEP_BELOW_MID, NULL);
+    DWORD dwLines = LIST_ArchiveEntries(pCtx, &inner, NULL, iLevel, qwHeld + ab.size());
+    if (ARCENUM_IsEncrypted(&inner))
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+    ARCENUM_Close(&inner);
+    pWriter->pfnLeave(pWriter->pCtx);
+    return dwLines;
+}
+
+// Reads every entry of the open archive, iLevel levels below the file's own
+// (0): flat lines are written at once, tree entries gathered; an entry that
+// is an archive is listed below its line when nesting is on. The number of
+// flat lines.
+static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree, int iLevel,
+                                 ULONGLONG qwHeld)
 {
     DWORD dwLines = 0;
     while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
         if (LIST_IsLeftOutEntry(pCtx, pEntry, pTree != NULL))
             continue;
+        int iInnerType = LIST_InnerType(pCtx, pEntry);
         if (pTree) {
-            LIST_AddToTree(pTree, pEntry);
+            ArchiveNode *pNode = LIST_AddToTree(pTree, pEntry);
+            if (pNode && iInnerType)
+                pNode->pInner = LIST_InnerTree(pCtx, pEnum, pEntry, iInnerType, iLevel + 1, qwHeld);
         } else {
             LIST_EntryFlatLine(pCtx, pEntry);
             dwLines++;
+            if (iInnerType)
+                dwLines += LIST_InnerFlat(pCtx, pEnum, pEntry, iInnerType, iLevel + 1, qwHeld);
         }
     }
     return dwLines;
@@ -172,7 +285,7 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
     if (pTree) {
         // The whole archive is read before its first line, so whether it
         // ended on damage is known while its own line is still the last.
-        LIST_ArchiveEntries(pCtx, &e, pTree);
+        LIST_ArchiveEntries(pCtx, &e, pTree, 0, 0);
         if (ARCENUM_IsDamaged(&e))
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
         if (ARCENUM_IsEncrypted(&e))
@@ -185,7 +298,7 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
         // Flat lines go only to the text layouts, which show no marks but
         // encrypted headers; those end the reading before any entry.
         pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = LIST_ArchiveEntries(pCtx, &e, NULL);
+        dwLines = LIST_ArchiveEntries(pCtx, &e, NULL, 0, 0);
         if (ARCENUM_IsEncrypted(&e))
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
         ARCENUM_Close(&e);

@@ -21,6 +21,8 @@ typedef struct LISTARCCTX {
     ULONGLONG            qwOlderLocal;
     int                  bPrune;        // folders stand only above entries kept
     ARCLIBS             *pLibs;         // the run's archiver libraries; null: each archive looks up its own
+    int                  bNested;       // an entry that is an archive of an enabled type is listed below its line
+    ULONGLONG           *pqwNestedBytes; // the bytes of inner archives read so far in the run; null: not bounded
     void               (*pfnCount)(void *pCtx, LONG lDelta);   // lines written; null: not told
     void                *pCountCtx;
 } LISTARCCTX;
@@ -37,6 +39,12 @@ void LIST_Archive(const LISTARCCTX *pCtx, const std::wstring &sPath, const std::
 // The same for a file whose type the walk has decided (LIST_EnabledArcType).
 void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
                         int iStep);
+
+// Archives inside archives: levels below the file's own archive, the bytes
+// of the inner archives held in memory at once, and those read in one run.
+#define LIST_NESTED_LEVELS 4
+#define LIST_NESTED_HELD   (256ull << 20)
+#define LIST_NESTED_RUN    (1ull << 30)
 
 // The archive types whose entries a reader thread may gather: those enabled
 // that have no library, since a library serves one thread at a time. Read

@@ -1,6 +1,7 @@
 #include "engine/arctree.h"
 #include <stddef.h>
 #include <string.h>
+#include <new>
 #include "archive/reader_util.h"
 
 // The first "/" from pch up to pchEnd, stepping over CP932 double-byte
@@ -59,8 +60,8 @@ static ArchiveNode *ARCTREE_NewChild(ARCTREE *pTree, ArchiveNode *pNode, std::st
     return pChild;
 }
 
-void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
-                 ULONGLONG qwSize)
+ArchiveNode *ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir,
+                         const FILETIME *pft, ULONGLONG qwSize)
 {
     ArchiveNode *pNode = &pTree->Root;
     const char *pchRest = pchPath, *pchEnd = pchPath + cbPath;
@@ -71,7 +72,7 @@ void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, 
         if (!pChild)
             pChild = ARCTREE_NewChild(pTree, pNode, svName, bUtf8);
         if (!pChild)
-            return;
+            return NULL;
         pNode = pChild;
         if (pchSlash == pchEnd || pchSlash + 1 == pchEnd)
             break;
@@ -82,6 +83,27 @@ void ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, 
         pNode->ftLastWriteTime = *pft;
     pNode->qwFileSize = qwSize;
     pNode->bDirectory = bDir;
+    ARCTREE_FreeInner(pNode->pInner);
+    pNode->pInner = NULL;
+    return pNode;
+}
+
+ARCINNER *ARCTREE_NewInner(void)
+{
+    ARCINNER *pInner = new (std::nothrow) ARCINNER();
+    if (!pInner)
+        return NULL;
+    pInner->aiMark[0] = pInner->aiMark[1] = -1;
+    ZeroMemory(&pInner->Tree.Root, sizeof(pInner->Tree.Root));
+    return pInner;
+}
+
+void ARCTREE_FreeInner(ARCINNER *pInner)
+{
+    if (!pInner)
+        return;
+    ARCTREE_Clear(&pInner->Tree);
+    delete pInner;
 }
 
 static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWriter, int bDate, int bSize,
@@ -108,6 +130,17 @@ static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWrite
         }
         pWriter->pfnLine(pWriter->pCtx, &line);
         (*pdwLines)++;
+        const ARCINNER *pInner = line.bDir ? NULL : pChild->pInner;
+        if (pInner) {
+            for (int iMark : pInner->aiMark)
+                if (iMark >= 0)
+                    pWriter->pfnMark(pWriter->pCtx, iMark);
+        }
+        if (pInner && pInner->bOpened) {
+            pWriter->pfnEnter(pWriter->pCtx, line.bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID, NULL);
+            ARCTREE_WriteNode(&pInner->Tree.Root, pWriter, bDate, bSize, pdwLines);
+            pWriter->pfnLeave(pWriter->pCtx);
+        }
         if (line.bDir) {
             pWriter->pfnEnter(pWriter->pCtx, line.bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID, NULL);
             ARCTREE_WriteNode(pChild, pWriter, bDate, bSize, pdwLines);
@@ -129,6 +162,7 @@ DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, 
 
 static void ARCTREE_FreeNode(ArchiveNode *pNode)
 {
+    ARCTREE_FreeInner(pNode->pInner);
     ArchiveNode *pChild = pNode->pFirstChild;
     while (pChild) {
         ArchiveNode *pNext = pChild->pNextSibling;

@@ -19,6 +19,7 @@ typedef struct ArchiveNode {
     ULONGLONG qwFileSize;
     int       bUtf8;            // the name is UTF-8; CP932 otherwise
     int       bDirectory;       // an entry stored it as a directory (it may have no children)
+    struct ARCINNER *pInner;    // the entry is an archive listed below its line; null: none
     DWORD     cchFileName;
     char      cFileName[1];
 } ArchiveNode;
@@ -43,17 +44,30 @@ typedef struct ARCTREE {
     std::unordered_map<ARCKEY, ArchiveNode *, ARCKEYHASH> Index;
 } ARCTREE;
 
+// An entry's own archive, an archive inside the archive: the marks told
+// below the entry's line, then, when it was opened, its entries.
+typedef struct ARCINNER {
+    int     aiMark[2];          // LIST_MARK_*, in order; -1: none
+    int     bOpened;            // its entries hang below the line, even when there are none
+    ARCTREE Tree;
+} ARCINNER;
+
 // Adds a "/"-separated path (UTF-8 when bUtf8, CP932 otherwise) below the
 // root; the node where it ends takes the time (pft null: the entry stores
 // none), the size and whether the entry is a directory (a later entry of the
-// same path replaces them). Paths
-// and names of any length; a node that cannot be allocated drops the rest.
-void  ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
+// same path replaces them, and frees its inner archive). Paths and names of
+// any length; a node that cannot be allocated drops the rest (null then,
+// else the node where the path ends).
+ArchiveNode *ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
                   ULONGLONG qwSize);
 // Tells every node below the root to the writer, children in first-met order,
 // each level nested below its parent's line; columns only on leaves. A node
 // with children, or stored as a directory, is a directory, and its level is
-// entered even when empty. The number of lines.
+// entered even when empty; a leaf's inner archive follows its line. The
+// number of lines.
 DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize);
-// Frees every node; the tree is empty afterwards.
+// Frees every node and inner archive; the tree is empty afterwards.
 void  ARCTREE_Clear(ARCTREE *pTree);
+// A new inner archive without marks or entries; null when memory runs out.
+ARCINNER *ARCTREE_NewInner(void);
+void  ARCTREE_FreeInner(ARCINNER *pInner);

@@ -35,3 +35,27 @@ static const LISTCONNECTORS LIST_CONNECTORS_ASCII_CP932 = {
 static const LISTCONNECTORS LIST_CONNECTORS_ASCII_UTF8 = {
     "|-- ", "`-- ", "|   ", "    ", u8"FindFirstFile失敗", u8"" LIST_ENCRYPTED_TEXT,
 };
+
+// The line below an archive inside an archive that was not opened, by its
+// LIST_MARK_NESTED_* in order; the JSON word for it.
+#define LIST_NESTED_TOO_LARGE    "書庫を開いていません: 256 MB を超えています"
+#define LIST_NESTED_UNREACHABLE  "書庫を開いていません: この圧縮方式は読めません"
+#define LIST_NESTED_ENCRYPTED    "書庫を開いていません: データが暗号化されています"
+#define LIST_NESTED_DAMAGED      "書庫を開いていません: データが壊れています"
+#define LIST_NESTED_LIMIT        "書庫を開いていません: 入れ子の上限を超えています"
+
+static inline const char *LIST_NestedText(int iNested, int bUtf8)
+{
+    static const char *const aCp932[] = { LIST_NESTED_TOO_LARGE, LIST_NESTED_UNREACHABLE, LIST_NESTED_ENCRYPTED,
+                                          LIST_NESTED_DAMAGED, LIST_NESTED_LIMIT };
+    static const char *const aUtf8[] = { u8"" LIST_NESTED_TOO_LARGE, u8"" LIST_NESTED_UNREACHABLE,
+                                         u8"" LIST_NESTED_ENCRYPTED, u8"" LIST_NESTED_DAMAGED,
+                                         u8"" LIST_NESTED_LIMIT };
+    return bUtf8 ? aUtf8[iNested] : aCp932[iNested];
+}
+
+static inline const char *LIST_NestedWord(int iNested)
+{
+    static const char *const aWord[] = { "too large", "compression", "encrypted", "damaged", "limit" };
+    return aWord[iNested];
+}

@@ -89,3 +89,8 @@
 #define IDS_SUMMARY_CREATED   2322
 #define IDS_SUMMARY_ACCESSED  2323
 #define IDS_SUMMARY_ATTRIBUTES 2324
+
+// Archives: archives inside archives, the main dialog's list of types.
+// Controls 1400 to 1449, strings 2500 to 2549.
+#define IDC_NESTEDARCHIVES   1400
+#define IDS_SUMMARY_NESTED   2500

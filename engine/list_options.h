@@ -86,6 +86,7 @@ typedef struct LISTEXTRA {
     int  bCreated;          // files' and directories' creation dates
     int  bAccessed;         // and last-access dates
     int  bAttributes;       // and attributes, as letters
+    int  bNestedArchives;   // archives inside archives are listed below their entries
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

@@ -344,6 +344,8 @@ static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
                        .qwOlderLocal = pWalk->qwOlderLocal,
                        .bPrune = pWalk->bPrune,
                        .pLibs = pWalk->pLibs,
+                       .bNested = pWalk->pRun->Extra.bNestedArchives,
+                       .pqwNestedBytes = &pWalk->pState->qwNestedBytes,
                        .pfnCount = LIST_PostArchiveCount,
                        .pCountCtx = (void *)pWalk };
 }
@@ -771,6 +773,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.lCountHeld = 0;
     state.dwCountPosted = GetTickCount();
     state.llCount = 0;
+    state.qwNestedBytes = 0;
     state.Summary = LISTSUMMARY{ .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
@@ -779,7 +782,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     ARCLIBS libs;
     ARCLIBS_Init(&libs);
     walk.pLibs = &libs;
-    walk.iAheadArcMask = iThreads > 1 ? LIST_AheadArcMask(&options, &libs) : 0;
+    // An archive inside an archive is read from the outer one as it is listed, on the walk's thread.
+    walk.iAheadArcMask = iThreads > 1 && !pRun->Extra.bNestedArchives ? LIST_AheadArcMask(&options, &libs) : 0;
     const RAARCHIVES archives = { LIST_IsArchiveAhead, LIST_GatherAhead, LIST_FreeAhead };
     walk.pAhead = NULL;
     GITIGNORE *pIgnore = NULL;

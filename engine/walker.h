@@ -29,6 +29,7 @@ typedef struct LISTWALKSTATE {
     DWORD                     dwCountPosted; // tick of the last report
     LONGLONG                  llCount;       // the sum of every count change
     LISTSUMMARY               Summary;       // what the listing showed so far
+    ULONGLONG                 qwNestedBytes; // archives inside archives read into memory so far
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.

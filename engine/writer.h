@@ -63,9 +63,19 @@ typedef struct LISTSUMMARY {
 // that the depth limit keeps the walk out of, a link back to a directory on
 // the current path, an archive that could not be opened, an archive whose
 // reading stopped on damage before its end (what was read is shown), an
-// archive whose headers are encrypted (every format shows a line for it).
+// archive whose headers are encrypted (every format shows a line for it);
+// and why an archive inside an archive was not opened (a line in every
+// format but CSV): larger than can be read into memory, compressed in a way
+// not read here, its data encrypted, its data broken, past the nesting limits.
 enum { LIST_MARK_DEPTH, LIST_MARK_LOOP, LIST_MARK_ARCHIVE_UNREADABLE, LIST_MARK_ARCHIVE_DAMAGED,
-       LIST_MARK_ARCHIVE_ENCRYPTED };
+       LIST_MARK_ARCHIVE_ENCRYPTED, LIST_MARK_NESTED_TOO_LARGE, LIST_MARK_NESTED_UNREACHABLE,
+       LIST_MARK_NESTED_ENCRYPTED, LIST_MARK_NESTED_DAMAGED, LIST_MARK_NESTED_LIMIT };
+
+// 1 for the marks of an archive inside an archive that was not opened.
+inline int LIST_IsNestedMark(int iMark)
+{
+    return iMark >= LIST_MARK_NESTED_TOO_LARGE && iMark <= LIST_MARK_NESTED_LIMIT;
+}
 
 // How lines below an entry hang: the tree's step below a line that is not
 // the last (MID) or is (LAST); NONE for the root's own level.

@@ -194,13 +194,16 @@ static void HTML_ReadFailure(void *pCtx)
     HTML_Flush(pHtml);
 }
 
-// An archive whose headers are encrypted: an error on its item, as a
+// An archive whose headers are encrypted, or one inside an archive that was
+// not opened: an error on its item, as a
 // directory that could not be read has.
 static void HTML_Mark(void *pCtx, int iMark)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
     if (iMark == LIST_MARK_ARCHIVE_ENCRYPTED && pHtml->Nest.bItem)
         HTML_AppendSpan(pHtml->sLine, "error", u8"" LIST_ENCRYPTED_TEXT);
+    else if (LIST_IsNestedMark(iMark) && pHtml->Nest.bItem)
+        HTML_AppendSpan(pHtml->sLine, "error", LIST_NestedText(iMark - LIST_MARK_NESTED_TOO_LARGE, 1));
 }
 
 static void HTML_RootTotal(void *, ULONGLONG, int)

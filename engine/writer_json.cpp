@@ -1,4 +1,5 @@
 #include "engine/writer_json.h"
+#include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/text.h"
 #include "engine/list_record.h"
@@ -192,6 +193,8 @@ static void JSON_Mark(void *pCtx, int iMark)
         pJson->sLine += ", \"truncated\": \"damaged\"";
     else if (iMark == LIST_MARK_ARCHIVE_ENCRYPTED && JSON_IsItemOpen(pJson, 0))
         pJson->sLine += ", \"encrypted\": \"headers\"";
+    else if (LIST_IsNestedMark(iMark) && JSON_IsItemOpen(pJson, 0))
+        pJson->sLine += std::string(", \"not_opened\": \"") + LIST_NestedWord(iMark - LIST_MARK_NESTED_TOO_LARGE) + "\"";
     else if (iMark == LIST_MARK_DEPTH && JSON_IsItemOpen(pJson, 1))
         pJson->sLine += ", \"truncated\": \"depth\"";
     else if (iMark == LIST_MARK_LOOP && JSON_IsItemOpen(pJson, 1))

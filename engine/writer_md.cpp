@@ -185,16 +185,20 @@ static void MD_ReadFailure(void *pCtx)
     OUT_Write(pMd->pOut, pMd->sLine);
 }
 
-// An archive whose headers are encrypted: an item one level below it.
+// An archive whose headers are encrypted, or one inside an archive that was
+// not opened: an item one level below it.
 static void MD_Mark(void *pCtx, int iMark)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
-    if (iMark != LIST_MARK_ARCHIVE_ENCRYPTED || !pMd->Nest.bItem)
+    if ((iMark != LIST_MARK_ARCHIVE_ENCRYPTED && !LIST_IsNestedMark(iMark)) || !pMd->Nest.bItem)
         return;
     pMd->Nest.iDepth++;
     MD_BeginItem(pMd);
     pMd->Nest.iDepth--;
-    pMd->sLine += u8"*" LIST_ENCRYPTED_TEXT "*\r\n";
+    pMd->sLine += '*';
+    pMd->sLine += iMark == LIST_MARK_ARCHIVE_ENCRYPTED ? u8"" LIST_ENCRYPTED_TEXT
+                                                       : LIST_NestedText(iMark - LIST_MARK_NESTED_TOO_LARGE, 1);
+    pMd->sLine += "*\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
 }
 

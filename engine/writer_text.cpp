@@ -186,12 +186,13 @@ static void TXT_ReadFailure(void *pCtx)
 
 // The text keeps its classic lines: what is not shown below a line has no
 // mark, except an archive whose headers are encrypted, which would
-// otherwise look empty: a line where its entries would hang (in the flat
+// otherwise look empty, and an archive inside an archive that was not
+// opened: a line where its entries would hang (in the flat
 // list at the start of the line, as its entries' paths are).
 static void TXT_Mark(void *pCtx, int iMark)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
-    if (iMark != LIST_MARK_ARCHIVE_ENCRYPTED)
+    if (iMark != LIST_MARK_ARCHIVE_ENCRYPTED && !LIST_IsNestedMark(iMark))
         return;
     const LISTCONNECTORS *pConn = TXT_Connectors(pText);
     pText->sLine.clear();
@@ -199,7 +200,9 @@ static void TXT_Mark(void *pCtx, int iMark)
         pText->sLine = pText->sPrefix;
         pText->sLine += pText->bLineLast ? pConn->pszStepLast : pConn->pszStepMid;
     }
-    pText->sLine += pConn->pszEncrypted;
+    pText->sLine += iMark == LIST_MARK_ARCHIVE_ENCRYPTED
+                        ? pConn->pszEncrypted
+                        : LIST_NestedText(iMark - LIST_MARK_NESTED_TOO_LARGE, pText->bUtf8);
     TXT_EndLine(pText);
 }
 

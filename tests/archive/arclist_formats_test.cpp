@@ -34,11 +34,13 @@ protected:
         T_FillRun(&listRun, sTree, sOut, opt);
         listRun.Extra.iFormat = iFormat;
         listRun.iThreads = iThreads;
+        listRun.Extra.bNestedArchives = bNested;
         TRUN run = T_RunRecord(&listRun, sOut);
         EXPECT_EQ(run.iResult, 1);
         return run.sOutput;
     }
     std::string sTree, sOut;
+    int bNested = 0;
 };
 
 #define ENCRYPTED "ヘッダが暗号化されています"
@@ -191,4 +193,107 @@ TEST_F(ArchiveFormats, EntriesWithoutATimeHaveAnEmptyDate)
         EXPECT_NE(sCsv.find("\\a.txt.gz\\a.txt,a.txt.gz\\a.txt,a.txt,2,file,,15,"),
                   std::string::npos) << sCsv;
     }
+}
+
+// Archives inside archives (fixtures/nested/make-nested.sh): a .zip in a
+// .zip, deflated and stored, a .zip in a .tar.xz, a tar cut short, four
+// levels opened and the fifth not, a 1 GiB entry not read, a .tar.gz that
+// the 7z reader does not reach; each line saying why below its entry, in
+// every format; off by default.
+TEST_F(ArchiveFormats, ArchivesInsideArchives)
+{
+    for (const char *psz : { "outer.zip", "chain.zip", "outer.tar.xz", "outer.7z" })
+        CopyFixture("nested", psz, psz);
+    const std::string sTree = u8"├─chain.zip\r\n"
+        u8"│  └─l1.zip\r\n"
+        u8"│      └─l2.zip\r\n"
+        u8"│          └─l3.zip\r\n"
+        u8"│              └─l4.zip\r\n"
+        u8"│                  └─l5.zip\r\n"
+        u8"│                      書庫を開いていません: 入れ子の上限を超えています\r\n"
+        u8"├─outer.7z\r\n"
+        u8"│  └─src.tar.gz\r\n"
+        u8"│      書庫を開いていません: この圧縮方式は読めません\r\n"
+        u8"├─outer.tar.xz\r\n"
+        u8"│  └─inner.zip\r\n"
+        u8"│      ├─a.txt\r\n"
+        u8"│      └─sub\r\n"
+        u8"│          └─b.txt\r\n"
+        u8"└─outer.zip\r\n"
+        u8"    ├─inner.zip\r\n"
+        u8"    │  ├─a.txt\r\n"
+        u8"    │  └─sub\r\n"
+        u8"    │      └─b.txt\r\n"
+        u8"    ├─truncated.tar\r\n"
+        u8"    │  └─a.txt\r\n"
+        u8"    ├─bomb.zip\r\n"
+        u8"    │  └─zeros.tar\r\n"
+        u8"    │      書庫を開いていません: 256 MB を超えています\r\n"
+        u8"    └─copy.zip\r\n"
+        u8"        ├─a.txt\r\n"
+        u8"        └─sub\r\n"
+        u8"            └─b.txt\r\n";
+    LISTOPTIONS opt = T_DefaultOptions();
+    std::string sPlain = Run(opt, LIST_FORMAT_TEXT_UTF8, 1);
+    EXPECT_EQ(sPlain.find("l2.zip"), std::string::npos) << sPlain;
+    EXPECT_EQ(sPlain.find("b.txt"), std::string::npos) << sPlain;
+    bNested = 1;
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        std::string sText = Run(opt, LIST_FORMAT_TEXT_UTF8, iThreads);
+        EXPECT_EQ(sText.substr(sText.find("\r\n") + 2), sTree);
+
+        LISTOPTIONS optFlat = opt;
+        optFlat.FileListMode = 1;
+        std::string sFlat = Run(optFlat, LIST_FORMAT_TEXT_UTF8, iThreads);
+        EXPECT_NE(sFlat.find("\\outer.zip\r\ninner.zip\r\na.txt\r\nsub/\r\nsub/b.txt\r\ntruncated.tar\r\na.txt\r\n"
+                             "bomb.zip\r\nzeros.tar\r\n" u8"書庫を開いていません: 256 MB を超えています\r\n"),
+                  std::string::npos) << sFlat;
+
+        nlohmann::json j = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, iThreads));
+        static const struct {
+            std::initializer_list<const char *> aPath;
+            const char *pszNotOpened;
+        } aCase[] = {
+            { { "chain.zip", "l1.zip", "l2.zip", "l3.zip", "l4.zip", "l5.zip" }, "limit" },
+            { { "outer.7z", "src.tar.gz" }, "compression" },
+            { { "outer.zip", "bomb.zip", "zeros.tar" }, "too large" },
+            { { "outer.zip", "inner.zip" }, NULL },
+        };
+        for (const auto &c : aCase) {
+            const nlohmann::json *p = JsonNode(j, c.aPath);
+            ASSERT_NE(p, nullptr) << *(c.aPath.end() - 1) << j;
+            EXPECT_EQ(p->value("not_opened", ""), c.pszNotOpened ? c.pszNotOpened : "") << *p;
+            EXPECT_EQ(p->contains("contents"), c.pszNotOpened == NULL) << *p;
+        }
+        const nlohmann::json *pTruncated = JsonNode(j, { "outer.zip", "truncated.tar" });
+        ASSERT_NE(pTruncated, nullptr) << j;
+        EXPECT_EQ(pTruncated->value("truncated", ""), "damaged") << *pTruncated;
+
+        std::string sMd = Run(opt, LIST_FORMAT_MARKDOWN, iThreads);
+        EXPECT_NE(sMd.find(u8"- zeros.tar\r\n      - *書庫を開いていません: 256 MB を超えています*\r\n"),
+                  std::string::npos) << sMd;
+        std::string sHtml = Run(opt, LIST_FORMAT_HTML, iThreads);
+        EXPECT_NE(sHtml.find(u8"src.tar.gz</span><span class=\"error\">書庫を開いていません: この圧縮方式は読めません"
+                             "</span>"), std::string::npos) << sHtml;
+    }
+}
+
+// The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt).
+TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
+{
+    CopyFixture("nested", "outer.zip", "outer.zip");
+    bNested = 1;
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    std::string sFlat = Run(opt, LIST_FORMAT_TEXT_CP932, 1);
+    std::string sBsdtar = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/nested/bsdtar.txt"));
+    std::string sExpected;
+    for (size_t i = 0; i < sBsdtar.size();) {
+        size_t iEnd = sBsdtar.find('\n', i);
+        sExpected += sBsdtar.substr(i, iEnd - i) + "\r\n";
+        i = iEnd + 1;
+    }
+    EXPECT_NE(sFlat.find("\r\ninner.zip\r\n" + sExpected + "truncated.tar\r\n"), std::string::npos) << sFlat;
+    EXPECT_NE(sFlat.find("\r\ncopy.zip\r\n" + sExpected), std::string::npos) << sFlat;
 }

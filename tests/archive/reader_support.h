@@ -196,6 +196,31 @@ inline Bytes LoadFixtureOf(const char *pszKind, const char *pszName)
     return Bytes(strBytes.begin(), strBytes.end());
 }
 
+// One entry's data as the reader's data gives it: its result and its bytes.
+struct ENTRYDATA {
+    std::string strPath;
+    int iResult;
+    Bytes abData;
+};
+
+// The data of every entry, each read right after next gave it.
+inline std::vector<ENTRYDATA> EntryData(const READER &reader, const Bytes &ab, const char *pszName)
+{
+    std::vector<ENTRYDATA> a;
+    BYTESOURCE src = MEM_Source(ab);
+    void *pState = reader.pfnOpen(&src, pszName);
+    if (!pState)
+        return a;
+    ARCENTRY e;
+    while (reader.pfnNext(pState, &e) == ARC_NEXT_ENTRY) {
+        ENTRYDATA d = { e.szPath, 0, Bytes((size_t)e.qwSize) };
+        d.iResult = reader.pfnData(pState, d.abData.data(), d.abData.size());
+        a.push_back(d);
+    }
+    reader.pfnClose(pState);
+    return a;
+}
+
 // The paths and sizes bsdtar listed for one fixture of fixtures/<strKind>
 // (its bsdtar.txt: "== name" before the lines of each).
 inline std::vector<std::pair<std::string, uint64_t>> BsdtarListing(const std::string &strKind,

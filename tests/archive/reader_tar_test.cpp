@@ -22,8 +22,8 @@ static Bytes LoadFixture(const char *pszName)
     return LoadFixtureOf("tar", pszName);
 }
 
-// --- Archives of the ordinary tools, as `tar --full-time -tvf` lists them;
-// DOS times keep even seconds, and 1975 does not fit the DOS format.
+// --- Archives of the ordinary tools, as `tar --full-time -tvf` lists them:
+// their times whole, to the second, in any year.
 
 #define LONG_NAME "docs/this-file-name-is-longer-than-the-one-hundred-bytes-of-a-tar-header-name-field-so-it-needs-an-extension.txt"
 #define DEEP1 "deep/level-one-with-a-fairly-long-directory-name/"
@@ -584,4 +584,24 @@ TEST(TarReader, DotSlashPathsListWithoutADotLevel)
         { "../up", 1, "2008/04/13 10:20:30" },
     };
     EXPECT_EQ(ReadAll(ab), aExpected);
+}
+
+// An entry's data follows its header in the stream, here through xz; the
+// next header is still found after it.
+TEST(TarReader, DataOfAnEntryInAStream)
+{
+    std::vector<ENTRYDATA> a = EntryData(TAR_Reader, LoadFixtureOf("nested", "outer.tar.xz"), "outer.tar.xz");
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].strPath, "inner.zip");
+    EXPECT_EQ(a[0].iResult, ARC_DATA_OK);
+    std::vector<ENTRYDATA> aZip = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_FALSE(aZip.empty());
+    EXPECT_EQ(a[0].abData, aZip[0].abData);
+    std::vector<ENTRYDATA> aGnu = EntryData(TAR_Reader, LoadFixture("gnu.tar.gz"), "gnu.tar.gz");
+    ASSERT_EQ(aGnu.size(), 14u);
+    EXPECT_EQ(aGnu[1].strPath, "src/main.c");
+    EXPECT_EQ(std::string(aGnu[1].abData.begin(), aGnu[1].abData.end()), "int main(void) { return 0; }\n");
+    std::vector<ENTRYDATA> aLone = EntryData(TAR_Reader, LoadFixture("note.txt.bz2"), "note.txt.bz2");
+    ASSERT_EQ(aLone.size(), 1u);
+    EXPECT_EQ(aLone[0].iResult, ARC_DATA_UNREACHABLE);
 }

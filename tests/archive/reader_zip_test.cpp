@@ -398,3 +398,30 @@ TEST(ZipReader, TellsTheEndFromDamage)
         EXPECT_EQ(aEntry.size(), c.cEntries) << c.pszCase;
     }
 }
+
+// Data of deflated and stored entries, as an archive inside an archive is
+// read (fixtures/nested); data the reader does not reach says why.
+TEST(ZipReader, DataOfStoredAndDeflatedEntries)
+{
+    std::vector<ENTRYDATA> a = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].strPath, "inner.zip");
+    EXPECT_EQ(a[3].strPath, "copy.zip");            // stored
+    for (const ENTRYDATA &d : a)
+        EXPECT_EQ(d.iResult, ARC_DATA_OK) << d.strPath;
+    EXPECT_EQ(a[0].abData, a[3].abData);
+    EXPECT_EQ(a[0].abData.size(), 298u);
+    EXPECT_EQ(std::string(a[0].abData.begin(), a[0].abData.begin() + 4), "PK\x03\x04");
+    EXPECT_EQ(a[1].abData.size(), 1200u);           // the tar cut short, whole as stored
+
+    std::vector<ENTRYDATA> aHand = EntryData(ZIP_Reader, LoadFixture("handmade.zip"), "handmade.zip");
+    ASSERT_EQ(aHand.size(), 8u);
+    EXPECT_EQ(aHand[6].strPath, "secret.txt");
+    EXPECT_EQ(aHand[6].iResult, ARC_DATA_ENCRYPTED);
+    EXPECT_EQ(aHand[7].strPath, "bzip2.bin");
+    EXPECT_EQ(aHand[7].iResult, ARC_DATA_UNREACHABLE);
+    // A directory header whose local header is not there.
+    std::vector<ENTRYDATA> aLost = EntryData(ZIP_Reader, OneEntry({ "lost", "", 0, 5 }), "lost.zip");
+    ASSERT_EQ(aLost.size(), 1u);
+    EXPECT_EQ(aLost[0].iResult, ARC_DATA_DAMAGED);
+}

@@ -70,8 +70,17 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
     ARCENTRY entry;
     int cEntries = 0;
     int iResult;
+    static uint8_t abData[1 << 16];
     while ((iResult = pReader->pfnNext(pState, &entry)) == ARC_NEXT_ENTRY) {
         FUZZ_CheckEntry(&entry);
+        // Every other entry's data, as far as a small buffer takes it: the
+        // reading must stay in bounds and the enumeration go on after it.
+        if (pReader->pfnData && (cEntries & 1) == 0) {
+            size_t cbData = entry.qwSize < sizeof(abData) ? (size_t)entry.qwSize : sizeof(abData);
+            int iData = pReader->pfnData(pState, abData, cbData);
+            if (iData < ARC_DATA_OK || iData > ARC_DATA_DAMAGED)
+                __builtin_trap();
+        }
         if (++cEntries > 1000000)
             __builtin_trap();   // an enumeration that does not end
     }
