@@ -117,6 +117,31 @@ TEST(ArchiverLoader, LibraryOnSearchPathIsBound)
     ExpectUnbound();
 }
 
+// The rows of 7z, CAB and RAR bind the archiver library of their family by
+// its four exports.
+TEST(ArchiverLoader, LibrariesOfTheFamilyAreBound)
+{
+    static const struct { int iArcType; const char *pszDll; const char *pszPrefix; } aCase[] = {
+        { ARC_TYPE_7Z, "7-zip32.dll", "SevenZip" },
+        { ARC_TYPE_CAB, "CAB32.DLL", "Cab" },
+        { ARC_TYPE_RAR, "UNRAR32.DLL", "Unrar" },
+    };
+    TestSearchPath path(TEST_DllDir("family"));
+    for (const auto &c : aCase) {
+        ASSERT_EQ(ARCDLL_Load(c.iArcType, &Binding), 1) << c.pszDll;
+        HMODULE hDll = GetModuleHandleA(c.pszDll);
+        ASSERT_NE(hDll, (HMODULE)NULL) << c.pszDll;
+        EXPECT_EQ(Binding.hArcDll, hDll);
+        std::string sPrefix = c.pszPrefix;
+        EXPECT_EQ((void *)Binding.pfnOpenArchive, (void *)GetProcAddress(hDll, (sPrefix + "OpenArchive").c_str()));
+        EXPECT_EQ((void *)Binding.pfnCloseArchive, (void *)GetProcAddress(hDll, (sPrefix + "CloseArchive").c_str()));
+        EXPECT_EQ((void *)Binding.pfnFindFirst, (void *)GetProcAddress(hDll, (sPrefix + "FindFirst").c_str()));
+        EXPECT_EQ((void *)Binding.pfnFindNext, (void *)GetProcAddress(hDll, (sPrefix + "FindNext").c_str()));
+        ARCDLL_Unload(&Binding);
+        EXPECT_EQ(GetModuleHandleA(c.pszDll), (HMODULE)NULL) << c.pszDll;
+    }
+}
+
 // UNLHA32.DLL of the test folder has no find-next.
 TEST(ArchiverLoader, MissingExportFailsAndFrees)
 {

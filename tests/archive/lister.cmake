@@ -18,10 +18,15 @@ function(kesran_add_arcdll target file prefix folder)
 endfunction()
 kesran_add_arcdll(arcdll_zip_full ZIP32J.DLL UnZip path)
 kesran_add_arcdll(arcdll_lzh_partial UNLHA32.DLL Unlha path ARC_NO_FINDNEXT)
+# "family": the libraries of the 7z, CAB and RAR rows.
+kesran_add_arcdll(arcdll_7z_full 7-zip32.dll SevenZip family)
+kesran_add_arcdll(arcdll_cab_full CAB32.DLL Cab family)
+kesran_add_arcdll(arcdll_rar_full UNRAR32.DLL Unrar family)
 kesran_add_arcdll(arcdll_tar_full tar32.dll Tar cwd)
 
 kesran_add_test(arcdll_test ${CMAKE_CURRENT_LIST_DIR}/arcdll_test.cpp)
-add_dependencies(arcdll_test arcdll_zip_full arcdll_lzh_partial arcdll_tar_full)
+add_dependencies(arcdll_test arcdll_zip_full arcdll_lzh_partial arcdll_tar_full arcdll_7z_full arcdll_cab_full
+                 arcdll_rar_full)
 set_property(TEST arcdll_test APPEND PROPERTY ENVIRONMENT TZ=America/Los_Angeles)
 
 kesran_add_test(arclist_test ${CMAKE_CURRENT_LIST_DIR}/arclist_test.cpp)
