@@ -6,6 +6,7 @@
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
+#include "archive/arcreg.h"
 #include "engine/file.h"
 #include "engine/formats.h"
 #include "ui/sys.h"
@@ -58,14 +59,16 @@ static const struct {
     { IDC_VERINFO,  &LISTOPTIONS::VerInfo },
 };
 
-static const struct {
-    int iId;
-    int iBit;
-} aArchiveBox[] = {
-    { IDC_LZH, 1 },
-    { IDC_ZIP, 2 },
-    { IDC_TAR, 4 },
-};
+// The archive group has a box for every row of the registry: the first
+// three are the dialog's own, the others are made from the rows, two to a
+// line below them, at IDC_ARCTYPE_FIRST + the row's index.
+static const int aiOwnArchiveBox[] = { IDC_LZH, IDC_ZIP, IDC_TAR };
+#define MAIN_OWN_ARCHIVE_BOXES ((int)ARRAYSIZE(aiOwnArchiveBox))
+
+static int MAIN_ArchiveBoxId(int iRow)
+{
+    return iRow < MAIN_OWN_ARCHIVE_BOXES ? aiOwnArchiveBox[iRow] : IDC_ARCTYPE_FIRST + iRow;
+}
 
 static void MAIN_OnInitDialog(HWND hDlg);
 static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify);
@@ -170,9 +173,9 @@ static void MAIN_ControlsToOptions(HWND hDlg)
     MainRun.Options.PatternOn    = MAIN_IsChecked(hDlg, IDC_PATTERNON) ? 1 : 0;
     MAIN_GetPattern(hDlg, MainRun.Options.PatternString, ARRAYSIZE(MainRun.Options.PatternString));
     MainRun.Options.ArchiveMask = 0;
-    for (const auto &a : aArchiveBox) {
-        if (MAIN_IsChecked(hDlg, a.iId))
-            MainRun.Options.ArchiveMask += a.iBit;
+    for (int i = 0; i < ARCREG_TypeCount; i++) {
+        if (MAIN_IsChecked(hDlg, MAIN_ArchiveBoxId(i)))
+            MainRun.Options.ArchiveMask |= ARCREG_Bit(&ARCREG_Types[i]);
     }
     MainRun.sOutput = MAIN_GetText(hDlg, IDC_OUTPUT);
     MainRun.Extra.iFormat = MAIN_GetFormat(hDlg);
@@ -249,8 +252,33 @@ static void MAIN_SaveWindow(HWND hDlg)
     WINSTATE_Save(&state);
 }
 
+// The boxes of the registry's rows past the dialog's own, below IDC_TAR in
+// the group and after it in the tab order, in the dialog's font.
+static void MAIN_AddArchiveBoxes(HWND hDlg)
+{
+    HWND hPrevious = GetDlgItem(hDlg, IDC_TAR);
+    HFONT hFont = (HFONT)SendMessageW(hDlg, WM_GETFONT, 0, 0);
+    for (int i = MAIN_OWN_ARCHIVE_BOXES; i < ARCREG_TypeCount; i++) {
+        int iPlace = i - MAIN_OWN_ARCHIVE_BOXES;
+        RECT rc = { 290 + (iPlace % 2) * 44, 44 + (iPlace / 2) * 10, 0, 0 };
+        rc.right = rc.left + 42;
+        rc.bottom = rc.top + 10;
+        MapDialogRect(hDlg, &rc);
+        HWND hBox = CreateWindowExW(0, L"Button", TEXT_FromCp932(ARCREG_Types[i].pszLabel).c_str(),
+                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, rc.left, rc.top,
+                                    rc.right - rc.left, rc.bottom - rc.top, hDlg,
+                                    (HMENU)(INT_PTR)MAIN_ArchiveBoxId(i), hInst, NULL);
+        if (!hBox)
+            continue;
+        SendMessageW(hBox, WM_SETFONT, (WPARAM)hFont, FALSE);
+        SetWindowPos(hBox, hPrevious, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        hPrevious = hBox;
+    }
+}
+
 static void MAIN_OnInitDialog(HWND hDlg)
 {
+    MAIN_AddArchiveBoxes(hDlg);
 
     HMENU hSysMenu = GetSystemMenu(hDlg, FALSE);
     DeleteMenu(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND);

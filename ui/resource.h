@@ -38,6 +38,7 @@
 #define IDC_FORMAT        1033   // the output format, LIST_FORMAT_* by item index
 #define IDC_OPTIONS       1034   // opens the options dialog
 #define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
+#define IDC_ARCTYPE_FIRST 1410   // the archive boxes made from the registry: + the row's index (1410 to 1449)
 #define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 
 // Progress dialog 104 (1016 is the size box in dialog 101)

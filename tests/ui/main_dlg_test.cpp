@@ -6,6 +6,7 @@
 #include "ui_harness.h"
 #include <commdlg.h>
 #include <dlgs.h>
+#include "archive/arcreg.h"
 #include "engine/list.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
@@ -407,7 +408,8 @@ TEST_F(MainDialogTest, TabFollowsTheLayout)
     static const int aiExpanded[] = {
         IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
         IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_OUTPUT, IDC_BROWSEOUTPUT, IDC_OPTIONS,
-        IDC_LZH, IDC_ZIP, IDC_TAR, IDC_PATTERNON, IDC_FORMAT, IDC_PATH,
+        IDC_LZH, IDC_ZIP, IDC_TAR, IDC_ARCTYPE_FIRST + 3, IDC_ARCTYPE_FIRST + 4, IDC_ARCTYPE_FIRST + 5,
+        IDC_ARCTYPE_FIRST + 6, IDC_PATTERNON, IDC_FORMAT, IDC_PATH,
     };
     int iExit = HARNESS_RunProgram("", [] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
@@ -502,6 +504,42 @@ TEST_F(MainDialogTest, AltLettersReachTheirControls)
     });
     EXPECT_EQ(iExit, 0);
     EXPECT_EQ(settings.GetInt("CheckStatus", "FileListMode", -1), 0);
+}
+
+// The archive group has a box for every type of the registry, inside the
+// group below the dialog's own three, labelled by its row; the boxes checked
+// make the run's ArchiveMask by the rows' bits, LZH, ZIP and TAR as before.
+TEST_F(MainDialogTest, ArchiveGroupHasEveryRegistryType)
+{
+    TsTempDir tree("archive-group"), out("archive-group-out");
+    tree.File("a.txt");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        Click(IDC_TOGGLE);
+        SIZE size = ClientSize();
+        RECT rcTar = ItemRect(IDC_TAR), rcNote = ItemRect(IDC_ARCHIVENOTE);
+        for (int i = 3; i < ARCREG_TypeCount; i++) {
+            int iId = IDC_ARCTYPE_FIRST + i;
+            ASSERT_NE(Item(iId), (HWND)NULL) << i;
+            EXPECT_EQ(Text(iId), ARCREG_Types[i].pszLabel);
+            EXPECT_TRUE(IsWindowVisible(Item(iId))) << i;
+            RECT rc = ItemRect(iId);
+            EXPECT_GE(rc.top, rcTar.bottom) << i;
+            EXPECT_LE(rc.bottom, rcNote.top) << i;
+            EXPECT_GE(rc.left, rcTar.left) << i;
+            EXPECT_LE(rc.right, size.cx) << i;
+        }
+        for (int iId : { IDC_ZIP, IDC_ARCTYPE_FIRST + 3, IDC_ARCTYPE_FIRST + 6 })
+            Click(iId);
+        SetText(IDC_PATH, tree.Path());
+        SetText(IDC_OUTPUT, out.Path() + "\\list.txt");
+        HARNESS_RunListing();
+        EXPECT_EQ(MainRun.Options.ArchiveMask, 2 | 8 | 64);
+        Click(IDC_TOGGLE);
+        EXPECT_FALSE(IsWindowVisible(Item(IDC_ARCTYPE_FIRST + 3)));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
 }
 
 // The listing of a real tree; the total reaches the main dialog and the path
