@@ -94,7 +94,8 @@ static int LIST_IsExcludedEntry(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
         if (iEnd == std::wstring::npos)
             iEnd = sPath.size();
         std::wstring sName = sPath.substr(i, iEnd - i);
-        if (!sName.empty() && sName != L"." && sName != L".." && FDX_MatchesList(sName.c_str(), pCtx->psExclude->c_str()))
+        if (!sName.empty() && sName != L"." && sName != L".." &&
+            FDX_MatchesList(sName.c_str(), pCtx->psExclude->c_str()))
             return 1;
         i = iEnd + 1;
     }

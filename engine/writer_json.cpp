@@ -194,7 +194,8 @@ static void JSON_Mark(void *pCtx, int iMark)
     else if (iMark == LIST_MARK_ARCHIVE_ENCRYPTED && JSON_IsItemOpen(pJson, 0))
         pJson->sLine += ", \"encrypted\": \"headers\"";
     else if (LIST_IsNestedMark(iMark) && JSON_IsItemOpen(pJson, 0))
-        pJson->sLine += std::string(", \"not_opened\": \"") + LIST_NestedWord(iMark - LIST_MARK_NESTED_TOO_LARGE) + "\"";
+        pJson->sLine +=
+            std::string(", \"not_opened\": \"") + LIST_NestedWord(iMark - LIST_MARK_NESTED_TOO_LARGE) + "\"";
     else if (iMark == LIST_MARK_DEPTH && JSON_IsItemOpen(pJson, 1))
         pJson->sLine += ", \"truncated\": \"depth\"";
     else if (iMark == LIST_MARK_LOOP && JSON_IsItemOpen(pJson, 1))
