@@ -504,6 +504,86 @@ static std::string CMP_MoveKey(const CMPENTRY *pEntry, const CMPRESULT *pResult)
     return sKey;
 }
 
+// The end of the block of entries below aEntry[i] (a folder): the listing
+// writes a folder's entries right after it, so they follow it in aEntry too.
+static size_t CMP_BelowEnd(const std::vector<const CMPENTRY *> &aEntry, size_t i)
+{
+    const std::string &sDir = aEntry[i]->sPath;
+    size_t iEnd = i + 1;
+    while (iEnd < aEntry.size() && aEntry[iEnd]->sPath.size() > sDir.size() &&
+           aEntry[iEnd]->sPath[sDir.size()] == '\\' && aEntry[iEnd]->sPath.compare(0, sDir.size(), sDir) == 0)
+        iEnd++;
+    return iEnd;
+}
+
+// What a folder holds, for telling a folder moved whole: each entry below it
+// by its path below the folder, its type and, for a file, what makes two
+// files alike; empty when a file has nothing to be told alike by.
+static std::string CMP_FolderKey(const std::vector<const CMPENTRY *> &aEntry, size_t i, size_t iEnd,
+                                 const CMPRESULT *pResult)
+{
+    const size_t cchDir = aEntry[i]->sPath.size() + 1;
+    std::vector<std::string> aItem;
+    for (size_t j = i + 1; j < iEnd; j++) {
+        std::string sItem = aEntry[j]->sPath.substr(cchDir);
+        sItem += '\0';
+        if (aEntry[j]->bDir) {
+            sItem += '\\';
+        } else {
+            std::string sKey = CMP_MoveKey(aEntry[j], pResult);
+            if (sKey.empty())
+                return std::string();
+            sItem += sKey;
+        }
+        aItem.push_back(std::move(sItem));
+    }
+    std::sort(aItem.begin(), aItem.end());
+    std::string sKey;
+    for (const std::string &sItem : aItem) {
+        sKey += sItem;
+        sKey += '\1';
+    }
+    return sKey;
+}
+
+// A removed folder and an added one that hold the same entries (at the same
+// paths below them, of the same types, the files alike) are one folder moved
+// or renamed whole: one move, and nothing below either is told. A folder
+// that holds nothing is never taken for moved. The outer folders come first
+// in listing order, so a folder moved whole inside one moved whole is not
+// told apart from it.
+static void CMP_FolderMoves(const std::vector<const CMPENTRY *> &aRemoved, const std::vector<const CMPENTRY *> &aAdded,
+                            std::vector<char> *pabGone, std::vector<char> *pabTaken, CMPRESULT *pResult)
+{
+    std::unordered_map<std::string, std::vector<size_t>> Alike;
+    for (size_t i = 0; i < aAdded.size(); i++) {
+        if (!aAdded[i]->bDir)
+            continue;
+        size_t iEnd = CMP_BelowEnd(aAdded, i);
+        std::string sKey = iEnd > i + 1 ? CMP_FolderKey(aAdded, i, iEnd, pResult) : std::string();
+        if (!sKey.empty())
+            Alike[sKey].push_back(i);
+    }
+    if (Alike.empty())
+        return;
+    for (size_t i = 0; i < aRemoved.size(); i++) {
+        if (!aRemoved[i]->bDir || (*pabGone)[i])
+            continue;
+        size_t iEnd = CMP_BelowEnd(aRemoved, i);
+        auto it = iEnd > i + 1 ? Alike.find(CMP_FolderKey(aRemoved, i, iEnd, pResult)) : Alike.end();
+        if (it == Alike.end())
+            continue;
+        for (size_t iAdded : it->second) {
+            if ((*pabTaken)[iAdded])
+                continue;
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = aRemoved[i], .pNew = aAdded[iAdded] });
+            std::fill(pabGone->begin() + i, pabGone->begin() + iEnd, 1);
+            std::fill(pabTaken->begin() + iAdded, pabTaken->begin() + CMP_BelowEnd(aAdded, iAdded), 1);
+            break;
+        }
+    }
+}
+
 static int CMP_Differences(const CMPENTRY *pOld, const CMPENTRY *pNew, const CMPRESULT *pResult)
 {
     if (pOld->bDir != pNew->bDir)
@@ -559,16 +639,21 @@ void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pRes
         if (!CMP_Find(pOld, e.sPath) && !CMP_NotHeldByOther(&e, pNew, pOld))
             aAdded.push_back(&e);
 
+    std::vector<char> abTaken(aAdded.size(), 0), abGone(aRemoved.size(), 0);
+    CMP_FolderMoves(aRemoved, aAdded, &abGone, &abTaken, pResult);
+
     // Each removed file takes the first added file alike, in listing order.
     std::unordered_map<std::string, std::vector<size_t>> Alike;
     for (size_t i = 0; i < aAdded.size(); i++) {
-        std::string sKey = aAdded[i]->bDir ? std::string() : CMP_MoveKey(aAdded[i], pResult);
+        std::string sKey = aAdded[i]->bDir || abTaken[i] ? std::string() : CMP_MoveKey(aAdded[i], pResult);
         if (!sKey.empty())
             Alike[sKey].push_back(i);
     }
-    std::vector<char> abTaken(aAdded.size(), 0);
     std::unordered_map<std::string, size_t> Next;
-    for (const CMPENTRY *pRemoved : aRemoved) {
+    for (size_t iRemoved = 0; iRemoved < aRemoved.size(); iRemoved++) {
+        const CMPENTRY *pRemoved = aRemoved[iRemoved];
+        if (abGone[iRemoved])
+            continue;
         std::string sKey = pRemoved->bDir ? std::string() : CMP_MoveKey(pRemoved, pResult);
         auto it = sKey.empty() ? Alike.end() : Alike.find(sKey);
         size_t &iNext = Next[sKey];

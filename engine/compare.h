@@ -1,7 +1,8 @@
 // The comparison of two listings: stored JSON listings are read into their
 // entries, and the entries of one are set against the other's: added,
 // removed, changed (size, last write, hash or type; only what both sides
-// hold) and moved (a removed file and an added one alike). The comparison
+// hold) and moved (a removed file and an added one alike, or a removed
+// folder and an added one that hold the same). The comparison
 // presents nothing: what it found is a record for its caller to write.
 #pragma once
 #include <windows.h>
