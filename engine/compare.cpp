@@ -442,6 +442,35 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
     return 1;
 }
 
+static int CMP_IsFullPath(const std::wstring &s)
+{
+    int bDrive = s.size() >= 3 && iswalpha(s[0]) && s[1] == L':' && (s[2] == L'\\' || s[2] == L'/');
+    int bShare = s.size() >= 3 && (s[0] == L'\\' || s[0] == L'/') && (s[1] == L'\\' || s[1] == L'/');
+    return bDrive || bShare;
+}
+
+// One spelling of a full path: resolved, without a closing backslash but a drive's.
+static std::wstring CMP_Canonical(const std::wstring &s)
+{
+    std::wstring sFull = FILE_FullPathName(s.c_str());
+    while (sFull.size() > 3 && (sFull.back() == L'\\' || sFull.back() == L'/'))
+        sFull.pop_back();
+    return sFull;
+}
+
+std::wstring CMP_RootPath(const CMPLISTING *pListing)
+{
+    if (!pListing->sPath.empty())
+        return pListing->sPath;
+    return CMP_IsFullPath(pListing->sRoot) ? pListing->sRoot : std::wstring();
+}
+
+int CMP_SameRoot(const CMPLISTING *pOld, const CMPLISTING *pNew)
+{
+    std::wstring sOld = CMP_RootPath(pOld), sNew = CMP_RootPath(pNew);
+    return sOld.empty() || sNew.empty() || lstrcmpiW(CMP_Canonical(sOld).c_str(), CMP_Canonical(sNew).c_str()) == 0;
+}
+
 // Path order, level by level: an entry's own entries come right after it.
 static bool CMP_PathLess(const std::string &a, const std::string &b)
 {

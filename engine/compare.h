@@ -54,6 +54,14 @@ typedef struct CMPREADERROR {
 // whole: nothing of a half-read listing is kept.
 int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERROR *pError);
 
+// The full path of a listing's root where the listing tells it: its "path",
+// or for a listing without the first record its root's name when that is a
+// full path (a drive's or a share's); empty when it cannot be told.
+std::wstring CMP_RootPath(const CMPLISTING *pListing);
+
+// 1 when both listings are of one root, or when either cannot tell its root.
+int CMP_SameRoot(const CMPLISTING *pOld, const CMPLISTING *pNew);
+
 enum { CMP_ADDED, CMP_REMOVED, CMP_CHANGED, CMP_MOVED, CMP_KIND_COUNT };
 
 // What differs in a changed entry.

@@ -464,10 +464,9 @@ static int CON_Compare(void)
         if (!CON_ListAgain(&oldListing, sPath, &newListing))
             return CON_EXIT_FAILED;
     }
-    if (!ConArgs.bForce && !oldListing.sPath.empty() && !newListing.sPath.empty() &&
-        lstrcmpiW(oldListing.sPath.c_str(), newListing.sPath.c_str()) != 0) {
+    if (!ConArgs.bForce && !CMP_SameRoot(&oldListing, &newListing)) {
         fprintf(stderr, "kesranc: the listings are of different roots, %s and %s (--force compares them)\n",
-                TEXT_ToCp932(oldListing.sPath).c_str(), TEXT_ToCp932(newListing.sPath).c_str());
+                TEXT_ToCp932(CMP_RootPath(&oldListing)).c_str(), TEXT_ToCp932(CMP_RootPath(&newListing)).c_str());
         return CON_EXIT_FAILED;
     }
     CMPRESULT result;
