@@ -8,7 +8,7 @@
 static const char *const apszKind[CMP_KIND_COUNT] = { "added", "removed", "changed", "moved" };
 static const WCHAR achMark[CMP_KIND_COUNT] = { L'+', L'-', L'*', L'>' };
 
-static std::wstring CMPOUT_Wide(const std::string &s)
+static std::wstring CMPOUT_Wide(std::string_view s)
 {
     return TEXT_FromUtf8(s.data(), (int)s.size());
 }
@@ -24,7 +24,7 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
 {
     const CMPENTRY *pOld = pDiff->pOld, *pNew = pDiff->pNew;
     std::wstring s;
-    auto add = [&s](const WCHAR *pszWhat, const std::string &sOld, const std::string &sNew) {
+    auto add = [&s](const WCHAR *pszWhat, std::string_view sOld, std::string_view sNew) {
         s += s.empty() ? L"" : L", ";
         s += pszWhat + std::wstring(L" ") + CMPOUT_Wide(sOld) + L" \x2192 " + CMPOUT_Wide(sNew);
     };
@@ -70,14 +70,14 @@ static std::wstring CMPOUT_Summary(const CMPRESULT *pResult)
 static std::wstring CMPOUT_Tree(const CMPLISTING *pOld, const CMPLISTING *pNew, const CMPRESULT *pResult)
 {
     std::wstring s = L"  " + pNew->sRoot + L"\r\n";
-    std::vector<std::string> aOpen;   // the folders written above, level by level
+    std::vector<std::string_view> aOpen;   // the folders written above, level by level
     for (const CMPDIFF &d : pResult->aDiff) {
-        const std::string &sPath = CMP_Path(&d);
-        std::vector<std::string> aPart;
+        std::string_view sPath = CMP_Path(&d);
+        std::vector<std::string_view> aPart;
         for (size_t i = 0, iEnd;; i = iEnd + 1) {
             iEnd = sPath.find('\\', i);
-            aPart.push_back(sPath.substr(i, iEnd == std::string::npos ? std::string::npos : iEnd - i));
-            if (iEnd == std::string::npos)
+            aPart.push_back(sPath.substr(i, iEnd == std::string_view::npos ? std::string_view::npos : iEnd - i));
+            if (iEnd == std::string_view::npos)
                 break;
         }
         size_t iSame = 0;
@@ -111,7 +111,7 @@ static std::wstring CMPOUT_Flat(const CMPLISTING *pOld, const CMPLISTING *pNew, 
 
 // A text that the listings held (UTF-8) as a JSON string, escaped as the
 // listing escapes it.
-static void CMPOUT_JsonString(std::string &s, const std::string &sUtf8)
+static void CMPOUT_JsonString(std::string &s, std::string_view sUtf8)
 {
     JSON_AppendString(s, TEXT_FromUtf8(sUtf8.data(), (int)sUtf8.size()));
 }

@@ -38,8 +38,8 @@ static std::set<std::string> T_Found(const CMPRESULT &result)
     static const char *const apszKind[] = { "added", "removed", "changed", "moved" };
     std::set<std::string> aFound;
     for (const CMPDIFF &d : result.aDiff)
-        aFound.insert(std::string(apszKind[d.iKind]) + " " + CMP_Path(&d) +
-                      (d.iKind == CMP_MOVED ? "<" + d.pOld->sPath : ""));
+        aFound.insert(std::string(apszKind[d.iKind]) + " " + std::string(CMP_Path(&d)) +
+                      (d.iKind == CMP_MOVED ? "<" + std::string(d.pOld->sPath) : ""));
     return aFound;
 }
 
@@ -239,6 +239,19 @@ TEST_F(Compare, DamagedListingsAreRefused)
         EXPECT_TRUE(listing.aEntry.empty());
         EXPECT_LE(error.cbAt, c.sBytes.size());
     }
+
+    // Read side by side, each listing answers for itself.
+    CMPLISTING good, bad;
+    CMPREADERROR goodError, badError;
+    EXPECT_FALSE(CMP_ReadListings(TS_Wide(sScratch + "\\old.json"), TS_Wide(sScratch + "\\bad.json"), &good, &bad,
+                                  &goodError, &badError));
+    EXPECT_EQ(goodError.iError, CMP_READ_OK);
+    EXPECT_EQ(badError.iError, CMP_READ_FOREIGN);
+    EXPECT_EQ(good.aEntry.size(), 12u);
+    EXPECT_TRUE(bad.aEntry.empty());
+    EXPECT_TRUE(CMP_ReadListings(TS_Wide(sScratch + "\\old.json"), TS_Wide(sScratch + "\\old.json"), &good, &bad,
+                                 &goodError, &badError));
+    EXPECT_EQ(bad.aEntry.size(), 12u);
 }
 
 // A listing made with its summary (an array: the root, then the report) is

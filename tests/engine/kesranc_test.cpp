@@ -391,6 +391,10 @@ TEST_F(Kesranc, CompareExitStatuses)
     TPROC cut = T_Kesranc({ "--compare", "cut.json" }, sScratch);
     EXPECT_EQ(cut.dwExit, 1u);
     EXPECT_NE(cut.sErr.find("stopped at byte"), std::string::npos) << cut.sErr;
+    EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "old.json" }, sScratch).dwExit, 0u);
+    TPROC cutNew = T_Kesranc({ "--compare", "old.json", "cut.json" }, sScratch);
+    EXPECT_EQ(cutNew.dwExit, 1u);
+    EXPECT_NE(cutNew.sErr.find("cut.json: "), std::string::npos) << cutNew.sErr;
     TPROC other = T_Kesranc({ "--compare", "old.json", "data\\sub" }, sScratch);
     EXPECT_EQ(other.dwExit, 1u);
     EXPECT_NE(other.sErr.find("--force"), std::string::npos) << other.sErr;
