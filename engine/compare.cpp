@@ -8,6 +8,64 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
+#include <unordered_map>
+
+#define CMP_TEXT_BLOCK (1 << 20)
+
+// A text kept among the listing's texts, for as long as the listing.
+static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv)
+{
+    if (sv.empty())
+        return std::string_view();
+    if (sv.size() > pTexts->cbFree) {
+        size_t cb = std::max(sv.size(), (size_t)CMP_TEXT_BLOCK);
+        pTexts->aBlock.emplace_back(new char[cb]);
+        pTexts->pFree = pTexts->aBlock.back().get();
+        pTexts->cbFree = cb;
+    }
+    char *p = pTexts->pFree;
+    memcpy(p, sv.data(), sv.size());
+    pTexts->pFree += sv.size();
+    pTexts->cbFree -= sv.size();
+    return std::string_view(p, sv.size());
+}
+
+static UINT CMP_Hash(std::string_view sPath)
+{
+    return (UINT)std::hash<std::string_view>()(sPath);
+}
+
+// The slot of a path of that hash in the listing's table: where it is, or
+// the free slot where it would go.
+static size_t CMP_Slot(const CMPLISTING *pListing, std::string_view sPath, UINT uHash)
+{
+    size_t cMask = pListing->aSlot.size() - 1;
+    for (size_t i = uHash & cMask;; i = (i + 1) & cMask) {
+        const CMPSLOT &slot = pListing->aSlot[i];
+        if (!slot.uEntry || (slot.uHash == uHash && pListing->aEntry[slot.uEntry - 1].sPath == sPath))
+            return i;
+    }
+}
+
+// Kept at most half full, so that a search ends soon; a larger table takes
+// the slots as they are, by their hashes.
+static void CMP_AddToIndex(CMPLISTING *pListing, size_t iEntry, UINT uHash, size_t iSlot)
+{
+    pListing->aSlot[iSlot] = CMPSLOT{ .uHash = uHash, .uEntry = (UINT)(iEntry + 1) };
+    if (pListing->aEntry.size() * 2 <= pListing->aSlot.size())
+        return;
+    std::vector<CMPSLOT> aOld(pListing->aSlot.size() * 2, CMPSLOT{ .uHash = 0, .uEntry = 0 });
+    aOld.swap(pListing->aSlot);
+    size_t cMask = pListing->aSlot.size() - 1;
+    for (const CMPSLOT &slot : aOld) {
+        if (!slot.uEntry)
+            continue;
+        size_t i = slot.uHash & cMask;
+        while (pListing->aSlot[i].uEntry)
+            i = (i + 1) & cMask;
+        pListing->aSlot[i] = slot;
+    }
+}
 
 // The bytes of a stored listing, read in blocks as the parser asks for them,
 // so that a large listing is never held whole; the offset says where
@@ -43,10 +101,11 @@ struct CMPBYTES {
     CMPSOURCE *pSrc;
     int IsEnd() const { return !pSrc || pSrc->iAt >= pSrc->cb; }
     reference operator*() const { return pSrc->ab[pSrc->iAt]; }
+    // The next block is read only at the end of one: the check stays here, in line.
     CMPBYTES &operator++()
     {
-        pSrc->iAt++;
-        CMP_Fill(pSrc);
+        if (++pSrc->iAt >= pSrc->cb)
+            CMP_Fill(pSrc);
         return *this;
     }
     CMPBYTES operator++(int)
@@ -83,6 +142,7 @@ public:
     CMPREADERROR *pError;
     std::vector<CMPFRAME> aFrame;
     std::string  sKey;
+    std::string  sPathMade;     // an entry's path as it is made, before it is kept
     int          bAnyKey = 0;   // the top object's first key was read
     int          bTopSeen = 0;  // the root object has begun (the first object of an outer array)
     int          bRecord = 0, bProgram = 0, bRoot = 0, bContents = 0;
@@ -103,8 +163,9 @@ public:
         aFrame.back().iGroup = 0;
         aFrame.back().bName = aFrame.back().bType = aFrame.back().bStored = 0;
         aFrame.back().iStored = 0;
-        aFrame.back().Entry = CMPENTRY{ .sPath = std::string(), .sTime = std::string(), .sHash = std::string(),
-                                        .qwSize = 0, .bSize = 0, .bDir = 0, .bHolds = 0, .bCut = 0 };
+        aFrame.back().Entry = CMPENTRY{ .sPath = std::string_view(), .sTime = std::string_view(),
+                                        .sHash = std::string_view(), .qwSize = 0, .bSize = 0, .bDir = 0, .bHolds = 0,
+                                        .bCut = 0 };
     }
     CMPENTRY *Entry(CMPFRAME *p) { return p->bStored ? &pListing->aEntry[p->iStored] : &p->Entry; }
 
@@ -116,15 +177,16 @@ public:
             return true;
         if (!p->bName || !p->bType)
             return Fail(CMP_READ_FOREIGN, "an entry without a name or a type");
-        std::string_view sv(p->Entry.sPath);
-        if (pListing->Index.count(sv)) {
+        UINT uHash = CMP_Hash(p->Entry.sPath);
+        size_t iSlot = CMP_Slot(pListing, p->Entry.sPath, uHash);
+        if (pListing->aSlot[iSlot].uEntry) {
             p->bStored = 0;
             return true;
         }
-        pListing->aEntry.push_back(std::move(p->Entry));
+        pListing->aEntry.push_back(p->Entry);
         p->iStored = pListing->aEntry.size() - 1;
         p->bStored = 1;
-        pListing->Index.emplace(std::string_view(pListing->aEntry.back().sPath), p->iStored);
+        CMP_AddToIndex(pListing, p->iStored, uHash, iSlot);
         return true;
     }
 
@@ -159,7 +221,7 @@ public:
         case CMP_IN_GROUP:
             return GroupValue(p->iGroup, v);
         case CMP_IN_ENTRY:
-            return EntryValue(p, v);
+            return EntryOther(p);
         default:
             return Fail(CMP_READ_FOREIGN, "a value where entries were expected");
         }
@@ -220,43 +282,77 @@ public:
         return true;
     }
 
-    bool EntryValue(CMPFRAME *p, const json &v)
+    // The texts and numbers of entries come here straight from the parser,
+    // with no value made for them: they are nearly all of a listing.
+    bool EntryString(CMPFRAME *p, const std::string &sValue)
     {
         CMPENTRY *pEntry = Entry(p);
         if (sKey == "name") {
-            if (!v.is_string() || p->bStored)
-                return Fail(CMP_READ_FOREIGN, "an entry's name that is not a text");
-            pEntry->sPath = aFrame[aFrame.size() - 2].sPrefix + v.get<std::string>();
+            if (p->bStored)
+                return Fail(CMP_READ_FOREIGN, "an entry named twice");
+            sPathMade.assign(aFrame[aFrame.size() - 2].sPrefix);
+            sPathMade += sValue;
+            pEntry->sPath = CMP_Keep(&pListing->Texts, sPathMade);
             p->bName = 1;
         } else if (sKey == "type") {
-            if (v != "file" && v != "directory")
+            if (sValue != "file" && sValue != "directory")
                 return Fail(CMP_READ_FOREIGN, "an entry of an unknown type");
-            pEntry->bDir = v == "directory";
+            pEntry->bDir = sValue == "directory";
             p->bType = 1;
-        } else if (sKey == "size" && v.is_number_unsigned()) {
-            pEntry->qwSize = v.get<ULONGLONG>();
-            pEntry->bSize = 1;
-            pListing->bSizes |= !pEntry->bDir;
-        } else if (sKey == "time" && v.is_string()) {
-            pEntry->sTime = v.get<std::string>();
+        } else if (sKey == "time") {
+            pEntry->sTime = CMP_Keep(&pListing->Texts, sValue);
             (pEntry->bDir ? pListing->bDirTimes : pListing->bFileTimes) = 1;
-        } else if (sKey == "hash" && v.is_string()) {
-            pEntry->sHash = v.get<std::string>();
+        } else if (sKey == "hash") {
+            pEntry->sHash = CMP_Keep(&pListing->Texts, sValue);
             pListing->bHashes = 1;
         } else if (sKey == "version") {
             pListing->bVersions = 1;
-        } else if (sKey == "unreadable" || sKey == "truncated" || sKey == "loop") {
-            pEntry->bCut = 1;
         }
+        return true;
+    }
+
+    bool EntryNumber(CMPFRAME *p, ULONGLONG qw)
+    {
+        if (sKey == "size") {
+            CMPENTRY *pEntry = Entry(p);
+            pEntry->qwSize = qw;
+            pEntry->bSize = 1;
+            pListing->bSizes |= !pEntry->bDir;
+            return true;
+        }
+        return EntryOther(p);
+    }
+
+    // Any other value: a flag that what is below the entry is not all there.
+    bool EntryOther(CMPFRAME *p)
+    {
+        if (sKey == "name")
+            return Fail(CMP_READ_FOREIGN, "an entry's name that is not a text");
+        if (sKey == "type")
+            return Fail(CMP_READ_FOREIGN, "an entry of an unknown type");
+        if (sKey == "version")
+            pListing->bVersions = 1;
+        else if (sKey == "unreadable" || sKey == "truncated" || sKey == "loop")
+            Entry(p)->bCut = 1;
         return true;
     }
 
     bool null() override { return Value(json()); }
     bool boolean(bool b) override { return Value(json(b)); }
     bool number_integer(number_integer_t i) override { return Value(json(i)); }
-    bool number_unsigned(number_unsigned_t u) override { return Value(json(u)); }
+    bool number_unsigned(number_unsigned_t u) override
+    {
+        CMPFRAME *p = Top();
+        return p && p->iIn == CMP_IN_ENTRY ? EntryNumber(p, u) : Value(json(u));
+    }
     bool number_float(number_float_t f, const string_t &) override { return Value(json(f)); }
-    bool string(string_t &s) override { return Value(json(s)); }
+    bool string(string_t &s) override
+    {
+        CMPFRAME *p = Top();
+        if (p && p->iIn == CMP_IN_SKIP)
+            return true;
+        return p && p->iIn == CMP_IN_ENTRY ? EntryString(p, s) : Value(json(s));
+    }
     bool binary(binary_t &) override { return Fail(CMP_READ_FOREIGN, "binary data"); }
 
     bool key(string_t &s) override
@@ -330,7 +426,7 @@ public:
                 return false;
             CMPENTRY *pEntry = Entry(p);
             pEntry->bHolds = !pEntry->bDir;
-            std::string sPrefix = pEntry->sPath + "\\";
+            std::string sPrefix = std::string(pEntry->sPath) + "\\";
             Push(CMP_IN_CONTENTS);
             Top()->sPrefix = std::move(sPrefix);
         } else if (p->iIn == CMP_IN_RECORD && sKey == "columns") {
@@ -374,7 +470,7 @@ static void CMP_InferOptions(CMPLISTING *pListing)
     int iAll = (1 << ARCREG_TypeCount) - 1;
     for (const CMPENTRY &e : pListing->aEntry) {
         if (e.bHolds) {
-            int iType = LIST_ArcTypeIn(iAll, TEXT_FromUtf8(e.sPath.c_str()));
+            int iType = LIST_ArcTypeIn(iAll, TEXT_FromUtf8(e.sPath.data(), (int)e.sPath.size()));
             if (iType)
                 pOptions->ArchiveMask |= ARCREG_Bit(ARCREG_Type(iType));
         }
@@ -394,8 +490,11 @@ static void CMP_ClearListing(CMPLISTING *pListing)
     LREC_ClearColumns(&pListing->Options);
     pListing->Extra = LIST_DefaultExtra();
     pListing->aUnknown.clear();
-    pListing->Index.clear();
+    pListing->aSlot.assign(1024, CMPSLOT{ .uHash = 0, .uEntry = 0 });
     pListing->aEntry.clear();
+    pListing->Texts.aBlock.clear();
+    pListing->Texts.pFree = NULL;
+    pListing->Texts.cbFree = 0;
     pListing->bSizes = pListing->bDirTimes = pListing->bFileTimes = pListing->bHashes = pListing->bVersions = 0;
 }
 
@@ -442,8 +541,67 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
     return 1;
 }
 
+static int CMP_IsFullPath(const std::wstring &s)
+{
+    int bDrive = s.size() >= 3 && iswalpha(s[0]) && s[1] == L':' && (s[2] == L'\\' || s[2] == L'/');
+    int bShare = s.size() >= 3 && (s[0] == L'\\' || s[0] == L'/') && (s[1] == L'\\' || s[1] == L'/');
+    return bDrive || bShare;
+}
+
+// One spelling of a full path: resolved, without a closing backslash but a drive's.
+static std::wstring CMP_Canonical(const std::wstring &s)
+{
+    std::wstring sFull = FILE_FullPathName(s.c_str());
+    while (sFull.size() > 3 && (sFull.back() == L'\\' || sFull.back() == L'/'))
+        sFull.pop_back();
+    return sFull;
+}
+
+std::wstring CMP_RootPath(const CMPLISTING *pListing)
+{
+    if (!pListing->sPath.empty())
+        return pListing->sPath;
+    return CMP_IsFullPath(pListing->sRoot) ? pListing->sRoot : std::wstring();
+}
+
+int CMP_SameRoot(const CMPLISTING *pOld, const CMPLISTING *pNew)
+{
+    std::wstring sOld = CMP_RootPath(pOld), sNew = CMP_RootPath(pNew);
+    return sOld.empty() || sNew.empty() || lstrcmpiW(CMP_Canonical(sOld).c_str(), CMP_Canonical(sNew).c_str()) == 0;
+}
+
+typedef struct CMPREADJOB {
+    const std::wstring *psFile;
+    CMPLISTING         *pListing;
+    CMPREADERROR       *pError;
+    int                 bRead;
+} CMPREADJOB;
+
+static DWORD WINAPI CMP_ReadProc(void *pParam)
+{
+    CMPREADJOB *pJob = (CMPREADJOB *)pParam;
+    pJob->bRead = CMP_ReadListing(*pJob->psFile, pJob->pListing, pJob->pError);
+    return 0;
+}
+
+int CMP_ReadListings(const std::wstring &sOldFile, const std::wstring &sNewFile, CMPLISTING *pOld, CMPLISTING *pNew,
+                     CMPREADERROR *pOldError, CMPREADERROR *pNewError)
+{
+    CMPREADJOB job = { .psFile = &sNewFile, .pListing = pNew, .pError = pNewError, .bRead = 0 };
+    DWORD dwThreadId;
+    HANDLE hThread = CreateThread(NULL, 0, CMP_ReadProc, &job, 0, &dwThreadId);
+    if (!hThread)
+        CMP_ReadProc(&job);
+    int bOld = CMP_ReadListing(sOldFile, pOld, pOldError);
+    if (hThread) {
+        WaitForSingleObject(hThread, INFINITE);
+        CloseHandle(hThread);
+    }
+    return bOld && job.bRead;
+}
+
 // Path order, level by level: an entry's own entries come right after it.
-static bool CMP_PathLess(const std::string &a, const std::string &b)
+static bool CMP_PathLess(std::string_view a, std::string_view b)
 {
     size_t cb = std::min(a.size(), b.size());
     for (size_t i = 0; i < cb; i++) {
@@ -455,15 +613,23 @@ static bool CMP_PathLess(const std::string &a, const std::string &b)
     return a.size() < b.size();
 }
 
-const std::string &CMP_Path(const CMPDIFF *pDiff)
+std::string_view CMP_Path(const CMPDIFF *pDiff)
 {
     return pDiff->pNew ? pDiff->pNew->sPath : pDiff->pOld->sPath;
 }
 
+// The index + 1 of the entry of that path; 0 when the listing has none.
+static UINT CMP_EntryNumber(const CMPLISTING *pListing, std::string_view sPath)
+{
+    if (pListing->aSlot.empty())
+        return 0;
+    return pListing->aSlot[CMP_Slot(pListing, sPath, CMP_Hash(sPath))].uEntry;
+}
+
 static const CMPENTRY *CMP_Find(const CMPLISTING *pListing, std::string_view sPath)
 {
-    auto it = pListing->Index.find(sPath);
-    return it == pListing->Index.end() ? NULL : &pListing->aEntry[it->second];
+    UINT u = CMP_EntryNumber(pListing, sPath);
+    return u ? &pListing->aEntry[u - 1] : NULL;
 }
 
 // 1 when an entry that only pThis holds is below something that the other
@@ -490,18 +656,98 @@ static int CMP_NotHeldByOther(const CMPENTRY *pEntry, const CMPLISTING *pThis, c
 static std::string CMP_MoveKey(const CMPENTRY *pEntry, const CMPRESULT *pResult)
 {
     if (pResult->bHashes && !pEntry->sHash.empty())
-        return "#" + pEntry->sHash;
+        return "#" + std::string(pEntry->sHash);
     if (!pResult->bSizes && !pResult->bTimes)
         return std::string();
     size_t iName = pEntry->sPath.rfind('\\');
-    std::string sKey = pEntry->sPath.substr(iName == std::string::npos ? 0 : iName + 1);
+    std::string sKey(pEntry->sPath.substr(iName == std::string_view::npos ? 0 : iName + 1));
     sKey += '\0';
     if (pResult->bSizes && pEntry->bSize)
         sKey += std::to_string(pEntry->qwSize);
     sKey += '\0';
     if (pResult->bTimes)
-        sKey += pEntry->sTime;
+        sKey += std::string(pEntry->sTime);
     return sKey;
+}
+
+// The end of the block of entries below aEntry[i] (a folder): the listing
+// writes a folder's entries right after it, so they follow it in aEntry too.
+static size_t CMP_BelowEnd(const std::vector<const CMPENTRY *> &aEntry, size_t i)
+{
+    std::string_view sDir = aEntry[i]->sPath;
+    size_t iEnd = i + 1;
+    while (iEnd < aEntry.size() && aEntry[iEnd]->sPath.size() > sDir.size() &&
+           aEntry[iEnd]->sPath[sDir.size()] == '\\' && aEntry[iEnd]->sPath.compare(0, sDir.size(), sDir) == 0)
+        iEnd++;
+    return iEnd;
+}
+
+// What a folder holds, for telling a folder moved whole: each entry below it
+// by its path below the folder, its type and, for a file, what makes two
+// files alike; empty when a file has nothing to be told alike by.
+static std::string CMP_FolderKey(const std::vector<const CMPENTRY *> &aEntry, size_t i, size_t iEnd,
+                                 const CMPRESULT *pResult)
+{
+    const size_t cchDir = aEntry[i]->sPath.size() + 1;
+    std::vector<std::string> aItem;
+    for (size_t j = i + 1; j < iEnd; j++) {
+        std::string sItem(aEntry[j]->sPath.substr(cchDir));
+        sItem += '\0';
+        if (aEntry[j]->bDir) {
+            sItem += '\\';
+        } else {
+            std::string sKey = CMP_MoveKey(aEntry[j], pResult);
+            if (sKey.empty())
+                return std::string();
+            sItem += sKey;
+        }
+        aItem.push_back(std::move(sItem));
+    }
+    std::sort(aItem.begin(), aItem.end());
+    std::string sKey;
+    for (const std::string &sItem : aItem) {
+        sKey += sItem;
+        sKey += '\1';
+    }
+    return sKey;
+}
+
+// A removed folder and an added one that hold the same entries (at the same
+// paths below them, of the same types, the files alike) are one folder moved
+// or renamed whole: one move, and nothing below either is told. A folder
+// that holds nothing is never taken for moved. The outer folders come first
+// in listing order, so a folder moved whole inside one moved whole is not
+// told apart from it.
+static void CMP_FolderMoves(const std::vector<const CMPENTRY *> &aRemoved, const std::vector<const CMPENTRY *> &aAdded,
+                            std::vector<char> *pabGone, std::vector<char> *pabTaken, CMPRESULT *pResult)
+{
+    std::unordered_map<std::string, std::vector<size_t>> Alike;
+    for (size_t i = 0; i < aAdded.size(); i++) {
+        if (!aAdded[i]->bDir)
+            continue;
+        size_t iEnd = CMP_BelowEnd(aAdded, i);
+        std::string sKey = iEnd > i + 1 ? CMP_FolderKey(aAdded, i, iEnd, pResult) : std::string();
+        if (!sKey.empty())
+            Alike[sKey].push_back(i);
+    }
+    if (Alike.empty())
+        return;
+    for (size_t i = 0; i < aRemoved.size(); i++) {
+        if (!aRemoved[i]->bDir || (*pabGone)[i])
+            continue;
+        size_t iEnd = CMP_BelowEnd(aRemoved, i);
+        auto it = iEnd > i + 1 ? Alike.find(CMP_FolderKey(aRemoved, i, iEnd, pResult)) : Alike.end();
+        if (it == Alike.end())
+            continue;
+        for (size_t iAdded : it->second) {
+            if ((*pabTaken)[iAdded])
+                continue;
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = aRemoved[i], .pNew = aAdded[iAdded] });
+            std::fill(pabGone->begin() + i, pabGone->begin() + iEnd, 1);
+            std::fill(pabTaken->begin() + iAdded, pabTaken->begin() + CMP_BelowEnd(aAdded, iAdded), 1);
+            break;
+        }
+    }
 }
 
 static int CMP_Differences(const CMPENTRY *pOld, const CMPENTRY *pNew, const CMPRESULT *pResult)
@@ -546,29 +792,40 @@ void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pRes
     CMP_LeftOut(pOld, pNew, pResult);
 
     std::vector<const CMPENTRY *> aRemoved, aAdded;
+    // The new entries that the old listing holds too are marked as they are
+    // found, so that only one listing's paths are looked up.
+    std::vector<char> abInOld(pNew->aEntry.size(), 0);
     for (const CMPENTRY &e : pOld->aEntry) {
-        const CMPENTRY *pNewEntry = CMP_Find(pNew, e.sPath);
-        if (!pNewEntry) {
+        UINT uNew = CMP_EntryNumber(pNew, e.sPath);
+        if (!uNew) {
             if (!CMP_NotHeldByOther(&e, pOld, pNew))
                 aRemoved.push_back(&e);
-        } else if (int fDiff = CMP_Differences(&e, pNewEntry, pResult)) {
-            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_CHANGED, .fDiff = fDiff, .pOld = &e, .pNew = pNewEntry });
+            continue;
         }
+        const CMPENTRY *pNewEntry = &pNew->aEntry[uNew - 1];
+        abInOld[uNew - 1] = 1;
+        if (int fDiff = CMP_Differences(&e, pNewEntry, pResult))
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_CHANGED, .fDiff = fDiff, .pOld = &e, .pNew = pNewEntry });
     }
-    for (const CMPENTRY &e : pNew->aEntry)
-        if (!CMP_Find(pOld, e.sPath) && !CMP_NotHeldByOther(&e, pNew, pOld))
-            aAdded.push_back(&e);
+    for (size_t i = 0; i < pNew->aEntry.size(); i++)
+        if (!abInOld[i] && !CMP_NotHeldByOther(&pNew->aEntry[i], pNew, pOld))
+            aAdded.push_back(&pNew->aEntry[i]);
+
+    std::vector<char> abTaken(aAdded.size(), 0), abGone(aRemoved.size(), 0);
+    CMP_FolderMoves(aRemoved, aAdded, &abGone, &abTaken, pResult);
 
     // Each removed file takes the first added file alike, in listing order.
     std::unordered_map<std::string, std::vector<size_t>> Alike;
     for (size_t i = 0; i < aAdded.size(); i++) {
-        std::string sKey = aAdded[i]->bDir ? std::string() : CMP_MoveKey(aAdded[i], pResult);
+        std::string sKey = aAdded[i]->bDir || abTaken[i] ? std::string() : CMP_MoveKey(aAdded[i], pResult);
         if (!sKey.empty())
             Alike[sKey].push_back(i);
     }
-    std::vector<char> abTaken(aAdded.size(), 0);
     std::unordered_map<std::string, size_t> Next;
-    for (const CMPENTRY *pRemoved : aRemoved) {
+    for (size_t iRemoved = 0; iRemoved < aRemoved.size(); iRemoved++) {
+        const CMPENTRY *pRemoved = aRemoved[iRemoved];
+        if (abGone[iRemoved])
+            continue;
         std::string sKey = pRemoved->bDir ? std::string() : CMP_MoveKey(pRemoved, pResult);
         auto it = sKey.empty() ? Alike.end() : Alike.find(sKey);
         size_t &iNext = Next[sKey];

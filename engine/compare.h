@@ -1,29 +1,47 @@
 // The comparison of two listings: stored JSON listings are read into their
 // entries, and the entries of one are set against the other's: added,
 // removed, changed (size, last write, hash or type; only what both sides
-// hold) and moved (a removed file and an added one alike). The comparison
+// hold) and moved (a removed file and an added one alike, or a removed
+// folder and an added one that hold the same). The comparison
 // presents nothing: what it found is a record for its caller to write.
 #pragma once
 #include <windows.h>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 #include "engine/list_options.h"
 
 // One entry of a listing. Paths are UTF-8, the names from the root down
 // joined by backslashes (an archive's entries below the archive's own path).
+// The texts lie in the listing's CMPTEXTS.
 typedef struct CMPENTRY {
-    std::string sPath;
-    std::string sTime;      // "time" as written; empty: none
-    std::string sHash;      // "hash"; empty: none
+    std::string_view sPath;
+    std::string_view sTime; // "time" as written; empty: none
+    std::string_view sHash; // "hash"; empty: none
     ULONGLONG   qwSize;
     int         bSize;
     int         bDir;
     int         bHolds;     // a file whose contents are listed (an archive)
     int         bCut;       // what is below it is not all there: unreadable, cut by depth or damage, a loop
 } CMPENTRY;
+
+// The texts of a listing's entries, kept in large blocks: a listing of a
+// million entries makes a few hundred allocations for them, not millions.
+typedef struct CMPTEXTS {
+    std::vector<std::unique_ptr<char[]>> aBlock;
+    char  *pFree;           // where the next text goes in the last block
+    size_t cbFree;          // and how much room is left there
+} CMPTEXTS;
+
+// A slot of a listing's table of paths: the hash of an entry's path, so that
+// a search seldom looks at an entry that is not the one, and the entry's
+// index + 1; 0 for a free slot.
+typedef struct CMPSLOT {
+    UINT uHash;
+    UINT uEntry;
+} CMPSLOT;
 
 typedef struct CMPLISTING {
     int          iVersion;      // 0: a listing without the first record
@@ -34,7 +52,8 @@ typedef struct CMPLISTING {
     LISTEXTRA    Extra;
     std::vector<std::string> aUnknown;  // options of the record that this program does not know
     std::deque<CMPENTRY>     aEntry;    // in the listing's order
-    std::unordered_map<std::string_view, size_t> Index;  // path to entry
+    CMPTEXTS                 Texts;
+    std::vector<CMPSLOT>     aSlot;     // path to entry: open addressing, half full at most
     int          bSizes, bDirTimes, bFileTimes, bHashes, bVersions;  // some entry holds that field
 } CMPLISTING;
 
@@ -52,6 +71,19 @@ typedef struct CMPREADERROR {
 // Reads a stored listing; 0, with pError filled, when it cannot be read
 // whole: nothing of a half-read listing is kept.
 int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERROR *pError);
+
+// The full path of a listing's root where the listing tells it: its "path",
+// or for a listing without the first record its root's name when that is a
+// full path (a drive's or a share's); empty when it cannot be told.
+std::wstring CMP_RootPath(const CMPLISTING *pListing);
+
+// 1 when both listings are of one root, or when either cannot tell its root.
+int CMP_SameRoot(const CMPLISTING *pOld, const CMPLISTING *pNew);
+
+// Reads two stored listings at once, the second on a thread of its own; 1
+// when both were read, else each error says what went wrong with its listing.
+int CMP_ReadListings(const std::wstring &sOldFile, const std::wstring &sNewFile, CMPLISTING *pOld, CMPLISTING *pNew,
+                     CMPREADERROR *pOldError, CMPREADERROR *pNewError);
 
 enum { CMP_ADDED, CMP_REMOVED, CMP_CHANGED, CMP_MOVED, CMP_KIND_COUNT };
 
@@ -77,4 +109,4 @@ typedef struct CMPRESULT {
 void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult);
 
 // The path an entry has in its listing: its own, or for a moved entry, the other.
-const std::string &CMP_Path(const CMPDIFF *pDiff);
+std::string_view CMP_Path(const CMPDIFF *pDiff);

@@ -1,11 +1,14 @@
 #include "engine/compare_out.h"
 #include "engine/text.h"
+#include "engine/writer_csv.h"
+#include "engine/writer_html.h"
 #include "engine/writer_json.h"
+#include "engine/writer_md.h"
 
 static const char *const apszKind[CMP_KIND_COUNT] = { "added", "removed", "changed", "moved" };
 static const WCHAR achMark[CMP_KIND_COUNT] = { L'+', L'-', L'*', L'>' };
 
-static std::wstring CMPOUT_Wide(const std::string &s)
+static std::wstring CMPOUT_Wide(std::string_view s)
 {
     return TEXT_FromUtf8(s.data(), (int)s.size());
 }
@@ -21,7 +24,7 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
 {
     const CMPENTRY *pOld = pDiff->pOld, *pNew = pDiff->pNew;
     std::wstring s;
-    auto add = [&s](const WCHAR *pszWhat, const std::string &sOld, const std::string &sNew) {
+    auto add = [&s](const WCHAR *pszWhat, std::string_view sOld, std::string_view sNew) {
         s += s.empty() ? L"" : L", ";
         s += pszWhat + std::wstring(L" ") + CMPOUT_Wide(sOld) + L" \x2192 " + CMPOUT_Wide(sNew);
     };
@@ -67,14 +70,14 @@ static std::wstring CMPOUT_Summary(const CMPRESULT *pResult)
 static std::wstring CMPOUT_Tree(const CMPLISTING *pOld, const CMPLISTING *pNew, const CMPRESULT *pResult)
 {
     std::wstring s = L"  " + pNew->sRoot + L"\r\n";
-    std::vector<std::string> aOpen;   // the folders written above, level by level
+    std::vector<std::string_view> aOpen;   // the folders written above, level by level
     for (const CMPDIFF &d : pResult->aDiff) {
-        const std::string &sPath = CMP_Path(&d);
-        std::vector<std::string> aPart;
+        std::string_view sPath = CMP_Path(&d);
+        std::vector<std::string_view> aPart;
         for (size_t i = 0, iEnd;; i = iEnd + 1) {
             iEnd = sPath.find('\\', i);
-            aPart.push_back(sPath.substr(i, iEnd == std::string::npos ? std::string::npos : iEnd - i));
-            if (iEnd == std::string::npos)
+            aPart.push_back(sPath.substr(i, iEnd == std::string_view::npos ? std::string_view::npos : iEnd - i));
+            if (iEnd == std::string_view::npos)
                 break;
         }
         size_t iSame = 0;
@@ -108,7 +111,7 @@ static std::wstring CMPOUT_Flat(const CMPLISTING *pOld, const CMPLISTING *pNew, 
 
 // A text that the listings held (UTF-8) as a JSON string, escaped as the
 // listing escapes it.
-static void CMPOUT_JsonString(std::string &s, const std::string &sUtf8)
+static void CMPOUT_JsonString(std::string &s, std::string_view sUtf8)
 {
     JSON_AppendString(s, TEXT_FromUtf8(sUtf8.data(), (int)sUtf8.size()));
 }
@@ -180,11 +183,173 @@ static std::string CMPOUT_Json(const CMPLISTING *pOld, const CMPLISTING *pNew, c
     return s;
 }
 
+// A line of the marked lists: the path below the root, then, after two
+// blanks, a change's values or a move's "← old place".
+typedef struct CMPOUTITEM {
+    std::wstring sMark, sPath, sAfter;
+} CMPOUTITEM;
+
+static CMPOUTITEM CMPOUT_Item(const CMPDIFF *pDiff)
+{
+    const std::wstring sSlash = (pDiff->pNew ? pDiff->pNew : pDiff->pOld)->bDir ? L"\\" : L"";
+    CMPOUTITEM item = { .sMark = std::wstring(1, achMark[pDiff->iKind]),
+                        .sPath = CMPOUT_Wide(CMP_Path(pDiff)) + sSlash, .sAfter = std::wstring() };
+    if (pDiff->iKind == CMP_CHANGED)
+        item.sAfter = CMPOUT_Change(pDiff);
+    else if (pDiff->iKind == CMP_MOVED)
+        item.sAfter = L"\x2190 " + CMPOUT_Wide(pDiff->pOld->sPath) + sSlash;
+    return item;
+}
+
+// The summary's lines, each without its line end.
+static std::vector<std::wstring> CMPOUT_SummaryLines(const CMPRESULT *pResult)
+{
+    std::vector<std::wstring> aLine;
+    std::wstring s = CMPOUT_Summary(pResult);
+    for (size_t i = 0, iEnd; (iEnd = s.find(L"\r\n", i)) != std::wstring::npos; i = iEnd + 2)
+        aLine.push_back(s.substr(i, iEnd - i));
+    return aLine;
+}
+
+// Markdown: the new root as the heading, one item per difference, its mark
+// escaped so that it is read as text, not as a list, an emphasis or a quote;
+// the summary's lines as paragraphs.
+static std::string CMPOUT_Markdown(const CMPLISTING *pOld, const CMPLISTING *pNew, const CMPRESULT *pResult)
+{
+    std::string s = "# ";
+    MD_AppendEscaped(s, pNew->sRoot);
+    s += "\r\n\r\n";
+    if (pOld->sRoot != pNew->sRoot) {
+        MD_AppendEscaped(s, L"\x2190 " + pOld->sRoot);
+        s += "\r\n\r\n";
+    }
+    for (const CMPDIFF &d : pResult->aDiff) {
+        const CMPOUTITEM item = CMPOUT_Item(&d);
+        s += "- \\";
+        NEST_AppendUtf8(s, item.sMark[0]);
+        s += ' ';
+        MD_AppendEscaped(s, item.sPath);
+        if (!item.sAfter.empty()) {
+            s += "  ";
+            MD_AppendEscaped(s, item.sAfter);
+        }
+        s += "\r\n";
+    }
+    for (const std::wstring &sLine : CMPOUT_SummaryLines(pResult)) {
+        s += "\r\n";
+        MD_AppendEscaped(s, sLine);
+        s += "\r\n";
+    }
+    return s;
+}
+
+static const char szHtmlHead[] =
+    "<!DOCTYPE html>\r\n"
+    "<html>\r\n"
+    "<head>\r\n"
+    "<meta charset=\"utf-8\">\r\n"
+    "<title>%ROOT%</title>\r\n"
+    "<style>\r\n"
+    "body { font-family: sans-serif; }\r\n"
+    "ul { list-style: none; margin: 0; padding-left: 1.5em; }\r\n"
+    ".mark { display: inline-block; width: 1.5em; font-weight: bold; }\r\n"
+    "li.added .mark { color: #070; }\r\n"
+    "li.removed .mark { color: #a00; }\r\n"
+    ".change, .from { margin-left: 1.5em; color: #555; }\r\n"
+    "</style>\r\n"
+    "</head>\r\n"
+    "<body>\r\n";
+
+static void CMPOUT_HtmlSpan(std::string &s, const char *pszClass, const std::wstring &sText)
+{
+    s += std::string("<span class=\"") + pszClass + "\">";
+    HTML_AppendEscaped(s, sText);
+    s += "</span>";
+}
+
+// HTML: a page with the new root as title and heading, a list item per
+// difference of the class of its kind, and the summary's paragraphs.
+static std::string CMPOUT_Html(const CMPLISTING *pOld, const CMPLISTING *pNew, const CMPRESULT *pResult)
+{
+    std::string sRoot;
+    HTML_AppendEscaped(sRoot, pNew->sRoot);
+    std::string s = szHtmlHead;
+    s.replace(s.find("%ROOT%"), 6, sRoot);
+    s += "<h1>" + sRoot + "</h1>\r\n";
+    if (pOld->sRoot != pNew->sRoot) {
+        s += "<p class=\"old\">";
+        HTML_AppendEscaped(s, L"\x2190 " + pOld->sRoot);
+        s += "</p>\r\n";
+    }
+    if (!pResult->aDiff.empty())
+        s += "<ul>\r\n";
+    for (const CMPDIFF &d : pResult->aDiff) {
+        const CMPOUTITEM item = CMPOUT_Item(&d);
+        s += std::string("<li class=\"") + apszKind[d.iKind] + "\">";
+        CMPOUT_HtmlSpan(s, "mark", item.sMark);
+        CMPOUT_HtmlSpan(s, "name", item.sPath);
+        if (!item.sAfter.empty())
+            CMPOUT_HtmlSpan(s, d.iKind == CMP_MOVED ? "from" : "change", item.sAfter);
+        s += "</li>\r\n";
+    }
+    if (!pResult->aDiff.empty())
+        s += "</ul>\r\n";
+    for (const std::wstring &sLine : CMPOUT_SummaryLines(pResult)) {
+        s += "<p class=\"summary\">";
+        HTML_AppendEscaped(s, sLine);
+        s += "</p>\r\n";
+    }
+    return s + "</body>\r\n</html>\r\n";
+}
+
+static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry)
+{
+    if (!pEntry) {
+        s += ",,,,";
+        return;
+    }
+    s += pEntry->bDir ? ",directory," : ",file,";
+    if (pEntry->bSize)
+        s += std::to_string(pEntry->qwSize);
+    s += ',';
+    CSV_AppendField(s, CMPOUT_Wide(pEntry->sTime));
+    s += ',';
+    CSV_AppendField(s, CMPOUT_Wide(pEntry->sHash));
+}
+
+// CSV: a header, then one row per difference with both sides' values (empty
+// for the side that has no entry).
+static std::string CMPOUT_Csv(const CMPRESULT *pResult)
+{
+    std::string s = "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,new_type,new_size,new_time,"
+                    "new_hash\r\n";
+    for (const CMPDIFF &d : pResult->aDiff) {
+        s += apszKind[d.iKind];
+        s += ',';
+        CSV_AppendField(s, CMPOUT_Wide(CMP_Path(&d)));
+        s += ',';
+        if (d.iKind == CMP_MOVED)
+            CSV_AppendField(s, CMPOUT_Wide(d.pOld->sPath));
+        CMPOUT_CsvSide(s, d.pOld);
+        CMPOUT_CsvSide(s, d.pNew);
+        s += "\r\n";
+    }
+    return s;
+}
+
 std::string CMPOUT_Write(const CMPOUTSETUP *pSetup, const CMPLISTING *pOld, const CMPLISTING *pNew,
                          const CMPRESULT *pResult)
 {
-    if (pSetup->iFormat == LIST_FORMAT_JSON)
+    switch (pSetup->iFormat) {
+    case LIST_FORMAT_JSON:
         return CMPOUT_Json(pOld, pNew, pResult);
+    case LIST_FORMAT_MARKDOWN:
+        return CMPOUT_Markdown(pOld, pNew, pResult);
+    case LIST_FORMAT_HTML:
+        return CMPOUT_Html(pOld, pNew, pResult);
+    case LIST_FORMAT_CSV:
+        return CMPOUT_Csv(pResult);
+    }
     std::wstring s = pSetup->bFlat ? CMPOUT_Flat(pOld, pNew, pResult) : CMPOUT_Tree(pOld, pNew, pResult);
     s += CMPOUT_Summary(pResult);
     if (pSetup->iFormat == LIST_FORMAT_TEXT_CP932)

@@ -1,13 +1,15 @@
 // The listing of a comparison's differences: a text (a tree, or a flat list
 // of paths, one mark per line: "+" added, "-" removed, "*" changed with its
-// old and new values, ">" moved with its other place) or JSON (a record per
-// difference), each ending with a summary.
+// old and new values, ">" moved with its other place), JSON (a record per
+// difference), Markdown and HTML (a marked list of the paths below the root)
+// or CSV (a row per difference with its old and new values); all but the
+// CSV end with a summary.
 #pragma once
 #include <string>
 #include "engine/compare.h"
 
 typedef struct CMPOUTSETUP {
-    int iFormat;    // LIST_FORMAT_*: the texts and JSON; another format is written as the UTF-8 text
+    int iFormat;    // LIST_FORMAT_*
     int bFlat;      // the text's flat list of paths
 } CMPOUTSETUP;
 

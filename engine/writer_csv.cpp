@@ -13,7 +13,7 @@ static int CSV_NeedsQuotes(const std::wstring &ws)
     return ws.find_first_of(L",\"\r\n") != std::wstring::npos;
 }
 
-static void CSV_AppendField(std::string &s, const std::wstring &ws)
+void CSV_AppendField(std::string &s, const std::wstring &ws)
 {
     int bQuotes = CSV_NeedsQuotes(ws);
     if (bQuotes)

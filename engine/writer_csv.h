@@ -40,5 +40,8 @@ typedef struct CSVWRITER {
     std::string           sRow;
 } CSVWRITER;
 
+// Appends ws in UTF-8 as one field, quoted when it needs it.
+void CSV_AppendField(std::string &s, const std::wstring &ws);
+
 // A writer over pCsv, which must outlive it; the columns from pSetup's options.
 LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

@@ -39,7 +39,7 @@ static UINT HTML_Conforming(UINT u)
     return u;
 }
 
-static void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
+void HTML_AppendEscaped(std::string &s, const std::wstring &ws)
 {
     for (size_t i = 0; i < ws.size();) {
         // Plain ASCII goes as it is, a run at a time.

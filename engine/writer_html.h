@@ -14,5 +14,8 @@ typedef struct HTMLWRITER {
     std::vector<char> abOpenItem;   // per level that hangs below an item: 1 while an <li> of it is open
 } HTMLWRITER;
 
+// Appends ws in UTF-8 as HTML text, escaped, a control as its picture.
+void HTML_AppendEscaped(std::string &s, const std::wstring &ws);
+
 // A writer over pHtml, which must outlive it.
 LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

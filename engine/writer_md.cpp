@@ -70,7 +70,7 @@ static int MD_StartsClosingHashes(const std::wstring &ws, size_t iStart)
 
 // Columns follow the name after two blanks, so the name itself never holds
 // two blanks in a row: the second of them is written as a reference.
-static void MD_AppendEscaped(std::string &s, const std::wstring &ws)
+void MD_AppendEscaped(std::string &s, const std::wstring &ws)
 {
     int bLeadDigits = 1;
     for (size_t i = 0; i < ws.size();) {

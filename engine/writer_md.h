@@ -14,5 +14,9 @@ typedef struct MDWRITER {
     std::string sLine;
 } MDWRITER;
 
+// Appends ws in UTF-8, escaped where Markdown would read it as markup (at
+// the start of an item too), never with two blanks in a row.
+void MD_AppendEscaped(std::string &s, const std::wstring &ws);
+
 // A writer over pMd, which must outlive it.
 LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

@@ -112,6 +112,32 @@ BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent,
     return bResult;
 }
 
+int DLG_OpenListing(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, std::wstring *pwsResult)
+{
+    std::wstring wsFilter = DLG_BuildFilter(hInstance, LIST_FORMAT_JSON);
+    std::wstring wsTitle  = LANG_String(hInstance, IDS_COMPARE_TITLE);
+    std::wstring wsFolder, wsName;
+    BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &wsFolder, &wsName);
+    std::wstring wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
+    wsFile.resize(DLG_PATH_MAX, L'\0');
+
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize     = OPENFILENAME_SIZE_VERSION_400W;
+    ofn.hwndOwner       = hOwner;
+    ofn.hInstance       = hInstance;
+    ofn.lpstrFilter     = wsFilter.c_str();
+    ofn.nFilterIndex    = 1;
+    ofn.lpstrFile       = &wsFile[0];
+    ofn.nMaxFile        = DLG_PATH_MAX;
+    ofn.lpstrInitialDir = bHasFolder ? wsFolder.c_str() : NULL;
+    ofn.lpstrTitle      = wsTitle.c_str();
+    ofn.Flags           = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileNameW(&ofn))
+        return 0;
+    *pwsResult = DLG_TextOf(wsFile);
+    return 1;
+}
+
 int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM, std::wstring *pwsName)
 {
     if (uMsg != WM_DROPFILES || !hDrop)

@@ -19,6 +19,12 @@ int CALLBACK DLG_BrowseCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM lpDa
 BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, int iFormat,
                       std::wstring *pwsResult);
 
+// Open dialog for a stored JSON listing, starting from pszCurrent (may be
+// null or empty): it offers JSON files and all files, and takes only a file
+// that exists. 1 and the chosen file's full path in *pwsResult; 0 when
+// cancelled, *pwsResult untouched.
+int DLG_OpenListing(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, std::wstring *pwsResult);
+
 // The first name of a WM_DROPFILES drop into *pwsName; 1 when there was one,
 // else 0 with *pwsName untouched. The drop is released whenever it reached here.
 int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM lParam, std::wstring *pwsName);

@@ -1,5 +1,6 @@
 #include "ui/main_dlg.h"
 #include "ui/choosers.h"
+#include "ui/compare_run.h"
 #include "ui/history.h"
 #include "ui/lang.h"
 #include "ui/options_dlg.h"
@@ -309,14 +310,19 @@ static void MAIN_OnInitDialog(HWND hDlg)
     hMainDlg = hDlg;
 }
 
+static void MAIN_OnCompareExecute(HWND hDlg, const std::wstring &wsPath);
+
 static void MAIN_OnExecute(HWND hDlg)
 {
     const std::wstring wsPath = MAIN_GetText(hDlg, IDC_PATH);
+    if (MAIN_IsChecked(hDlg, IDC_COMPARE)) {
+        MAIN_OnCompareExecute(hDlg, wsPath);
+        return;
+    }
     MAIN_ControlsToOptions(hDlg);
     HCURSOR hPrevious = SetCursor(LoadCursorA(NULL, IDC_WAIT));
     MainRun.sPath = wsPath;
-    PROGRESSJOB job;
-    job.pRun = &MainRun;
+    PROGRESSJOB job = { .pRun = &MainRun, .Result = {}, .bNoHandOver = 0 };
     bRunAborted = FALSE;
     INT_PTR iResult = LANG_DialogBox(hInst, IDD_PROGRESS, hDlg, ProgressDlgProc, (LPARAM)&job);
     SetCursor(hPrevious);
@@ -329,6 +335,29 @@ static void MAIN_OnExecute(HWND hDlg)
     if (iResult == 1)
         PATHLIST_Add(hDlg, job.Result.sRoot);
     SetDlgItemTextW(hDlg, IDC_PATH, iResult == 1 ? job.Result.sRoot.c_str() : wsPath.c_str());
+}
+
+// 実行 with a stored listing chosen: the comparison instead of the listing.
+static void MAIN_OnCompareExecute(HWND hDlg, const std::wstring &wsPath)
+{
+    MAIN_ControlsToOptions(hDlg);
+    MainRun.sPath = wsPath;
+    std::wstring wsRoot;
+    if (CMPRUN_Execute(hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE), &MainRun, &wsRoot)) {
+        PATHLIST_Add(hDlg, wsRoot);
+        SetDlgItemTextW(hDlg, IDC_PATH, wsRoot.c_str());
+    }
+}
+
+// Checking 比較 chooses the stored listing; without one chosen it stays off.
+// Unchecking forgets it: each comparison is chosen anew.
+static void MAIN_OnCompareSwitch(HWND hDlg)
+{
+    std::wstring wsChosen;
+    if (MAIN_IsChecked(hDlg, IDC_COMPARE) &&
+        !DLG_OpenListing(hInst, hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE).c_str(), &wsChosen))
+        MAIN_SetCheck(hDlg, IDC_COMPARE, 0);
+    SetDlgItemTextW(hDlg, IDC_COMPAREFILE, wsChosen.c_str());
 }
 
 static void MAIN_OnBrowseFolder(HWND hDlg)
@@ -519,6 +548,7 @@ static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
     case IDC_BROWSEOUTPUT: PostMessageA(hDlg, WM_SYSCOMMAND, IDM_CHOOSEOUTPUT, 0); break;
     case IDC_PATTERNON:    MAIN_OnPatternSwitch(hDlg); break;
     case IDC_TOGGLE:       MAIN_OnToggle(hDlg); break;
+    case IDC_COMPARE:      MAIN_OnCompareSwitch(hDlg); break;
     default:               return FALSE;
     }
     return TRUE;

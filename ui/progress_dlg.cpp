@@ -155,7 +155,7 @@ static BOOL PROGRESS_EndIfWorkerDone(HWND hDlg)
     }
     CloseHandle(hListThread);
     hListThread = NULL;
-    const PRESENTER presenter = { PRESENT_DIALOG, hDlg, 1 };
+    const PRESENTER presenter = { PRESENT_DIALOG, hDlg, !pProgressJob->bNoHandOver };
     EndDialog(hDlg, PRESENT_Result(&presenter, pProgressJob->pRun, &pProgressJob->Result, NULL));
     return TRUE;
 }

@@ -13,6 +13,7 @@
 typedef struct PROGRESSJOB {
     LISTRUN   *pRun;
     LISTRESULT Result;      // what the run did, once the dialog has ended
+    int        bNoHandOver; // the listing written is not handed to the default application
 } PROGRESSJOB;
 
 INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -40,6 +40,8 @@
 #define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
 #define IDC_ARCTYPE_FIRST 1410   // the archive boxes made from the registry: + the row's index (1410 to 1449)
 #define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
+#define IDC_COMPARE       1470   // 実行 compares with a stored listing, chosen when it is checked
+#define IDC_COMPAREFILE   1471   // the stored listing chosen
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
@@ -68,6 +70,20 @@
 #define IDS_NO_CLIPBOARD           2111
 #define IDS_ELAPSED                2120   // minutes and seconds since the run began
 #define IDS_COUNT_ABORTED          2121   // the main dialog's count of a run aborted
+
+// Comparing with a stored listing. IDS_COMPARE_READ_OPEN - CMP_READ_OPEN +
+// CMP_READ_*: why a listing cannot be read, "%ls" the listing.
+#define IDS_COMPARE_TITLE          2570   // the chooser of the stored listing
+#define IDS_COMPARE_READ_OPEN      2571
+#define IDS_COMPARE_READ_SYNTAX    2572
+#define IDS_COMPARE_READ_TRUNCATED 2573
+#define IDS_COMPARE_READ_FOREIGN   2574
+#define IDS_COMPARE_READ_VERSION   2575
+#define IDS_COMPARE_READ_MEMORY    2576
+#define IDS_COMPARE_STOPPED        2577   // "%d" the byte reading stopped at, "%ls" the reader's words
+#define IDS_COMPARE_OTHER_ROOT     2578   // the two roots
+#define IDS_COMPARE_KEEP           2579   // the name the new listing would be kept under
+#define IDS_COMPARE_KEEP_FAILED    2580
 
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999

@@ -38,8 +38,8 @@ static std::set<std::string> T_Found(const CMPRESULT &result)
     static const char *const apszKind[] = { "added", "removed", "changed", "moved" };
     std::set<std::string> aFound;
     for (const CMPDIFF &d : result.aDiff)
-        aFound.insert(std::string(apszKind[d.iKind]) + " " + CMP_Path(&d) +
-                      (d.iKind == CMP_MOVED ? "<" + d.pOld->sPath : ""));
+        aFound.insert(std::string(apszKind[d.iKind]) + " " + std::string(CMP_Path(&d)) +
+                      (d.iKind == CMP_MOVED ? "<" + std::string(d.pOld->sPath) : ""));
     return aFound;
 }
 
@@ -126,6 +126,46 @@ TEST_F(Compare, FindsWhatTheTreeWentThrough)
     EXPECT_TRUE(same.aDiff.empty());
 }
 
+// A folder moved or renamed with all it holds is one move; a folder that
+// gained a file on the way is removed and added, and its files moved.
+TEST_F(Compare, FolderMovedWholeIsOneMove)
+{
+    ASSERT_EQ(T_ListJson(sData, sScratch + "\\old.json", opt), LIST_LISTED);
+    ASSERT_TRUE(MoveFileA((sData + "\\keep").c_str(), (sData + "\\gone\\kept").c_str()));
+    ASSERT_TRUE(MoveFileA((sData + "\\sub").c_str(), (sData + "\\sub2").c_str()));
+    TS_WriteFile(sData + "\\sub2\\x.txt", "12");
+    ASSERT_EQ(T_ListJson(sData, sScratch + "\\new.json", opt), LIST_LISTED);
+    CMPLISTING oldListing, newListing;
+    T_Read(sScratch + "\\old.json", &oldListing);
+    T_Read(sScratch + "\\new.json", &newListing);
+    const struct {
+        const CMPLISTING *pOld, *pNew;
+        std::set<std::string> aExpected;
+    } aCase[] = {
+        { &oldListing, &newListing,
+          { "moved gone\\kept<keep", "removed sub", "added sub2", "moved sub2\\moved.c<sub\\moved.c",
+            "added sub2\\x.txt" } },
+        { &newListing, &oldListing,
+          { "moved keep<gone\\kept", "removed sub2", "added sub", "moved sub\\moved.c<sub2\\moved.c",
+            "removed sub2\\x.txt" } },
+    };
+    for (const auto &c : aCase) {
+        CMPRESULT result;
+        CMP_Compare(c.pOld, c.pNew, &result);
+        EXPECT_EQ(T_Found(result), c.aExpected);
+    }
+
+    // A file of the folder touched on the way: no longer the same folder.
+    T_SetWriteTime(sData + "\\gone\\kept\\k.txt", 2003);
+    ASSERT_EQ(T_ListJson(sData, sScratch + "\\touched.json", opt), LIST_LISTED);
+    CMPLISTING touched;
+    T_Read(sScratch + "\\touched.json", &touched);
+    CMPRESULT result;
+    CMP_Compare(&oldListing, &touched, &result);
+    EXPECT_EQ(T_Found(result).count("removed keep\\k.txt"), 1u);
+    EXPECT_EQ(T_Found(result).count("added gone\\kept\\k.txt"), 1u);
+}
+
 // A listing without its first record is version 0, and what its entries
 // hold tells how it was made.
 TEST_F(Compare, ListingWithoutRecordIsVersionZero)
@@ -199,6 +239,19 @@ TEST_F(Compare, DamagedListingsAreRefused)
         EXPECT_TRUE(listing.aEntry.empty());
         EXPECT_LE(error.cbAt, c.sBytes.size());
     }
+
+    // Read side by side, each listing answers for itself.
+    CMPLISTING good, bad;
+    CMPREADERROR goodError, badError;
+    EXPECT_FALSE(CMP_ReadListings(TS_Wide(sScratch + "\\old.json"), TS_Wide(sScratch + "\\bad.json"), &good, &bad,
+                                  &goodError, &badError));
+    EXPECT_EQ(goodError.iError, CMP_READ_OK);
+    EXPECT_EQ(badError.iError, CMP_READ_FOREIGN);
+    EXPECT_EQ(good.aEntry.size(), 12u);
+    EXPECT_TRUE(bad.aEntry.empty());
+    EXPECT_TRUE(CMP_ReadListings(TS_Wide(sScratch + "\\old.json"), TS_Wide(sScratch + "\\old.json"), &good, &bad,
+                                 &goodError, &badError));
+    EXPECT_EQ(bad.aEntry.size(), 12u);
 }
 
 // A listing made with its summary (an array: the root, then the report) is

@@ -391,8 +391,32 @@ TEST_F(Kesranc, CompareExitStatuses)
     TPROC cut = T_Kesranc({ "--compare", "cut.json" }, sScratch);
     EXPECT_EQ(cut.dwExit, 1u);
     EXPECT_NE(cut.sErr.find("stopped at byte"), std::string::npos) << cut.sErr;
+    EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "old.json" }, sScratch).dwExit, 0u);
+    TPROC cutNew = T_Kesranc({ "--compare", "old.json", "cut.json" }, sScratch);
+    EXPECT_EQ(cutNew.dwExit, 1u);
+    EXPECT_NE(cutNew.sErr.find("cut.json: "), std::string::npos) << cutNew.sErr;
     TPROC other = T_Kesranc({ "--compare", "old.json", "data\\sub" }, sScratch);
     EXPECT_EQ(other.dwExit, 1u);
     EXPECT_NE(other.sErr.find("--force"), std::string::npos) << other.sErr;
     EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "--force", "data\\sub" }, sScratch).dwExit, 3u);
+
+    // A listing without its first record tells its root by its name when
+    // that is a full path; a relative name tells none.
+    const struct {
+        const char *pszName;
+        std::string sRoot;
+    } aListing[] = { { "full", sData }, { "relative", "data" } };
+    for (const auto &l : aListing) {
+        std::string sFile = std::string(l.pszName) + ".json";
+        ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", sFile, l.sRoot }, sScratch).dwExit, 0u);
+        std::string s = TS_ReadFile(sScratch + "\\" + sFile);
+        TS_WriteFile(sScratch + "\\v0.json", "{" + s.substr(s.find("\r\n") + 2));
+        SCOPED_TRACE(l.pszName);
+        TPROC v0 = T_Kesranc({ "--compare", "v0.json" }, sScratch);
+        EXPECT_EQ(v0.dwExit, 0u) << v0.sErr;
+        EXPECT_EQ(T_Kesranc({ "--compare", "v0.json", ".\\data" }, sScratch).dwExit, 0u);
+        TPROC v0Other = T_Kesranc({ "--compare", "v0.json", "data\\sub" }, sScratch);
+        EXPECT_EQ(v0Other.dwExit, l.sRoot == sData ? 1u : 3u) << v0Other.sErr;
+        EXPECT_EQ(T_Kesranc({ "--compare", "v0.json", "--force", "data\\sub" }, sScratch).dwExit, 3u);
+    }
 }

@@ -288,6 +288,7 @@ static std::vector<TS_SHELL>    aHandOvers;
 static std::atomic<int>         iShellMode{TS_SHELL_ACCEPT};
 static std::atomic<bool>        bHoldBoxes{false};
 static HANDLE                   hBoxRelease = CreateEventA(NULL, TRUE, TRUE, NULL);
+static std::atomic<int>         iYesNoAnswer{ IDNO };
 
 static std::string TS_Cp932(const WCHAR *pwsz)
 {
@@ -303,7 +304,12 @@ static int TS_MessageBoxHook(HWND hWnd, const WCHAR *pszText, const WCHAR *pszCa
     }
     if (bHoldBoxes)
         WaitForSingleObject(hBoxRelease, 60000);
-    return IDOK;
+    return (uType & MB_TYPEMASK) == MB_YESNO ? (int)iYesNoAnswer : IDOK;
+}
+
+void TS_AnswerYesNo(int iAnswer)
+{
+    iYesNoAnswer = iAnswer;
 }
 
 static BOOL TS_ShellExecuteHook(SHELLEXECUTEINFOW *pInfo)
@@ -336,6 +342,7 @@ void TS_InstallHooks(TS_SHELLMODE mode)
     TS_ForgetRecords();
     iShellMode = mode;
     bHoldBoxes = false;
+    iYesNoAnswer = IDNO;
     SetEvent(hBoxRelease);
     SYS_SetMessageBoxHook(TS_MessageBoxHook);
     SYS_SetShellExecuteHook(TS_ShellExecuteHook);

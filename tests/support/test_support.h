@@ -123,6 +123,7 @@ void TS_InstallHooks(TS_SHELLMODE mode);
 void TS_RemoveHooks();
 void TS_ForgetRecords();
 void TS_HoldBoxes(bool bHold);   // while held, a box waits in the hook
+void TS_AnswerYesNo(int iAnswer); // a box that asks yes or no gets iAnswer (IDNO until said, and after TS_InstallHooks)
 std::vector<TS_BOX>      TS_Boxes();
 std::vector<TS_SHELL>    TS_HandOvers();
 std::vector<std::string> TS_HandedOverFiles();   // lpFile of each

@@ -25,7 +25,7 @@ static bool IsMarqueeTail(const std::string &str)
 
 // Stands in for the main dialog: records the totals the progress dialog forwards.
 static LISTRUN          TestRun;   // the run each dialog of these tests shows
-static PROGRESSJOB      TestJob = { &TestRun, {} };
+static PROGRESSJOB      TestJob = { &TestRun, {}, 0 };
 static std::mutex       mtxTotals;
 static std::vector<int> aiTotals;
 

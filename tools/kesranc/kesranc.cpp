@@ -380,11 +380,11 @@ static int CON_Run(void)
     return bDone ? CON_EXIT_OK : CON_EXIT_FAILED;
 }
 
-// Reads a stored listing, or says on standard error why it cannot.
-static int CON_ReadListing(const std::wstring &sFile, CMPLISTING *pListing)
+// Says on standard error why a stored listing could not be read, or which
+// of its options are not known here; bRead again.
+static int CON_TellRead(const std::wstring &sFile, const CMPLISTING *pListing, const CMPREADERROR &error, int bRead)
 {
-    CMPREADERROR error;
-    if (CMP_ReadListing(sFile, pListing, &error)) {
+    if (bRead) {
         if (!pListing->aUnknown.empty()) {
             std::string sNames;
             for (const std::string &s : pListing->aUnknown)
@@ -404,6 +404,13 @@ static int CON_ReadListing(const std::wstring &sFile, CMPLISTING *pListing)
     else
         fprintf(stderr, ", stopped at byte %lu: %s\n", (unsigned long)error.cbAt, error.sWhat.c_str());
     return 0;
+}
+
+// Reads a stored listing, or says on standard error why it cannot.
+static int CON_ReadListing(const std::wstring &sFile, CMPLISTING *pListing)
+{
+    CMPREADERROR error;
+    return CON_TellRead(sFile, pListing, error, CMP_ReadListing(sFile, pListing, &error));
 }
 
 // 1 when the argument names a stored listing rather than a tree to list.
@@ -453,21 +460,26 @@ static int CON_Compare(void)
 {
     const CMPOUTSETUP setup = { .iFormat = ConRun.Extra.iFormat, .bFlat = ConRun.Options.FileListMode != 0 };
     CMPLISTING oldListing, newListing;
-    if (!CON_ReadListing(ConArgs.pszCompare, &oldListing))
-        return CON_EXIT_FAILED;
     if (ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath)) {
-        if (!CON_ReadListing(ConArgs.pszPath, &newListing))
+        // Two stored listings are read side by side.
+        CMPREADERROR oldError, newError;
+        int bRead = CMP_ReadListings(ConArgs.pszCompare, ConArgs.pszPath, &oldListing, &newListing, &oldError,
+                                     &newError);
+        CON_TellRead(ConArgs.pszCompare, &oldListing, oldError, oldError.iError == CMP_READ_OK);
+        CON_TellRead(ConArgs.pszPath, &newListing, newError, newError.iError == CMP_READ_OK);
+        if (!bRead)
             return CON_EXIT_FAILED;
     } else {
+        if (!CON_ReadListing(ConArgs.pszCompare, &oldListing))
+            return CON_EXIT_FAILED;
         std::wstring sPath = ConArgs.pszPath ? ConArgs.pszPath
                              : !oldListing.sPath.empty() ? oldListing.sPath : oldListing.sRoot;
         if (!CON_ListAgain(&oldListing, sPath, &newListing))
             return CON_EXIT_FAILED;
     }
-    if (!ConArgs.bForce && !oldListing.sPath.empty() && !newListing.sPath.empty() &&
-        lstrcmpiW(oldListing.sPath.c_str(), newListing.sPath.c_str()) != 0) {
+    if (!ConArgs.bForce && !CMP_SameRoot(&oldListing, &newListing)) {
         fprintf(stderr, "kesranc: the listings are of different roots, %s and %s (--force compares them)\n",
-                TEXT_ToCp932(oldListing.sPath).c_str(), TEXT_ToCp932(newListing.sPath).c_str());
+                TEXT_ToCp932(CMP_RootPath(&oldListing)).c_str(), TEXT_ToCp932(CMP_RootPath(&newListing)).c_str());
         return CON_EXIT_FAILED;
     }
     CMPRESULT result;

@@ -1,0 +1,192 @@
+// 比較 in the main dialog as the user meets it: the stored listing chosen in
+// the open chooser, 実行 writing the differences instead of the listing, the
+// offer to keep the new listing, and the questions and refusals on the way.
+#include <gtest/gtest.h>
+#include "ui_harness.h"
+#include <commdlg.h>
+#include <dlgs.h>
+#include "engine/list.h"
+#include "engine/text.h"
+#include "ui/compare_run.h"
+#include "ui/main_dlg.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
+
+static HWND Item(int iId)
+{
+    return GetDlgItem(hMainDlg, iId);
+}
+
+static void SetText(int iId, const std::string &str)
+{
+    SetDlgItemTextA(hMainDlg, iId, str.c_str());
+}
+
+static std::string Text(int iId)
+{
+    return HARNESS_ItemText(hMainDlg, iId);
+}
+
+// A JSON listing of sPath with sizes and file dates, as a run of the program makes it.
+static void ListJson(const std::string &sPath, const std::string &sOutput)
+{
+    LISTRUN run;
+    LIST_InitRun(&run);
+    run.Options.FileSize = 1;
+    run.Options.FileInfo = 1;
+    run.Extra.iFormat = LIST_FORMAT_JSON;
+    run.sPath = TS_Wide(sPath);
+    run.sOutput = TS_Wide(sOutput);
+    LISTRESULT result;
+    ASSERT_EQ(LIST_Run(&run, &result), LIST_LISTED);
+}
+
+// The expanded part shows 比較; checking it opens the chooser, whose file is
+// then shown beside it.
+static void ChooseStored(const std::string &sStored)
+{
+    if (Text(IDC_TOGGLE) == ">>") {
+        SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+    }
+    ASSERT_TRUE(IsWindowVisible(Item(IDC_COMPARE)));
+    HARNESS_ClickLater(hMainDlg, IDC_COMPARE);
+    HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+    ASSERT_TRUE(hChooser);
+    HWND hBox = GetDlgItem(hChooser, cmb13);
+    HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
+    HWND hName = hBox ? FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL) : GetDlgItem(hChooser, edt1);
+    SetWindowTextA(hName ? hName : hBox, sStored.c_str());
+    PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+    HARNESS_Flush(2);
+    EXPECT_TRUE(HARNESS_IsChecked(hMainDlg, IDC_COMPARE));
+    EXPECT_EQ(Text(IDC_COMPAREFILE), sStored);
+}
+
+// A box's text with its paths whole again: boxes cut long paths into lines.
+static std::wstring Unwrapped(const TS_BOX &box)
+{
+    std::wstring s;
+    for (WCHAR c : box.wsText)
+        if (c != L'\n')
+            s += c;
+    return s;
+}
+
+static std::vector<TS_BOX> YesNoBoxes()
+{
+    std::vector<TS_BOX> aAsked;
+    for (const TS_BOX &box : TS_Boxes())
+        if ((box.uType & MB_TYPEMASK) == MB_YESNO)
+            aAsked.push_back(box);
+    return aAsked;
+}
+
+class CompareDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { TS_InstallHooks(TS_SHELL_ACCEPT_WITH_PROCESS); }
+    void TearDown() override { TS_RemoveHooks(); }
+
+    TsSettingsFile settings;
+};
+
+// 実行 lists the path again and writes what changed since the stored listing,
+// in the dialog's format, hands it over, and keeps the new listing under its
+// dated name beside the stored one when the user says so.
+TEST_F(CompareDialogTest, ExecuteWritesTheDifferencesAndKeepsTheNewListing)
+{
+    TsTempDir tree("compare-dlg"), out("compare-dlg-out");
+    const std::string sData = tree.Dir("data");
+    tree.File("data\\a.txt");
+    tree.File("data\\grow.txt", "1");
+    const std::string sStored = out.Path() + "\\disk.json";
+    ListJson(sData, sStored);
+    ASSERT_TRUE(DeleteFileA((sData + "\\a.txt").c_str()));
+    tree.File("data\\new.txt", "abc");
+    tree.File("data\\grow.txt", "1234");
+    const std::string sOutput = out.Path() + "\\changes.txt";
+
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        ChooseStored(sStored);
+        SetText(IDC_PATH, sData);
+        SetText(IDC_OUTPUT, sOutput);
+        SendMessageA(Item(IDC_LISTMODE), BM_CLICK, 0, 0);
+        TS_AnswerYesNo(IDYES);
+        HARNESS_RunListing();
+        EXPECT_EQ(Text(IDC_PATH), sData);
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    const std::string sGot = TS_ReadFile(sOutput);
+    EXPECT_NE(sGot.find("- " + sData + "\\a.txt\r\n"), std::string::npos) << sGot;
+    EXPECT_NE(sGot.find("+ " + sData + "\\new.txt\r\n"), std::string::npos) << sGot;
+    EXPECT_NE(sGot.find("* " + sData + "\\grow.txt\tsize 1 "), std::string::npos) << sGot;
+    EXPECT_NE(sGot.find("added 1, removed 1, changed 1, moved 0"), std::string::npos) << sGot;
+    EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ sOutput }));
+
+    // Asked once, to keep the new listing, which is then the tree as it is now.
+    ASSERT_EQ(YesNoBoxes().size(), 1u);
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    const std::wstring sKept = CMPRUN_KeptName(TS_Wide(sStored), &st);
+    EXPECT_NE(Unwrapped(YesNoBoxes()[0]).find(sKept), std::wstring::npos);
+    const std::string sNew = TS_ReadFile(TEXT_ToCp932(sKept));
+    EXPECT_NE(sNew.find("\"name\": \"new.txt\""), std::string::npos) << sNew;
+    EXPECT_EQ(sNew.find("\"name\": \"a.txt\""), std::string::npos);
+    // The choice of a stored listing lasts for the session only.
+    TsSettingsFile::FlushCache();
+    EXPECT_EQ(TS_ReadFile(TsSettingsFile::Path()).find("disk.json"), std::string::npos);
+}
+
+// A stored listing of another folder is compared only when the user says
+// yes; one that is damaged is refused with where reading stopped, and
+// nothing is listed.
+TEST_F(CompareDialogTest, AnotherRootAsksAndADamagedListingIsRefused)
+{
+    TsTempDir tree("compare-root"), out("compare-root-out");
+    const std::string sData = tree.Dir("data");
+    tree.Dir("data\\sub");
+    tree.File("data\\sub\\s.txt");
+    tree.File("data\\a.txt");
+    const std::string sStored = out.Path() + "\\sub.json";
+    ListJson(sData + "\\sub", sStored);
+    const std::string sCut = out.Path() + "\\cut.json";
+    TS_WriteFile(sCut, TS_ReadFile(sStored).substr(0, 60));
+    const std::string sOutput = out.Path() + "\\changes.txt";
+
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        ChooseStored(sStored);
+        SetText(IDC_PATH, sData);
+        SetText(IDC_OUTPUT, sOutput);
+        HARNESS_RunListing();   // answered no
+        ASSERT_EQ(YesNoBoxes().size(), 1u);
+        EXPECT_NE(Unwrapped(YesNoBoxes()[0]).find(TS_Wide(sData + "\\sub")), std::wstring::npos);
+        EXPECT_EQ(GetFileAttributesA(sOutput.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(TS_HandedOverFiles().empty());
+
+        TS_ForgetRecords();
+        TS_AnswerYesNo(IDYES);
+        HARNESS_RunListing();   // compared all the same; the new listing kept
+        EXPECT_EQ(YesNoBoxes().size(), 2u);
+        EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ sOutput }));
+
+        // Unchecked, the stored listing is forgotten; another is chosen.
+        SendMessageA(Item(IDC_COMPARE), BM_CLICK, 0, 0);
+        EXPECT_EQ(Text(IDC_COMPAREFILE), "");
+        ChooseStored(sCut);
+        TS_ForgetRecords();
+        HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return !TS_Boxes().empty(); }));
+        HARNESS_Flush(2);
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    ASSERT_EQ(TS_Boxes().size(), 1u);
+    const std::wstring sText = TS_Boxes()[0].wsText;
+    EXPECT_NE(sText.find(L"cut.json"), std::wstring::npos) << TEXT_ToCp932(sText);
+    EXPECT_NE(sText.find(L"\n60 "), std::wstring::npos) << TEXT_ToCp932(sText);
+    EXPECT_TRUE(TS_HandedOverFiles().empty());
+    EXPECT_TRUE(YesNoBoxes().empty());
+}

@@ -1,0 +1,163 @@
+#include "ui/compare_run.h"
+#include "ui/lang.h"
+#include "ui/present.h"
+#include "ui/progress_dlg.h"
+#include "ui/resource.h"
+#include "ui/shell.h"
+#include "ui/sys.h"
+#include "engine/compare.h"
+#include "engine/compare_out.h"
+#include "engine/file.h"
+#include "engine/text.h"
+
+static_assert(IDS_COMPARE_READ_MEMORY - IDS_COMPARE_READ_OPEN == CMP_READ_OUT_OF_MEMORY - CMP_READ_OPEN,
+              "one text per reading failure");
+
+// Paths in a box are cut to lines of this many characters, as the run's boxes are.
+#define CMPRUN_LINE_CCH 64
+
+static std::wstring CMPRUN_Wrapped(const std::wstring &sPath)
+{
+    return PRESENT_WrapPath(sPath, CMPRUN_LINE_CCH);
+}
+
+static int CMPRUN_Ask(HWND hOwner, const std::wstring &sText)
+{
+    return SYS_MessageBoxW(hOwner, sText.c_str(), L"KESRAN", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Reads a listing, or says in a box why it cannot and where reading stopped.
+static int CMPRUN_Read(HWND hOwner, const std::wstring &sFile, CMPLISTING *pListing)
+{
+    CMPREADERROR error;
+    if (CMP_ReadListing(sFile, pListing, &error))
+        return 1;
+    std::wstring sText = LANG_Format(hInst, IDS_COMPARE_READ_OPEN - CMP_READ_OPEN + error.iError,
+                                     CMPRUN_Wrapped(sFile).c_str());
+    if (error.iError != CMP_READ_OPEN)
+        sText += L"\n" + LANG_Format(hInst, IDS_COMPARE_STOPPED, (int)error.cbAt,
+                                     TEXT_FromUtf8(error.sWhat.c_str()).c_str());
+    SYS_MessageBoxW(hOwner, sText.c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
+    return 0;
+}
+
+std::wstring CMPRUN_KeptName(const std::wstring &sStored, const SYSTEMTIME *pstToday)
+{
+    const WCHAR *pszName = FILE_NamePart(sStored.c_str());
+    std::wstring sDir = sStored.substr(0, pszName - sStored.c_str()), sStem = pszName;
+    size_t iDot = sStem.rfind(L'.');
+    if (iDot != std::wstring::npos && iDot > 0)
+        sStem.resize(iDot);
+    WCHAR szDay[16];
+    wsprintfW(szDay, L"-%04u-%02u-%02u", pstToday->wYear, pstToday->wMonth, pstToday->wDay);
+    return sDir + sStem + szDay + L".json";
+}
+
+// A new listing of sPath with the stored listing's options into sFile, under
+// the progress dialog, which tells a failure itself; 1 when it was written.
+static int CMPRUN_List(HWND hOwner, const CMPLISTING *pOld, const LISTRUN *pRun, const std::wstring &sPath,
+                       const std::wstring &sFile, std::wstring *psRoot)
+{
+    LISTRUN run;
+    LIST_InitRun(&run);
+    run.Options = pOld->Options;
+    run.Extra = pOld->Extra;
+    run.Extra.iFormat = LIST_FORMAT_JSON;
+    run.Extra.bClipboard = 0;
+    run.sPath = sPath;
+    run.sOutput = sFile;
+    run.sBaseDir = pRun->sBaseDir;
+    run.iThreads = pRun->iThreads;
+    run.dwCountMs = pRun->dwCountMs;
+    PROGRESSJOB job = { .pRun = &run, .Result = {}, .bNoHandOver = 1 };
+    if (LANG_DialogBox(hInst, IDD_PROGRESS, hOwner, ProgressDlgProc, (LPARAM)&job) != 1)
+        return 0;
+    *psRoot = job.Result.sRoot;
+    return 1;
+}
+
+// A relative output lands in the listed folder, as a listing's does.
+static std::wstring CMPRUN_OutputPath(const std::wstring &sOutput, const std::wstring &sListed)
+{
+    int bFull = (sOutput.size() >= 2 && sOutput[1] == L':') || (!sOutput.empty() && (sOutput[0] == L'\\' || sOutput[0] == L'/'));
+    return FILE_FullPathName((bFull ? sOutput : FILE_DirectoryPrefix(sListed) + sOutput).c_str());
+}
+
+// Writes the differences and presents them as the run presents a listing.
+static int CMPRUN_Present(HWND hOwner, const LISTRUN *pRun, const std::string &sOut, const std::wstring &sListed)
+{
+    LISTRESULT result = { .iStatus = LIST_LISTED, .iFailure = LIST_FAIL_NONE, .dwError = 0, .sConcerned = L"",
+                          .sRoot = sListed, .sOutput = CMPRUN_OutputPath(pRun->sOutput, sListed), .llCount = 0 };
+    HANDLE hFile = CreateFileW(FILE_LongPath(result.sOutput).c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    DWORD cbWritten = 0;
+    if (hFile == INVALID_HANDLE_VALUE) {
+        result.iStatus = LIST_FAILED;
+        result.iFailure = LIST_FAIL_OUTPUT_OPEN;
+    } else if (!WriteFile(hFile, sOut.data(), (DWORD)sOut.size(), &cbWritten, NULL) || cbWritten != sOut.size()) {
+        result.iStatus = LIST_FAILED;
+        result.iFailure = LIST_FAIL_OUTPUT_WRITE;
+        result.dwError = GetLastError();
+    }
+    if (hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(hFile);
+    result.sConcerned = result.sOutput;
+    const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 1 };
+    return PRESENT_Result(&presenter, pRun, &result, &sOut);
+}
+
+// Offers to keep the new listing under its dated name beside the stored one;
+// else it goes.
+static void CMPRUN_OfferToKeep(HWND hOwner, const std::wstring &sStored, const std::wstring &sNew)
+{
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    const std::wstring sKept = CMPRUN_KeptName(FILE_FullPathName(sStored.c_str()), &st);
+    if (CMPRUN_Ask(hOwner, LANG_Format(hInst, IDS_COMPARE_KEEP, CMPRUN_Wrapped(sKept).c_str())) &&
+        !MoveFileExW(FILE_LongPath(sNew).c_str(), FILE_LongPath(sKept).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        SYS_MessageBoxW(hOwner, LANG_Format(hInst, IDS_COMPARE_KEEP_FAILED, CMPRUN_Wrapped(sKept).c_str()).c_str(),
+                        L"KESRAN", MB_OK | MB_ICONWARNING);
+    DeleteFileW(FILE_LongPath(sNew).c_str());
+}
+
+// The new listing is written to a temporary file until it is kept or not.
+static std::wstring CMPRUN_TempFile(void)
+{
+    WCHAR szDir[MAX_PATH], szFile[MAX_PATH];
+    DWORD cch = GetTempPathW(MAX_PATH, szDir);
+    if (cch == 0 || cch >= MAX_PATH || !GetTempFileNameW(szDir, L"krc", 0, szFile))
+        return std::wstring();
+    return szFile;
+}
+
+// The stored and new listings are read one after the other and held once
+// each, for the comparison points into both.
+int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun, std::wstring *psRoot)
+{
+    CMPLISTING oldListing, newListing;
+    if (!CMPRUN_Read(hOwner, sStored, &oldListing))
+        return 0;
+    const std::wstring sPath = !pRun->sPath.empty() ? pRun->sPath : CMP_RootPath(&oldListing).empty()
+                                                                        ? oldListing.sRoot : CMP_RootPath(&oldListing);
+    const std::wstring sNew = CMPRUN_TempFile();
+    std::wstring sListed;
+    int bDone = 0;
+    if (!sNew.empty() && CMPRUN_List(hOwner, &oldListing, pRun, sPath, sNew, &sListed) &&
+        CMPRUN_Read(hOwner, sNew, &newListing) &&
+        (CMP_SameRoot(&oldListing, &newListing) ||
+         CMPRUN_Ask(hOwner, LANG_Format(hInst, IDS_COMPARE_OTHER_ROOT, CMPRUN_Wrapped(CMP_RootPath(&oldListing)).c_str(),
+                                        CMPRUN_Wrapped(CMP_RootPath(&newListing)).c_str())))) {
+        CMPRESULT result;
+        CMP_Compare(&oldListing, &newListing, &result);
+        const CMPOUTSETUP setup = { .iFormat = pRun->Extra.iFormat, .bFlat = pRun->Options.FileListMode != 0 };
+        bDone = CMPRUN_Present(hOwner, pRun, CMPOUT_Write(&setup, &oldListing, &newListing, &result),
+                               newListing.sPath.empty() ? sListed : newListing.sPath);
+        *psRoot = sListed;
+    }
+    if (bDone)
+        CMPRUN_OfferToKeep(hOwner, sStored, sNew);
+    else if (!sNew.empty())
+        DeleteFileW(FILE_LongPath(sNew).c_str());
+    return bDone;
+}
