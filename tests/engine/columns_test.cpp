@@ -62,16 +62,19 @@ protected:
         sOut = sScratch + "\\out";
         T_MakeTree(sData, { "ro.txt", "hid.txt", "sys.txt", "arc.txt", "sub\\", "sub\\in.txt" });
         // Times of their own, a day and an hour apart, so that no column can stand for another.
+        // The folder's last access lies ahead of now: the system moves a past one
+        // when the walk reads the folder to list it (relatime), but not that.
         for (size_t i = 0; i < aPath.size(); i++) {
-            if (aPath[i] == "sub")
-                continue;
-            HANDLE h = CreateFileA((sData + "\\" + aPath[i]).c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+            BOOL bDir = aPath[i] == "sub";
+            HANDLE h = CreateFileA((sData + "\\" + aPath[i]).c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING,
+                                   bDir ? FILE_FLAG_BACKUP_SEMANTICS : 0, NULL);
             ASSERT_NE(h, INVALID_HANDLE_VALUE);
             ULARGE_INTEGER u;
             u.QuadPart = 128500000000000000ULL + i * 36000000000ULL;
             FILETIME ftCreated = { u.LowPart, u.HighPart };
             u.QuadPart += 864000000000ULL;
-            FILETIME ftAccessed = { u.LowPart, u.HighPart };
+            ULARGE_INTEGER uAhead = { .QuadPart = 150000000000000000ULL }; // 2076
+            FILETIME ftAccessed = bDir ? FILETIME{ uAhead.LowPart, uAhead.HighPart } : FILETIME{ u.LowPart, u.HighPart };
             u.QuadPart += 864000000000ULL;
             FILETIME ftWritten = { u.LowPart, u.HighPart };
             SetFileTime(h, &ftCreated, &ftAccessed, &ftWritten);
