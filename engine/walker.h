@@ -29,6 +29,9 @@ typedef struct LISTWALKSTATE {
     DWORD                     dwCountPosted; // tick of the last report
     LONGLONG                  llCount;       // the sum of every count change
     LISTSUMMARY               Summary;       // what the listing showed so far
+    ULONGLONG                 qwHashedFiles; // files hashed and bytes read for them
+    ULONGLONG                 qwHashedBytes;
+    DWORD                     dwHashPosted;  // tick of the last report of them
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.
