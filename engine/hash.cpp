@@ -1,7 +1,6 @@
 #include "engine/hash.h"
 #include "engine/list_options.h"
 #include <bcrypt.h>
-#include <vector>
 
 // ntdll exports it without a header: the table-driven CRC-32 of zip and PNG,
 // continued from dwInitial.
@@ -93,31 +92,27 @@ static void HASH_End(HASHSTATE *pState)
 }
 
 // Reads the open file to its end into the hash, a block at a time.
-static int HASH_ReadAll(HANDLE hFile, HASHSTATE *pState, volatile LONG *plAbort, ULONGLONG *pqwRead)
+static int HASH_ReadAll(HANDLE hFile, HASHSTATE *pState, volatile LONG *plAbort, std::vector<BYTE> *pBuffer,
+                        ULONGLONG *pqwRead)
 {
-    // A small file takes a buffer of its size: most files are, and a block
-    // of fresh memory for each would cost more than reading them.
-    LARGE_INTEGER liSize;
-    size_t cbBuffer = HASH_BLOCK;
-    if (GetFileSizeEx(hFile, &liSize) && liSize.QuadPart < HASH_BLOCK)
-        cbBuffer = liSize.QuadPart < 4096 ? 4096 : (size_t)liSize.QuadPart;
-    std::vector<BYTE> ab(cbBuffer);
+    if (pBuffer->size() < HASH_BLOCK)
+        pBuffer->resize(HASH_BLOCK);
     for (;;) {
         if (*plAbort)
             return 0;
         DWORD cbRead = 0;
-        if (!ReadFile(hFile, ab.data(), (DWORD)ab.size(), &cbRead, NULL))
+        if (!ReadFile(hFile, pBuffer->data(), HASH_BLOCK, &cbRead, NULL))
             return 0;
         if (cbRead == 0)
             return 1;
         *pqwRead += cbRead;
-        if (!HASH_Add(pState, ab.data(), cbRead))
+        if (!HASH_Add(pState, pBuffer->data(), cbRead))
             return 0;
     }
 }
 
-int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAbort, std::string *psHex,
-              ULONGLONG *pqwRead)
+int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAbort, std::vector<BYTE> *pBuffer,
+              std::string *psHex, ULONGLONG *pqwRead)
 {
     psHex->clear();
     *pqwRead = 0;
@@ -126,7 +121,7 @@ int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAb
     if (hFile == INVALID_HANDLE_VALUE)
         return 0;
     HASHSTATE state;
-    int bDone = HASH_Begin(&state, iAlgorithm) && HASH_ReadAll(hFile, &state, plAbort, pqwRead) &&
+    int bDone = HASH_Begin(&state, iAlgorithm) && HASH_ReadAll(hFile, &state, plAbort, pBuffer, pqwRead) &&
                 HASH_Finish(&state, psHex);
     HASH_End(&state);
     CloseHandle(hFile);

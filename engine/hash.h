@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 
 // Bytes read at a time: an abort is seen within one block.
 #define HASH_BLOCK (1024 * 1024)
@@ -11,6 +12,9 @@
 // The digest of the file sOpenPath (a long path) by iAlgorithm
 // (LIST_HASH_*, not none) into *psHex; 1 on success, 0 when the file could
 // not be opened or read (locked, no access) or *plAbort was set before its
-// end, *psHex then empty. *pqwRead: the bytes read. Called on any thread.
-int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAbort, std::string *psHex,
-              ULONGLONG *pqwRead);
+// end, *psHex then empty. *pqwRead: the bytes read. pBuffer: the calling
+// thread's own, grown to a block on first use and kept for the next file,
+// since fresh memory for each file would cost more than reading most of
+// them. Called on any thread.
+int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAbort, std::vector<BYTE> *pBuffer,
+              std::string *psHex, ULONGLONG *pqwRead);

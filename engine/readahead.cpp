@@ -203,7 +203,7 @@ static void RA_GatherJob(RAPOOL *pPool, RAJOBS::iterator it)
 // Hashes one file outside the lock and hands the hash over under it. Hashes
 // weigh nothing against the budget: a few bytes each, and a file the walk
 // never lists (past the file limit) keeps its hash until the end.
-static void RA_HashJob(RAPOOL *pPool, RAJOBS::iterator it)
+static void RA_HashJob(RAPOOL *pPool, RAJOBS::iterator it, std::vector<BYTE> *pBuffer)
 {
     RAJOB job = {};
     job.bHash = 1;
@@ -212,7 +212,7 @@ static void RA_HashJob(RAPOOL *pPool, RAJOBS::iterator it)
     const std::wstring sPath = it->first.substr(0, it->first.size() - 1);
     LeaveCriticalSection(&pPool->cs);
     try {
-        HASH_File(sPath, pPool->Hashes.iAlgorithm, pPool->plAbort, &job.sHash, &job.qwRead);
+        HASH_File(sPath, pPool->Hashes.iAlgorithm, pPool->plAbort, pBuffer, &job.sHash, &job.qwRead);
     } catch (const std::bad_alloc &) {
         job.sHash.clear();
     }
@@ -251,12 +251,13 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 static DWORD WINAPI RA_ReaderProc(LPVOID pParam)
 {
     RAPOOL *pPool = (RAPOOL *)pParam;
+    std::vector<BYTE> abHash;   // this reader's block for hashing
     EnterCriticalSection(&pPool->cs);
     for (RAJOBS::iterator it = RA_NextJob(pPool); it != pPool->mJob.end(); it = RA_NextJob(pPool)) {
         if (it->second.bArchive)
             RA_GatherJob(pPool, it);
         else if (it->second.bHash)
-            RA_HashJob(pPool, it);
+            RA_HashJob(pPool, it, &abHash);
         else
             RA_ReadJob(pPool, it);
     }

@@ -373,7 +373,7 @@ static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, std:
 {
     ULONGLONG qwRead = 0;
     if (!pWalk->pAhead || !RA_TakeHash(pWalk->pAhead, sOpen, psHex, &qwRead))
-        HASH_File(sOpen, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, psHex, &qwRead);
+        HASH_File(sOpen, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, &pWalk->pState->abHash, psHex, &qwRead);
     LIST_PostHashed(pWalk, qwRead);
 }
 

@@ -32,6 +32,7 @@ typedef struct LISTWALKSTATE {
     ULONGLONG                 qwHashedFiles; // files hashed and bytes read for them
     ULONGLONG                 qwHashedBytes;
     DWORD                     dwHashPosted;  // tick of the last report of them
+    std::vector<BYTE>         abHash;        // the walk's block for hashing
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.

@@ -105,7 +105,8 @@ static DWORD WINAPI T_HashProc(LPVOID pv)
 {
     THASHJOB *pJob = (THASHJOB *)pv;
     ULONGLONG qwRead = 0;
-    pJob->bHashed = HASH_File(pJob->sPath, LIST_HASH_SHA256, &pJob->lAbort, &pJob->sHex, &qwRead);
+    std::vector<BYTE> ab;
+    pJob->bHashed = HASH_File(pJob->sPath, LIST_HASH_SHA256, &pJob->lAbort, &ab, &pJob->sHex, &qwRead);
     return 0;
 }
 
@@ -146,15 +147,16 @@ TEST(HashFile, DigestsAreLowercaseHexOfTheirLength)
         { LIST_HASH_CRC32, 8 }, { LIST_HASH_MD5, 32 }, { LIST_HASH_SHA1, 40 }, { LIST_HASH_SHA256, 64 },
     };
     volatile LONG lAbort = 0;
+    std::vector<BYTE> ab;
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.iAlgorithm);
         std::string sHex;
         ULONGLONG qwRead = 0;
-        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\f"), c.iAlgorithm, &lAbort, &sHex, &qwRead), 1);
+        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\f"), c.iAlgorithm, &lAbort, &ab, &sHex, &qwRead), 1);
         EXPECT_EQ(sHex.size(), c.cch);
         EXPECT_EQ(sHex.find_first_not_of("0123456789abcdef"), std::string::npos) << sHex;
         EXPECT_EQ(qwRead, 3u);
-        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\missing"), c.iAlgorithm, &lAbort, &sHex, &qwRead), 0);
+        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\missing"), c.iAlgorithm, &lAbort, &ab, &sHex, &qwRead), 0);
         EXPECT_EQ(sHex, "");
     }
     TS_RemoveTree(sScratch);
