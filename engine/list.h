@@ -14,12 +14,14 @@
 // Where a run's progress goes, called on the run's thread: signed deltas of
 // the entry count, and the folder whose entries the walk reads or lists now
 // (as the listing shows it, with its backslash; an archive named as the
-// path, its full path), told each time the walk enters one or comes back to it.
+// path, its full path), told each time the walk enters one or comes back to it;
+// with the hash column, the files hashed so far and the bytes read for them.
 // A null function takes none.
 typedef struct LISTSINK {
     void *pCtx;
     void (*pfnCount)(void *pCtx, LONG lDelta);
     void (*pfnFolder)(void *pCtx, const std::wstring &sFolder);
+    void (*pfnHashed)(void *pCtx, ULONGLONG qwFiles, ULONGLONG qwBytes);
 } LISTSINK;
 
 typedef struct LISTRUN {

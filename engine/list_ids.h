@@ -94,3 +94,12 @@
 // Controls 1400 to 1449, strings 2500 to 2549.
 #define IDC_NESTEDARCHIVES   1400
 #define IDS_SUMMARY_NESTED   2500
+// Options dialog 105: the hash column.
+#define IDC_HASH             1320   // LIST_HASH_* by item index
+#define IDS_HASH_NONE        2330   // the hash list: IDS_HASH_NONE + LIST_HASH_*
+#define IDS_HASH_CRC32       2331
+#define IDS_HASH_MD5         2332
+#define IDS_HASH_SHA1        2333
+#define IDS_HASH_SHA256      2334
+#define IDS_SUMMARY_HASH     2340   // the summary line's part
+#define IDS_HASHING          2341   // the progress dialog's files and bytes hashed

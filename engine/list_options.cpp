@@ -46,6 +46,11 @@ static UINT LIST_DateFormatItem(int iValue)
     return IDS_DATEFORMAT_CLASSIC + iValue;
 }
 
+static UINT LIST_HashItem(int iValue)
+{
+    return IDS_HASH_NONE + iValue;
+}
+
 // In the order in which the settings file keeps them and the summary line
 // names them. Format is always kept, as ever; the others only while they
 // differ from their defaults, so that a file with them off reads as before.
@@ -142,6 +147,13 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = NULL,
       .pszHelp = "a column of attributes: R H S A, D for directories, L for links",
       .iControl = IDC_ATTRIBUTES, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_ATTRIBUTES,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iHash, .pszList = NULL, .iDefault = LIST_HASH_NONE,
+      .pszKey = "Hash", .iLimit = LIST_HASH_COUNT, .bAlways = 0, .pszSwitch = "--hash",
+      .pszWords = "none|crc32|md5|sha1|sha256",
+      .pszArg = "ALGO",
+      .pszHelp = "a column of each file's hash: crc32, md5, sha1 or sha256 (none: no column, default)",
+      .iControl = IDC_HASH, .pfnItem = LIST_HashItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_HASH,
       .pfnCheck = NULL, .pszForm = NULL },
     // Which files the listing holds, and how much of each directory.
     { .iKind = LIST_OPT_LIST, .piValue = NULL, .pszList = &LISTEXTRA::szMinSize, .iDefault = 0,

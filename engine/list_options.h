@@ -57,6 +57,15 @@ enum {
     LIST_DATE_ISO     = 1,  // 2008-04-13 10:20:30
     LIST_DATE_COUNT
 };
+// The hash column's digest.
+enum {
+    LIST_HASH_NONE   = 0,   // no column
+    LIST_HASH_CRC32  = 1,
+    LIST_HASH_MD5    = 2,
+    LIST_HASH_SHA1   = 3,
+    LIST_HASH_SHA256 = 4,
+    LIST_HASH_COUNT
+};
 
 // Options beyond the classic set; kept in a settings section of their own.
 // Zero in every field is the default.
@@ -87,6 +96,7 @@ typedef struct LISTEXTRA {
     int  bAccessed;         // and last-access dates
     int  bAttributes;       // and attributes, as letters
     int  bNestedArchives;   // archives inside archives are listed below their entries
+    int  iHash;             // LIST_HASH_*: files' content digests
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

@@ -42,7 +42,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->sBaseDir.clear();
     pRun->hOutput = NULL;
     pRun->psCopy = NULL;
-    pRun->Counts = LISTSINK{ .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL };
+    pRun->Counts = LISTSINK{ .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL, .pfnHashed = NULL };
     pRun->bAbort = 0;
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;

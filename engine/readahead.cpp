@@ -1,5 +1,6 @@
 #include "engine/readahead.h"
 #include "engine/file.h"
+#include "engine/hash.h"
 #include <map>
 #include <new>
 #include <utility>
@@ -7,11 +8,14 @@
 
 enum { RA_QUEUED, RA_READING, RA_DONE };
 
-// A directory or an archive known to the pool: queued, being read, or read
-// and not taken.
+// A directory, an archive or a file to hash known to the pool: queued,
+// being read, or read and not taken.
 typedef struct RAJOB {
     int          iState;
     int          bArchive;
+    int          bHash;       // a file to hash
+    std::string  sHash;       // its hash, once done; empty when it could not be read
+    ULONGLONG    qwRead;      // the bytes hashed
     std::wstring sOrder;   // its place in walk order (see RA_ChildOrder)
     HANDLE       hFind;    // what a directory's read gave, once done
     FDXENTRY     First;
@@ -22,13 +26,15 @@ typedef struct RAJOB {
     DWORD        dwWeight;    // entries it holds
 } RAJOB;
 
-// By the long path: a directory's with its backslash, an archive's without.
+// By the long path: a directory's with its backslash, an archive's without,
+// a file to hash with a bar, which no name holds.
 typedef std::map<std::wstring, RAJOB> RAJOBS;
 typedef std::map<std::wstring, std::wstring> RAQUEUE;   // queued paths by their place in walk order
 
 struct RAPOOL {
     PFN_RA_READ         pfnRead;
     RAARCHIVES          Archives;     // null functions: no archives read ahead
+    RAHASHES            Hashes;       // null function: no files hashed ahead
     const void         *pCtx;
     DWORD               dwBudget;
     int                 iMaxLevel;    // directories at this level or deeper are not entered; 0: no limit
@@ -96,6 +102,27 @@ static std::vector<char> RA_FindArchives(const RAPOOL *pPool, HANDLE hFind, DWOR
     return abArchive;
 }
 
+// Under the lock: queues a file of the directory for hashing when it is one
+// the walk lists. A file that two patterns match is queued once, and hashed
+// again by the walk for its second line.
+static void RA_QueueHash(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder, const FDXENTRY *pEntry,
+                         DWORD dwIndex)
+{
+    if (!pPool->Hashes.pfnIsHashed || FILE_IsDirectory(pEntry) ||
+        !pPool->Hashes.pfnIsHashed(pPool->pCtx, pEntry, (int)(sOrder.size() / 2)))
+        return;
+    RAJOB job = {};
+    job.iState = RA_QUEUED;
+    job.bHash = 1;
+    job.hFind = INVALID_HANDLE_VALUE;
+    // After its entry's own place, which an archive's gathering may hold.
+    job.sOrder = RA_ChildOrder(sOrder, dwIndex) + L'\0';
+    std::pair<RAJOBS::iterator, bool> added =
+        pPool->mJob.emplace(sDir + std::wstring(pEntry->pszName, pEntry->cchName) + L'|', job);
+    if (added.second)
+        pPool->mQueue.emplace(added.first->second.sOrder, added.first->first);
+}
+
 // Under the lock: queues the subdirectories that hFind holds and the archives
 // abArchive marks. One that cannot be queued for want of memory is read by
 // the walk when it gets there.
@@ -106,11 +133,15 @@ static void RA_QueueFound(RAPOOL *pPool, const std::wstring &sDir, const std::ws
         FDXENTRY entry;
         for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
             int bArchive = i < abArchive.size() && abArchive[i];
-            if (!bArchive && !RA_IsEntered(&entry))
+            if (!bArchive && !RA_IsEntered(&entry)) {
+                RA_QueueHash(pPool, sDir, sOrder, &entry, i);
                 continue;
+            }
             std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName);
             if (!bArchive)
                 sKey += L'\\';
+            else
+                RA_QueueHash(pPool, sDir, sOrder, &entry, i);
             RAJOB job = {};
             job.iState = RA_QUEUED;
             job.bArchive = bArchive;
@@ -169,6 +200,28 @@ static void RA_GatherJob(RAPOOL *pPool, RAJOBS::iterator it)
     WakeAllConditionVariable(&pPool->cvDone);
 }
 
+// Hashes one file outside the lock and hands the hash over under it. Hashes
+// weigh nothing against the budget: a few bytes each, and a file the walk
+// never lists (past the file limit) keeps its hash until the end.
+static void RA_HashJob(RAPOOL *pPool, RAJOBS::iterator it, std::vector<BYTE> *pBuffer)
+{
+    RAJOB job = {};
+    job.bHash = 1;
+    job.hFind = INVALID_HANDLE_VALUE;
+    job.sOrder.swap(it->second.sOrder);
+    const std::wstring sPath = it->first.substr(0, it->first.size() - 1);
+    LeaveCriticalSection(&pPool->cs);
+    try {
+        HASH_File(sPath, pPool->Hashes.iAlgorithm, pPool->plAbort, pBuffer, &job.sHash, &job.qwRead);
+    } catch (const std::bad_alloc &) {
+        job.sHash.clear();
+    }
+    EnterCriticalSection(&pPool->cs);
+    job.iState = RA_DONE;
+    it->second = std::move(job);
+    WakeAllConditionVariable(&pPool->cvDone);
+}
+
 // Reads one directory outside the lock and hands it over under it.
 static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 {
@@ -198,10 +251,13 @@ static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 static DWORD WINAPI RA_ReaderProc(LPVOID pParam)
 {
     RAPOOL *pPool = (RAPOOL *)pParam;
+    std::vector<BYTE> abHash;   // this reader's block for hashing
     EnterCriticalSection(&pPool->cs);
     for (RAJOBS::iterator it = RA_NextJob(pPool); it != pPool->mJob.end(); it = RA_NextJob(pPool)) {
         if (it->second.bArchive)
             RA_GatherJob(pPool, it);
+        else if (it->second.bHash)
+            RA_HashJob(pPool, it, &abHash);
         else
             RA_ReadJob(pPool, it);
     }
@@ -327,6 +383,32 @@ int RA_TakeArchive(RAPOOL *pPool, const std::wstring &sOpenPath, void **ppv)
     return bGathered;
 }
 
+void RA_HashAhead(RAPOOL *pPool, const RAHASHES *pHashes)
+{
+    EnterCriticalSection(&pPool->cs);
+    pPool->Hashes = *pHashes;
+    LeaveCriticalSection(&pPool->cs);
+}
+
+int RA_TakeHash(RAPOOL *pPool, const std::wstring &sOpenPath, std::string *psHex, ULONGLONG *pqwRead)
+{
+    EnterCriticalSection(&pPool->cs);
+    RAJOBS::iterator it = pPool->mJob.find(sOpenPath + L'|');
+    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
+        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    int bHashed = it != pPool->mJob.end() && it->second.iState == RA_DONE;
+    if (bHashed) {
+        psHex->swap(it->second.sHash);
+        *pqwRead = it->second.qwRead;
+    } else if (it != pPool->mJob.end()) {
+        pPool->mQueue.erase(it->second.sOrder);
+    }
+    if (it != pPool->mJob.end())
+        pPool->mJob.erase(it);
+    LeaveCriticalSection(&pPool->cs);
+    return bHashed;
+}
+
 void RA_Stop(RAPOOL *pPool)
 {
     EnterCriticalSection(&pPool->cs);
@@ -339,6 +421,8 @@ void RA_Stop(RAPOOL *pPool)
     }
     for (RAJOBS::value_type &job : pPool->mJob) {
         if (job.second.iState != RA_DONE)
+            continue;
+        if (job.second.bHash)
             continue;
         if (job.second.bArchive && job.second.pvArchive)
             pPool->Archives.pfnFree(pPool->pCtx, job.second.pvArchive);

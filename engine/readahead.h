@@ -6,7 +6,9 @@
 // subdirectories (links excepted: the walk decides about those itself) and
 // the archives the walk wants read ahead, the first in walk order first; the
 // walk takes an archive's entries as gathered, or reads it itself when no
-// reader has started it.
+// reader has started it. With hashing on, the files the walk will list are
+// queued too, in the same order, and hashed by the readers; the walk takes
+// each hash as it writes the file's line.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -27,6 +29,13 @@ typedef struct RAARCHIVES {
     void *(*pfnGather)(const void *pCtx, const std::wstring &sOpenPath, DWORD *pdwWeight);
     void  (*pfnFree)(const void *pCtx, void *pv);
 } RAARCHIVES;
+
+// The files that readers hash ahead (iLevel as for archives), and how.
+// pfnIsHashed is asked under the pool's lock: it must be quick.
+typedef struct RAHASHES {
+    int (*pfnIsHashed)(const void *pCtx, const FDXENTRY *pEntry, int iLevel);
+    int   iAlgorithm;   // LIST_HASH_*
+} RAHASHES;
 
 typedef struct RAPOOL RAPOOL;
 
@@ -55,6 +64,16 @@ HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DW
 // caller then owns; 0 when no reader started it, and the walk reads it.
 // Called on the walking thread only.
 int RA_TakeArchive(RAPOOL *pPool, const std::wstring &sOpenPath, void **ppv);
+
+// Has the readers hash the files that pHashes names in every directory
+// read from now on. Called before the first RA_Read.
+void RA_HashAhead(RAPOOL *pPool, const RAHASHES *pHashes);
+
+// The hash of the file sOpenPath (a long path) as a reader made it: 1 with
+// *psHex set (empty when the file could not be read) and *pqwRead the bytes
+// read; 0 when no reader started it, and the walk hashes it. Waits for a
+// hash being made. Called on the walking thread only.
+int RA_TakeHash(RAPOOL *pPool, const std::wstring &sOpenPath, std::string *psHex, ULONGLONG *pqwRead);
 
 // Ends the readers and releases what was read and not taken.
 void RA_Stop(RAPOOL *pPool);

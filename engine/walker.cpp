@@ -6,6 +6,7 @@
 #include "engine/ftime.h"
 #include "engine/list_bounds.h"
 #include "engine/gitignore.h"
+#include "engine/hash.h"
 #include "engine/version.h"
 #include "engine/text.h"
 #include <new>
@@ -72,6 +73,24 @@ static void LIST_FlushBeforeArchive(const LISTWALK *pWalk)
 {
     if (pWalk->pRun->Counts.pfnCount && pWalk->pState->lCountHeld)
         LIST_FlushCount(pWalk);
+}
+
+static void LIST_FlushHashed(const LISTWALK *pWalk)
+{
+    const LISTSINK *pSink = &pWalk->pRun->Counts;
+    if (pSink->pfnHashed)
+        pSink->pfnHashed(pSink->pCtx, pWalk->pState->qwHashedFiles, pWalk->pState->qwHashedBytes);
+    pWalk->pState->dwHashPosted = GetTickCount();
+}
+
+// A file hashed, by a reader or the walk: told at the count's pace.
+static void LIST_PostHashed(const LISTWALK *pWalk, ULONGLONG qwRead)
+{
+    LISTWALKSTATE *pState = pWalk->pState;
+    pState->qwHashedFiles++;
+    pState->qwHashedBytes += qwRead;
+    if (pWalk->pRun->Counts.pfnHashed && GetTickCount() - pState->dwHashPosted >= pWalk->pRun->dwCountMs)
+        LIST_FlushHashed(pWalk);
 }
 
 // The walk goes through a folder far more slowly than this call: the sink
@@ -372,6 +391,16 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
     LIST_ArchiveOfType(&arc, iArcType, sShow, sOpen, iStep);
 }
 
+// A file's hash: as a reader made it ahead, or made here; empty when the
+// file could not be read.
+static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, std::string *psHex)
+{
+    ULONGLONG qwRead = 0;
+    if (!pWalk->pAhead || !RA_TakeHash(pWalk->pAhead, sOpen, psHex, &qwRead))
+        HASH_File(sOpen, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, &pWalk->pState->abHash, psHex, &qwRead);
+    LIST_PostHashed(pWalk, qwRead);
+}
+
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
@@ -392,6 +421,12 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
         VER_GetStrings((pDir->sOpen + pEntry->pszName).c_str(), asValue);
         line.bVersion = 1;
         line.pszVersion = asValue[VER_FILEVERSION].c_str();
+    }
+    std::string sHash;
+    if (pWalk->pRun->Extra.iHash != LIST_HASH_NONE) {
+        LIST_FileHash(pWalk, pDir->sOpen + pEntry->pszName, &sHash);
+        line.bHash = 1;
+        line.pszHash = sHash.c_str();
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     if (pOpt->ArchiveMask)
@@ -448,6 +483,14 @@ static void *LIST_GatherAhead(const void *pCtx, const std::wstring &sOpenPath, D
     std::wstring sShow = pWalk->sShowRoot + sOpenPath.substr(pWalk->sOpenRoot.size());
     LISTARCCTX arc = LIST_ArcContext(pWalk);
     return LIST_GatherArchive(&arc, sShow, sOpenPath, pdwWeight);
+}
+
+// The files that readers hash ahead: those the walk lists, within the depth limit.
+static int LIST_IsHashedAhead(const void *pCtx, const FDXENTRY *, int iLevel)
+{
+    const LISTWALK *pWalk = (const LISTWALK *)pCtx;
+    int iDepth = pWalk->pRun->Extra.iDepth;
+    return pWalk->pOptions->FileView && !(iDepth > 0 && iLevel > iDepth);
 }
 
 static void LIST_FreeAhead(const void *, void *pv)
@@ -775,6 +818,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.llCount = 0;
     state.qwNestedBytes = 0;
     state.Summary = LISTSUMMARY{ .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
+    state.qwHashedFiles = state.qwHashedBytes = 0;
+    state.dwHashPosted = GetTickCount();
     walk.pState = &state;
     int iThreads = pRun->iThreads ? pRun->iThreads : RA_DefaultThreads();
     // Totals, counts and pruning read below the depth limit too, through the same readers.
@@ -797,6 +842,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         }
         walk.pAhead = RA_Start(LIST_ReadAhead, walk.iAheadArcMask ? &archives : NULL, &walk, iThreads,
                                pRun->dwAheadBudget, iMaxLevel, &pRun->bAbort);
+        if (walk.pAhead && pRun->Extra.iHash != LIST_HASH_NONE) {
+            const RAHASHES hashes = { .pfnIsHashed = LIST_IsHashedAhead, .iAlgorithm = pRun->Extra.iHash };
+            RA_HashAhead(walk.pAhead, &hashes);
+        }
         LIST_AddParents(&state.aAncestors, sOpenRoot);
         walk.pWriter->pfnBegin(walk.pWriter->pCtx, pTarget->sShowRoot);
         if (options.DirView)
@@ -814,6 +863,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     ARCLIBS_Free(&libs);
     if (pRun->Counts.pfnCount)
         LIST_FlushCount(&walk);
+    if (state.qwHashedFiles)
+        LIST_FlushHashed(&walk);
     *pllCount = state.llCount;
     return !state.bOutOfMemory;
 }

@@ -30,6 +30,10 @@ typedef struct LISTWALKSTATE {
     LONGLONG                  llCount;       // the sum of every count change
     LISTSUMMARY               Summary;       // what the listing showed so far
     ULONGLONG                 qwNestedBytes; // archives inside archives read into memory so far
+    ULONGLONG                 qwHashedFiles; // files hashed and bytes read for them
+    ULONGLONG                 qwHashedBytes;
+    DWORD                     dwHashPosted;  // tick of the last report of them
+    std::vector<BYTE>         abHash;        // the walk's block for hashing
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.

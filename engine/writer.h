@@ -39,6 +39,8 @@ typedef struct LISTLINE {
     const SYSTEMTIME *pstAccessed;  // the last-access date (local), or null for none
     int               bAttributes;
     DWORD             dwAttributes; // FILE_ATTRIBUTE_*
+    int               bHash;        // a file's hash column
+    const char       *pszHash;      // its lowercase hex digits; empty when the file could not be read
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files

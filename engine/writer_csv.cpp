@@ -89,6 +89,8 @@ static void CSV_Begin(void *pCtx, const std::wstring &sRoot)
         CSV_AppendText(pCsv->sRow, "accessed");
     if (pCsv->bAttributes)
         CSV_AppendText(pCsv->sRow, "attributes");
+    if (pCsv->bHash)
+        CSV_AppendText(pCsv->sRow, "hash");
     if (pCsv->bArchive)
         CSV_AppendText(pCsv->sRow, "archive,archive_path");
     CSV_EndRow(pCsv);
@@ -169,6 +171,11 @@ static void CSV_Line(void *pCtx, const LISTLINE *pLine)
         if (pLine->bAttributes)
             CNT_AppendAttributes(s, pLine->dwAttributes);
     }
+    if (pCsv->bHash) {
+        s += ',';
+        if (pLine->bHash)
+            s += pLine->pszHash;
+    }
     if (pCsv->bArchive) {
         s += ',';
         CSV_AppendField(s, level.sArchive);
@@ -238,7 +245,7 @@ static void CSV_Summary(void *pCtx, const LISTSUMMARY *pSummary)
     CSV_AppendCounts(s, 1, pSummary->qwDirs, pSummary->qwFiles, 0);
     if (pCsv->bVersion)
         s += ',';
-    s.append((size_t)(pCsv->bCreated + pCsv->bAccessed + pCsv->bAttributes), ',');
+    s.append((size_t)(pCsv->bCreated + pCsv->bAccessed + pCsv->bAttributes + pCsv->bHash), ',');
     if (pCsv->bArchive)
         s += ",,";
     CSV_EndRow(pCsv);
@@ -257,6 +264,7 @@ LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pS
     pCsv->bCreated = pExtra && pExtra->bCreated;
     pCsv->bAccessed = pExtra && pExtra->bAccessed;
     pCsv->bAttributes = pExtra && pExtra->bAttributes;
+    pCsv->bHash = pExtra && pExtra->iHash != LIST_HASH_NONE;
     pCsv->bArchive = pOpt->ArchiveMask != 0;
     pCsv->aLevel.clear();
     return LISTWRITER{ .pCtx = pCsv, .pfnBegin = CSV_Begin, .pfnRoot = CSV_Root, .pfnLine = CSV_Line,

@@ -5,7 +5,8 @@
 // relative_path (below the root), name, level (the root's own entries are
 // 1), type (file or directory), then those that are on: modified
 // ("YYYY-MM-DD hh:mm:ss", local), size, directories and files, version,
-// created and accessed (as modified), attributes (letters), and, while
+// created and accessed (as modified), attributes (letters), hash (lowercase
+// hexadecimal, files only), and, while
 // archives are listed, archive (the full path of the archive an entry is in) and
 // archive_path (its path inside, "/"-separated). A field that holds a
 // comma, a quote, a line break or a blank at either end is quoted.
@@ -31,6 +32,7 @@ typedef struct CSVWRITER {
     int                   bCreated;
     int                   bAccessed;
     int                   bAttributes;
+    int                   bHash;
     int                   bArchive;
     std::wstring          sRoot;      // the root as typed
     std::wstring          sRootDir;   // the root's directory as the walk gives it, with its backslash

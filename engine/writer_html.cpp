@@ -139,6 +139,11 @@ static void HTML_Columns(const HTMLWRITER *pHtml, std::string &s, const LISTLINE
         CNT_AppendAttributes(s, pLine->dwAttributes);
         s += "</span>";
     }
+    if (pLine->bHash) {
+        HTML_OpenSpan(s, "hash");
+        s += pLine->pszHash;
+        s += "</span>";
+    }
 }
 
 static void HTML_Line(void *pCtx, const LISTLINE *pLine)

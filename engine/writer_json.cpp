@@ -101,6 +101,11 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
         CNT_AppendAttributes(s, pLine->dwAttributes);
         s += '"';
     }
+    if (pLine->bHash) {
+        s += ", \"hash\": \"";
+        s += pLine->pszHash;
+        s += '"';
+    }
 }
 
 // The entries past the file limit: how many, of which directories and files.

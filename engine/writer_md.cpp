@@ -137,6 +137,11 @@ static void MD_Columns(const MDWRITER *pMd, std::string &s, const LISTLINE *pLin
         s += "  ";
         CNT_AppendAttributes(s, pLine->dwAttributes);
     }
+    // As an empty version, an empty hash leaves no blanks at the line's end.
+    if (pLine->bHash && pLine->pszHash[0]) {
+        s += "  ";
+        s += pLine->pszHash;
+    }
 }
 
 static void MD_Root(void *, const std::wstring &)

@@ -141,6 +141,10 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
         s += '\t';
         CNT_AppendAttributes(s, pLine->dwAttributes);
     }
+    if (pLine->bHash) {
+        s += '\t';
+        s += pLine->pszHash;
+    }
     TXT_EndLine(pText);
     pText->bLineLast = pLine->bLast;
 }

@@ -6,7 +6,7 @@
 // The tape: one byte of kind, then the record's fields, then its texts.
 //   line:   TAPELINE, name (cch units of its kind), version (cchVersion WCHARs),
 //           then the columns that fColumns names: creation date, last-access
-//           date (SYSTEMTIME each), attributes (a DWORD)
+//           date (SYSTEMTIME each), attributes (a DWORD), hash (cchHash chars)
 //   enter:  TAPEENTER, directory (cchDir WCHARs)
 //   mark:   one int, the LIST_MARK_ value
 //   root total: TAPETOTAL
@@ -33,9 +33,10 @@ typedef struct TAPELINE {
     DWORD      dwMoreDirs;
     DWORD      dwMoreFiles;
     int        fColumns;    // TAPE_*
+    int        cchHash;
 } TAPELINE;
 
-enum { TAPE_CREATED = 1, TAPE_ACCESSED = 2, TAPE_ATTRIBUTES = 4 };
+enum { TAPE_CREATED = 1, TAPE_ACCESSED = 2, TAPE_ATTRIBUTES = 4, TAPE_HASH = 8 };
 
 // The bytes of the columns that fColumns names.
 static size_t TOT_ColumnsSize(int fColumns)
@@ -137,7 +138,8 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
     rec.dwMoreDirs = pLine->dwMoreDirs;
     rec.dwMoreFiles = pLine->dwMoreFiles;
     rec.fColumns = (pLine->pstCreated ? TAPE_CREATED : 0) | (pLine->pstAccessed ? TAPE_ACCESSED : 0) |
-                   (pLine->bAttributes ? TAPE_ATTRIBUTES : 0);
+                   (pLine->bAttributes ? TAPE_ATTRIBUTES : 0) | (pLine->bHash ? TAPE_HASH : 0);
+    rec.cchHash = pLine->bHash ? lstrlenA(pLine->pszHash) : 0;
     TOT_PutKind(pTotals, TAPE_LINE);
     if (pTotals->bHoldNext) {
         pTotals->aiHeld.push_back(pTotals->sTape.size());
@@ -152,6 +154,8 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
         TOT_Put(pTotals, pLine->pstAccessed, sizeof(SYSTEMTIME));
     if (pLine->bAttributes)
         TOT_Put(pTotals, &pLine->dwAttributes, sizeof(DWORD));
+    if (pLine->bHash)
+        TOT_Put(pTotals, pLine->pszHash, (size_t)rec.cchHash);
 }
 
 static void TOT_Line(void *pCtx, const LISTLINE *pLine)
@@ -241,6 +245,13 @@ static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
         memcpy(&line.dwAttributes, pch, sizeof(line.dwAttributes));
         pch += sizeof(line.dwAttributes);
         line.bAttributes = 1;
+    }
+    std::string sHash;
+    if (rec.fColumns & TAPE_HASH) {
+        sHash.assign(pch, (size_t)rec.cchHash);
+        pch += rec.cchHash;
+        line.bHash = 1;
+        line.pszHash = sHash.c_str();
     }
     line.bLast = rec.bLast;
     line.bDir = rec.bDir;
@@ -371,7 +382,7 @@ static size_t TOT_LineLength(const std::string &sTape, size_t iAt)
     TAPELINE rec;
     memcpy(&rec, &sTape[iAt + 1], sizeof(rec));
     return 1 + sizeof(rec) + (size_t)rec.cch * TOT_UnitSize(rec.iKind) + (size_t)rec.cchVersion * sizeof(WCHAR) +
-           TOT_ColumnsSize(rec.fColumns);
+           TOT_ColumnsSize(rec.fColumns) + (size_t)rec.cchHash;
 }
 
 // A part that begins with its entry's line takes the connector, and the

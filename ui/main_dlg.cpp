@@ -34,7 +34,7 @@ LISTRUN MainRun = {
     .sBaseDir = L"",
     .hOutput = NULL,
     .psCopy = NULL,
-    .Counts = { .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL },
+    .Counts = { .pCtx = NULL, .pfnCount = NULL, .pfnFolder = NULL, .pfnHashed = NULL },
     .bAbort = 0,
     .iThreads = 0,
     .dwAheadBudget = 0,

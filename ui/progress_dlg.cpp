@@ -4,6 +4,7 @@
 #include "ui/present.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
+#include "engine/counts.h"
 #include <mutex>
 
 #define IDT_MARQUEE   1
@@ -28,6 +29,10 @@ static int    iElapsedShown;            // the seconds shown; -1: none yet
 static std::mutex   mtxFolder;
 static std::wstring sFolderTold;
 static BOOL         bFolderNew;
+// The files hashed and their bytes as told last, shown beside the time.
+static ULONGLONG    qwHashedFiles;
+static ULONGLONG    qwHashedBytes;
+static BOOL         bHashedNew;
 
 HWND hProgressDlg;
 
@@ -90,13 +95,36 @@ static void PROGRESS_ShowFolder(HWND hDlg)
     SetDlgItemTextW(hDlg, IDC_FOLDER, sFolder.c_str());
 }
 
+static void PROGRESS_TellHashed(void *, ULONGLONG qwFiles, ULONGLONG qwBytes)
+{
+    std::lock_guard<std::mutex> lock(mtxFolder);
+    qwHashedFiles = qwFiles;
+    qwHashedBytes = qwBytes;
+    bHashedNew    = TRUE;
+}
+
+// The time since the start, and while files are hashed how many and how much.
 static void PROGRESS_ShowElapsed(HWND hDlg)
 {
     int iSeconds = (int)((GetTickCount() - dwStartTick) / 1000);
-    if (iSeconds == iElapsedShown)
-        return;
+    ULONGLONG qwFiles, qwBytes;
+    {
+        std::lock_guard<std::mutex> lock(mtxFolder);
+        if (iSeconds == iElapsedShown && !bHashedNew)
+            return;
+        qwFiles = qwHashedFiles;
+        qwBytes = qwHashedBytes;
+        bHashedNew = FALSE;
+    }
     iElapsedShown = iSeconds;
-    SetDlgItemTextW(hDlg, IDC_ELAPSED, LANG_Format(hInst, IDS_ELAPSED, iSeconds / 60, iSeconds % 60).c_str());
+    std::wstring ws = LANG_Format(hInst, IDS_ELAPSED, iSeconds / 60, iSeconds % 60);
+    if (qwFiles) {
+        std::string sBytes;
+        CNT_AppendSize(sBytes, qwBytes, LIST_SIZE_HUMAN);
+        ws = LANG_Format(hInst, IDS_HASHING, iSeconds / 60, iSeconds % 60, std::to_wstring(qwFiles).c_str(),
+                         std::wstring(sBytes.begin(), sBytes.end()).c_str());
+    }
+    SetDlgItemTextW(hDlg, IDC_ELAPSED, ws.c_str());
 }
 
 static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob)
@@ -115,11 +143,14 @@ static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob)
         std::lock_guard<std::mutex> lock(mtxFolder);
         sFolderTold.clear();
         bFolderNew = FALSE;
+        qwHashedFiles = qwHashedBytes = 0;
+        bHashedNew = FALSE;
     }
     HWND hOwner = GetWindow(hDlg, GW_OWNER);
     if (hOwner)
         WND_CenterOver(hDlg, hOwner);
-    pRun->Counts   = LISTSINK{ hDlg, PROGRESS_PostCount, PROGRESS_TellFolder };
+    pRun->Counts   = LISTSINK{ .pCtx = hDlg, .pfnCount = PROGRESS_PostCount, .pfnFolder = PROGRESS_TellFolder,
+                               .pfnHashed = PROGRESS_TellHashed };
     pRun->bAbort   = 0;
     pJob->Result.iStatus  = LIST_FAILED;
     pJob->Result.iFailure = LIST_FAIL_OUT_OF_MEMORY;

@@ -3,8 +3,10 @@ csv module in strict mode. A tree with commas, runs of blanks, a blank at
 the start and names outside CP932, holding a ZIP whose entry names carry
 quotes, commas, a bare line feed and a CR LF, is listed by kesranc with
 every column on; each record must parse, hold as many fields as the header,
-and say what the test finds on disk and in the archive itself."""
+and say what the test finds on disk and in the archive itself, the hash
+column what hashlib finds."""
 import csv
+import hashlib
 import io
 import os
 import re
@@ -129,6 +131,24 @@ check([last['path'], last['relative_path'], last['name'], last['level'], last['t
 check((last['directories'], last['files'], last['size']) ==
       (str(disk['directories']), str(disk['files']), str(disk['size'])), 'summary figures %r, disk %r' % (last, disk))
 check(all(r['type'] != 'summary' for r in records[:-1]), 'one summary record, the last')
+
+# With the hash column: after the others and before the archive's, each
+# file's SHA-256 as hashlib computes it, empty for directories and archive contents.
+subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'),
+                '--format', 'csv', '--archives', 'zip', '--hash', 'sha256',
+                '-o', 'Z:' + out.replace('/', '\\'), WIN_ROOT], check=True)
+with open(out, 'rb') as f:
+    rows = list(csv.reader(io.StringIO(f.read().decode('utf-8-sig'), newline=''), strict=True))
+check(rows[0] == ['path', 'relative_path', 'name', 'level', 'type', 'hash', 'archive', 'archive_path'],
+      'header with the hash %r' % rows[0])
+got_hash = {r[1]: r[5] for r in rows[1:]}
+want_hash = {rel: '' for rel in want}
+for top, dirs, files in os.walk(ROOT):
+    for name in files:
+        with open(os.path.join(top, name), 'rb') as f:
+            want_hash[os.path.relpath(os.path.join(top, name), ROOT).replace('/', '\\')] = \
+                hashlib.sha256(f.read()).hexdigest()
+check(got_hash == want_hash, 'hashes\n  got  %r\n  want %r' % (got_hash, want_hash))
 
 shutil.rmtree(WORK, ignore_errors=True)
 sys.exit(1 if failures else 0)

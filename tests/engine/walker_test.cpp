@@ -426,7 +426,7 @@ TEST_F(Walker, FolderSinkFollowsTheWalk)
         LISTRUN listRun;
         T_FillRun(&listRun, c.bArchive ? sScratch + "\\one.zip" : sData, sOut, T_DefaultOptions());
         listRun.Options.ArchiveMask = c.bArchive ? 2 : 0;
-        listRun.Counts = LISTSINK{ &aFolder, NULL, T_TellFolder };
+        listRun.Counts = LISTSINK{ &aFolder, NULL, T_TellFolder, NULL };
         LISTRESULT result;
         LIST_Run(&listRun, &result);
         EXPECT_EQ(result.iStatus, LIST_LISTED);

@@ -256,6 +256,7 @@ TEST(OptionsStart, ExtraOptionsStartOff)
     EXPECT_EQ(e.bCreated, 0);
     EXPECT_EQ(e.bAccessed, 0);
     EXPECT_EQ(e.bAttributes, 0);
+    EXPECT_EQ(e.iHash, LIST_HASH_NONE);
 }
 
 // The integer keys of [Extra] beside Format: each within its range, anything
@@ -281,6 +282,7 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         { "Created", &LISTEXTRA::bCreated, 1 },
         { "Accessed", &LISTEXTRA::bAccessed, 1 },
         { "Attributes", &LISTEXTRA::bAttributes, 1 },
+        { "Hash", &LISTEXTRA::iHash, LIST_HASH_SHA256 },
     };
     for (const auto &k : aKey) {
         SCOPED_TRACE(k.pszKey);
@@ -473,6 +475,25 @@ TEST_F(OptionsTest, ExtraColumnsRoundTrip)
         OPTIONS_SaveExtra(&extra);
         EXPECT_EQ(Section("Extra"), std::string("Format=0\n") + (iBits & 1 ? "Created=1\n" : "") +
                                         (iBits & 2 ? "Accessed=1\n" : "") + (iBits & 4 ? "Attributes=1\n" : ""));
+        LISTEXTRA loaded = LIST_DefaultExtra();
+        OPTIONS_LoadExtra(&loaded);
+        EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);
+    }
+}
+
+// The hash column round trips in each of its values, its key kept only while
+// a hash is chosen, after the other columns' keys.
+TEST_F(OptionsTest, HashRoundTrip)
+{
+    for (int iHash = 0; iHash < LIST_HASH_COUNT; iHash++) {
+        SCOPED_TRACE(iHash);
+        Write("");
+        LISTEXTRA extra = LIST_DefaultExtra();
+        extra.bAttributes = 1;
+        extra.iHash = iHash;
+        OPTIONS_SaveExtra(&extra);
+        EXPECT_EQ(Section("Extra"),
+                  "Format=0\nAttributes=1\n" + (iHash ? "Hash=" + std::to_string(iHash) + "\n" : std::string()));
         LISTEXTRA loaded = LIST_DefaultExtra();
         OPTIONS_LoadExtra(&loaded);
         EXPECT_EQ(memcmp(&loaded, &extra, sizeof extra), 0);

@@ -186,7 +186,7 @@ static void TS_PostCount(void *pCtx, LONG lDelta)
 
 LISTSINK TsCountWindow::Sink() const
 {
-    return LISTSINK{ hWnd, TS_PostCount, NULL };
+    return LISTSINK{ hWnd, TS_PostCount, NULL, NULL };
 }
 
 std::vector<LONG> TsCountWindow::Take()

@@ -91,6 +91,8 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_CREATED), L"C&reated");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_ACCESSED), L"Last acc&essed");
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDC_ATTRIBUTES), L"Attri&butes");
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hOptions, IDC_HASH)),
+                  (std::vector<std::wstring>{ L"None", L"CRC-32", L"MD5", L"SHA-1", L"SHA-256" }));
         EXPECT_EQ(HARNESS_ItemTextW(hOptions, IDCANCEL), L"Cancel");
         EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hOptions, IDC_SORTBY)),
                   (std::vector<std::wstring>{ L"Name", L"Size (largest first)", L"Date (newest first)" }));

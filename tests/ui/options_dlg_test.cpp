@@ -500,3 +500,33 @@ TEST_F(OptionsDialogTest, ExtraColumnsReachTheRunAndTheSettings)
     EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "└─a.txt\t" + sLetters }));
     EXPECT_EQ(settings.Section("Extra"), "Format=0\nAttributes=1\n");
 }
+
+// The hash list starts from [Extra], holds the digests by name, and OK takes
+// the one chosen into the run's listing, the summary line and the settings.
+TEST_F(OptionsDialogTest, HashReachesTheRunAndTheSettings)
+{
+    TsTempDir tree("hash"), out("hash-out");
+    tree.File("a.txt", "abc");
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("[Extra]\r\nFormat=0\r\nHash=2\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "ハッシュ MD5");
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(HARNESS_ComboItems(GetDlgItem(hDlg, IDC_HASH)),
+                  (std::vector<std::wstring>{ L"なし", L"CRC-32", L"MD5", L"SHA-1", L"SHA-256" }));
+        EXPECT_EQ(SendDlgItemMessageW(hDlg, IDC_HASH, CB_GETCURSEL, 0, 0), LIST_HASH_MD5);
+        SendDlgItemMessageW(hDlg, IDC_HASH, CB_SETCURSEL, LIST_HASH_SHA1, 0);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "ハッシュ SHA-1");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    // SHA-1 of "abc".
+    EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "└─a.txt\ta9993e364706816aba3e25717850c26c9cd0d89d" }));
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nHash=3\n");
+}

@@ -334,6 +334,26 @@ TEST_F(ProgressTest, CentredShowsTheFolderAndTheTime)
     EXPECT_EQ(iResult, 1);
 }
 
+// With the hash column, the time's line tells the files hashed and their
+// bytes: a.txt ("abc") and the archive the walk then waits in.
+TEST_F(ProgressTest, HashingIsShownBesideTheTime)
+{
+    WorkerHold worker(true);
+    TS_WriteFile(worker.Folder() + "\\a.txt", "abc");
+    const std::string strBytes = std::to_string(3 + TS_ReadFile(worker.Archive()).size());
+    TestRun.Extra.iHash = LIST_HASH_MD5;
+    TestRun.dwCountMs = 0;
+    INT_PTR iResult = Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        EXPECT_TRUE(HARNESS_WaitUntil([&] {
+            return HARNESS_ItemText(hProgressDlg, IDC_ELAPSED).find("  ﾊｯｼｭ 2件 " + strBytes + "B") != std::string::npos;
+        })) << HARNESS_ItemText(hProgressDlg, IDC_ELAPSED);
+        EXPECT_EQ(HARNESS_ItemText(hProgressDlg, IDC_ELAPSED).find("経過 "), 0u);
+        worker.Release();
+    });
+    EXPECT_EQ(iResult, 1);
+}
+
 // Counts gathered for their interval go out before the walk opens an archive
 // itself: the dialog shows the folder's count while the archive takes long.
 TEST_F(ProgressTest, CountBeforeASlowArchiveIsShown)
