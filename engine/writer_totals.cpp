@@ -389,7 +389,7 @@ static int TOT_SetLast(std::string &sTape, size_t iAt, size_t iEnd, int bLast)
     return 1;
 }
 
-void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart)
+void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart, size_t cKeep)
 {
     pTotals->iGroups--;
     if (!aPart.empty()) {
@@ -408,15 +408,24 @@ void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart)
         });
         std::string sOrdered;
         sOrdered.reserve(iEnd - iBegin);
-        std::vector<size_t> aiAt(aPart.size());
+        std::vector<size_t> aiAt;
+        size_t cLines = 0;
+        int bCut = 0;
         for (size_t k = 0; k < aiOrder.size(); k++) {
-            aiAt[k] = iBegin + sOrdered.size();
-            sOrdered.append(sTape, aPart[aiOrder[k]].iStart, aiEnd[aiOrder[k]] - aPart[aiOrder[k]].iStart);
+            TOTALSPART &part = aPart[aiOrder[k]];
+            int bLine = part.iStart < aiEnd[aiOrder[k]] && sTape[part.iStart] == TAPE_LINE;
+            if (cKeep && bLine && cLines++ >= cKeep) {
+                part.bCut = bCut = 1;
+                continue;
+            }
+            aiAt.push_back(iBegin + sOrdered.size());
+            sOrdered.append(sTape, part.iStart, aiEnd[aiOrder[k]] - part.iStart);
         }
         sTape.replace(iBegin, iEnd - iBegin, sOrdered);
-        int bLastDone = 0;
-        for (size_t k = aiOrder.size(); k-- > 0;) {
-            size_t iPartEnd = k + 1 < aiOrder.size() ? aiAt[k + 1] : iEnd;
+        const size_t iOrderedEnd = sTape.size();
+        int bLastDone = bCut;
+        for (size_t k = aiAt.size(); k-- > 0;) {
+            size_t iPartEnd = k + 1 < aiAt.size() ? aiAt[k + 1] : iOrderedEnd;
             if (TOT_SetLast(sTape, aiAt[k], iPartEnd, !bLastDone))
                 bLastDone = 1;
         }

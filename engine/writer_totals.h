@@ -28,6 +28,7 @@ typedef struct TOTALSPART {
     size_t    iStart;
     int       iGroup;     // parts of a lower group come first
     ULONGLONG qwSize;     // then the larger first; equal ones keep their order
+    int       bCut;       // set by TOT_EndGroup: past its limit, the part was taken off the tape
 } TOTALSPART;
 
 // A writer over pTotals that passes everything to pNext, which must outlive it.
@@ -48,5 +49,8 @@ void   TOT_BeginGroup(TOTALSWRITER *pTotals);
 size_t TOT_TapeSize(const TOTALSWRITER *pTotals);
 // Orders the parts (in the order written) by group and size, gives the
 // closing connector to the last part that has a line and the other to the
-// rest, and, when nothing else waits, writes the tape out.
-void   TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart);
+// rest, and, when nothing else waits, writes the tape out. With cKeep, the
+// parts that have a line past the first cKeep in that order are taken off
+// the tape and marked bCut, and no part keeps the closing connector: the
+// line that tells of them comes next.
+void   TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart, size_t cKeep = 0);

@@ -4,6 +4,7 @@
 // case's own rule keeps: the test knows the tree's form, not the walk's code.
 #include "tests/engine/engine_support.h"
 #include "engine/list_bounds.h"
+#include "engine/counts.h"
 #include "engine/text.h"
 #include <algorithm>
 #include <string.h>
@@ -482,6 +483,94 @@ TEST_F(ListingSelect, FileLimitWithOtherOptions)
     extra.iFormat = LIST_FORMAT_CSV;
     std::string sCsv = Output(T_DefaultOptions(), extra, 1, false);
     EXPECT_NE(sCsv.find(" 6 more (2 directories, 4 files)\",1,more,\r\n"), std::string::npos) << sCsv;
+}
+
+// The size of e: a file's own, a directory's the sum of the files below it.
+static int S_Total(const std::vector<SENTRY> &aEntry, const SENTRY &e)
+{
+    if (!S_IsDir(e))
+        return e.cbSize;
+    int cb = 0;
+    for (const SENTRY &f : aEntry)
+        if (!S_IsDir(f) && std::string(f.pszName).compare(0, strlen(e.pszName), e.pszName) == 0)
+            cb += f.cbSize;
+    return cb;
+}
+
+// The tree below sDir in the order of totals: the larger first, equal ones by
+// name, directories first when bDirsFirst; directory lines with their
+// totals; past iLimit children one line tells the rest. *pShown: the
+// directories, files and bytes of the files drawn.
+static void S_DrawBySize(const std::vector<SENTRY> &aEntry, const std::string &sDir, const std::string &sPrefix,
+                         int bDirsFirst, size_t iLimit, LINES *pLines, LISTSUMMARY *pShown)
+{
+    std::vector<SENTRY> aChild;
+    for (const SENTRY &e : aEntry) {
+        std::string s = e.pszName;
+        if (s.compare(0, sDir.size(), sDir) == 0 && s.size() > sDir.size() &&
+            s.substr(sDir.size(), s.size() - sDir.size() - (S_IsDir(e) ? 1 : 0)).find('\\') == std::string::npos)
+            aChild.push_back(e);
+    }
+    auto Name = [&sDir](const SENTRY &e) {
+        std::string s = std::string(e.pszName).substr(sDir.size());
+        return S_IsDir(e) ? s.substr(0, s.size() - 1) : s;
+    };
+    std::sort(aChild.begin(), aChild.end(), [&](const SENTRY &a, const SENTRY &b) {
+        if (bDirsFirst && S_IsDir(a) != S_IsDir(b))
+            return S_IsDir(a);
+        if (S_Total(aEntry, a) != S_Total(aEntry, b))
+            return S_Total(aEntry, a) > S_Total(aEntry, b);
+        return lstrcmpiA(Name(a).c_str(), Name(b).c_str()) < 0;
+    });
+    size_t cShown = aChild.size() > iLimit ? iLimit : aChild.size();
+    for (size_t i = 0; i < cShown; i++) {
+        bool bLast = i + 1 == aChild.size();
+        std::string sLine = sPrefix + (bLast ? "└─" : "├─") + Name(aChild[i]);
+        if (S_IsDir(aChild[i]))
+            sLine += "\t" + std::to_string(S_Total(aEntry, aChild[i]));
+        pLines->push_back(sLine);
+        if (!S_IsDir(aChild[i])) {
+            pShown->qwFiles++;
+            pShown->qwBytes += (ULONGLONG)aChild[i].cbSize;
+            continue;
+        }
+        pShown->qwDirs++;
+        S_DrawBySize(aEntry, aChild[i].pszName, sPrefix + (bLast ? "    " : "│  "), bDirsFirst, iLimit, pLines,
+                     pShown);
+    }
+    if (cShown < aChild.size()) {
+        size_t cDirs = (size_t)std::count_if(aChild.begin() + cShown, aChild.end(), S_IsDir);
+        pLines->push_back(sPrefix + "└─" + S_More(cDirs, aChild.size() - cShown - cDirs));
+    }
+}
+
+// Ordered by totals, the file limit keeps the first entries of that order,
+// not the first by name; the summary counts what is shown, the count the
+// entries of the directories listed. One reader or eight, the same bytes.
+TEST_F(ListingSelect, FileLimitAfterTheOrderOfTotals)
+{
+    const std::vector<SENTRY> aEntry(aSelEntry, aSelEntry + ARRAYSIZE(aSelEntry));
+    for (int bDirsFirst : { 0, 1 }) {
+        for (int iLimit : { 1, 2, 3, 6, 7 }) {
+            SCOPED_TRACE(std::to_string(iLimit) + (bDirsFirst ? ", directories first" : ""));
+            LISTEXTRA extra = LIST_DefaultExtra();
+            extra.bTotals = 1;
+            extra.iSortBy = LIST_SORT_SIZE;
+            extra.bDirsFirst = bDirsFirst;
+            extra.iFileLimit = iLimit;
+            LINES aLine = { sData };
+            LISTSUMMARY shown = { .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
+            S_DrawBySize(aEntry, "", "", bDirsFirst, (size_t)iLimit, &aLine, &shown);
+            std::string sSummary;
+            CNT_AppendSummary(sSummary, &shown);
+            std::string sOne = Output(T_DefaultOptions(), extra, 1, false);
+            EXPECT_EQ(sOne, TS_Lines(aLine));
+            EXPECT_EQ(Output(T_DefaultOptions(), extra, 8, false), sOne);
+            extra.bSummary = 1;
+            std::string sWithSummary = Output(T_DefaultOptions(), extra, 1, false);
+            EXPECT_EQ(sWithSummary, sOne + "\r\n" + sSummary + "\r\n");
+        }
+    }
 }
 
 static std::string S_Replaced(std::string s, const std::string &sFrom, const std::string &sTo)
