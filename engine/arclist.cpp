@@ -1,11 +1,13 @@
 #include "engine/arclist.h"
 #include "archive/arcenum.h"
 #include "engine/arctree.h"
+#include "engine/counts.h"
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/text.h"
 #include <string.h>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 int LIST_EnabledArcType(const LISTWALK *pWalk, const std::wstring &sPath)
@@ -116,10 +118,15 @@ static int LIST_IsLeftOutEntry(const LISTWALK *pWalk, const ARCENTRY *pEntry, in
     return LIST_IsExcludedEntry(pWalk, pEntry) || LIST_IsOutOfBoundsEntry(pWalk, pEntry);
 }
 
-// Reads every entry of the open archive: flat lines are written at once, tree
-// entries gathered. The number of flat lines.
+static DWORD LIST_ArchiveFlatHeld(const LISTWALK *pWalk, ARCENUM *pEnum);
+
+// Reads every entry of the open archive: flat lines are written at once
+// (held until all are read while pruning or a file limit needs what comes
+// after them), tree entries gathered. The entries of the flat lines.
 static DWORD LIST_ArchiveEntries(const LISTWALK *pWalk, ARCENUM *pEnum, ARCTREE *pTree)
 {
+    if (!pTree && (pWalk->bPrune || pWalk->iFileLimit))
+        return LIST_ArchiveFlatHeld(pWalk, pEnum);
     DWORD dwLines = 0;
     while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
         if (LIST_IsLeftOutEntry(pWalk, pEntry, pTree != NULL))
@@ -163,7 +170,7 @@ void LIST_ArchiveOfType(const LISTWALK *pWalk, int iArcType, const std::wstring 
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
         ARCENUM_Close(&e);
         pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize);
+        dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize, (DWORD)pWalk->iFileLimit);
         ARCTREE_Clear(pTree);
     } else {
         // Flat lines go only to the text layouts, which show no marks but
@@ -197,6 +204,7 @@ typedef struct ARCFLATENTRY {
     ULONGLONG qwSize;
     int       bTime;
     FILETIME  ftLocal;
+    int       bFolder;
 } ARCFLATENTRY;
 
 // Its path tree for the tree form, its entries in archive order for the flat form.
@@ -232,6 +240,7 @@ static void LIST_GatherEntry(LISTARCHIVE *pArchive, const ARCENTRY *pEntry)
     flat.iNameKind = pEntry->iNameKind;
     flat.qwSize = pEntry->qwSize;
     flat.bTime = ARCENUM_LocalTime(pEntry, &flat.ftLocal);
+    flat.bFolder = LIST_IsFolderEntry(pEntry);
     pArchive->sPool.append(pEntry->szPath, flat.cbPath);
     pArchive->aFlat.push_back(flat);
 }
@@ -271,12 +280,56 @@ LISTARCHIVE *LIST_GatherArchive(const LISTWALK *pWalk, const std::wstring &sPath
     return pArchive;
 }
 
+// The folders that hold a file entry, as paths without their "/".
+static std::unordered_set<std::string> LIST_HoldingFolders(const LISTARCHIVE *pArchive)
+{
+    std::unordered_set<std::string> aHolding;
+    for (const ARCFLATENTRY &flat : pArchive->aFlat) {
+        if (flat.bFolder)
+            continue;
+        std::string sPath = pArchive->sPool.substr(flat.iPath, flat.cbPath);
+        for (size_t i = sPath.find('/'); i != std::string::npos; i = sPath.find('/', i + 1))
+            aHolding.insert(sPath.substr(0, i));
+    }
+    return aHolding;
+}
+
+// The flat lines in archive order: pruning leaves out the folder entries
+// that hold no file entry kept; past the file limit, the rest are told in
+// one line. The entries listed and told.
 static DWORD LIST_WriteFlat(const LISTWALK *pWalk, const LISTARCHIVE *pArchive)
 {
-    for (const ARCFLATENTRY &flat : pArchive->aFlat)
-        LIST_ArchiveFlatLine(pWalk, pArchive->sPool.data() + flat.iPath, flat.cbPath, flat.iNameKind, flat.qwSize,
-                             flat.bTime ? &flat.ftLocal : NULL);
-    return (DWORD)pArchive->aFlat.size();
+    std::unordered_set<std::string> aHolding;
+    if (pWalk->bPrune)
+        aHolding = LIST_HoldingFolders(pArchive);
+    DWORD dwLines = 0, dwMoreDirs = 0, dwMoreFiles = 0;
+    for (const ARCFLATENTRY &flat : pArchive->aFlat) {
+        const char *pchPath = pArchive->sPool.data() + flat.iPath;
+        if (pWalk->bPrune && flat.bFolder &&
+            !aHolding.count(std::string(pchPath, flat.cbPath && pchPath[flat.cbPath - 1] == '/' ? flat.cbPath - 1
+                                                                                                 : flat.cbPath)))
+            continue;
+        if (pWalk->iFileLimit && dwLines >= (DWORD)pWalk->iFileLimit) {
+            (flat.bFolder ? dwMoreDirs : dwMoreFiles)++;
+            continue;
+        }
+        LIST_ArchiveFlatLine(pWalk, pchPath, flat.cbPath, flat.iNameKind, flat.qwSize, flat.bTime ? &flat.ftLocal : NULL);
+        dwLines++;
+    }
+    if (dwMoreDirs + dwMoreFiles)
+        CNT_WriteMoreLine(pWalk->pWriter, dwMoreDirs, dwMoreFiles);
+    return dwLines + dwMoreDirs + dwMoreFiles;
+}
+
+static DWORD LIST_ArchiveFlatHeld(const LISTWALK *pWalk, ARCENUM *pEnum)
+{
+    LISTARCHIVE held = LISTARCHIVE();
+    ZeroMemory(&held.Tree.Root, sizeof(held.Tree.Root));
+    held.bTree = 0;
+    while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum))
+        if (!LIST_IsLeftOutEntry(pWalk, pEntry, 0))
+            LIST_GatherEntry(&held, pEntry);
+    return LIST_WriteFlat(pWalk, &held);
 }
 
 void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
@@ -290,7 +343,8 @@ void LIST_WriteGathered(const LISTWALK *pWalk, LISTARCHIVE *pArchive, int iStep)
     if (pArchive->bEncrypted && pArchive->bTree)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-    DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
+    DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize,
+                                                    (DWORD)pWalk->iFileLimit)
                                     : LIST_WriteFlat(pWalk, pArchive);
     if (pArchive->bEncrypted && !pArchive->bTree)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);

@@ -51,7 +51,9 @@ void  ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8,
 // Tells every node below the root to the writer, children in first-met order,
 // each level nested below its parent's line; columns only on leaves. A node
 // with children, or stored as a directory, is a directory, and its level is
-// entered even when empty. The number of lines.
-DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize);
+// entered even when empty. With dwLimit, a level lists its first dwLimit
+// nodes and tells the rest in one line. The number of lines, with the
+// nodes that such a line tells.
+DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize, DWORD dwLimit = 0);
 // Frees every node; the tree is empty afterwards.
 void  ARCTREE_Clear(ARCTREE *pTree);

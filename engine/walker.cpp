@@ -4,6 +4,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/ftime.h"
+#include "engine/counts.h"
 #include "engine/list_bounds.h"
 #include "engine/gitignore.h"
 #include "engine/version.h"
@@ -465,40 +466,10 @@ static DWORD LIST_GroupStart(const LISTWALK *pWalk, HANDLE hFind, DWORD dwCount)
     return i > 0 ? i - 1 : 0;
 }
 
-// Appends n with a comma between each three digits.
-static void LIST_AppendGrouped(std::wstring &ws, ULONGLONG n)
-{
-    std::wstring wsDigits = std::to_wstring(n);
-    for (size_t i = 0; i < wsDigits.size(); i++) {
-        if (i && (wsDigits.size() - i) % 3 == 0)
-            ws += L',';
-        ws += wsDigits[i];
-    }
-}
-
-static void LIST_AppendCount(std::wstring &ws, ULONGLONG n, const WCHAR *pszOne, const WCHAR *pszMany)
-{
-    LIST_AppendGrouped(ws, n);
-    ws += n == 1 ? pszOne : pszMany;
-}
-
 // The line in place of the entries past the file limit, the last of its level.
 static void LIST_MoreLine(const LISTWALK *pWalk, DWORD dwDirs, DWORD dwFiles)
 {
-    std::wstring ws = L"\u2026 ";
-    LIST_AppendGrouped(ws, (ULONGLONG)dwDirs + dwFiles);
-    ws += L" more (";
-    LIST_AppendCount(ws, dwDirs, L" directory, ", L" directories, ");
-    LIST_AppendCount(ws, dwFiles, L" file)", L" files)");
-    LISTLINE line = {};
-    line.Name.pv = ws.c_str();
-    line.Name.cch = (int)ws.size();
-    line.Name.iKind = LIST_TEXT_WIDE;
-    line.bLast = 1;
-    line.bMore = 1;
-    line.dwMoreDirs = dwDirs;
-    line.dwMoreFiles = dwFiles;
-    pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+    CNT_WriteMoreLine(pWalk->pWriter, dwDirs, dwFiles);
 }
 
 // The entries past the file limit, from pEntry on: not listed, but told in

@@ -666,3 +666,153 @@ TEST(ListBounds, Parsing)
     EXPECT_EQ(qLocal, ((ULONGLONG)ftLocal.dwHighDateTime << 32) | ftLocal.dwLowDateTime);
     EXPECT_EQ(qUtc, ((ULONGLONG)ftUtc.dwHighDateTime << 32) | ftUtc.dwLowDateTime);
 }
+
+// An archive's entry: a folder (name ending in "/") or a file of cbSize bytes.
+typedef struct AENTRY {
+    const char *pszPath;
+    int         cbSize;
+} AENTRY;
+
+// A stored ZIP of the entries, in their order, with no CRC (the listing
+// reads no data).
+static std::string S_StoredZip(const std::vector<AENTRY> &aEntry)
+{
+    auto le = [](std::string &s, unsigned v, int cb) {
+        for (int i = 0; i < cb; i++)
+            s += (char)((v >> (8 * i)) & 0xFF);
+    };
+    std::string sLocal, sCentral;
+    for (const AENTRY &e : aEntry) {
+        const unsigned cbName = (unsigned)strlen(e.pszPath), cb = (unsigned)e.cbSize;
+        const unsigned uOffset = (unsigned)sLocal.size();
+        sLocal += "PK\x03\x04";
+        le(sLocal, 10, 2); le(sLocal, 0, 2); le(sLocal, 0, 2); le(sLocal, 0, 2); le(sLocal, 0x21, 2);
+        le(sLocal, 0, 4); le(sLocal, cb, 4); le(sLocal, cb, 4); le(sLocal, cbName, 2); le(sLocal, 0, 2);
+        sLocal += e.pszPath;
+        sLocal += std::string(cb, 'x');
+        sCentral += "PK\x01\x02";
+        le(sCentral, 20, 2); le(sCentral, 10, 2); le(sCentral, 0, 2); le(sCentral, 0, 2); le(sCentral, 0, 2);
+        le(sCentral, 0x21, 2); le(sCentral, 0, 4); le(sCentral, cb, 4); le(sCentral, cb, 4); le(sCentral, cbName, 2);
+        le(sCentral, 0, 2); le(sCentral, 0, 2); le(sCentral, 0, 2); le(sCentral, 0, 2);
+        le(sCentral, cbName && e.pszPath[cbName - 1] == '/' ? 0x10 : 0, 4); le(sCentral, uOffset, 4);
+        sCentral += e.pszPath;
+    }
+    std::string s = sLocal + sCentral + "PK\x05\x06";
+    le(s, 0, 2); le(s, 0, 2); le(s, (unsigned)aEntry.size(), 2); le(s, (unsigned)aEntry.size(), 2);
+    le(s, (unsigned)sCentral.size(), 4); le(s, (unsigned)sLocal.size(), 4); le(s, 0, 2);
+    return s;
+}
+
+static bool S_IsFolderPath(const std::string &s)
+{
+    return !s.empty() && s.back() == '/';
+}
+
+// The archive's tree below its line (children in the order first met), as
+// the tree form draws it from the entries kept; with bPrune a folder only
+// above a kept file; past iLimit children one line tells the rest.
+static void S_DrawArchive(const std::vector<std::string> &asKept, const std::string &sDir, const std::string &sPrefix,
+                          size_t iLimit, LINES *pLines)
+{
+    std::vector<std::string> asChild;   // names, folders with their "/"
+    for (const std::string &sPath : asKept) {
+        if (sPath.compare(0, sDir.size(), sDir) != 0 || sPath.size() == sDir.size())
+            continue;
+        size_t iSlash = sPath.find('/', sDir.size());
+        std::string sChild = sPath.substr(sDir.size(), iSlash == std::string::npos ? std::string::npos
+                                                                                  : iSlash + 1 - sDir.size());
+        if (std::find(asChild.begin(), asChild.end(), sChild) == asChild.end())
+            asChild.push_back(sChild);
+    }
+    size_t cShown = iLimit && asChild.size() > iLimit ? iLimit : asChild.size();
+    for (size_t i = 0; i < cShown; i++) {
+        bool bLast = i + 1 == asChild.size();
+        bool bFolder = S_IsFolderPath(asChild[i]);
+        pLines->push_back(sPrefix + (bLast ? "└─" : "├─") + asChild[i].substr(0, asChild[i].size() - bFolder));
+        if (bFolder)
+            S_DrawArchive(asKept, sDir + asChild[i], sPrefix + (bLast ? "    " : "│  "), iLimit, pLines);
+    }
+    if (cShown < asChild.size()) {
+        size_t cDirs = (size_t)std::count_if(asChild.begin() + cShown, asChild.end(), S_IsFolderPath);
+        pLines->push_back(sPrefix + "└─" + S_More(cDirs, asChild.size() - cShown - cDirs));
+    }
+}
+
+// Pruning and the file limit inside an archive, in the tree form and the
+// flat one, with the size bounds and .gitignore: the archive's entries are
+// what the run's filters keep of them; a folder goes with pruning when it
+// holds no file kept; past the limit a level (in the flat form the
+// archive's whole list, in archive order) tells the rest in one line. The
+// tree's .gitignore names files of the tree, the archive among them, not
+// its entries, and a .gitignore stored in the archive is no rule file.
+TEST_F(ListingSelect, PruneAndFileLimitInsideArchives)
+{
+    static const std::vector<AENTRY> aArc = {
+        { "f1.txt", 2 }, { "d1/", 0 }, { "d1/g.log", 2 }, { "d1/big.bin", 100 }, { "d2/", 0 }, { "d2/e/", 0 },
+        { "d2/e/h.txt", 2 }, { "d3/", 0 }, { "f2.log", 50 }, { ".gitignore", 1 }, { "d4/i.txt", 60 },
+    };
+    const std::string sArcDir = sScratch + "\\arc";
+    ASSERT_TRUE(CreateDirectoryA(sArcDir.c_str(), NULL));
+    ASSERT_TRUE(TS_WriteFile(sArcDir + "\\t.zip", S_StoredZip(aArc)));
+    ASSERT_TRUE(TS_WriteFile(sArcDir + "\\skip.zip", S_StoredZip(aArc)));
+    ASSERT_TRUE(TS_WriteFile(sArcDir + "\\.gitignore", "*.log\nskip.zip\n.gitignore\n"));
+    static const struct {
+        const char *pszName;
+        const char *pszMin;
+        bool (*pfnKeep)(const AENTRY &);
+    } aCase[] = {
+        { "all", NULL, [](const AENTRY &) { return true; } },
+        { "at least 50", "50", [](const AENTRY &e) { return S_IsFolderPath(e.pszPath) || e.cbSize >= 50; } },
+    };
+    for (const auto &c : aCase) {
+        for (int bPrune : { 0, 1 }) {
+            for (int iLimit : { 0, 1, 2, 4 }) {
+                for (int bFlat : { 0, 1 }) {
+                    SCOPED_TRACE(std::string(c.pszName) + (bPrune ? ", pruned" : "") + ", limit " +
+                                 std::to_string(iLimit) + (bFlat ? ", flat" : ", tree"));
+                    std::vector<std::string> asKept;
+                    for (const AENTRY &e : aArc) {
+                        if (!c.pfnKeep(e))
+                            continue;
+                        bool bHolds = false;
+                        for (const AENTRY &f : aArc)
+                            bHolds |= !S_IsFolderPath(f.pszPath) && c.pfnKeep(f) &&
+                                      std::string(f.pszPath).compare(0, strlen(e.pszPath), e.pszPath) == 0;
+                        if (!bPrune || !S_IsFolderPath(e.pszPath) || bHolds)
+                            asKept.push_back(e.pszPath);
+                    }
+                    LINES aLine = { sArcDir };
+                    if (bFlat) {
+                        aLine.push_back(sArcDir + "\\t.zip");
+                        size_t cShown = iLimit && asKept.size() > (size_t)iLimit ? (size_t)iLimit : asKept.size();
+                        aLine.insert(aLine.end(), asKept.begin(), asKept.begin() + (ptrdiff_t)cShown);
+                        if (cShown < asKept.size()) {
+                            size_t cDirs = (size_t)std::count_if(asKept.begin() + (ptrdiff_t)cShown, asKept.end(),
+                                                                 S_IsFolderPath);
+                            aLine.push_back(S_More(cDirs, asKept.size() - cShown - cDirs));
+                        }
+                    } else {
+                        aLine.push_back("└─t.zip");
+                        S_DrawArchive(asKept, "", "    ", (size_t)iLimit, &aLine);
+                    }
+                    LISTOPTIONS opt = T_DefaultOptions();
+                    opt.ArchiveMask = 2;
+                    opt.FileListMode = bFlat;
+                    LISTEXTRA extra = LIST_DefaultExtra();
+                    extra.bGitignore = 1;
+                    extra.bPrune = bPrune;
+                    extra.iFileLimit = iLimit;
+                    S_Set(extra.szMinSize, c.pszMin);
+                    for (int iThreads : { 1, 4 }) {
+                        LISTRUN listRun;
+                        T_FillRun(&listRun, sArcDir, sOut, opt);
+                        listRun.Extra = extra;
+                        listRun.iThreads = iThreads;
+                        TRUN run = T_RunRecord(&listRun, sOut);
+                        EXPECT_EQ(run.sOutput, TS_Lines(aLine)) << iThreads;
+                    }
+                }
+            }
+        }
+    }
+}
