@@ -555,6 +555,17 @@ static void LIST_TellCut(const LISTWALK *pWalk, const std::vector<TOTALSPART> &a
         LIST_MoreLine(pWalk, dwDirs, dwFiles);
 }
 
+// The parts before the last one go to the writer when nothing else waits;
+// the last stays, with what the tape holds from it on.
+static void LIST_ReleaseParts(const LISTWALK *pWalk, std::vector<TOTALSPART> *paPart)
+{
+    size_t cbGone = TOT_ReleaseBefore(pWalk->pTotals, paPart->back().iStart);
+    if (!cbGone)
+        return;
+    paPart->erase(paPart->begin(), paPart->end() - 1);
+    paPart->back().iStart -= cbGone;
+}
+
 // 1 when the entry gets a line of its own (pruning aside).
 static int LIST_HasLine(const LISTWALK *pWalk, const FDXENTRY *pEntry)
 {
@@ -607,8 +618,13 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
         if (bInGroup)
             aPart.push_back(TOTALSPART{ iStart, pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
                                         pWalk->bOrderByTotals ? entry.qwSize : 0, 0 });
-        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry)))
+        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry))) {
             nListed++;
+            // Kept in the order written, the lines before a line kept are
+            // final: only the last one kept may still take the closing connector.
+            if (bInGroup && !pWalk->bOrderByTotals)
+                LIST_ReleaseParts(pWalk, &aPart);
+        }
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry)) {
             LIST_AddTotal(&total, entry);
             if (!FILE_IsDirectory(pEntry) && pWalk->pOptions->FileView)

@@ -289,10 +289,11 @@ static const char *TOT_PlayRootTotal(const LISTWRITER *pNext, const char *pch)
     return pch + sizeof(total);
 }
 
-static void TOT_Play(TOTALSWRITER *pTotals)
+// Plays the tape up to iEnd, a record's beginning, and takes it off.
+static void TOT_PlayTo(TOTALSWRITER *pTotals, size_t iEnd)
 {
     const LISTWRITER *pNext = pTotals->pNext;
-    const char *pch = pTotals->sTape.data(), *pchEnd = pch + pTotals->sTape.size();
+    const char *pch = pTotals->sTape.data(), *pchEnd = pch + iEnd;
     while (pch < pchEnd) {
         char chKind = *pch++;
         if (chKind == TAPE_LINE)
@@ -308,7 +309,12 @@ static void TOT_Play(TOTALSWRITER *pTotals)
         else
             pNext->pfnReadFailure(pNext->pCtx);
     }
-    pTotals->sTape.clear();
+    pTotals->sTape.erase(0, iEnd);
+}
+
+static void TOT_Play(TOTALSWRITER *pTotals)
+{
+    TOT_PlayTo(pTotals, pTotals->sTape.size());
 }
 
 LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
@@ -360,6 +366,14 @@ void TOT_BeginGroup(TOTALSWRITER *pTotals)
 size_t TOT_TapeSize(const TOTALSWRITER *pTotals)
 {
     return pTotals->sTape.size();
+}
+
+size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt)
+{
+    if (!pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups != 1 || iAt == 0)
+        return 0;
+    TOT_PlayTo(pTotals, iAt);
+    return iAt;
 }
 
 // The length of the line record at iAt (its kind byte included).

@@ -47,6 +47,11 @@ void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart);
 // known and then put in order. Where the next part begins on the tape.
 void   TOT_BeginGroup(TOTALSWRITER *pTotals);
 size_t TOT_TapeSize(const TOTALSWRITER *pTotals);
+// A group kept in the order written: what lies before iAt (a part's start)
+// is final, and goes to the writer behind when nothing but this group
+// waits. The bytes taken off the tape, by which later offsets move; 0 when
+// it still waits.
+size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt);
 // Orders the parts (in the order written) by group and size, gives the
 // closing connector to the last part that has a line and the other to the
 // rest, and, when nothing else waits, writes the tape out. With cKeep, the
