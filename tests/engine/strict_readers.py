@@ -231,7 +231,7 @@ check(got == want, 'Markdown names before the columns\n  got  %r\n  want %r' % (
 
 
 # Two roots in Markdown: a level-1 heading each, the second after the first's list.
-doc = cmark(listing('markdown', more_roots=(WIN_SECOND,)).decode())
+doc = cmark(listing('markdown', more_roots=(WIN_SECOND,)))
 headings = [text_of(h) for h in doc if h.tag == NS + 'heading' and h.get('level') == '1']
 check(headings == [WIN_ROOT, WIN_SECOND], 'Markdown of two roots has a heading each: %r' % headings)
 
