@@ -1,11 +1,13 @@
 #include "engine/arclist.h"
 #include "archive/arcenum.h"
 #include "engine/arctree.h"
+#include "engine/counts.h"
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/text.h"
 #include <string.h>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 static int LIST_IsAborted(const LISTARCCTX *pCtx)
@@ -186,6 +188,7 @@ static std::string LIST_EntryName(const ARCENTRY *pEntry)
 
 static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree, int iLevel,
                                  ULONGLONG qwHeld);
+static DWORD LIST_ArchiveFlatHeld(const LISTARCCTX *pCtx, ARCENUM *pEnum);
 
 // The inner archive of the entry the enumeration stands at, for the tree;
 // null when memory ran out.
@@ -239,12 +242,15 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
 }
 
 // Reads every entry of the open archive, iLevel levels below the file's own
-// (0): flat lines are written at once, tree entries gathered; an entry that
-// is an archive is listed below its line when nesting is on. The number of
-// flat lines.
+// (0): flat lines are written at once (held until all are read while
+// pruning or a file limit needs what comes after them, and then without the
+// archives inside), tree entries gathered; an entry that is an archive is
+// listed below its line when nesting is on. The entries of the flat lines.
 static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree, int iLevel,
                                  ULONGLONG qwHeld)
 {
+    if (!pTree && (pCtx->bPrune || pCtx->iFileLimit))
+        return LIST_ArchiveFlatHeld(pCtx, pEnum);
     DWORD dwLines = 0;
     while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum)) {
         if (LIST_IsLeftOutEntry(pCtx, pEntry, pTree != NULL))
@@ -293,7 +299,7 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
             pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
         ARCENUM_Close(&e);
         pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize);
+        dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize, (DWORD)pCtx->iFileLimit);
         ARCTREE_Clear(pTree);
     } else {
         // Flat lines go only to the text layouts, which show no marks but
@@ -328,6 +334,7 @@ typedef struct ARCFLATENTRY {
     int       bTime;
     int       bNoTime;
     FILETIME  ftLocal;
+    int       bFolder;
 } ARCFLATENTRY;
 
 // Its path tree for the tree form, its entries in archive order for the flat form.
@@ -364,6 +371,7 @@ static void LIST_GatherEntry(LISTARCHIVE *pArchive, const ARCENTRY *pEntry)
     flat.qwSize = pEntry->qwSize;
     flat.bTime = ARCENUM_LocalTime(pEntry, &flat.ftLocal);
     flat.bNoTime = pEntry->iTimeKind == ARC_TIME_NONE;
+    flat.bFolder = LIST_IsFolderEntry(pEntry);
     pArchive->sPool.append(pEntry->szPath, flat.cbPath);
     pArchive->aFlat.push_back(flat);
 }
@@ -403,12 +411,57 @@ LISTARCHIVE *LIST_GatherArchive(const LISTARCCTX *pCtx, const std::wstring &sPat
     return pArchive;
 }
 
+// The folders that hold a file entry, as paths without their "/".
+static std::unordered_set<std::string> LIST_HoldingFolders(const LISTARCHIVE *pArchive)
+{
+    std::unordered_set<std::string> aHolding;
+    for (const ARCFLATENTRY &flat : pArchive->aFlat) {
+        if (flat.bFolder)
+            continue;
+        std::string sPath = pArchive->sPool.substr(flat.iPath, flat.cbPath);
+        for (size_t i = sPath.find('/'); i != std::string::npos; i = sPath.find('/', i + 1))
+            aHolding.insert(sPath.substr(0, i));
+    }
+    return aHolding;
+}
+
+// The flat lines in archive order: pruning leaves out the folder entries
+// that hold no file entry kept; past the file limit, the rest are told in
+// one line. The entries listed and told.
 static DWORD LIST_WriteFlat(const LISTARCCTX *pCtx, const LISTARCHIVE *pArchive)
 {
-    for (const ARCFLATENTRY &flat : pArchive->aFlat)
-        LIST_ArchiveFlatLine(pCtx, pArchive->sPool.data() + flat.iPath, flat.cbPath, flat.iNameKind, flat.qwSize,
-                             flat.bTime ? &flat.ftLocal : NULL, flat.bNoTime);
-    return (DWORD)pArchive->aFlat.size();
+    std::unordered_set<std::string> aHolding;
+    if (pCtx->bPrune)
+        aHolding = LIST_HoldingFolders(pArchive);
+    DWORD dwLines = 0, dwMoreDirs = 0, dwMoreFiles = 0;
+    for (const ARCFLATENTRY &flat : pArchive->aFlat) {
+        const char *pchPath = pArchive->sPool.data() + flat.iPath;
+        if (pCtx->bPrune && flat.bFolder &&
+            !aHolding.count(std::string(pchPath, flat.cbPath && pchPath[flat.cbPath - 1] == '/' ? flat.cbPath - 1
+                                                                                                 : flat.cbPath)))
+            continue;
+        if (pCtx->iFileLimit && dwLines >= (DWORD)pCtx->iFileLimit) {
+            (flat.bFolder ? dwMoreDirs : dwMoreFiles)++;
+            continue;
+        }
+        LIST_ArchiveFlatLine(pCtx, pchPath, flat.cbPath, flat.iNameKind, flat.qwSize, flat.bTime ? &flat.ftLocal : NULL,
+                             flat.bNoTime);
+        dwLines++;
+    }
+    if (dwMoreDirs + dwMoreFiles)
+        CNT_WriteMoreLine(pCtx->pWriter, dwMoreDirs, dwMoreFiles);
+    return dwLines + dwMoreDirs + dwMoreFiles;
+}
+
+static DWORD LIST_ArchiveFlatHeld(const LISTARCCTX *pCtx, ARCENUM *pEnum)
+{
+    LISTARCHIVE held = LISTARCHIVE();
+    ZeroMemory(&held.Tree.Root, sizeof(held.Tree.Root));
+    held.bTree = 0;
+    while (const ARCENTRY *pEntry = ARCENUM_Next(pEnum))
+        if (!LIST_IsLeftOutEntry(pCtx, pEntry, 0))
+            LIST_GatherEntry(&held, pEntry);
+    return LIST_WriteFlat(pCtx, &held);
 }
 
 void LIST_WriteGathered(const LISTARCCTX *pCtx, LISTARCHIVE *pArchive, int iStep)
@@ -422,7 +475,8 @@ void LIST_WriteGathered(const LISTARCCTX *pCtx, LISTARCHIVE *pArchive, int iStep
     if (pArchive->bEncrypted && pArchive->bTree)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-    DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize)
+    DWORD dwLines = pArchive->bTree ? ARCTREE_Write(&pArchive->Tree, pWriter, pOpt->FileInfo, pOpt->FileSize,
+                                                    (DWORD)pCtx->iFileLimit)
                                     : LIST_WriteFlat(pCtx, pArchive);
     if (pArchive->bEncrypted && !pArchive->bTree)
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);

@@ -20,6 +20,7 @@ typedef struct LISTARCCTX {
     ULONGLONG            qwNewerLocal;  // the date bounds as local file times; 0: none
     ULONGLONG            qwOlderLocal;
     int                  bPrune;        // folders stand only above entries kept
+    int                  iFileLimit;    // entries listed per level, the rest told in one line; 0: all
     ARCLIBS             *pLibs;         // the run's archiver libraries; null: each archive looks up its own
     int                  bNested;       // an entry that is an archive of an enabled type is listed below its line
     ULONGLONG           *pqwNestedBytes; // the bytes of inner archives read so far in the run; null: not bounded

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <new>
 #include "archive/reader_util.h"
+#include "engine/counts.h"
 
 // The first "/" from pch up to pchEnd, stepping over CP932 double-byte
 // characters (UTF-8 has no "/" inside a character); pchEnd if none.
@@ -106,16 +107,36 @@ void ARCTREE_FreeInner(ARCINNER *pInner)
     delete pInner;
 }
 
-static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWriter, int bDate, int bSize,
-                              DWORD *pdwLines)
+static int ARCTREE_IsDirectory(const ArchiveNode *pNode)
 {
+    return pNode->dwChildCount != 0 || pNode->bDirectory;
+}
+
+// The nodes from pChild on, past the limit: told in one line.
+static void ARCTREE_WriteMore(const ArchiveNode *pChild, const LISTWRITER *pWriter, DWORD *pdwLines)
+{
+    DWORD dwDirs = 0, dwFiles = 0;
+    for (; pChild; pChild = pChild->pNextSibling)
+        (ARCTREE_IsDirectory(pChild) ? dwDirs : dwFiles)++;
+    CNT_WriteMoreLine(pWriter, dwDirs, dwFiles);
+    *pdwLines += dwDirs + dwFiles;
+}
+
+static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWriter, int bDate, int bSize,
+                              DWORD dwLimit, DWORD *pdwLines)
+{
+    DWORD dwListed = 0;
     for (const ArchiveNode *pChild = pNode->pFirstChild; pChild; pChild = pChild->pNextSibling) {
+        if (dwLimit && dwListed++ == dwLimit) {
+            ARCTREE_WriteMore(pChild, pWriter, pdwLines);
+            return;
+        }
         LISTLINE line = {};
         line.Name.pv = pChild->cFileName;
         line.Name.cch = (int)pChild->cchFileName;
         line.Name.iKind = pChild->bUtf8 ? LIST_TEXT_UTF8 : LIST_TEXT_CP932;
         line.bLast = pChild->pNextSibling == NULL;
-        line.bDir = pChild->dwChildCount != 0 || pChild->bDirectory;
+        line.bDir = ARCTREE_IsDirectory(pChild);
         SYSTEMTIME st;
         if (pChild->dwChildCount == 0) {
             if (bDate && pChild->bNoTime) {
@@ -138,23 +159,23 @@ static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWrite
         }
         if (pInner && pInner->bOpened) {
             pWriter->pfnEnter(pWriter->pCtx, line.bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID, NULL);
-            ARCTREE_WriteNode(&pInner->Tree.Root, pWriter, bDate, bSize, pdwLines);
+            ARCTREE_WriteNode(&pInner->Tree.Root, pWriter, bDate, bSize, dwLimit, pdwLines);
             pWriter->pfnLeave(pWriter->pCtx);
         }
         if (line.bDir) {
             pWriter->pfnEnter(pWriter->pCtx, line.bLast ? LIST_STEP_BELOW_LAST : LIST_STEP_BELOW_MID, NULL);
-            ARCTREE_WriteNode(pChild, pWriter, bDate, bSize, pdwLines);
+            ARCTREE_WriteNode(pChild, pWriter, bDate, bSize, dwLimit, pdwLines);
             pWriter->pfnLeave(pWriter->pCtx);
         }
     }
 }
 
 // Out of memory in the writer ends the writing; the lines written count.
-DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize)
+DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize, DWORD dwLimit)
 {
     DWORD dwLines = 0;
     try {
-        ARCTREE_WriteNode(&pTree->Root, pWriter, bDate, bSize, &dwLines);
+        ARCTREE_WriteNode(&pTree->Root, pWriter, bDate, bSize, dwLimit, &dwLines);
     } catch (...) {
     }
     return dwLines;

@@ -63,9 +63,10 @@ ArchiveNode *ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int
 // Tells every node below the root to the writer, children in first-met order,
 // each level nested below its parent's line; columns only on leaves. A node
 // with children, or stored as a directory, is a directory, and its level is
-// entered even when empty; a leaf's inner archive follows its line. The
-// number of lines.
-DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize);
+// entered even when empty; a leaf's inner archive follows its line. With
+// dwLimit, a level lists its first dwLimit nodes and tells the rest in one
+// line. The number of lines, with the nodes that such a line tells.
+DWORD ARCTREE_Write(const ARCTREE *pTree, const LISTWRITER *pWriter, int bDate, int bSize, DWORD dwLimit = 0);
 // Frees every node and inner archive; the tree is empty afterwards.
 void  ARCTREE_Clear(ARCTREE *pTree);
 // A new inner archive without marks or entries; null when memory runs out.

@@ -77,3 +77,24 @@ void CNT_AppendAttributes(std::string &s, DWORD dwAttributes)
     if (s.size() == cbOld)
         s += '-';
 }
+
+void CNT_WriteMoreLine(const LISTWRITER *pWriter, DWORD dwDirs, DWORD dwFiles)
+{
+    std::string s;
+    CNT_AppendGrouped(s, (ULONGLONG)dwDirs + dwFiles);
+    s += " more (";
+    CNT_AppendGrouped(s, dwDirs);
+    s += dwDirs == 1 ? " directory, " : " directories, ";
+    CNT_AppendGrouped(s, dwFiles);
+    s += dwFiles == 1 ? " file)" : " files)";
+    std::wstring ws = L"\u2026 " + std::wstring(s.begin(), s.end());
+    LISTLINE line = {};
+    line.Name.pv = ws.c_str();
+    line.Name.cch = (int)ws.size();
+    line.Name.iKind = LIST_TEXT_WIDE;
+    line.bLast = 1;
+    line.bMore = 1;
+    line.dwMoreDirs = dwDirs;
+    line.dwMoreFiles = dwFiles;
+    pWriter->pfnLine(pWriter->pCtx, &line);
+}

@@ -11,6 +11,9 @@ void CNT_AppendCounts(std::string &s, ULONGLONG qwDirs, ULONGLONG qwFiles);
 void CNT_AppendSummary(std::string &s, const LISTSUMMARY *pSummary);
 // The decimal digits of qwValue in groups of three, separated by commas.
 void CNT_AppendGrouped(std::string &s, ULONGLONG qwValue);
+// The line in place of the entries past the file limit, the last of its
+// level, to pWriter: "… 1,234 more (56 directories, 1,178 files)".
+void CNT_WriteMoreLine(const LISTWRITER *pWriter, DWORD dwDirs, DWORD dwFiles);
 // A size as iSizeFormat (LIST_SIZE_*) writes it: whole bytes; or below one
 // unit whole bytes, below ten units one decimal ("1.5K"), else whole units
 // ("15K", "1023K"), rounded to the nearest, in K M G T P E of 1,024 or of

@@ -11,7 +11,13 @@ typedef struct GITRULE {
     int          bNegated;   // "!": what matches is kept again
     int          bDirOnly;   // a trailing "/": directories only
     int          bAnchored;  // a "/" before the end: the path from the file's directory; else the name
+    int          iForm;      // GIT_FORM_*: how it is matched
+    std::wstring sLiteral;   // GIT_FORM_LITERAL: the whole subject; GIT_FORM_SUFFIX: its end
 } GITRULE;
+
+// Most rules are a name or "*" and an ending ("*.o", "*~"); those compare
+// as text, every other goes through the pattern matcher.
+enum { GIT_FORM_PATTERN, GIT_FORM_LITERAL, GIT_FORM_SUFFIX };
 
 // One directory's rules over those of the directories above it.
 typedef struct GITRULES {
@@ -69,8 +75,28 @@ static int GIT_ParseLine(std::wstring ws, GITRULE *pRule)
         ws.erase(0, 1);
     GIT_Upper(ws);
     rule.sPattern = ws;
+    const size_t iWild = ws.find_first_of(L"*?[\\");
+    if (iWild == std::wstring::npos) {
+        rule.iForm = GIT_FORM_LITERAL;
+        rule.sLiteral = ws;
+    } else if (!rule.bAnchored && iWild == 0 && ws.size() > 1 &&
+               ws.find_first_of(L"*?[\\/", 1) == std::wstring::npos) {
+        rule.iForm = GIT_FORM_SUFFIX;
+        rule.sLiteral = ws.substr(1);
+    }
     *pRule = rule;
     return 1;
+}
+
+static int GIT_MatchRule(const GITRULE &rule, const WCHAR *pszSubject, size_t cchSubject)
+{
+    if (rule.iForm == GIT_FORM_LITERAL)
+        return cchSubject == rule.sLiteral.size() && wmemcmp(pszSubject, rule.sLiteral.data(), cchSubject) == 0;
+    if (rule.iForm == GIT_FORM_SUFFIX) {
+        size_t cch = rule.sLiteral.size();
+        return cchSubject >= cch && wmemcmp(pszSubject + cchSubject - cch, rule.sLiteral.data(), cch) == 0;
+    }
+    return GIT_Match(rule.sPattern.c_str(), pszSubject);
 }
 
 // The rules of one file, UTF-8 (a byte-order mark skipped); none when it
@@ -252,7 +278,7 @@ static int GIT_IsIgnoredPath(GITIGNORE *pIgnore, const WCHAR *pchDir, size_t cch
             if (rule.bDirOnly && !bDir)
                 continue;
             const WCHAR *pszSubject = rule.bAnchored ? sPath.c_str() + pSet->cchBase : pszBase;
-            if (GIT_Match(rule.sPattern.c_str(), pszSubject))
+            if (GIT_MatchRule(rule, pszSubject, sPath.size() - (size_t)(pszSubject - sPath.c_str())))
                 return !rule.bNegated;
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 #include "engine/list_options.h"
 
 // The least time between count reports that suits a window: each post is a
@@ -28,6 +29,7 @@ typedef struct LISTRUN {
     LISTOPTIONS   Options;
     LISTEXTRA     Extra;
     std::wstring  sPath;        // the directory (or archive) to list, as typed
+    std::vector<std::wstring> asMorePaths;  // roots listed after sPath, each in turn, into the same listing
     std::wstring  sOutput;      // the listing file; ignored while hOutput is set
     std::wstring  sBaseDir;     // what a relative path is taken against; empty: the current directory
     HANDLE        hOutput;      // an open stream to write to instead of a file (kesranc's output); null: none
@@ -61,7 +63,8 @@ typedef struct LISTRESULT {
     int          iFailure;    // LIST_FAIL_*
     DWORD        dwError;     // the system's error code of the failure; 0 when it has none
     std::wstring sConcerned;  // the path the failure concerns
-    std::wstring sRoot;       // the path as listed: as typed, one pair of quotes removed
+    std::wstring sRoot;       // the path as listed: as typed, one pair of quotes removed; several
+                              // roots each so, ";" between
     std::wstring sOutput;     // the listing file as written, a full path; empty for a stream
     LONGLONG     llCount;     // the sum of the counts reported
 } LISTRESULT;
@@ -73,7 +76,18 @@ void LIST_InitRun(LISTRUN *pRun);
 // The path as the run takes it: one pair of double quotes around it removed.
 std::wstring LIST_RootPath(const std::wstring &sTyped);
 
-// Writes the listing of pRun->sPath into pRun->sOutput (or pRun->hOutput).
+// The roots that a text typed or dropped names, ";" between them. A name may
+// hold ";" itself: each root is the longest run of the pieces between ";"
+// that, with its ";", names an existing path (taken against sBaseDir as the
+// run takes it); a piece that begins no such run is a root alone (which the
+// run then reports missing). Blanks around a piece and one pair of quotes
+// are no part of it; empty pieces name nothing. The whole text when it
+// names a path itself or holds no ";".
+std::vector<std::wstring> LIST_SplitRoots(const std::wstring &sTyped, const std::wstring &sBaseDir);
+
+// Writes the listing of pRun->sPath, then of each of pRun->asMorePaths, into
+// pRun->sOutput (or pRun->hOutput); every root is checked before anything
+// is written, and the first that cannot be listed fails the run.
 // A file is written beside the output and takes its place only when the run
 // succeeded, so that an aborted or failed run leaves the previous listing
 // as it was. The result's status.

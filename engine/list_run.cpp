@@ -23,14 +23,24 @@ typedef struct LISTSINKFILE {
     int          bCreated;    // sTarget did not exist before the run
 } LISTSINKFILE;
 
-// The walk into the open output in the run's format; 0 when memory ran out.
-static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const LISTTARGET *pTarget, LONGLONG *pllCount)
+// The walk of each root in turn into the open output in the run's format;
+// 0 when memory ran out. psRoots: all roots as listed, when there are several.
+static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const std::vector<LISTTARGET> &aTarget,
+                             const std::wstring *psRoots, LONGLONG *pllCount)
 {
     const LISTFORMAT *pFormat = LIST_Format(pRun->Extra.iFormat);
-    const LISTSETUP setup = { .bUtf8 = pFormat->bUtf8, .bFlat = pRun->Options.FileListMode != 0,
-                              .pOptions = &pRun->Options, .pExtra = &pRun->Extra,
-                              .psFullRoot = &pTarget->sRoot };
-    return pFormat->pfnWrite(pFormat, pRun, pOut, &setup, pTarget, pllCount);
+    for (size_t i = 0; i < aTarget.size() && !pRun->bAbort; i++) {
+        const LISTSETUP setup = { .bUtf8 = pFormat->bUtf8, .bFlat = pRun->Options.FileListMode != 0,
+                                  .pOptions = &pRun->Options, .pExtra = &pRun->Extra,
+                                  .psFullRoot = &aTarget[i].sRoot, .iRoot = (int)i, .cRoots = (int)aTarget.size(),
+                                  .psRoots = aTarget.size() > 1 ? psRoots : NULL };
+        LONGLONG llCount = 0;
+        int bMemory = pFormat->pfnWrite(pFormat, pRun, pOut, &setup, &aTarget[i], &llCount);
+        *pllCount += llCount;
+        if (!bMemory)
+            return 0;
+    }
+    return 1;
 }
 
 void LIST_InitRun(LISTRUN *pRun)
@@ -38,6 +48,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->Options = LIST_DEFAULT_OPTIONS;
     pRun->Extra = LIST_DefaultExtra();
     pRun->sPath.clear();
+    pRun->asMorePaths.clear();
     pRun->sOutput.clear();
     pRun->sBaseDir.clear();
     pRun->hOutput = NULL;
@@ -68,6 +79,54 @@ static std::wstring LIST_Resolve(const std::wstring &sBase, const std::wstring &
     if (bRooted)
         return FILE_FullPathName((sBase.substr(0, 2) + sPath).c_str());
     return FILE_FullPathName((FILE_DirectoryPrefix(sBase) + sPath).c_str());
+}
+
+// A piece of a text that names several roots: blanks around it and one pair
+// of quotes are no part of it.
+static std::wstring LIST_TrimPiece(const std::wstring &s)
+{
+    size_t iStart = s.find_first_not_of(L" \t");
+    if (iStart == std::wstring::npos)
+        return std::wstring();
+    size_t iEnd = s.find_last_not_of(L" \t");
+    return LIST_RootPath(s.substr(iStart, iEnd + 1 - iStart));
+}
+
+static int LIST_Exists(const std::wstring &sBaseDir, const std::wstring &sPath)
+{
+    return !sPath.empty() &&
+           GetFileAttributesW(FILE_LongPath(LIST_Resolve(sBaseDir, sPath)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::wstring> LIST_SplitRoots(const std::wstring &sTyped, const std::wstring &sBaseDir)
+{
+    if (sTyped.find(L';') == std::wstring::npos || LIST_Exists(sBaseDir, LIST_RootPath(sTyped)))
+        return std::vector<std::wstring>{ sTyped };
+    std::vector<std::wstring> asPiece;
+    for (size_t iStart = 0;;) {
+        size_t iEnd = sTyped.find(L';', iStart);
+        asPiece.push_back(sTyped.substr(iStart, iEnd == std::wstring::npos ? std::wstring::npos : iEnd - iStart));
+        if (iEnd == std::wstring::npos)
+            break;
+        iStart = iEnd + 1;
+    }
+    std::vector<std::wstring> asRoot;
+    for (size_t i = 0; i < asPiece.size();) {
+        std::wstring sRun = asPiece[i], sRoot = asPiece[i];
+        size_t iNext = i + 1;
+        for (size_t j = i + 1; j < asPiece.size(); j++) {
+            sRun += L';' + asPiece[j];
+            if (LIST_Exists(sBaseDir, LIST_TrimPiece(sRun))) {
+                sRoot = sRun;
+                iNext = j + 1;
+            }
+        }
+        sRoot = LIST_TrimPiece(sRoot);
+        if (!sRoot.empty())
+            asRoot.push_back(sRoot);
+        i = iNext;
+    }
+    return asRoot.empty() ? std::vector<std::wstring>{ sTyped } : asRoot;
 }
 
 static int LIST_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned)
@@ -181,29 +240,35 @@ static void LIST_HideOutput(const LISTSINKFILE *pFile, LISTTARGET *pTarget)
     pTarget->sHideName = pszName;
 }
 
-static int LIST_RunChecked(LISTRUN *pRun, LISTRESULT *pResult)
+static int LIST_RunChecked(LISTRUN *pRun, const std::vector<std::wstring> &asRoot, LISTRESULT *pResult)
 {
-    LISTTARGET target;
-    target.sShowRoot = pResult->sRoot;
-    target.sRoot = LIST_Resolve(pRun->sBaseDir, pResult->sRoot);
+    std::vector<LISTTARGET> aTarget(asRoot.size());
     int bDirectory = 0;
-    if (!LIST_CheckRoot(pRun, target.sRoot, &bDirectory, pResult))
-        return pResult->iStatus;
+    for (size_t i = 0; i < asRoot.size(); i++) {
+        aTarget[i].sShowRoot = asRoot[i];
+        aTarget[i].sRoot = LIST_Resolve(pRun->sBaseDir, asRoot[i]);
+        int bRootDirectory = 0;
+        if (!LIST_CheckRoot(pRun, aTarget[i].sRoot, &bRootDirectory, pResult))
+            return pResult->iStatus;
+        if (i == 0)
+            bDirectory = bRootDirectory;
+    }
     LISTOUTPUT out;
     LISTSINKFILE file;
     std::wstring sFull;
     if (pRun->hOutput) {
         OUT_Attach(&out, pRun->hOutput, &pRun->bAbort);
     } else {
-        // A relative output lands in the listed folder.
-        sFull = LIST_Resolve(bDirectory ? target.sRoot : pRun->sBaseDir, pRun->sOutput);
+        // A relative output lands in the listed folder (the first, of several).
+        sFull = LIST_Resolve(bDirectory ? aTarget[0].sRoot : pRun->sBaseDir, pRun->sOutput);
         if (!LIST_OpenOutput(pRun, sFull, &out, &file, pResult))
             return pResult->iStatus;
-        LIST_HideOutput(&file, &target);
+        for (LISTTARGET &target : aTarget)
+            LIST_HideOutput(&file, &target);
         pResult->sOutput = sFull;
     }
     out.psCopy = pRun->psCopy;
-    int bMemory = LIST_WriteListing(pRun, &out, &target, &pResult->llCount);
+    int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, &pResult->llCount);
     int bWritten = OUT_Close(&out);
     if (!bWritten)
         LIST_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
@@ -225,10 +290,16 @@ int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult)
     pResult->sOutput.clear();
     pResult->llCount = 0;
     try {
-        pResult->sRoot = LIST_RootPath(pRun->sPath);
-        if (pResult->sRoot.empty())
-            return LIST_Fail(pResult, LIST_FAIL_NO_PATH, 0, pResult->sRoot);
-        return LIST_RunChecked(pRun, pResult);
+        std::vector<std::wstring> asRoot{ LIST_RootPath(pRun->sPath) };
+        for (const std::wstring &sMore : pRun->asMorePaths)
+            asRoot.push_back(LIST_RootPath(sMore));
+        pResult->sRoot = asRoot[0];
+        for (size_t i = 1; i < asRoot.size(); i++)
+            pResult->sRoot += L';' + asRoot[i];
+        for (const std::wstring &sRoot : asRoot)
+            if (sRoot.empty())
+                return LIST_Fail(pResult, LIST_FAIL_NO_PATH, 0, sRoot);
+        return LIST_RunChecked(pRun, asRoot, pResult);
     } catch (const std::bad_alloc &) {
         return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());
     }

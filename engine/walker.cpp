@@ -4,6 +4,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/ftime.h"
+#include "engine/counts.h"
 #include "engine/list_bounds.h"
 #include "engine/gitignore.h"
 #include "engine/hash.h"
@@ -362,6 +363,7 @@ static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
                        .qwNewerLocal = pWalk->qwNewerLocal,
                        .qwOlderLocal = pWalk->qwOlderLocal,
                        .bPrune = pWalk->bPrune,
+                       .iFileLimit = pWalk->iFileLimit,
                        .pLibs = pWalk->pLibs,
                        .bNested = pWalk->pRun->Extra.bNestedArchives,
                        .pqwNestedBytes = &pWalk->pState->qwNestedBytes,
@@ -534,40 +536,10 @@ static DWORD LIST_GroupStart(const LISTWALK *pWalk, HANDLE hFind, DWORD dwCount)
     return i > 0 ? i - 1 : 0;
 }
 
-// Appends n with a comma between each three digits.
-static void LIST_AppendGrouped(std::wstring &ws, ULONGLONG n)
-{
-    std::wstring wsDigits = std::to_wstring(n);
-    for (size_t i = 0; i < wsDigits.size(); i++) {
-        if (i && (wsDigits.size() - i) % 3 == 0)
-            ws += L',';
-        ws += wsDigits[i];
-    }
-}
-
-static void LIST_AppendCount(std::wstring &ws, ULONGLONG n, const WCHAR *pszOne, const WCHAR *pszMany)
-{
-    LIST_AppendGrouped(ws, n);
-    ws += n == 1 ? pszOne : pszMany;
-}
-
 // The line in place of the entries past the file limit, the last of its level.
 static void LIST_MoreLine(const LISTWALK *pWalk, DWORD dwDirs, DWORD dwFiles)
 {
-    std::wstring ws = L"\u2026 ";
-    LIST_AppendGrouped(ws, (ULONGLONG)dwDirs + dwFiles);
-    ws += L" more (";
-    LIST_AppendCount(ws, dwDirs, L" directory, ", L" directories, ");
-    LIST_AppendCount(ws, dwFiles, L" file)", L" files)");
-    LISTLINE line = {};
-    line.Name.pv = ws.c_str();
-    line.Name.cch = (int)ws.size();
-    line.Name.iKind = LIST_TEXT_WIDE;
-    line.bLast = 1;
-    line.bMore = 1;
-    line.dwMoreDirs = dwDirs;
-    line.dwMoreFiles = dwFiles;
-    pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
+    CNT_WriteMoreLine(pWalk->pWriter, dwDirs, dwFiles);
 }
 
 // The entries past the file limit, from pEntry on: not listed, but told in
@@ -608,6 +580,62 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
     return total;
 }
 
+// What an entry's walk added to the count and the summary, kept while a
+// file limit waits for the order of the entries by their totals.
+typedef struct LISTSHARE {
+    LONGLONG    llCount;
+    LISTSUMMARY Summary;
+    int         bDir;
+} LISTSHARE;
+
+static LISTSHARE LIST_ShareSince(const LISTWALK *pWalk, const LISTSHARE &before, int bDir)
+{
+    const LISTWALKSTATE *pState = pWalk->pState;
+    LISTSHARE share = { .llCount = pState->llCount - before.llCount,
+                        .Summary = LISTSUMMARY{ .qwDirs = pState->Summary.qwDirs - before.Summary.qwDirs,
+                                                .qwFiles = pState->Summary.qwFiles - before.Summary.qwFiles,
+                                                .qwBytes = pState->Summary.qwBytes - before.Summary.qwBytes },
+                        .bDir = bDir };
+    return share;
+}
+
+// The entries that the file limit cut once they were in order by their
+// totals: what lies below them is not counted nor summed up in the
+// summary (they themselves count, as the line that tells of them does).
+static void LIST_TellCut(const LISTWALK *pWalk, const std::vector<TOTALSPART> &aPart,
+                         const std::vector<LISTSHARE> &aShare)
+{
+    DWORD dwDirs = 0, dwFiles = 0;
+    LISTSUMMARY *pSummary = &pWalk->pState->Summary;
+    for (size_t i = 0; i < aPart.size() && i < aShare.size(); i++) {
+        if (!aPart[i].bCut)
+            continue;
+        const LISTSHARE &share = aShare[i];
+        if (share.llCount)
+            LIST_PostCount(pWalk, (LONG)-share.llCount);
+        pSummary->qwDirs -= share.Summary.qwDirs;
+        pSummary->qwFiles -= share.Summary.qwFiles;
+        pSummary->qwBytes -= share.Summary.qwBytes;
+        if (share.bDir)
+            dwDirs++;
+        else
+            dwFiles++;
+    }
+    if (dwDirs + dwFiles)
+        LIST_MoreLine(pWalk, dwDirs, dwFiles);
+}
+
+// The parts before the last one go to the writer when nothing else waits;
+// the last stays, with what the tape holds from it on.
+static void LIST_ReleaseParts(const LISTWALK *pWalk, std::vector<TOTALSPART> *paPart)
+{
+    size_t cbGone = TOT_ReleaseBefore(pWalk->pTotals, paPart->back().iStart);
+    if (!cbGone)
+        return;
+    paPart->erase(paPart->begin(), paPart->end() - 1);
+    paPart->back().iStart -= cbGone;
+}
+
 // 1 when the entry gets a line of its own (pruning aside).
 static int LIST_HasLine(const LISTWALK *pWalk, const FDXENTRY *pEntry)
 {
@@ -633,14 +661,19 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     int bLast = 0;
     DWORD i = 0;
     LONG nListed = 0;
+    // Ordered by totals, the first entries are known only once all are in
+    // order: every entry is listed, and the limit cuts the ordered tape.
+    const int bCutAfterOrder = pWalk->bOrderByTotals && pWalk->iFileLimit;
+    std::vector<LISTSHARE> aShare;
     do {
-        if (pWalk->iFileLimit && nListed == pWalk->iFileLimit && LIST_HasLine(pWalk, pEntry)) {
+        if (!bCutAfterOrder && pWalk->iFileLimit && nListed == pWalk->iFileLimit && LIST_HasLine(pWalk, pEntry)) {
             size_t iStart = aPart.empty() ? 0 : TOT_TapeSize(pWalk->pTotals);
             LIST_AddTotal(&total, LIST_More(pWalk, hFind, pEntry, pDir, &counted));
             if (!aPart.empty())
-                aPart.push_back(TOTALSPART{ iStart, 3, 0 });
+                aPart.push_back(TOTALSPART{ iStart, 3, 0, 0 });
             break;
         }
+        const LISTSHARE before = { .llCount = pWalk->pState->llCount, .Summary = pWalk->pState->Summary, .bDir = 0 };
         if (pWalk->pOptions->FileView || FILE_IsDirectory(pEntry))
             n--;
         if (n < 1)
@@ -654,17 +687,26 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
             LIST_PostFolder(pWalk, pDir->sShow);
         if (bInGroup)
             aPart.push_back(TOTALSPART{ iStart, pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
-                                        pWalk->bOrderByTotals ? entry.qwSize : 0 });
-        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry)))
+                                        pWalk->bOrderByTotals ? entry.qwSize : 0, 0 });
+        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry))) {
             nListed++;
+            // Kept in the order written, the lines before a line kept are
+            // final: only the last one kept may still take the closing connector.
+            if (bInGroup && !pWalk->bOrderByTotals)
+                LIST_ReleaseParts(pWalk, &aPart);
+        }
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry)) {
             LIST_AddTotal(&total, entry);
             if (!FILE_IsDirectory(pEntry) && pWalk->pOptions->FileView)
                 LIST_AddListedFile(pWalk, pEntry);
         }
+        if (bCutAfterOrder)
+            aShare.push_back(LIST_ShareSince(pWalk, before, FILE_IsDirectory(pEntry)));
     } while (FDX_FindNext(hFind, pEntry));
     if (!aPart.empty())
-        TOT_EndGroup(pWalk->pTotals, aPart);
+        TOT_EndGroup(pWalk->pTotals, aPart, bCutAfterOrder ? (size_t)pWalk->iFileLimit : 0);
+    if (bCutAfterOrder)
+        LIST_TellCut(pWalk, aPart, aShare);
     pWriter->pfnLeave(pWriter->pCtx);
     FDX_FindClose(hFind);
     return total;

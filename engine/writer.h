@@ -91,7 +91,14 @@ typedef struct LISTSETUP {
     const LISTOPTIONS *pOptions;    // the run's options
     const LISTEXTRA   *pExtra;
     const std::wstring *psFullRoot; // the root as a full path; null: as typed
+    int                iRoot;       // several roots, listed in turn into one listing: this one's place
+    int                cRoots;      // among them, and how many (0 or 1: the root alone)
+    const std::wstring *psRoots;    // several roots: all as typed, ";" between; null: the root alone
 } LISTSETUP;
+
+// With several roots: a root after the first, and the last one.
+inline int LIST_IsLaterRoot(const LISTSETUP *pSetup) { return pSetup->iRoot > 0; }
+inline int LIST_IsLastRoot(const LISTSETUP *pSetup) { return pSetup->iRoot + 1 >= pSetup->cRoots; }
 
 typedef struct LISTWRITER {
     void *pCtx;

@@ -70,10 +70,13 @@ static void CSV_EndRow(CSVWRITER *pCsv)
     pCsv->sRow.clear();
 }
 
+// The header row; with several roots, the rows of each continue those before.
 static void CSV_Begin(void *pCtx, const std::wstring &sRoot)
 {
     CSVWRITER *pCsv = (CSVWRITER *)pCtx;
     pCsv->sRoot = sRoot;
+    if (pCsv->bLaterRoot)
+        return;
     pCsv->sRow = "\xEF\xBB\xBFpath,relative_path,name,level,type";
     if (pCsv->bDate)
         CSV_AppendText(pCsv->sRow, "modified");
@@ -255,6 +258,7 @@ LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pS
 {
     const LISTOPTIONS *pOpt = pSetup->pOptions;
     pCsv->pOut = pOut;
+    pCsv->bLaterRoot = LIST_IsLaterRoot(pSetup);
     NEST_Init(&pCsv->Nest);
     pCsv->bDate = pOpt->FileInfo || pOpt->DirInfo;
     const LISTEXTRA *pExtra = pSetup->pExtra;

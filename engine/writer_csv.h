@@ -34,6 +34,7 @@ typedef struct CSVWRITER {
     int                   bAttributes;
     int                   bHash;
     int                   bArchive;
+    int                   bLaterRoot; // a root after the first: its rows continue those before it
     std::wstring          sRoot;      // the root as typed
     std::wstring          sRootDir;   // the root's directory as the walk gives it, with its backslash
     std::vector<CSVLEVEL> aLevel;

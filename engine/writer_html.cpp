@@ -19,9 +19,8 @@ static const char szHead[] =
     ".error { margin-left: 1.5em; color: #a00; }\r\n"
     "</style>\r\n"
     "</head>\r\n"
-    "<body>\r\n"
-    "<h1>%ROOT%</h1>\r\n";
-
+    "<body>\r\n";
+static const char szHeading[] = "<h1>%ROOT%</h1>\r\n";
 static const char szFoot[] = "</body>\r\n</html>\r\n";
 
 // HTML allows no control character but blanks, not even as a reference, and
@@ -225,26 +224,42 @@ static void HTML_Summary(void *pCtx, const LISTSUMMARY *pSummary)
     HTML_Flush(pHtml);
 }
 
-// The page's head, with the root path as title and heading.
+// pszText with each %ROOT% replaced by ws, escaped.
+static std::string HTML_Filled(const char *pszText, const std::wstring &ws)
+{
+    std::string sEscaped;
+    HTML_AppendEscaped(sEscaped, ws);
+    std::string s = pszText;
+    for (size_t i; (i = s.find("%ROOT%")) != std::string::npos;)
+        s.replace(i, 6, sEscaped);
+    return s;
+}
+
+// The page's head, with the root path as title and heading. Several roots
+// share one page, titled with all of them, and each has a section.
 static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
-    std::string sRootText;
-    HTML_AppendEscaped(sRootText, sRoot);
-    std::string sHead = szHead;
-    for (size_t i; (i = sHead.find("%ROOT%")) != std::string::npos;)
-        sHead.replace(i, 6, sRootText);
-    pHtml->sLine = sHead;
+    const LISTSETUP *pSetup = pHtml->pSetup;
+    pHtml->sLine.clear();
+    if (!LIST_IsLaterRoot(pSetup))
+        pHtml->sLine = HTML_Filled(szHead, pSetup->psRoots ? *pSetup->psRoots : sRoot);
+    if (pSetup->psRoots)
+        pHtml->sLine += "<section>\r\n";
+    pHtml->sLine += HTML_Filled(szHeading, sRoot);
     HTML_Flush(pHtml);
 }
 
-// Closes what is open and ends the page.
+// Closes what is open and ends the section and the page.
 static void HTML_End(void *pCtx)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
     while (!pHtml->Nest.abReal.empty())
         HTML_Leave(pHtml);
-    pHtml->sLine += szFoot;
+    if (pHtml->pSetup->psRoots)
+        pHtml->sLine += "</section>\r\n";
+    if (LIST_IsLastRoot(pHtml->pSetup))
+        pHtml->sLine += szFoot;
     HTML_Flush(pHtml);
 }
 
@@ -255,6 +270,7 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP 
     pHtml->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     NEST_Init(&pHtml->Nest);
     pHtml->abOpenItem.clear();
+    pHtml->pSetup = pSetup;
     return LISTWRITER{ .pCtx = pHtml, .pfnBegin = HTML_Begin, .pfnRoot = HTML_Root, .pfnLine = HTML_Line,
                        .pfnEnter = HTML_Enter, .pfnLeave = HTML_Leave, .pfnReadFailure = HTML_ReadFailure,
                        .pfnMark = HTML_Mark, .pfnRootTotal = HTML_RootTotal, .pfnSummary = HTML_Summary,

@@ -12,6 +12,7 @@ typedef struct HTMLWRITER {
     int         iDateFormat;   // LIST_DATE_*
     std::string sLine;
     std::vector<char> abOpenItem;   // per level that hangs below an item: 1 while an <li> of it is open
+    const LISTSETUP *pSetup;        // with several roots: which one this is, the page's title
 } HTMLWRITER;
 
 // Appends ws in UTF-8 as HTML text, escaped, a control as its picture.

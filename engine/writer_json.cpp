@@ -303,10 +303,13 @@ static void JSON_Summary(void *pCtx, const LISTSUMMARY *pSummary)
 }
 
 // The first record, then the root object, whose contents follow; with the
-// summary, the root object inside an array.
+// summary, the root object inside an array. Several roots make an array of
+// what each alone would be.
 static void JSON_Begin(void *pCtx, const std::wstring &sRoot)
 {
     JSONWRITER *pJson = (JSONWRITER *)pCtx;
+    if (pJson->pSetup->psRoots)
+        OUT_Write(pJson->pOut, LIST_IsLaterRoot(pJson->pSetup) ? ",\r\n" : "[\r\n");
     if (pJson->bReport)
         OUT_Write(pJson->pOut, "[", 1);
     pJson->sLine.clear();
@@ -326,7 +329,8 @@ static void JSON_End(void *pCtx)
     JSON_CloseAll(pJson);
     if (pJson->bReport)
         pJson->sLine += "\r\n]";
-    pJson->sLine += "\r\n";
+    if (!pJson->pSetup->psRoots || LIST_IsLastRoot(pJson->pSetup))
+        pJson->sLine += pJson->pSetup->psRoots ? "\r\n]\r\n" : "\r\n";
     JSON_Flush(pJson);
 }
 

@@ -221,11 +221,11 @@ static void MD_Summary(void *pCtx, const LISTSUMMARY *pSummary)
     OUT_Write(pMd->pOut, pMd->sLine);
 }
 
-// The heading: the root path.
+// The heading: the root path; with several roots, one section each.
 static void MD_Begin(void *pCtx, const std::wstring &sRoot)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
-    pMd->sLine = "# ";
+    pMd->sLine = pMd->bLaterRoot ? "\r\n# " : "# ";
     MD_AppendEscaped(pMd->sLine, sRoot);
     pMd->sLine += "\r\n\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
@@ -240,6 +240,7 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetu
     pMd->pOut = pOut;
     pMd->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
     pMd->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
+    pMd->bLaterRoot = LIST_IsLaterRoot(pSetup);
     NEST_Init(&pMd->Nest);
     return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
                        .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,

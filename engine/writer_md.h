@@ -11,6 +11,7 @@ typedef struct MDWRITER {
     NESTSTATE   Nest;
     int         iSizeFormat;   // LIST_SIZE_*
     int         iDateFormat;   // LIST_DATE_*
+    int         bLaterRoot;    // a root after the first: its heading follows the list before it
     std::string sLine;
 } MDWRITER;
 

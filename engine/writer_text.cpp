@@ -80,11 +80,12 @@ static void TXT_EndLine(TEXTWRITER *pText)
     OUT_Write(pText->pOut, pText->sLine);
 }
 
-// UTF-8 text begins with its byte-order mark.
+// UTF-8 text begins with its byte-order mark; several roots follow one
+// another in one text.
 static void TXT_Begin(void *pCtx, const std::wstring &)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
-    if (pText->bUtf8)
+    if (pText->bUtf8 && !pText->bLaterRoot)
         OUT_Write(pText->pOut, "\xEF\xBB\xBF", 3);
 }
 
@@ -229,6 +230,7 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     pText->pOut = pOut;
     pText->bUtf8 = pSetup->bUtf8;
     pText->bFlat = pSetup->bFlat;
+    pText->bLaterRoot = LIST_IsLaterRoot(pSetup);
     pText->bAscii = pSetup->pExtra && pSetup->pExtra->iCharset == LIST_CHARSET_ASCII;
     pText->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
     pText->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;

@@ -19,6 +19,7 @@ typedef struct TEXTWRITER {
     std::vector<std::string>   asDir;       // flat: each level's directory, encoded
     std::wstring               wsScratch;
     int                        bLineLast;   // the line written last ends its level
+    int                        bLaterRoot;  // a root after the first: the byte-order mark came before it
 } TEXTWRITER;
 
 // A writer over pText, which must outlive it: the encoding and the form

@@ -303,10 +303,11 @@ static const char *TOT_PlayRootTotal(const LISTWRITER *pNext, const char *pch)
     return pch + sizeof(total);
 }
 
-static void TOT_Play(TOTALSWRITER *pTotals)
+// Plays the tape up to iEnd, a record's beginning, and takes it off.
+static void TOT_PlayTo(TOTALSWRITER *pTotals, size_t iEnd)
 {
     const LISTWRITER *pNext = pTotals->pNext;
-    const char *pch = pTotals->sTape.data(), *pchEnd = pch + pTotals->sTape.size();
+    const char *pch = pTotals->sTape.data(), *pchEnd = pch + iEnd;
     while (pch < pchEnd) {
         char chKind = *pch++;
         if (chKind == TAPE_LINE)
@@ -322,7 +323,12 @@ static void TOT_Play(TOTALSWRITER *pTotals)
         else
             pNext->pfnReadFailure(pNext->pCtx);
     }
-    pTotals->sTape.clear();
+    pTotals->sTape.erase(0, iEnd);
+}
+
+static void TOT_Play(TOTALSWRITER *pTotals)
+{
+    TOT_PlayTo(pTotals, pTotals->sTape.size());
 }
 
 LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
@@ -376,6 +382,14 @@ size_t TOT_TapeSize(const TOTALSWRITER *pTotals)
     return pTotals->sTape.size();
 }
 
+size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt)
+{
+    if (!pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups != 1 || iAt == 0)
+        return 0;
+    TOT_PlayTo(pTotals, iAt);
+    return iAt;
+}
+
 // The length of the line record at iAt (its kind byte included).
 static size_t TOT_LineLength(const std::string &sTape, size_t iAt)
 {
@@ -403,7 +417,7 @@ static int TOT_SetLast(std::string &sTape, size_t iAt, size_t iEnd, int bLast)
     return 1;
 }
 
-void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart)
+void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart, size_t cKeep)
 {
     pTotals->iGroups--;
     if (!aPart.empty()) {
@@ -422,15 +436,24 @@ void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart)
         });
         std::string sOrdered;
         sOrdered.reserve(iEnd - iBegin);
-        std::vector<size_t> aiAt(aPart.size());
+        std::vector<size_t> aiAt;
+        size_t cLines = 0;
+        int bCut = 0;
         for (size_t k = 0; k < aiOrder.size(); k++) {
-            aiAt[k] = iBegin + sOrdered.size();
-            sOrdered.append(sTape, aPart[aiOrder[k]].iStart, aiEnd[aiOrder[k]] - aPart[aiOrder[k]].iStart);
+            TOTALSPART &part = aPart[aiOrder[k]];
+            int bLine = part.iStart < aiEnd[aiOrder[k]] && sTape[part.iStart] == TAPE_LINE;
+            if (cKeep && bLine && cLines++ >= cKeep) {
+                part.bCut = bCut = 1;
+                continue;
+            }
+            aiAt.push_back(iBegin + sOrdered.size());
+            sOrdered.append(sTape, part.iStart, aiEnd[aiOrder[k]] - part.iStart);
         }
         sTape.replace(iBegin, iEnd - iBegin, sOrdered);
-        int bLastDone = 0;
-        for (size_t k = aiOrder.size(); k-- > 0;) {
-            size_t iPartEnd = k + 1 < aiOrder.size() ? aiAt[k + 1] : iEnd;
+        const size_t iOrderedEnd = sTape.size();
+        int bLastDone = bCut;
+        for (size_t k = aiAt.size(); k-- > 0;) {
+            size_t iPartEnd = k + 1 < aiAt.size() ? aiAt[k + 1] : iOrderedEnd;
             if (TOT_SetLast(sTape, aiAt[k], iPartEnd, !bLastDone))
                 bLastDone = 1;
         }

@@ -28,6 +28,7 @@ typedef struct TOTALSPART {
     size_t    iStart;
     int       iGroup;     // parts of a lower group come first
     ULONGLONG qwSize;     // then the larger first; equal ones keep their order
+    int       bCut;       // set by TOT_EndGroup: past its limit, the part was taken off the tape
 } TOTALSPART;
 
 // A writer over pTotals that passes everything to pNext, which must outlive it.
@@ -46,7 +47,15 @@ void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart);
 // known and then put in order. Where the next part begins on the tape.
 void   TOT_BeginGroup(TOTALSWRITER *pTotals);
 size_t TOT_TapeSize(const TOTALSWRITER *pTotals);
+// A group kept in the order written: what lies before iAt (a part's start)
+// is final, and goes to the writer behind when nothing but this group
+// waits. The bytes taken off the tape, by which later offsets move; 0 when
+// it still waits.
+size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt);
 // Orders the parts (in the order written) by group and size, gives the
 // closing connector to the last part that has a line and the other to the
-// rest, and, when nothing else waits, writes the tape out.
-void   TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart);
+// rest, and, when nothing else waits, writes the tape out. With cKeep, the
+// parts that have a line past the first cKeep in that order are taken off
+// the tape and marked bCut, and no part keeps the closing connector: the
+// line that tells of them comes next.
+void   TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart, size_t cKeep = 0);

@@ -155,6 +155,24 @@ int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM, std::wstring *pwsName)
     return iFound;
 }
 
+int DROP_QueryFiles(UINT uMsg, HDROP hDrop, std::vector<std::wstring> *pawsName)
+{
+    pawsName->clear();
+    if (uMsg != WM_DROPFILES || !hDrop)
+        return 0;
+    UINT cNames = DragQueryFileW(hDrop, 0xFFFFFFFF, NULL, 0);
+    for (UINT i = 0; i < cNames; i++) {
+        UINT cch = DragQueryFileW(hDrop, i, NULL, 0);
+        if (cch == 0)
+            continue;
+        std::wstring wsName(cch + 1, L'\0');
+        DragQueryFileW(hDrop, i, &wsName[0], cch + 1);
+        pawsName->push_back(DLG_TextOf(wsName));
+    }
+    DragFinish(hDrop);
+    return (int)pawsName->size();
+}
+
 void WND_SetClientSize(HWND hWnd, int cx, int cy, BOOL bRepaint)
 {
     RECT rcWindow, rcClient;

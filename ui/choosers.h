@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
+#include <vector>
 
 // Folder dialog opened on pszPath. 1 and the chosen folder's full path in
 // *pwsResult; 0 when cancelled, *pwsResult untouched.
@@ -28,6 +29,9 @@ int DLG_OpenListing(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, s
 // The first name of a WM_DROPFILES drop into *pwsName; 1 when there was one,
 // else 0 with *pwsName untouched. The drop is released whenever it reached here.
 int DROP_QueryFile(UINT uMsg, HDROP hDrop, LPARAM lParam, std::wstring *pwsName);
+// Every name of a WM_DROPFILES drop, in the drop's order, into *pawsName;
+// their number. The drop is released whenever it reached here.
+int DROP_QueryFiles(UINT uMsg, HDROP hDrop, std::vector<std::wstring> *pawsName);
 
 void WND_SetClientSize(HWND hWnd, int cx, int cy, BOOL bRepaint);
 void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint);

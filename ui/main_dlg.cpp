@@ -30,6 +30,7 @@ LISTRUN MainRun = {
     .Options = LIST_DEFAULT_OPTIONS,
     .Extra = LIST_DefaultExtra(),
     .sPath = L"",
+    .asMorePaths = {},
     .sOutput = L"",
     .sBaseDir = L"",
     .hOutput = NULL,
@@ -321,7 +322,10 @@ static void MAIN_OnExecute(HWND hDlg)
     }
     MAIN_ControlsToOptions(hDlg);
     HCURSOR hPrevious = SetCursor(LoadCursorA(NULL, IDC_WAIT));
-    MainRun.sPath = wsPath;
+    // Several roots, ";" between them, are listed in turn into one listing.
+    std::vector<std::wstring> awsRoot = LIST_SplitRoots(wsPath, MainRun.sBaseDir);
+    MainRun.sPath = awsRoot[0];
+    MainRun.asMorePaths.assign(awsRoot.begin() + 1, awsRoot.end());
     PROGRESSJOB job = { .pRun = &MainRun, .Result = {}, .bNoHandOver = 0 };
     bRunAborted = FALSE;
     INT_PTR iResult = LANG_DialogBox(hInst, IDD_PROGRESS, hDlg, ProgressDlgProc, (LPARAM)&job);
@@ -567,11 +571,20 @@ static BOOL MAIN_OnSysCommand(HWND hDlg, WPARAM wParam)
     return FALSE;
 }
 
-// lParam is the id of the control dropped on; a drop without a name empties it.
+// lParam is the id of the control dropped on; a drop without a name empties
+// it. The path box takes every name, ";" between them, to list them all; the
+// output field the first.
 static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam)
 {
     std::wstring wsName;
-    DROP_QueryFile(WM_DROPFILES, hDrop, lParam, &wsName);
+    if (lParam == IDC_PATH) {
+        std::vector<std::wstring> awsName;
+        DROP_QueryFiles(WM_DROPFILES, hDrop, &awsName);
+        for (size_t i = 0; i < awsName.size(); i++)
+            wsName += (i ? L";" : L"") + awsName[i];
+    } else {
+        DROP_QueryFile(WM_DROPFILES, hDrop, lParam, &wsName);
+    }
     SetDlgItemTextW(hDlg, (int)lParam, wsName.c_str());
 }
 

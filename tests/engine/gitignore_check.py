@@ -42,7 +42,9 @@ IGNORES = {
     'src/deep/.gitignore': '*\n'
                            '!*.c\n'
                            '!*/\n',
-    'doc/.gitignore': '!*.log\n',
+    'doc/.gitignore': '!*.log\n'
+                      '/*.md\n'
+                      'sub/exact.txt\n',
 }
 EXCLUDE = 'secret*\n'
 FILES = [
@@ -54,6 +56,7 @@ FILES = [
     'src/gen/g.c', 'src/important.o', 'src/other.o', 'src/local.txt', 'src/sub/local.txt',
     'src/a.log', 'src/keep.log', 'src/deep/x.c', 'src/deep/x.h', 'src/deep/inner/y.c', 'src/deep/inner/y.txt',
     'secret.txt', 'src/secretive.c', 'plain/Secret.md',
+    'doc/top.md', 'doc/sub/inner.md', 'doc/sub/exact.txt', 'doc/other/sub/exact.txt', 'doc/sub/exact.txt2',
 ]
 
 shutil.rmtree(WORK, ignore_errors=True)

@@ -163,12 +163,31 @@ TEST_F(Kesranc, FailuresExitWithOne)
     EXPECT_EQ(proc.sOut.find(sData + "\r\n"), 0u) << proc.sOut;
 }
 
+// Several PATHs are listed in turn into one listing, whatever the threads; a
+// missing one fails the run, named, before anything is written.
+TEST_F(Kesranc, SeveralPathsAreListedInTurn)
+{
+    T_MakeTree(sScratch + "\\more", { "m.txt" });
+    TPROC one = T_Kesranc({ "--threads", "1", "--count", "data", "more" }, sScratch);
+    EXPECT_EQ(one.dwExit, 0u);
+    EXPECT_EQ(one.sErr, "count: 7\n");
+    EXPECT_EQ(one.sOut, TS_Lines({ "data", "├─a.txt", "├─p.zip", "├─sub", "│  ├─b.h", "│  └─x.c", "└─z.txt",
+                                   "more", "└─m.txt" }));
+    TPROC eight = T_Kesranc({ "--threads", "8", "--count", "data", "more" }, sScratch);
+    EXPECT_EQ(eight.sOut, one.sOut);
+    EXPECT_EQ(eight.sErr, one.sErr);
+    TPROC missing = T_Kesranc({ "data", "nosuch", "more" }, sScratch);
+    EXPECT_EQ(missing.dwExit, 1u);
+    EXPECT_EQ(missing.sOut, "");
+    EXPECT_EQ(missing.sErr.find("kesranc: no such folder or file: " + sScratch + "\\nosuch: "), 0u) << missing.sErr;
+}
+
 TEST_F(Kesranc, UsageErrorsExitWithTwo)
 {
     static const std::vector<std::string> aaArg[] = {
         {},
         { "--bogus", "x" },
-        { "x", "y" },
+        { "--compare", "old.json", "x", "y" },
         { "-o" },
         { "--archives", "zip,arj", "x" },
         { "--archives", "", "x" },

@@ -4,6 +4,7 @@
 // case's own rule keeps: the test knows the tree's form, not the walk's code.
 #include "tests/engine/engine_support.h"
 #include "engine/list_bounds.h"
+#include "engine/counts.h"
 #include "engine/text.h"
 #include <algorithm>
 #include <string.h>
@@ -484,6 +485,94 @@ TEST_F(ListingSelect, FileLimitWithOtherOptions)
     EXPECT_NE(sCsv.find(" 6 more (2 directories, 4 files)\",1,more,\r\n"), std::string::npos) << sCsv;
 }
 
+// The size of e: a file's own, a directory's the sum of the files below it.
+static int S_Total(const std::vector<SENTRY> &aEntry, const SENTRY &e)
+{
+    if (!S_IsDir(e))
+        return e.cbSize;
+    int cb = 0;
+    for (const SENTRY &f : aEntry)
+        if (!S_IsDir(f) && std::string(f.pszName).compare(0, strlen(e.pszName), e.pszName) == 0)
+            cb += f.cbSize;
+    return cb;
+}
+
+// The tree below sDir in the order of totals: the larger first, equal ones by
+// name, directories first when bDirsFirst; directory lines with their
+// totals; past iLimit children one line tells the rest. *pShown: the
+// directories, files and bytes of the files drawn.
+static void S_DrawBySize(const std::vector<SENTRY> &aEntry, const std::string &sDir, const std::string &sPrefix,
+                         int bDirsFirst, size_t iLimit, LINES *pLines, LISTSUMMARY *pShown)
+{
+    std::vector<SENTRY> aChild;
+    for (const SENTRY &e : aEntry) {
+        std::string s = e.pszName;
+        if (s.compare(0, sDir.size(), sDir) == 0 && s.size() > sDir.size() &&
+            s.substr(sDir.size(), s.size() - sDir.size() - (S_IsDir(e) ? 1 : 0)).find('\\') == std::string::npos)
+            aChild.push_back(e);
+    }
+    auto Name = [&sDir](const SENTRY &e) {
+        std::string s = std::string(e.pszName).substr(sDir.size());
+        return S_IsDir(e) ? s.substr(0, s.size() - 1) : s;
+    };
+    std::sort(aChild.begin(), aChild.end(), [&](const SENTRY &a, const SENTRY &b) {
+        if (bDirsFirst && S_IsDir(a) != S_IsDir(b))
+            return S_IsDir(a);
+        if (S_Total(aEntry, a) != S_Total(aEntry, b))
+            return S_Total(aEntry, a) > S_Total(aEntry, b);
+        return lstrcmpiA(Name(a).c_str(), Name(b).c_str()) < 0;
+    });
+    size_t cShown = aChild.size() > iLimit ? iLimit : aChild.size();
+    for (size_t i = 0; i < cShown; i++) {
+        bool bLast = i + 1 == aChild.size();
+        std::string sLine = sPrefix + (bLast ? "└─" : "├─") + Name(aChild[i]);
+        if (S_IsDir(aChild[i]))
+            sLine += "\t" + std::to_string(S_Total(aEntry, aChild[i]));
+        pLines->push_back(sLine);
+        if (!S_IsDir(aChild[i])) {
+            pShown->qwFiles++;
+            pShown->qwBytes += (ULONGLONG)aChild[i].cbSize;
+            continue;
+        }
+        pShown->qwDirs++;
+        S_DrawBySize(aEntry, aChild[i].pszName, sPrefix + (bLast ? "    " : "│  "), bDirsFirst, iLimit, pLines,
+                     pShown);
+    }
+    if (cShown < aChild.size()) {
+        size_t cDirs = (size_t)std::count_if(aChild.begin() + cShown, aChild.end(), S_IsDir);
+        pLines->push_back(sPrefix + "└─" + S_More(cDirs, aChild.size() - cShown - cDirs));
+    }
+}
+
+// Ordered by totals, the file limit keeps the first entries of that order,
+// not the first by name; the summary counts what is shown, the count the
+// entries of the directories listed. One reader or eight, the same bytes.
+TEST_F(ListingSelect, FileLimitAfterTheOrderOfTotals)
+{
+    const std::vector<SENTRY> aEntry(aSelEntry, aSelEntry + ARRAYSIZE(aSelEntry));
+    for (int bDirsFirst : { 0, 1 }) {
+        for (int iLimit : { 1, 2, 3, 6, 7 }) {
+            SCOPED_TRACE(std::to_string(iLimit) + (bDirsFirst ? ", directories first" : ""));
+            LISTEXTRA extra = LIST_DefaultExtra();
+            extra.bTotals = 1;
+            extra.iSortBy = LIST_SORT_SIZE;
+            extra.bDirsFirst = bDirsFirst;
+            extra.iFileLimit = iLimit;
+            LINES aLine = { sData };
+            LISTSUMMARY shown = { .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
+            S_DrawBySize(aEntry, "", "", bDirsFirst, (size_t)iLimit, &aLine, &shown);
+            std::string sSummary;
+            CNT_AppendSummary(sSummary, &shown);
+            std::string sOne = Output(T_DefaultOptions(), extra, 1, false);
+            EXPECT_EQ(sOne, TS_Lines(aLine));
+            EXPECT_EQ(Output(T_DefaultOptions(), extra, 8, false), sOne);
+            extra.bSummary = 1;
+            std::string sWithSummary = Output(T_DefaultOptions(), extra, 1, false);
+            EXPECT_EQ(sWithSummary, sOne + "\r\n" + sSummary + "\r\n");
+        }
+    }
+}
+
 static std::string S_Replaced(std::string s, const std::string &sFrom, const std::string &sTo)
 {
     for (size_t i = 0; (i = s.find(sFrom, i)) != std::string::npos; i += sTo.size())
@@ -576,4 +665,154 @@ TEST(ListBounds, Parsing)
     ASSERT_TRUE(LocalFileTimeToFileTime(&ftLocal, &ftUtc));
     EXPECT_EQ(qLocal, ((ULONGLONG)ftLocal.dwHighDateTime << 32) | ftLocal.dwLowDateTime);
     EXPECT_EQ(qUtc, ((ULONGLONG)ftUtc.dwHighDateTime << 32) | ftUtc.dwLowDateTime);
+}
+
+// An archive's entry: a folder (name ending in "/") or a file of cbSize bytes.
+typedef struct AENTRY {
+    const char *pszPath;
+    int         cbSize;
+} AENTRY;
+
+// A stored ZIP of the entries, in their order, with no CRC (the listing
+// reads no data).
+static std::string S_StoredZip(const std::vector<AENTRY> &aEntry)
+{
+    auto le = [](std::string &s, unsigned v, int cb) {
+        for (int i = 0; i < cb; i++)
+            s += (char)((v >> (8 * i)) & 0xFF);
+    };
+    std::string sLocal, sCentral;
+    for (const AENTRY &e : aEntry) {
+        const unsigned cbName = (unsigned)strlen(e.pszPath), cb = (unsigned)e.cbSize;
+        const unsigned uOffset = (unsigned)sLocal.size();
+        sLocal += "PK\x03\x04";
+        le(sLocal, 10, 2); le(sLocal, 0, 2); le(sLocal, 0, 2); le(sLocal, 0, 2); le(sLocal, 0x21, 2);
+        le(sLocal, 0, 4); le(sLocal, cb, 4); le(sLocal, cb, 4); le(sLocal, cbName, 2); le(sLocal, 0, 2);
+        sLocal += e.pszPath;
+        sLocal += std::string(cb, 'x');
+        sCentral += "PK\x01\x02";
+        le(sCentral, 20, 2); le(sCentral, 10, 2); le(sCentral, 0, 2); le(sCentral, 0, 2); le(sCentral, 0, 2);
+        le(sCentral, 0x21, 2); le(sCentral, 0, 4); le(sCentral, cb, 4); le(sCentral, cb, 4); le(sCentral, cbName, 2);
+        le(sCentral, 0, 2); le(sCentral, 0, 2); le(sCentral, 0, 2); le(sCentral, 0, 2);
+        le(sCentral, cbName && e.pszPath[cbName - 1] == '/' ? 0x10 : 0, 4); le(sCentral, uOffset, 4);
+        sCentral += e.pszPath;
+    }
+    std::string s = sLocal + sCentral + "PK\x05\x06";
+    le(s, 0, 2); le(s, 0, 2); le(s, (unsigned)aEntry.size(), 2); le(s, (unsigned)aEntry.size(), 2);
+    le(s, (unsigned)sCentral.size(), 4); le(s, (unsigned)sLocal.size(), 4); le(s, 0, 2);
+    return s;
+}
+
+static bool S_IsFolderPath(const std::string &s)
+{
+    return !s.empty() && s.back() == '/';
+}
+
+// The archive's tree below its line (children in the order first met), as
+// the tree form draws it from the entries kept; with bPrune a folder only
+// above a kept file; past iLimit children one line tells the rest.
+static void S_DrawArchive(const std::vector<std::string> &asKept, const std::string &sDir, const std::string &sPrefix,
+                          size_t iLimit, LINES *pLines)
+{
+    std::vector<std::string> asChild;   // names, folders with their "/"
+    for (const std::string &sPath : asKept) {
+        if (sPath.compare(0, sDir.size(), sDir) != 0 || sPath.size() == sDir.size())
+            continue;
+        size_t iSlash = sPath.find('/', sDir.size());
+        std::string sChild = sPath.substr(sDir.size(), iSlash == std::string::npos ? std::string::npos
+                                                                                  : iSlash + 1 - sDir.size());
+        if (std::find(asChild.begin(), asChild.end(), sChild) == asChild.end())
+            asChild.push_back(sChild);
+    }
+    size_t cShown = iLimit && asChild.size() > iLimit ? iLimit : asChild.size();
+    for (size_t i = 0; i < cShown; i++) {
+        bool bLast = i + 1 == asChild.size();
+        bool bFolder = S_IsFolderPath(asChild[i]);
+        pLines->push_back(sPrefix + (bLast ? "└─" : "├─") + asChild[i].substr(0, asChild[i].size() - bFolder));
+        if (bFolder)
+            S_DrawArchive(asKept, sDir + asChild[i], sPrefix + (bLast ? "    " : "│  "), iLimit, pLines);
+    }
+    if (cShown < asChild.size()) {
+        size_t cDirs = (size_t)std::count_if(asChild.begin() + cShown, asChild.end(), S_IsFolderPath);
+        pLines->push_back(sPrefix + "└─" + S_More(cDirs, asChild.size() - cShown - cDirs));
+    }
+}
+
+// Pruning and the file limit inside an archive, in the tree form and the
+// flat one, with the size bounds and .gitignore: the archive's entries are
+// what the run's filters keep of them; a folder goes with pruning when it
+// holds no file kept; past the limit a level (in the flat form the
+// archive's whole list, in archive order) tells the rest in one line. The
+// tree's .gitignore names files of the tree, the archive among them, not
+// its entries, and a .gitignore stored in the archive is no rule file.
+TEST_F(ListingSelect, PruneAndFileLimitInsideArchives)
+{
+    static const std::vector<AENTRY> aArc = {
+        { "f1.txt", 2 }, { "d1/", 0 }, { "d1/g.log", 2 }, { "d1/big.bin", 100 }, { "d2/", 0 }, { "d2/e/", 0 },
+        { "d2/e/h.txt", 2 }, { "d3/", 0 }, { "f2.log", 50 }, { ".gitignore", 1 }, { "d4/i.txt", 60 },
+    };
+    const std::string sArcDir = sScratch + "\\arc";
+    ASSERT_TRUE(CreateDirectoryA(sArcDir.c_str(), NULL));
+    ASSERT_TRUE(TS_WriteFile(sArcDir + "\\t.zip", S_StoredZip(aArc)));
+    ASSERT_TRUE(TS_WriteFile(sArcDir + "\\skip.zip", S_StoredZip(aArc)));
+    ASSERT_TRUE(TS_WriteFile(sArcDir + "\\.gitignore", "*.log\nskip.zip\n.gitignore\n"));
+    static const struct {
+        const char *pszName;
+        const char *pszMin;
+        bool (*pfnKeep)(const AENTRY &);
+    } aCase[] = {
+        { "all", NULL, [](const AENTRY &) { return true; } },
+        { "at least 50", "50", [](const AENTRY &e) { return S_IsFolderPath(e.pszPath) || e.cbSize >= 50; } },
+    };
+    for (const auto &c : aCase) {
+        for (int bPrune : { 0, 1 }) {
+            for (int iLimit : { 0, 1, 2, 4 }) {
+                for (int bFlat : { 0, 1 }) {
+                    SCOPED_TRACE(std::string(c.pszName) + (bPrune ? ", pruned" : "") + ", limit " +
+                                 std::to_string(iLimit) + (bFlat ? ", flat" : ", tree"));
+                    std::vector<std::string> asKept;
+                    for (const AENTRY &e : aArc) {
+                        if (!c.pfnKeep(e))
+                            continue;
+                        bool bHolds = false;
+                        for (const AENTRY &f : aArc)
+                            bHolds |= !S_IsFolderPath(f.pszPath) && c.pfnKeep(f) &&
+                                      std::string(f.pszPath).compare(0, strlen(e.pszPath), e.pszPath) == 0;
+                        if (!bPrune || !S_IsFolderPath(e.pszPath) || bHolds)
+                            asKept.push_back(e.pszPath);
+                    }
+                    LINES aLine = { sArcDir };
+                    if (bFlat) {
+                        aLine.push_back(sArcDir + "\\t.zip");
+                        size_t cShown = iLimit && asKept.size() > (size_t)iLimit ? (size_t)iLimit : asKept.size();
+                        aLine.insert(aLine.end(), asKept.begin(), asKept.begin() + (ptrdiff_t)cShown);
+                        if (cShown < asKept.size()) {
+                            size_t cDirs = (size_t)std::count_if(asKept.begin() + (ptrdiff_t)cShown, asKept.end(),
+                                                                 S_IsFolderPath);
+                            aLine.push_back(S_More(cDirs, asKept.size() - cShown - cDirs));
+                        }
+                    } else {
+                        aLine.push_back("└─t.zip");
+                        S_DrawArchive(asKept, "", "    ", (size_t)iLimit, &aLine);
+                    }
+                    LISTOPTIONS opt = T_DefaultOptions();
+                    opt.ArchiveMask = 2;
+                    opt.FileListMode = bFlat;
+                    LISTEXTRA extra = LIST_DefaultExtra();
+                    extra.bGitignore = 1;
+                    extra.bPrune = bPrune;
+                    extra.iFileLimit = iLimit;
+                    S_Set(extra.szMinSize, c.pszMin);
+                    for (int iThreads : { 1, 4 }) {
+                        LISTRUN listRun;
+                        T_FillRun(&listRun, sArcDir, sOut, opt);
+                        listRun.Extra = extra;
+                        listRun.iThreads = iThreads;
+                        TRUN run = T_RunRecord(&listRun, sOut);
+                        EXPECT_EQ(run.sOutput, TS_Lines(aLine)) << iThreads;
+                    }
+                }
+            }
+        }
+    }
 }

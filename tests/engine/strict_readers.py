@@ -109,10 +109,11 @@ def describe(tree):
     return ','.join(repr(n) + ('{' + describe(c) + '}' if c else '') for n, c in tree)
 
 
-def listing(fmt, *extra):
+def listing(fmt, *extra, more_roots=()):
     out = os.path.join(WORK, 'out.' + fmt)
     cmd = [os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'),
-           '--format', fmt, '--archives', 'zip,tar', *extra, '-o', 'Z:' + out.replace('/', '\\'), WIN_ROOT]
+           '--format', fmt, '--archives', 'zip,tar', *extra, '-o', 'Z:' + out.replace('/', '\\'), WIN_ROOT,
+           *more_roots]
     subprocess.run(cmd, check=True)
     with open(out, 'rb') as f:
         return f.read()
@@ -144,6 +145,29 @@ try:
     check(got == want, 'HTML tree\n  got  %s\n  want %s' % (got, want))
 except html5lib.html5parser.ParseError as e:
     check(False, 'html5lib strict: %s' % e)
+
+
+# Two roots on one page: a section each, headed by its root, the first
+# holding the same tree as the root alone.
+SECOND = os.path.join(WORK, 'second & more')
+os.makedirs(SECOND)
+with open(os.path.join(SECOND, 'b.txt'), 'wb') as f:
+    f.write(b'x')
+WIN_SECOND = 'Z:' + SECOND.replace('/', '\\')
+page = listing('html', more_roots=(WIN_SECOND,))
+try:
+    doc = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False).parse(page)
+    sections = doc.findall('body/section')
+    check(len(sections) == 2, 'HTML of two roots has two sections')
+    check(doc.find('head/title').text == WIN_ROOT + ';' + WIN_SECOND, 'HTML of two roots is titled with both')
+    check([sec.find('h1').text for sec in sections] == [WIN_ROOT, WIN_SECOND], 'HTML sections headed by their roots')
+    got = describe(html_tree(sections[0].find('ul')))
+    check(got == describe(EXPECTED).replace(repr('c1\u0085.txt'), repr('c1\ufffd.txt')),
+          'HTML first section holds the first root\'s tree')
+    check(describe(html_tree(sections[1].find('ul'))) == describe([('b.txt', [])]),
+          'HTML second section holds the second root\'s tree')
+except html5lib.html5parser.ParseError as e:
+    check(False, 'html5lib strict, two roots: %s' % e)
 
 
 # ---- Markdown: cmark
@@ -204,6 +228,12 @@ def flat(tree):
 want = [as_cmark_xml(n) for n in flat(EXPECTED)]
 got = [as_cmark_xml(n) for n in got]
 check(got == want, 'Markdown names before the columns\n  got  %r\n  want %r' % (got, want))
+
+
+# Two roots in Markdown: a level-1 heading each, the second after the first's list.
+doc = cmark(listing('markdown', more_roots=(WIN_SECOND,)))
+headings = [text_of(h) for h in doc if h.tag == NS + 'heading' and h.get('level') == '1']
+check(headings == [WIN_ROOT, WIN_SECOND], 'Markdown of two roots has a heading each: %r' % headings)
 
 
 # ---- the CP932 text: Latin-1 names keep their levels, their bytes unchanged

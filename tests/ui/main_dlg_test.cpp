@@ -708,9 +708,9 @@ TEST_F(MainDialogTest, AbortEndsTheRunWithoutHistoryOrHandOver)
     EXPECT_TRUE(TS_Boxes().empty());
 }
 
-// A drop takes the first name, on the path box and on the output field alike;
-// a drop without names empties the control.
-TEST_F(MainDialogTest, DropsTakeTheFirstName)
+// A drop on the path box takes every name, ";" between them, the output
+// field the first; a drop without names empties the control.
+TEST_F(MainDialogTest, DropsTakeEveryNameOnThePathBoxTheFirstOnTheOutput)
 {
     TsTempDir tree("drop");
     std::vector<std::string> astrFiles = { tree.File("first.txt"), tree.File("second.txt"),
@@ -718,8 +718,8 @@ TEST_F(MainDialogTest, DropsTakeTheFirstName)
     int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop(astrFiles), 0);
-        EXPECT_EQ(Text(IDC_PATH), astrFiles[0]);
-        SendMessageA(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({ astrFiles[2] }), 0);
+        EXPECT_EQ(Text(IDC_PATH), astrFiles[0] + ";" + astrFiles[1] + ";" + astrFiles[2]);
+        SendMessageA(Item(IDC_OUTPUT), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({ astrFiles[2], astrFiles[0] }), 0);
         EXPECT_EQ(Text(IDC_OUTPUT), astrFiles[2]);
         EXPECT_EQ(TEXT_ToCp932(MainRun.sOutput), TS_TempDir() + "TreeTemp.txt");
         SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({}), 0);
@@ -727,6 +727,49 @@ TEST_F(MainDialogTest, DropsTakeTheFirstName)
         Close();
     });
     EXPECT_EQ(iExit, 0);
+}
+
+// Folders dropped together are listed together, each with its root line, and
+// the path box and the history keep them as one entry, ";" between them;
+// that entry lists them again. A folder whose name holds ";" is one root.
+TEST_F(MainDialogTest, DroppedFoldersAreListedTogether)
+{
+    TsTempDir one("drop-one"), two("drop-two;b"), out("drop-out");
+    one.File("a.txt");
+    one.Dir("sub");
+    one.File("sub\\x.c");
+    two.File("z.txt");
+    settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
+    const std::string strOutput = out.Path() + "\\list.txt";
+    const std::string strBoth = one.Path() + ";" + two.Path();
+    const std::string strListing = one.Path() + "\r\n"
+                                   "├─a.txt\r\n"
+                                   "└─sub\r\n"
+                                   "    └─x.c\r\n" +
+                                   two.Path() + "\r\n"
+                                   "└─z.txt\r\n";
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SendMessageA(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDrop({ one.Path(), two.Path() }), 0);
+        EXPECT_EQ(Text(IDC_PATH), strBoth);
+        SetText(IDC_OUTPUT, strOutput);
+        HARNESS_RunListing();
+        EXPECT_EQ(TS_ReadFile(strOutput), strListing);
+        EXPECT_EQ(Text(IDC_COUNT), "4");
+        EXPECT_EQ(History(), (std::vector<std::string>{ strBoth, "C:\\one" }));
+        EXPECT_EQ(Text(IDC_PATH), strBoth);
+        DeleteFileA(strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(TS_ReadFile(strOutput), strListing);
+        SetText(IDC_PATH, two.Path());
+        HARNESS_RunListing();
+        EXPECT_EQ(TS_ReadFile(strOutput), two.Path() + "\r\n└─z.txt\r\n");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_TRUE(TS_Boxes().empty());
+    EXPECT_EQ(settings.GetString("PathList", "PATH0"), two.Path());
+    EXPECT_EQ(settings.GetString("PathList", "PATH1"), strBoth);
 }
 
 // The folder chooser opens on the path box's folder; OK puts the folder's full
@@ -916,7 +959,7 @@ TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
     } aCase[] = {
         { "typed", [](const std::wstring &ws) { SetTextW(IDC_PATH, ws); } },
         { "dropped", [](const std::wstring &ws) {
-              SendMessageW(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ ws, L"C:\\other" }), 0);
+              SendMessageW(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ ws }), 0);
           } },
         { "chosen", [](const std::wstring &ws) {
               SetTextW(IDC_PATH, ws);

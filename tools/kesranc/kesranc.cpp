@@ -35,7 +35,7 @@ static LISTRUN ConRun;
 
 // The options of the table (LIST_ExtraOptions) come after these lines.
 static const char szUsage[] =
-    "usage: kesranc [options] PATH\n"
+    "usage: kesranc [options] PATH [PATH...]   (several PATHs are listed in turn into one listing)\n"
     "  --flat           flat list of full paths instead of the tree\n"
     "  --no-files       no file lines\n"
     "  --no-dirs        no root line and no directory lines\n"
@@ -327,11 +327,13 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
             if (!CON_SetSwitch(sArg))
                 return "unknown option";
         } else if (ConArgs.pszPath) {
-            return "more than one PATH";
+            ConRun.asMorePaths.push_back(pszArg);
         } else {
             ConArgs.pszPath = pszArg;
         }
     }
+    if (ConArgs.pszCompare && !ConRun.asMorePaths.empty())
+        return "more than one PATH for --compare";
     if (!ConArgs.pszPath && !ConArgs.bHelp && !ConArgs.pszCompare)
         return "no PATH";
     return CON_SetListingFormat();
