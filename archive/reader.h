@@ -42,9 +42,10 @@ typedef struct BYTESOURCE {
 enum { ARC_NEXT_ENCRYPTED = -2, ARC_NEXT_DAMAGED = -1, ARC_NEXT_END = 0, ARC_NEXT_ENTRY = 1 };
 
 // What data gives: the bytes, or why they are not there: the entry's
-// compression is not read here, its data is encrypted, or the archive ends
-// (or its compressed data breaks) before them.
-enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DATA_DAMAGED = 3 };
+// compression is not read here, its data is encrypted, the archive ends (or
+// its compressed data breaks) before them, or reaching them would decode
+// more than a reader decodes for one entry.
+enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DATA_DAMAGED = 3, ARC_DATA_TOO_LARGE = 4 };
 
 // One reader: open gives its state or null; next fills the entry and gives
 // ARC_NEXT_*; close frees the state. pszName is the archive's file name (a

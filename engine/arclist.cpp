@@ -173,6 +173,8 @@ static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY
         return LIST_MARK_NESTED_ENCRYPTED;
     case ARC_DATA_DAMAGED:
         return LIST_MARK_NESTED_DAMAGED;
+    case ARC_DATA_TOO_LARGE:
+        return LIST_MARK_NESTED_TOO_LARGE;
     default:
         return LIST_MARK_NESTED_UNREACHABLE;
     }

@@ -279,14 +279,21 @@ TEST_F(ArchiveFormats, ArchivesInsideArchives)
     }
 }
 
-// The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt).
+// The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt),
+// whichever reader reached its data: ZIP, ISO, 7z stored, LZMA, LZMA2 and a
+// solid 7z whose later files are reached by decoding on.
 TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
 {
-    CopyFixture("nested", "outer.zip", "outer.zip");
-    bNested = 1;
-    LISTOPTIONS opt = T_DefaultOptions();
-    opt.FileListMode = 1;
-    std::string sFlat = Run(opt, LIST_FORMAT_TEXT_CP932, 1);
+    static const struct { const char *pszOuter, *pszBefore, *pszAfter; } aCase[] = {
+        { "outer.zip", "\r\ninner.zip\r\n", "truncated.tar\r\n" },
+        { "outer.zip", "\r\ncopy.zip\r\n", "" },
+        { "outer.iso", "\r\ninner.zip\r\n", "" },
+        { "lzma2.7z", "\r\ninner.zip\r\n", "" },
+        { "lzma.7z", "\r\ninner.zip\r\n", "" },
+        { "copy.7z", "\r\ninner.zip\r\n", "" },
+        { "solid.7z", "\r\ncopy.zip\r\n", "filler.bin\r\n" },
+        { "solid.7z", "\r\ninner.zip\r\n", "whole.tar\r\n" },
+    };
     std::string sBsdtar = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/nested/bsdtar.txt"));
     std::string sExpected;
     for (size_t i = 0; i < sBsdtar.size();) {
@@ -294,6 +301,18 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
         sExpected += sBsdtar.substr(i, iEnd - i) + "\r\n";
         i = iEnd + 1;
     }
-    EXPECT_NE(sFlat.find("\r\ninner.zip\r\n" + sExpected + "truncated.tar\r\n"), std::string::npos) << sFlat;
-    EXPECT_NE(sFlat.find("\r\ncopy.zip\r\n" + sExpected), std::string::npos) << sFlat;
+    bNested = 1;
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    for (const auto &c : aCase)
+        CopyFixture("nested", c.pszOuter, c.pszOuter);
+    std::string sFlat = Run(opt, LIST_FORMAT_TEXT_CP932, 1);
+    for (const auto &c : aCase) {
+        std::string sOuter = std::string("\\") + c.pszOuter + "\r\n";
+        size_t iOuter = sFlat.find(sOuter);
+        ASSERT_NE(iOuter, std::string::npos) << c.pszOuter << sFlat;
+        // Entries' paths have no backslash: the next one is the next file's line.
+        size_t iFound = sFlat.find(c.pszBefore + sExpected + c.pszAfter, iOuter);
+        EXPECT_LT(iFound, sFlat.find('\\', iOuter + sOuter.size())) << c.pszOuter << c.pszBefore << sFlat;
+    }
 }

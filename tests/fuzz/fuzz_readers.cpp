@@ -78,7 +78,7 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
         if (pReader->pfnData && (cEntries & 1) == 0) {
             size_t cbData = entry.qwSize < sizeof(abData) ? (size_t)entry.qwSize : sizeof(abData);
             int iData = pReader->pfnData(pState, abData, cbData);
-            if (iData < ARC_DATA_OK || iData > ARC_DATA_DAMAGED)
+            if (iData < ARC_DATA_OK || iData > ARC_DATA_TOO_LARGE)
                 __builtin_trap();
         }
         if (++cEntries > 1000000)
