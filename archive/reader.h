@@ -52,12 +52,15 @@ enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DA
 // .gz without a tar inside is named after it). data, where the reader has
 // it (null: none), copies the data of the entry next gave last, its first
 // cbBuf bytes at most, into pBuf and gives ARC_DATA_*; once per entry, and
-// before the next call of next.
+// before the next call of next. passed, where the reader has it, gives the
+// bytes it decoded so far beyond those data handed out (a solid 7z folder
+// decoded up to an entry), so that the work counts as the data does.
 typedef struct READER {
     void *(*pfnOpen)(const BYTESOURCE *pSrc, const char *pszName);
     int   (*pfnNext)(void *pState, ARCENTRY *pEntry);
     void  (*pfnClose)(void *pState);
     int   (*pfnData)(void *pState, uint8_t *pBuf, size_t cbBuf);
+    uint64_t (*pfnPassed)(void *pState);
 } READER;
 
 extern const READER LZH_Reader;

@@ -114,6 +114,7 @@ typedef struct SZSTATE {
     BYTESOURCE          src;
     size_t              iDataSub;           // the substream of the file next gave last; SIZE_MAX: none
     SZDECODE           *pDecode;
+    uint64_t            qwPassed;           // bytes decoded and not handed out
 } SZSTATE;
 
 // ---- the cursor
@@ -728,10 +729,17 @@ static int SZ_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
     uint8_t abSkip[16384];
     while (pd->qwOut < qwAt) {
         uint64_t qwSkip = qwAt - pd->qwOut;
-        if (!SZ_Produce(pd, qwFolderSize, abSkip, qwSkip < sizeof(abSkip) ? (size_t)qwSkip : sizeof(abSkip)))
+        size_t cbSkip = qwSkip < sizeof(abSkip) ? (size_t)qwSkip : sizeof(abSkip);
+        p->qwPassed += cbSkip;
+        if (!SZ_Produce(pd, qwFolderSize, abSkip, cbSkip))
             return ARC_DATA_DAMAGED;
     }
     return SZ_Produce(pd, qwFolderSize, pBuf, cbBuf) ? ARC_DATA_OK : ARC_DATA_DAMAGED;
+}
+
+static uint64_t SZ_Passed(void *pv)
+{
+    return ((const SZSTATE *)pv)->qwPassed;
 }
 
 static void SZ_Close(void *pv)
@@ -743,4 +751,4 @@ static void SZ_Close(void *pv)
     delete p;
 }
 
-const READER SZ_Reader = { SZ_Open, SZ_Next, SZ_Close, SZ_Data };
+const READER SZ_Reader = { SZ_Open, SZ_Next, SZ_Close, SZ_Data, SZ_Passed };

@@ -103,4 +103,4 @@ static void CAB_Close(void *pv)
     delete (CABSTATE *)pv;
 }
 
-const READER CAB_Reader = { CAB_Open, CAB_Next, CAB_Close, NULL };
+const READER CAB_Reader = { CAB_Open, CAB_Next, CAB_Close, NULL, NULL };

@@ -408,4 +408,4 @@ static int ISO_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
     return ARC_DATA_OK;
 }
 
-const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close, ISO_Data };
+const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close, ISO_Data, NULL };

@@ -166,7 +166,12 @@ static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY
     }
     if (pCtx->pqwNestedBytes)
         *pCtx->pqwNestedBytes += pEntry->qwSize;
-    switch (ARCENUM_Data(pEnum, pab->data(), pab->size())) {
+    // What was decoded to reach the data counts too; it is known only after.
+    uint64_t qwPassed = ARCENUM_DataPassed(pEnum);
+    int iData = ARCENUM_Data(pEnum, pab->data(), pab->size());
+    if (pCtx->pqwNestedBytes)
+        *pCtx->pqwNestedBytes += ARCENUM_DataPassed(pEnum) - qwPassed;
+    switch (iData) {
     case ARC_DATA_OK:
         return -1;
     case ARC_DATA_ENCRYPTED:

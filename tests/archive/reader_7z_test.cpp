@@ -161,3 +161,27 @@ TEST(Reader7z, DataOfABrokenFolder)
     for (const ENTRYDATA &d : a)
         EXPECT_EQ(d.iResult, ARC_DATA_DAMAGED) << d.strPath;
 }
+
+// Reaching a later file of a solid folder decodes what lies before it, and
+// passed tells how much: the bytes of the files whose data was not asked for.
+TEST(Reader7z, PassedCountsWhatLiesBeforeTheData)
+{
+    Bytes ab = LoadFixtureOf("nested", "solid.7z");
+    BYTESOURCE src = MEM_Source(ab);
+    void *pState = SZ_Reader.pfnOpen(&src, "solid.7z");
+    ASSERT_NE(pState, nullptr);
+    ARCENTRY e;
+    uint64_t qwBefore = 0;
+    while (SZ_Reader.pfnNext(pState, &e) == ARC_NEXT_ENTRY && strcmp(e.szPath, "inner.zip") != 0)
+        qwBefore += e.qwSize;
+    ASSERT_STREQ(e.szPath, "inner.zip");
+    EXPECT_EQ(qwBefore, 298u + 348894u);   // copy.zip, filler.bin
+    Bytes abData((size_t)e.qwSize);
+    EXPECT_EQ(SZ_Reader.pfnData(pState, abData.data(), abData.size()), ARC_DATA_OK);
+    EXPECT_EQ(SZ_Reader.pfnPassed(pState), qwBefore);
+    ASSERT_EQ(SZ_Reader.pfnNext(pState, &e), ARC_NEXT_ENTRY);   // whole.tar follows at once
+    abData.resize((size_t)e.qwSize);
+    EXPECT_EQ(SZ_Reader.pfnData(pState, abData.data(), abData.size()), ARC_DATA_OK);
+    EXPECT_EQ(SZ_Reader.pfnPassed(pState), qwBefore);
+    SZ_Reader.pfnClose(pState);
+}
