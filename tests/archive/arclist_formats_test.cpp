@@ -316,3 +316,51 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
         EXPECT_LT(iFound, sFlat.find('\\', iOuter + sOuter.size())) << c.pszOuter << c.pszBefore << sFlat;
     }
 }
+
+// The caps against archive bombs, on zips of zeros that deflate small
+// (fixtures/nested): a 120 MB zip opens alone but not inside a 140 MB one
+// (256 MB held at once); of eleven 100 MB zips in one run ten open, and the
+// eleventh passes the 1 GiB a run reads, whether read ahead or not.
+TEST_F(ArchiveFormats, NestedArchiveCapsHold)
+{
+    bNested = 1;
+    LISTOPTIONS opt = T_DefaultOptions();
+    CopyFixture("nested", "held.zip", "held.zip");
+    nlohmann::json j = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, 1));
+    static const struct {
+        std::initializer_list<const char *> aPath;
+        const char *pszNotOpened;
+    } aCase[] = {
+        { { "held.zip", "z120.zip" }, NULL },
+        { { "held.zip", "mid.zip" }, NULL },
+        { { "held.zip", "mid.zip", "z120.zip" }, "too large" },
+    };
+    for (const auto &c : aCase) {
+        const nlohmann::json *p = JsonNode(j, c.aPath);
+        ASSERT_NE(p, nullptr) << *(c.aPath.end() - 1) << j;
+        EXPECT_EQ(p->value("not_opened", ""), c.pszNotOpened ? c.pszNotOpened : "") << *p;
+        EXPECT_EQ(p->contains("contents"), c.pszNotOpened == NULL) << *p;
+    }
+    DeleteFileA((sTree + "\\held.zip").c_str());
+
+    const char *apszRun[] = { "r01.zip", "r02.zip", "r03.zip", "r04.zip", "r05.zip", "r06.zip",
+                              "r07.zip", "r08.zip", "r09.zip", "r10.zip", "r11.zip" };
+    for (const char *psz : apszRun)
+        CopyFixture("nested", "run.zip", psz);
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        nlohmann::json jRun = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, iThreads));
+        int cOpened = 0, cLimit = 0;
+        for (const char *psz : apszRun) {
+            const nlohmann::json *p = JsonNode(jRun, { psz, "z100.zip" });
+            ASSERT_NE(p, nullptr) << psz << jRun;
+            cOpened += p->contains("contents");
+            cLimit += p->value("not_opened", "") == "limit";
+        }
+        EXPECT_EQ(cOpened, 10) << jRun;
+        EXPECT_EQ(cLimit, 1) << jRun;
+        if (iThreads == 1) {
+            EXPECT_EQ(JsonNode(jRun, { "r11.zip", "z100.zip" })->value("not_opened", ""), "limit") << jRun;
+        }
+    }
+}
