@@ -145,23 +145,18 @@ static int LIST_InnerType(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
     return LIST_ArcTypeIn(pCtx->pOptions->ArchiveMask, LIST_EntryPath(pEntry));
 }
 
-// Takes qw bytes of the run's budget for inner archives, which the reader
-// threads share; 0 when more than is left (nothing taken then). Bytes decoded
-// only on the way to data are added afterwards and may go past the budget.
+// Takes qw bytes of the run's budget for inner archives; 0 when more than is
+// left (nothing taken then). Bytes decoded only on the way to data are added
+// afterwards and may go past the budget.
 static int LIST_TakeNestedBytes(const LISTARCCTX *pCtx, ULONGLONG qw)
 {
-    if (!pCtx->pqwNestedBytes)
+    ULONGLONG *pqw = pCtx->pqwNestedBytes;
+    if (!pqw)
         return 1;
-    volatile LONG64 *p = (volatile LONG64 *)pCtx->pqwNestedBytes;
-    LONG64 iHave = *p;
-    for (;;) {
-        if ((ULONGLONG)iHave > LIST_NESTED_RUN || qw > LIST_NESTED_RUN - (ULONGLONG)iHave)
-            return 0;
-        LONG64 iWas = InterlockedCompareExchange64(p, iHave + (LONG64)qw, iHave);
-        if (iWas == iHave)
-            return 1;
-        iHave = iWas;
-    }
+    if (*pqw > LIST_NESTED_RUN || qw > LIST_NESTED_RUN - *pqw)
+        return 0;
+    *pqw += qw;
+    return 1;
 }
 
 // The data of the entry the enumeration stands at, into *pab: -1, or the
@@ -187,8 +182,7 @@ static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY
     uint64_t qwPassed = ARCENUM_DataPassed(pEnum);
     int iData = ARCENUM_Data(pEnum, pab->data(), pab->size());
     if (pCtx->pqwNestedBytes)
-        InterlockedExchangeAdd64((volatile LONG64 *)pCtx->pqwNestedBytes,
-                                 (LONG64)(ARCENUM_DataPassed(pEnum) - qwPassed));
+        *pCtx->pqwNestedBytes += ARCENUM_DataPassed(pEnum) - qwPassed;
     switch (iData) {
     case ARC_DATA_OK:
         return -1;

@@ -22,7 +22,7 @@ typedef struct LISTARCCTX {
     int                  bPrune;        // folders stand only above entries kept
     ARCLIBS             *pLibs;         // the run's archiver libraries; null: each archive looks up its own
     int                  bNested;       // an entry that is an archive of an enabled type is listed below its line
-    ULONGLONG           *pqwNestedBytes; // inner archives' bytes read in the run, shared by threads; null: not bounded
+    ULONGLONG           *pqwNestedBytes; // the bytes of inner archives read so far in the run; null: not bounded
     void               (*pfnCount)(void *pCtx, LONG lDelta);   // lines written; null: not told
     void                *pCountCtx;
 } LISTARCCTX;

@@ -322,7 +322,7 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
 // The caps against archive bombs, on zips of zeros that deflate small
 // (fixtures/nested): a 120 MB zip opens alone but not inside a 140 MB one
 // (256 MB held at once); of eleven 100 MB zips in one run ten open, and the
-// eleventh passes the 1 GiB a run reads, whether read ahead or not.
+// eleventh passes the 1 GiB a run reads, with one thread or the default.
 TEST_F(ArchiveFormats, NestedArchiveCapsHold)
 {
     bNested = 1;
