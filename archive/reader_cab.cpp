@@ -277,7 +277,7 @@ static int CAB_Produce(CABSTATE *p, uint8_t *pOut, size_t cb)
             return 0;
         }
         size_t n = pd->abBlock.size() - pd->iInBlock < cb ? pd->abBlock.size() - pd->iInBlock : cb;
-        if (pOut) {
+        if (pOut && n > 0) {   // an empty block has no bytes to copy from
             memcpy(pOut, pd->abBlock.data() + pd->iInBlock, n);
             pOut += n;
         }
