@@ -154,6 +154,11 @@ int ARCENUM_Data(ARCENUM *pEnum, uint8_t *pBuf, size_t cbBuf)
     return BUILTIN_Data(pEnum->pBuiltin, pBuf, cbBuf);
 }
 
+uint64_t ARCENUM_DataPassed(const ARCENUM *pEnum)
+{
+    return pEnum->pBuiltin ? BUILTIN_Passed(pEnum->pBuiltin) : 0;
+}
+
 // The library's record as a native entry: its CP932 path as the record cuts
 // it, the low 32 bits of the size, its local DOS date and time.
 static void ARCENUM_FromRecord(ArchiveEntryInfo *pInfo, ARCENTRY *pEntry)

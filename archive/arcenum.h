@@ -63,6 +63,9 @@ int  ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t 
 // The data of the entry ARCENUM_Next gave last, its first cbBuf bytes, before
 // the next call: ARC_DATA_*. A library gives none (ARC_DATA_UNREACHABLE).
 int  ARCENUM_Data(ARCENUM *pEnum, uint8_t *pBuf, size_t cbBuf);
+// The bytes decoded so far to reach entries' data beyond the data given
+// (the start of a solid folder before an entry); 0 from a library.
+uint64_t ARCENUM_DataPassed(const ARCENUM *pEnum);
 // 1 when the program's own reader stopped on damage before the end of the
 // entries. A library does not tell its end from an error: never for one.
 int  ARCENUM_IsDamaged(const ARCENUM *pEnum);

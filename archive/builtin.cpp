@@ -157,3 +157,8 @@ int BUILTIN_Data(BUILTINARC *pArc, uint8_t *pBuf, size_t cbBuf)
         return ARC_DATA_UNREACHABLE;
     return pArc->pReader->pfnData(pArc->pState, pBuf, cbBuf);
 }
+
+uint64_t BUILTIN_Passed(BUILTINARC *pArc)
+{
+    return pArc->pReader->pfnPassed ? pArc->pReader->pfnPassed(pArc->pState) : 0;
+}

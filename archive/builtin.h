@@ -19,4 +19,6 @@ BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t c
 // The data of the entry BUILTIN_Next gave last, its first cbBuf bytes:
 // ARC_DATA_*; ARC_DATA_UNREACHABLE from a reader that gives none.
 int  BUILTIN_Data(BUILTINARC *pArc, uint8_t *pBuf, size_t cbBuf);
+// The bytes the reader decoded so far to reach data, beyond the data given.
+uint64_t BUILTIN_Passed(BUILTINARC *pArc);
 void BUILTIN_Close(BUILTINARC *pArc);

@@ -42,21 +42,25 @@ typedef struct BYTESOURCE {
 enum { ARC_NEXT_ENCRYPTED = -2, ARC_NEXT_DAMAGED = -1, ARC_NEXT_END = 0, ARC_NEXT_ENTRY = 1 };
 
 // What data gives: the bytes, or why they are not there: the entry's
-// compression is not read here, its data is encrypted, or the archive ends
-// (or its compressed data breaks) before them.
-enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DATA_DAMAGED = 3 };
+// compression is not read here, its data is encrypted, the archive ends (or
+// its compressed data breaks) before them, or reaching them would decode
+// more than a reader decodes for one entry.
+enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DATA_DAMAGED = 3, ARC_DATA_TOO_LARGE = 4 };
 
 // One reader: open gives its state or null; next fills the entry and gives
 // ARC_NEXT_*; close frees the state. pszName is the archive's file name (a
 // .gz without a tar inside is named after it). data, where the reader has
 // it (null: none), copies the data of the entry next gave last, its first
 // cbBuf bytes at most, into pBuf and gives ARC_DATA_*; once per entry, and
-// before the next call of next.
+// before the next call of next. passed, where the reader has it, gives the
+// bytes it decoded so far beyond those data handed out (a solid 7z folder
+// decoded up to an entry), so that the work counts as the data does.
 typedef struct READER {
     void *(*pfnOpen)(const BYTESOURCE *pSrc, const char *pszName);
     int   (*pfnNext)(void *pState, ARCENTRY *pEntry);
     void  (*pfnClose)(void *pState);
     int   (*pfnData)(void *pState, uint8_t *pBuf, size_t cbBuf);
+    uint64_t (*pfnPassed)(void *pState);
 } READER;
 
 extern const READER LZH_Reader;

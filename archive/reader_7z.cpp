@@ -1,6 +1,9 @@
 // The built-in 7z reader: the header, plain or encoded (packed with LZMA or
-// LZMA2, archive/lzma.h), with names, sizes, times and directories. No file
-// data is decoded.
+// LZMA2, archive/lzma.h), with names, sizes, times and directories. A file's
+// data is reached where its folder is one coder, Copy, LZMA or LZMA2, over
+// one packed stream: the folder is decoded from its start, and on from there
+// for the files after it in a solid folder, no further into it than
+// SZ_DATA_REACH.
 //
 //   signature header (32 bytes)
 //     0 '7z' BC AF 27 1C   6 version (2)   8 CRC of 12..31
@@ -36,6 +39,8 @@
 static const uint8_t ab7zSig[6] = { '7', 'z', 0xBC, 0xAF, 0x27, 0x1C };
 static const uint64_t SZ_HEADER_MAX = 256u << 20;   // bytes of a header held, packed or decoded
 static const int SZ_ENCODED_DEPTH = 4;
+static const uint64_t SZ_DATA_REACH = 256u << 20;   // bytes of a folder decoded to reach a file's data
+static const uint8_t abLzmaId[3] = { 0x03, 0x01, 0x01 };
 
 enum {
     SZ_END = 0x00, SZ_HEADER = 0x01, SZ_ARCHIVE_PROPERTIES = 0x02, SZ_ADDITIONAL_STREAMS = 0x03,
@@ -62,6 +67,9 @@ typedef struct SZFOLDER {
     SZBYTES               abId;          // the coder of a one-coder folder
     SZBYTES               abProps;
     size_t                cCoders;
+    size_t                cPacked;       // packed streams it takes
+    size_t                iPackIndex;    // its first packed stream
+    uint64_t              qwPackAt;      // where that lies in the archive
     int                   bEncrypted;
     int                   bCrc;          // its output's CRC is in UnpackInfo
 } SZFOLDER;
@@ -72,6 +80,7 @@ typedef struct SZSTREAMS {
     std::vector<SZFOLDER> aFolder;
     std::vector<uint64_t> aSubSize;      // the files' data, in order
     std::vector<size_t>   aSubFolder;    // the folder of each
+    std::vector<uint64_t> aSubAt;        // where each starts in its folder's output
 } SZSTREAMS;
 
 typedef struct SZFILE {
@@ -82,12 +91,30 @@ typedef struct SZFILE {
     uint32_t    dwAttr;
 } SZFILE;
 
+// The folder being decoded for data, kept from one file to the next of a
+// solid folder.
+typedef struct SZDECODE {
+    const BYTESOURCE *pSrc;
+    size_t            iFolder;       // SIZE_MAX: none
+    LZMADEC          *pDec;          // null for Copy
+    LZMAIN            in;
+    uint64_t          qwInAt;        // the next packed byte to read
+    uint64_t          qwInLeft;      // packed bytes not yet read
+    uint64_t          qwOut;         // bytes of the folder's output passed
+    int               bBroken;
+    uint8_t           abIn[65536];
+} SZDECODE;
+
 typedef struct SZSTATE {
     std::vector<SZFILE> aFile;
     SZSTREAMS           streams;
     size_t              iNext;
     size_t              iNextSub;
     int                 bHeaderEncrypted;   // the header is packed with a password: nothing to list
+    BYTESOURCE          src;
+    size_t              iDataSub;           // the substream of the file next gave last; SIZE_MAX: none
+    SZDECODE           *pDecode;
+    uint64_t            qwPassed;           // bytes decoded and not handed out
 } SZSTATE;
 
 // ---- the cursor
@@ -221,6 +248,7 @@ static void SZ_Folder(SZBUF *p, SZFOLDER *pFolder)
     if (qwIn < qwOut - 1)
         return (void)SZ_Fail(p);
     uint64_t qwPacked = qwIn - (qwOut - 1);
+    pFolder->cPacked = (size_t)qwPacked;
     if (qwPacked > 1)
         for (uint64_t k = 0; k < qwPacked && !p->bBad; k++)
             SZ_Number(p);
@@ -520,6 +548,28 @@ static int SZ_ReadHeader(const BYTESOURCE *pSrc, SZSTATE *pState)
     return 0;
 }
 
+// Where each folder's packed streams lie (UINT64_MAX: past the archive's
+// pack sizes) and where each file starts in its folder's output.
+static void SZ_Place(SZSTREAMS *pStreams)
+{
+    uint64_t qwAt = 32 + pStreams->qwPackPos;
+    size_t iPack = 0;
+    for (SZFOLDER &folder : pStreams->aFolder) {
+        int bThere = folder.cPacked <= pStreams->aPackSize.size() - iPack;
+        folder.iPackIndex = iPack;
+        folder.qwPackAt = bThere ? qwAt : UINT64_MAX;
+        for (size_t k = 0; k < folder.cPacked && bThere; k++)
+            qwAt += pStreams->aPackSize[iPack++];
+    }
+    uint64_t qwInFolder = 0;
+    for (size_t k = 0; k < pStreams->aSubSize.size(); k++) {
+        if (k > 0 && pStreams->aSubFolder[k] != pStreams->aSubFolder[k - 1])
+            qwInFolder = 0;
+        pStreams->aSubAt.push_back(qwInFolder);
+        qwInFolder += pStreams->aSubSize[k];
+    }
+}
+
 // ---- the reader
 
 static void *SZ_Open(const BYTESOURCE *pSrc, const char *pszName)
@@ -528,9 +578,13 @@ static void *SZ_Open(const BYTESOURCE *pSrc, const char *pszName)
     SZSTATE *p = new (std::nothrow) SZSTATE();
     if (!p)
         return NULL;
+    p->src = *pSrc;
+    p->iDataSub = SIZE_MAX;
     int bOk = 0;
     try {
         bOk = SZ_ReadHeader(pSrc, p);
+        if (bOk)
+            SZ_Place(&p->streams);
     } catch (const std::bad_alloc &) {
         bOk = 0;
     }
@@ -545,6 +599,7 @@ static int SZ_Next(void *pv, ARCENTRY *pEntry)
 {
     SZSTATE *p = (SZSTATE *)pv;
     RDR_ClearEntry(pEntry);
+    p->iDataSub = SIZE_MAX;
     if (p->bHeaderEncrypted)
         return ARC_NEXT_ENCRYPTED;
     if (p->iNext >= p->aFile.size())
@@ -554,7 +609,7 @@ static int SZ_Next(void *pv, ARCENTRY *pEntry)
     if (!file.bEmptyStream && p->iNextSub < p->streams.aSubSize.size()) {
         RDR_SetSize(pEntry, p->streams.aSubSize[p->iNextSub]);
         pEntry->bEncrypted = p->streams.aFolder[p->streams.aSubFolder[p->iNextSub]].bEncrypted;
-        p->iNextSub++;
+        p->iDataSub = p->iNextSub++;
     }
     RDR_BackslashToSlash(&file.strName[0], file.strName.size(), 0);
     RDR_SetUtf8Path(pEntry, file.strName.data(), file.strName.size(), bDir);
@@ -563,9 +618,137 @@ static int SZ_Next(void *pv, ARCENTRY *pEntry)
     return ARC_NEXT_ENTRY;
 }
 
-static void SZ_Close(void *pv)
+// ---- data
+
+static void SZ_EndDecode(SZDECODE *pd)
 {
-    delete (SZSTATE *)pv;
+    LZMA_Free(pd->pDec);
+    pd->pDec = NULL;
+    pd->iFolder = SIZE_MAX;
 }
 
-const READER SZ_Reader = { SZ_Open, SZ_Next, SZ_Close, NULL };
+static int SZ_Refill(LZMAIN *pIn)
+{
+    SZDECODE *pd = (SZDECODE *)pIn->pCtx;
+    size_t cb = pd->qwInLeft < sizeof(pd->abIn) ? (size_t)pd->qwInLeft : sizeof(pd->abIn);
+    size_t cbGot = cb ? RDR_Read(pd->pSrc, pd->qwInAt, pd->abIn, cb) : 0;
+    pd->qwInAt += cbGot;
+    pd->qwInLeft -= cbGot;
+    pIn->pb = pd->abIn;
+    pIn->pbEnd = pd->abIn + cbGot;
+    return cbGot != 0;
+}
+
+// Starts decoding folder iFolder from its first byte; ARC_DATA_*.
+static int SZ_StartDecode(SZSTATE *p, size_t iFolder)
+{
+    SZDECODE *pd = p->pDecode;
+    SZ_EndDecode(pd);
+    const SZFOLDER *pFolder = &p->streams.aFolder[iFolder];
+    if (pFolder->bEncrypted)
+        return ARC_DATA_ENCRYPTED;
+    const SZBYTES &id = pFolder->abId;
+    int bCopy = id.size() == 1 && id[0] == 0x00;
+    int bLzma = id.size() == 3 && memcmp(id.data(), abLzmaId, 3) == 0 && pFolder->abProps.size() == 5;
+    int bLzma2 = id.size() == 1 && id[0] == 0x21 && pFolder->abProps.size() == 1;
+    if (pFolder->cCoders != 1 || pFolder->cPacked != 1 || !(bCopy || bLzma || bLzma2))
+        return ARC_DATA_UNREACHABLE;
+    if (pFolder->qwPackAt == UINT64_MAX)
+        return ARC_DATA_DAMAGED;
+    pd->pSrc = &p->src;
+    pd->qwInAt = pFolder->qwPackAt;
+    pd->qwInLeft = p->streams.aPackSize[pFolder->iPackIndex];
+    pd->in = LZMAIN{ pd->abIn, pd->abIn, SZ_Refill, pd, 0 };
+    pd->qwOut = 0;
+    pd->bBroken = 0;
+    pd->iFolder = iFolder;
+    if (bLzma)
+        pd->pDec = LZMA_NewLzma(pFolder->abProps.data(), &pd->in);
+    else if (bLzma2)
+        pd->pDec = LZMA_NewLzma2(pFolder->abProps[0], &pd->in);
+    if (!bCopy && (!pd->pDec || LZMA_Failed(pd->pDec))) {
+        SZ_EndDecode(pd);
+        return ARC_DATA_DAMAGED;
+    }
+    return ARC_DATA_OK;
+}
+
+// The folder's next cb bytes of output into pOut; 0 when they are not all there.
+static int SZ_Produce(SZDECODE *pd, uint64_t qwFolderSize, uint8_t *pOut, size_t cb)
+{
+    while (cb > 0) {
+        size_t n;
+        if (pd->pDec) {
+            n = LZMA_Decode(pd->pDec, pOut, cb, qwFolderSize);
+        } else {
+            if (pd->in.pb == pd->in.pbEnd)
+                SZ_Refill(&pd->in);
+            n = (size_t)(pd->in.pbEnd - pd->in.pb) < cb ? (size_t)(pd->in.pbEnd - pd->in.pb) : cb;
+            memcpy(pOut, pd->in.pb, n);
+            pd->in.pb += n;
+        }
+        if (n == 0) {
+            pd->bBroken = 1;
+            return 0;
+        }
+        pd->qwOut += n;
+        pOut += n;
+        cb -= n;
+    }
+    return 1;
+}
+
+// The data of the file next gave last: its folder decoded on from where it
+// stands, or from its start again when the file lies before that.
+static int SZ_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
+{
+    SZSTATE *p = (SZSTATE *)pv;
+    size_t iSub = p->iDataSub;
+    p->iDataSub = SIZE_MAX;
+    if (iSub == SIZE_MAX)
+        return cbBuf == 0 ? ARC_DATA_OK : ARC_DATA_DAMAGED;   // an empty file has no stream
+    if (cbBuf > p->streams.aSubSize[iSub])
+        return ARC_DATA_DAMAGED;
+    size_t iFolder = p->streams.aSubFolder[iSub];
+    uint64_t qwAt = p->streams.aSubAt[iSub];
+    if (qwAt > SZ_DATA_REACH || cbBuf > SZ_DATA_REACH - qwAt)
+        return ARC_DATA_TOO_LARGE;
+    if (!p->pDecode) {
+        p->pDecode = new (std::nothrow) SZDECODE();
+        if (!p->pDecode)
+            return ARC_DATA_TOO_LARGE;
+        p->pDecode->iFolder = SIZE_MAX;
+    }
+    SZDECODE *pd = p->pDecode;
+    if (pd->iFolder != iFolder || pd->qwOut > qwAt || pd->bBroken) {
+        int iStart = SZ_StartDecode(p, iFolder);
+        if (iStart != ARC_DATA_OK)
+            return iStart;
+    }
+    uint64_t qwFolderSize = SZ_FolderSize(&p->streams.aFolder[iFolder]);
+    uint8_t abSkip[16384];
+    while (pd->qwOut < qwAt) {
+        uint64_t qwSkip = qwAt - pd->qwOut;
+        size_t cbSkip = qwSkip < sizeof(abSkip) ? (size_t)qwSkip : sizeof(abSkip);
+        p->qwPassed += cbSkip;
+        if (!SZ_Produce(pd, qwFolderSize, abSkip, cbSkip))
+            return ARC_DATA_DAMAGED;
+    }
+    return SZ_Produce(pd, qwFolderSize, pBuf, cbBuf) ? ARC_DATA_OK : ARC_DATA_DAMAGED;
+}
+
+static uint64_t SZ_Passed(void *pv)
+{
+    return ((const SZSTATE *)pv)->qwPassed;
+}
+
+static void SZ_Close(void *pv)
+{
+    SZSTATE *p = (SZSTATE *)pv;
+    if (p->pDecode)
+        SZ_EndDecode(p->pDecode);
+    delete p->pDecode;
+    delete p;
+}
+
+const READER SZ_Reader = { SZ_Open, SZ_Next, SZ_Close, SZ_Data, SZ_Passed };

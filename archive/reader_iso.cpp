@@ -1,6 +1,7 @@
 // The built-in ISO 9660 reader: the directory tree of the image, with Rock
 // Ridge names where the image has them, else Joliet names, else the plain
-// ones; a file of several extents (past 4 GiB) is one entry. No data is read.
+// ones; a file of several extents (past 4 GiB) is one entry. A file's data
+// is its extents in order, each a run of whole blocks.
 // Numbers are both-endian: the little-endian half is read.
 //
 //   volume descriptors, 2048 bytes each, from sector 16 up to type FF:
@@ -13,6 +14,7 @@
 //    18 recorded at: years since 1900, month, day, hour, minute, second,
 //       offset from GMT in 15 minutes (signed)
 //    25 flags: 02 directory, 80 not the last extent of the file
+//    26 file unit size, 27 interleave gap (both 0 unless the file is interleaved)
 //    32 name length n   33 name: 00 itself, 01 its parent; "NAME.EXT;1" (Joliet:
 //       UCS-2 big-endian); a pad byte when n is even; then the system use field
 //
@@ -40,11 +42,19 @@ static const int      ISO_MAX_CONTINUATIONS = 16;
 enum { ISO_FLAG_DIRECTORY = 0x02, ISO_FLAG_MULTI_EXTENT = 0x80 };
 enum { ISO_NAMES_PLAIN, ISO_NAMES_JOLIET, ISO_NAMES_ROCK_RIDGE };
 
+// One extent of a file's data: its first block and its bytes.
+typedef struct ISOEXTENT {
+    uint32_t dwBlock;
+    uint32_t dwSize;
+} ISOEXTENT;
+
 typedef struct ISORECORD {
     std::string strName;       // UTF-8, or plain ASCII-ish bytes
     int         bUtf8;
     uint32_t    dwBlock;
     uint64_t    qwSize;
+    int         bInterleaved;  // its data is not in whole runs of blocks: not read here
+    std::vector<ISOEXTENT> aMore;  // the extents after the first, of a file of several
     int         bDir;
     int         bTime;
     uint64_t    qwTime;        // UTC file time
@@ -66,6 +76,8 @@ typedef struct ISOSTATE {
     uint64_t              qwDirBudget; // directory bytes still to be read: no more than the image holds
     int                   bDone;
     int                   iEnd;
+    ISORECORD             recData;     // the file next gave last; its size 0 and no extents: none
+    int                   bData;
 } ISOSTATE;
 
 // ---- times and names
@@ -178,6 +190,7 @@ static int ISO_TakeRecord(const ISOSTATE *p, const uint8_t *pb, size_t cb, ISORE
     pRec->dwBlock = RDR_Get32(pb + 2) + pb[1];
     pRec->qwSize = RDR_Get32(pb + 10);
     pRec->bDir = (pb[25] & ISO_FLAG_DIRECTORY) != 0;
+    pRec->bInterleaved = pb[26] != 0 || pb[27] != 0;
     pRec->bTime = ISO_RecordTime(pb + 18, &pRec->qwTime);
     if (p->iNames == ISO_NAMES_JOLIET) {
         pRec->strName = ISO_JolietName(pbName, cbName);
@@ -221,9 +234,11 @@ static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std
         }
         ISORECORD rec = ISORECORD();
         if (ISO_TakeRecord(p, &ab[i], cbRec, &rec)) {
-            if (bContinues && !paRecord->empty() && !rec.bDir && paRecord->back().strName == rec.strName)
+            if (bContinues && !paRecord->empty() && !rec.bDir && paRecord->back().strName == rec.strName) {
                 paRecord->back().qwSize += rec.qwSize;
-            else
+                paRecord->back().bInterleaved |= rec.bInterleaved;
+                paRecord->back().aMore.push_back(ISOEXTENT{ rec.dwBlock, (uint32_t)rec.qwSize });
+            } else
                 paRecord->push_back(rec);
         }
         bContinues = cbRec > 25 && (ab[i + 25] & ISO_FLAG_MULTI_EXTENT) != 0;
@@ -324,6 +339,7 @@ static int ISO_Next(void *pv, ARCENTRY *pEntry)
 {
     ISOSTATE *p = (ISOSTATE *)pv;
     RDR_ClearEntry(pEntry);
+    p->bData = 0;
     if (p->bDone)
         return p->iEnd;
     while (!p->aStack.empty() && p->aStack.back().iNext >= p->aStack.back().aRecord.size())
@@ -337,8 +353,14 @@ static int ISO_Next(void *pv, ARCENTRY *pEntry)
         RDR_SetUtf8Path(pEntry, strPath.data(), strPath.size(), rec.bDir);
     else
         RDR_SetPath(pEntry, strPath.data(), strPath.size(), rec.bDir);
-    if (!rec.bDir)
+    if (!rec.bDir) {
         RDR_SetSize(pEntry, rec.qwSize);
+        p->recData.dwBlock = rec.dwBlock;
+        p->recData.qwSize = rec.qwSize;
+        p->recData.bInterleaved = rec.bInterleaved;
+        p->recData.aMore.swap(rec.aMore);
+        p->bData = 1;
+    }
     if (rec.bTime)
         RDR_SetUtcTime(pEntry, rec.qwTime);
     try {
@@ -352,4 +374,38 @@ static int ISO_Next(void *pv, ARCENTRY *pEntry)
     return ARC_NEXT_ENTRY;
 }
 
-const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close, NULL };
+// Copies up to cbBuf bytes of one extent into pBuf; 0 when the image ends before them.
+static int ISO_ReadExtent(const ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, uint8_t **ppBuf, size_t *pcbBuf)
+{
+    size_t cb = qwSize < *pcbBuf ? (size_t)qwSize : *pcbBuf;
+    uint64_t qwAt = (uint64_t)dwBlock * p->dwBlockSize;
+    if (qwAt > p->src.qwSize || cb > p->src.qwSize - qwAt || !RDR_ReadExact(&p->src, qwAt, *ppBuf, cb))
+        return 0;
+    *ppBuf += cb;
+    *pcbBuf -= cb;
+    return 1;
+}
+
+static int ISO_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
+{
+    ISOSTATE *p = (ISOSTATE *)pv;
+    if (!p->bData)
+        return ARC_DATA_DAMAGED;
+    p->bData = 0;
+    const ISORECORD &rec = p->recData;
+    if (rec.bInterleaved)
+        return ARC_DATA_UNREACHABLE;
+    if (cbBuf > rec.qwSize)
+        return ARC_DATA_DAMAGED;
+    uint64_t qwFirst = rec.qwSize;
+    for (const ISOEXTENT &ext : rec.aMore)
+        qwFirst -= ext.dwSize;
+    if (!ISO_ReadExtent(p, rec.dwBlock, qwFirst, &pBuf, &cbBuf))
+        return ARC_DATA_DAMAGED;
+    for (size_t i = 0; i < rec.aMore.size() && cbBuf > 0; i++)
+        if (!ISO_ReadExtent(p, rec.aMore[i].dwBlock, rec.aMore[i].dwSize, &pBuf, &cbBuf))
+            return ARC_DATA_DAMAGED;
+    return ARC_DATA_OK;
+}
+
+const READER ISO_Reader = { ISO_Open, ISO_Next, ISO_Close, ISO_Data, NULL };

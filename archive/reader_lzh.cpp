@@ -429,4 +429,4 @@ static void LZH_Close(void *pv)
     delete (LZHSTATE *)pv;
 }
 
-const READER LZH_Reader = { LZH_Open, LZH_Next, LZH_Close, NULL };
+const READER LZH_Reader = { LZH_Open, LZH_Next, LZH_Close, NULL, NULL };

@@ -371,4 +371,4 @@ static void RAR_Close(void *pv)
     delete (RARSTATE *)pv;
 }
 
-const READER RAR_Reader = { RAR_Open, RAR_Next, RAR_Close, NULL };
+const READER RAR_Reader = { RAR_Open, RAR_Next, RAR_Close, NULL, NULL };

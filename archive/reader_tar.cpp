@@ -602,4 +602,4 @@ static int TAR_Next(void *pv, ARCENTRY *pEntry)
     return iRead;
 }
 
-const READER TAR_Reader = { TAR_Open, TAR_Next, TAR_Close, TAR_Data };
+const READER TAR_Reader = { TAR_Open, TAR_Next, TAR_Close, TAR_Data, NULL };

@@ -511,4 +511,4 @@ static void ZIP_Close(void *pv)
     delete (ZIPSTATE *)pv;
 }
 
-const READER ZIP_Reader = { ZIP_Open, ZIP_Next, ZIP_Close, ZIP_Data };
+const READER ZIP_Reader = { ZIP_Open, ZIP_Next, ZIP_Close, ZIP_Data, NULL };

@@ -147,6 +147,20 @@ static int LIST_InnerType(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
     return LIST_ArcTypeIn(pCtx->pOptions->ArchiveMask, LIST_EntryPath(pEntry));
 }
 
+// Takes qw bytes of the run's budget for inner archives; 0 when more than is
+// left (nothing taken then). Bytes decoded only on the way to data are added
+// afterwards and may go past the budget.
+static int LIST_TakeNestedBytes(const LISTARCCTX *pCtx, ULONGLONG qw)
+{
+    ULONGLONG *pqw = pCtx->pqwNestedBytes;
+    if (!pqw)
+        return 1;
+    if (*pqw > LIST_NESTED_RUN || qw > LIST_NESTED_RUN - *pqw)
+        return 0;
+    *pqw += qw;
+    return 1;
+}
+
 // The data of the entry the enumeration stands at, into *pab: -1, or the
 // mark that tells why the inner archive is not opened. qwHeld: the bytes the
 // archives around it hold.
@@ -159,22 +173,27 @@ static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY
         return LIST_MARK_NESTED_TOO_LARGE;
     if (pEntry->bEncrypted)
         return LIST_MARK_NESTED_ENCRYPTED;
-    if (pCtx->pqwNestedBytes && pEntry->qwSize > LIST_NESTED_RUN - *pCtx->pqwNestedBytes)
+    if (!LIST_TakeNestedBytes(pCtx, pEntry->qwSize))
         return LIST_MARK_NESTED_LIMIT;
     try {
         pab->resize((size_t)pEntry->qwSize);
     } catch (const std::bad_alloc &) {
         return LIST_MARK_NESTED_TOO_LARGE;
     }
+    // What was decoded to reach the data counts too; it is known only after.
+    uint64_t qwPassed = ARCENUM_DataPassed(pEnum);
+    int iData = ARCENUM_Data(pEnum, pab->data(), pab->size());
     if (pCtx->pqwNestedBytes)
-        *pCtx->pqwNestedBytes += pEntry->qwSize;
-    switch (ARCENUM_Data(pEnum, pab->data(), pab->size())) {
+        *pCtx->pqwNestedBytes += ARCENUM_DataPassed(pEnum) - qwPassed;
+    switch (iData) {
     case ARC_DATA_OK:
         return -1;
     case ARC_DATA_ENCRYPTED:
         return LIST_MARK_NESTED_ENCRYPTED;
     case ARC_DATA_DAMAGED:
         return LIST_MARK_NESTED_DAMAGED;
+    case ARC_DATA_TOO_LARGE:
+        return LIST_MARK_NESTED_TOO_LARGE;
     default:
         return LIST_MARK_NESTED_UNREACHABLE;
     }

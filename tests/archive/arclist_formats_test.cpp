@@ -279,14 +279,23 @@ TEST_F(ArchiveFormats, ArchivesInsideArchives)
     }
 }
 
-// The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt).
+// The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt),
+// whichever reader reached its data: ZIP, ISO, 7z stored, LZMA, LZMA2 and a
+// solid 7z whose later files are reached by decoding on, CAB MSZIP and stored.
 TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
 {
-    CopyFixture("nested", "outer.zip", "outer.zip");
-    bNested = 1;
-    LISTOPTIONS opt = T_DefaultOptions();
-    opt.FileListMode = 1;
-    std::string sFlat = Run(opt, LIST_FORMAT_TEXT_CP932, 1);
+    static const struct { const char *pszOuter, *pszBefore, *pszAfter; } aCase[] = {
+        { "outer.zip", "\r\ninner.zip\r\n", "truncated.tar\r\n" },
+        { "outer.zip", "\r\ncopy.zip\r\n", "" },
+        { "outer.iso", "\r\ninner.zip\r\n", "" },
+        { "lzma2.7z", "\r\ninner.zip\r\n", "" },
+        { "lzma.7z", "\r\ninner.zip\r\n", "" },
+        { "copy.7z", "\r\ninner.zip\r\n", "" },
+        { "solid.7z", "\r\ncopy.zip\r\n", "filler.bin\r\n" },
+        { "solid.7z", "\r\ninner.zip\r\n", "whole.tar\r\n" },
+        { "outer.cab", "\r\ninner.zip\r\n", "" },
+        { "stored.cab", "\r\ninner.zip\r\n", "" },
+    };
     std::string sBsdtar = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/nested/bsdtar.txt"));
     std::string sExpected;
     for (size_t i = 0; i < sBsdtar.size();) {
@@ -294,6 +303,66 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
         sExpected += sBsdtar.substr(i, iEnd - i) + "\r\n";
         i = iEnd + 1;
     }
-    EXPECT_NE(sFlat.find("\r\ninner.zip\r\n" + sExpected + "truncated.tar\r\n"), std::string::npos) << sFlat;
-    EXPECT_NE(sFlat.find("\r\ncopy.zip\r\n" + sExpected), std::string::npos) << sFlat;
+    bNested = 1;
+    LISTOPTIONS opt = T_DefaultOptions();
+    opt.FileListMode = 1;
+    for (const auto &c : aCase)
+        CopyFixture("nested", c.pszOuter, c.pszOuter);
+    std::string sFlat = Run(opt, LIST_FORMAT_TEXT_CP932, 1);
+    for (const auto &c : aCase) {
+        std::string sOuter = std::string("\\") + c.pszOuter + "\r\n";
+        size_t iOuter = sFlat.find(sOuter);
+        ASSERT_NE(iOuter, std::string::npos) << c.pszOuter << sFlat;
+        // Entries' paths have no backslash: the next one is the next file's line.
+        size_t iFound = sFlat.find(c.pszBefore + sExpected + c.pszAfter, iOuter);
+        EXPECT_LT(iFound, sFlat.find('\\', iOuter + sOuter.size())) << c.pszOuter << c.pszBefore << sFlat;
+    }
+}
+
+// The caps against archive bombs, on zips of zeros that deflate small
+// (fixtures/nested): a 120 MB zip opens alone but not inside a 140 MB one
+// (256 MB held at once); of eleven 100 MB zips in one run ten open, and the
+// eleventh passes the 1 GiB a run reads, with one thread or the default.
+TEST_F(ArchiveFormats, NestedArchiveCapsHold)
+{
+    bNested = 1;
+    LISTOPTIONS opt = T_DefaultOptions();
+    CopyFixture("nested", "held.zip", "held.zip");
+    nlohmann::json j = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, 1));
+    static const struct {
+        std::initializer_list<const char *> aPath;
+        const char *pszNotOpened;
+    } aCase[] = {
+        { { "held.zip", "z120.zip" }, NULL },
+        { { "held.zip", "mid.zip" }, NULL },
+        { { "held.zip", "mid.zip", "z120.zip" }, "too large" },
+    };
+    for (const auto &c : aCase) {
+        const nlohmann::json *p = JsonNode(j, c.aPath);
+        ASSERT_NE(p, nullptr) << *(c.aPath.end() - 1) << j;
+        EXPECT_EQ(p->value("not_opened", ""), c.pszNotOpened ? c.pszNotOpened : "") << *p;
+        EXPECT_EQ(p->contains("contents"), c.pszNotOpened == NULL) << *p;
+    }
+    DeleteFileA((sTree + "\\held.zip").c_str());
+
+    const char *apszRun[] = { "r01.zip", "r02.zip", "r03.zip", "r04.zip", "r05.zip", "r06.zip",
+                              "r07.zip", "r08.zip", "r09.zip", "r10.zip", "r11.zip" };
+    for (const char *psz : apszRun)
+        CopyFixture("nested", "run.zip", psz);
+    for (int iThreads : { 1, 0 }) {
+        SCOPED_TRACE(iThreads);
+        nlohmann::json jRun = nlohmann::json::parse(Run(opt, LIST_FORMAT_JSON, iThreads));
+        int cOpened = 0, cLimit = 0;
+        for (const char *psz : apszRun) {
+            const nlohmann::json *p = JsonNode(jRun, { psz, "z100.zip" });
+            ASSERT_NE(p, nullptr) << psz << jRun;
+            cOpened += p->contains("contents");
+            cLimit += p->value("not_opened", "") == "limit";
+        }
+        EXPECT_EQ(cOpened, 10) << jRun;
+        EXPECT_EQ(cLimit, 1) << jRun;
+        if (iThreads == 1) {
+            EXPECT_EQ(JsonNode(jRun, { "r11.zip", "z100.zip" })->value("not_opened", ""), "limit") << jRun;
+        }
+    }
 }

@@ -98,3 +98,90 @@ TEST(Reader7z, CutAndDamagedArchivesEnd)
         }
     }
 }
+
+// Data of LZMA, LZMA2 and stored folders, and of the files of a solid folder
+// read one after the other (fixtures/nested: the .zip is the one zip made);
+// encrypted data says so, and a compression not read here says that.
+TEST(Reader7z, DataOfFiles)
+{
+    const Bytes abHello = { 'h', 'e', 'l', 'l', 'o', '\n' };
+    const Bytes abB(3000, 'x');
+    for (const char *psz : { "lzma.7z", "lzma2.7z", "split.7z", "plain.7z" }) {
+        std::vector<ENTRYDATA> a = EntryData(SZ_Reader, LoadFixture(psz), psz);
+        int cChecked = 0;
+        for (const ENTRYDATA &d : a) {
+            EXPECT_EQ(d.iResult, ARC_DATA_OK) << psz << " " << d.strPath;
+            if (d.strPath == "tree/a.txt") {
+                EXPECT_EQ(d.abData, abHello) << psz;
+                cChecked++;
+            }
+            if (d.strPath == "tree/sub/b.txt") {
+                EXPECT_EQ(d.abData, abB) << psz;
+                cChecked++;
+            }
+        }
+        EXPECT_EQ(cChecked, 2) << psz;
+    }
+    for (const ENTRYDATA &d : EntryData(SZ_Reader, LoadFixture("crypt.7z"), "crypt.7z"))
+        if (!d.abData.empty()) {
+            EXPECT_EQ(d.iResult, ARC_DATA_ENCRYPTED) << d.strPath;
+        }
+
+    std::vector<ENTRYDATA> aZip = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_FALSE(aZip.empty());
+    const Bytes &abInner = aZip[0].abData;
+    for (const char *psz : { "lzma2.7z", "lzma.7z", "copy.7z", "solid.7z" }) {
+        std::vector<ENTRYDATA> a = EntryData(SZ_Reader, LoadFixtureOf("nested", psz), psz);
+        int cZips = 0;
+        for (const ENTRYDATA &d : a) {
+            EXPECT_EQ(d.iResult, ARC_DATA_OK) << psz << " " << d.strPath;
+            if (d.strPath == "inner.zip" || d.strPath == "copy.zip") {
+                EXPECT_EQ(d.abData, abInner) << psz << " " << d.strPath;
+                cZips++;
+            }
+            if (d.strPath == "whole.tar") {
+                EXPECT_EQ(std::string(d.abData.begin(), d.abData.begin() + 6), std::string("a.txt\0", 6));
+            }
+        }
+        EXPECT_EQ(cZips, strcmp(psz, "solid.7z") == 0 ? 2 : 1) << psz;
+    }
+    std::vector<ENTRYDATA> aPpmd = EntryData(SZ_Reader, LoadFixtureOf("nested", "outer.7z"), "outer.7z");
+    ASSERT_EQ(aPpmd.size(), 1u);
+    EXPECT_EQ(aPpmd[0].iResult, ARC_DATA_UNREACHABLE);
+}
+
+// A solid folder whose first LZMA2 chunk is broken: every file in it is
+// damaged, the first and those reached by decoding on from it alike.
+TEST(Reader7z, DataOfABrokenFolder)
+{
+    Bytes ab = LoadFixtureOf("nested", "solid.7z");
+    ab[32] = 0x10;   // not an LZMA2 control byte
+    std::vector<ENTRYDATA> a = EntryData(SZ_Reader, ab, "solid.7z");
+    ASSERT_EQ(a.size(), 4u);
+    for (const ENTRYDATA &d : a)
+        EXPECT_EQ(d.iResult, ARC_DATA_DAMAGED) << d.strPath;
+}
+
+// Reaching a later file of a solid folder decodes what lies before it, and
+// passed tells how much: the bytes of the files whose data was not asked for.
+TEST(Reader7z, PassedCountsWhatLiesBeforeTheData)
+{
+    Bytes ab = LoadFixtureOf("nested", "solid.7z");
+    BYTESOURCE src = MEM_Source(ab);
+    void *pState = SZ_Reader.pfnOpen(&src, "solid.7z");
+    ASSERT_NE(pState, nullptr);
+    ARCENTRY e;
+    uint64_t qwBefore = 0;
+    while (SZ_Reader.pfnNext(pState, &e) == ARC_NEXT_ENTRY && strcmp(e.szPath, "inner.zip") != 0)
+        qwBefore += e.qwSize;
+    ASSERT_STREQ(e.szPath, "inner.zip");
+    EXPECT_EQ(qwBefore, 298u + 348894u);   // copy.zip, filler.bin
+    Bytes abData((size_t)e.qwSize);
+    EXPECT_EQ(SZ_Reader.pfnData(pState, abData.data(), abData.size()), ARC_DATA_OK);
+    EXPECT_EQ(SZ_Reader.pfnPassed(pState), qwBefore);
+    ASSERT_EQ(SZ_Reader.pfnNext(pState, &e), ARC_NEXT_ENTRY);   // whole.tar follows at once
+    abData.resize((size_t)e.qwSize);
+    EXPECT_EQ(SZ_Reader.pfnData(pState, abData.data(), abData.size()), ARC_DATA_OK);
+    EXPECT_EQ(SZ_Reader.pfnPassed(pState), qwBefore);
+    SZ_Reader.pfnClose(pState);
+}

@@ -159,3 +159,49 @@ TEST(ReaderCab, CutCabinetsGiveAPrefix)
         }
     }
 }
+
+// Data of MSZIP and stored folders: each block inflated over the one before,
+// the later files reached by decoding on (fixtures/cab and fixtures/nested,
+// whose .zip is the one zip made); LZX is not read here, and a block cut
+// short is damage.
+TEST(ReaderCab, DataOfFiles)
+{
+    const Bytes abHello = { 'h', 'e', 'l', 'l', 'o', '\n' };
+    for (const char *psz : { "plain.cab", "mszip.cab" }) {
+        int cChecked = 0;
+        for (const ENTRYDATA &d : EntryData(CAB_Reader, LoadFixture(psz), psz)) {
+            EXPECT_EQ(d.iResult, ARC_DATA_OK) << psz << " " << d.strPath;
+            if (d.strPath == "a.txt") {
+                EXPECT_EQ(d.abData, abHello) << psz;
+                cChecked++;
+            }
+            if (d.strPath == "sub/deep/b.txt") {
+                EXPECT_EQ(d.abData, Bytes(3000, 'x')) << psz;
+                cChecked++;
+            }
+        }
+        EXPECT_EQ(cChecked, 2) << psz;
+    }
+    std::vector<ENTRYDATA> aZip = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_FALSE(aZip.empty());
+    for (const char *psz : { "outer.cab", "stored.cab" }) {
+        Bytes ab = LoadFixtureOf("nested", psz);
+        std::vector<ENTRYDATA> a = EntryData(CAB_Reader, ab, psz);
+        ASSERT_EQ(a.size(), 2u) << psz;
+        EXPECT_EQ(a[0].strPath, "short.bin");
+        EXPECT_EQ(a[0].abData.size(), 38893u);
+        EXPECT_EQ(std::string(a[0].abData.end() - 10, a[0].abData.end()), "7999\n8000\n") << psz;
+        EXPECT_EQ(a[1].strPath, "inner.zip");
+        EXPECT_EQ(a[1].iResult, ARC_DATA_OK) << psz;
+        EXPECT_EQ(a[1].abData, aZip[0].abData) << psz;
+
+        Bytes abLzx = ab;
+        abLzx[36 + 6] = 3;     // the one folder's compression, right after the header
+        for (const ENTRYDATA &d : EntryData(CAB_Reader, abLzx, psz))
+            EXPECT_EQ(d.iResult, ARC_DATA_UNREACHABLE) << psz;
+        Bytes abCut(ab.begin(), ab.end() - 100);
+        std::vector<ENTRYDATA> aCut = EntryData(CAB_Reader, abCut, psz);
+        ASSERT_EQ(aCut.size(), 2u) << psz;
+        EXPECT_EQ(aCut[1].iResult, ARC_DATA_DAMAGED) << psz;
+    }
+}

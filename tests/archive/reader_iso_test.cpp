@@ -143,3 +143,40 @@ TEST(ReaderIso, HostileDirectoriesEnd)
         EXPECT_LE(aEntry.size(), 7u) << "cut at " << cb;
     }
 }
+
+// A file's data is its extents in order; one past the image is damaged, an
+// interleaved one not read; the .zip xorriso put in an image is the one zip
+// made (fixtures/nested).
+TEST(ReaderIso, DataOfFiles)
+{
+    Bytes abInterleaved = DirRecord("MIXED.BIN;1", 19, 4, 0);
+    abInterleaved[26] = 1;
+    Bytes ab = Image(Cat({ DirRecord("TWO.BIN;1", 20, 2048, 0x80), DirRecord("TWO.BIN;1", 19, 3, 0),
+                           DirRecord("PAST.BIN;1", 99, 10, 0), abInterleaved, DirRecord("EDGE.BIN;1", 20, 2049, 0) }));
+    ab.resize(20 * 2048, 'B');
+    ab.resize(21 * 2048, 'A');
+    std::vector<ENTRYDATA> a = EntryData(ISO_Reader, ab, "a.iso");
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].strPath, "TWO.BIN");
+    EXPECT_EQ(a[0].iResult, ARC_DATA_OK);
+    Bytes abTwo(2048, 'A');
+    abTwo.insert(abTwo.end(), 3, 'B');
+    EXPECT_EQ(a[0].abData, abTwo);
+    static const struct { const char *pszPath; int iResult; } aCase[] = {
+        { "PAST.BIN", ARC_DATA_DAMAGED },
+        { "MIXED.BIN", ARC_DATA_UNREACHABLE },
+        { "EDGE.BIN", ARC_DATA_DAMAGED },     // one byte past the image's end
+    };
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(a[i + 1].strPath, aCase[i].pszPath);
+        EXPECT_EQ(a[i + 1].iResult, aCase[i].iResult) << aCase[i].pszPath;
+    }
+
+    std::vector<ENTRYDATA> aIso = EntryData(ISO_Reader, LoadFixtureOf("nested", "outer.iso"), "outer.iso");
+    std::vector<ENTRYDATA> aZip = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_EQ(aIso.size(), 1u);
+    ASSERT_FALSE(aZip.empty());
+    EXPECT_EQ(aIso[0].strPath, "inner.zip");
+    EXPECT_EQ(aIso[0].iResult, ARC_DATA_OK);
+    EXPECT_EQ(aIso[0].abData, aZip[0].abData);
+}

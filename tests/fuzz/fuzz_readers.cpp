@@ -71,6 +71,7 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
     int cEntries = 0;
     int iResult;
     static uint8_t abData[1 << 16];
+    uint64_t qwPassed = 0;
     while ((iResult = pReader->pfnNext(pState, &entry)) == ARC_NEXT_ENTRY) {
         FUZZ_CheckEntry(&entry);
         // Every other entry's data, as far as a small buffer takes it: the
@@ -78,8 +79,13 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
         if (pReader->pfnData && (cEntries & 1) == 0) {
             size_t cbData = entry.qwSize < sizeof(abData) ? (size_t)entry.qwSize : sizeof(abData);
             int iData = pReader->pfnData(pState, abData, cbData);
-            if (iData < ARC_DATA_OK || iData > ARC_DATA_DAMAGED)
+            if (iData < ARC_DATA_OK || iData > ARC_DATA_TOO_LARGE)
                 __builtin_trap();
+            // What was decoded on the way to the data only grows.
+            uint64_t qwNow = pReader->pfnPassed ? pReader->pfnPassed(pState) : 0;
+            if (qwNow < qwPassed)
+                __builtin_trap();
+            qwPassed = qwNow;
         }
         if (++cEntries > 1000000)
             __builtin_trap();   // an enumeration that does not end
