@@ -80,61 +80,61 @@ static BOOL DLG_SplitPath(const std::wstring &wsPath, std::wstring *pwsFolder, s
     return TRUE;
 }
 
+// What the save and open choosers share: the format's filter, the title, the
+// folder and name of pszCurrent to start from. The chooser writes into the
+// record's wsFile, so the record must outlive *pOfn.
+typedef struct DLGFILE {
+    std::wstring wsFilter, wsTitle, wsFolder, wsFile;
+} DLGFILE;
+
+static void DLG_SetUpFile(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, int iFormat, UINT uTitle,
+                          DLGFILE *pFile, OPENFILENAMEW *pOfn)
+{
+    pFile->wsFilter = DLG_BuildFilter(hInstance, iFormat);
+    pFile->wsTitle  = LANG_String(hInstance, uTitle);
+    std::wstring wsName;
+    BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &pFile->wsFolder, &wsName);
+    pFile->wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
+    pFile->wsFile.resize(DLG_PATH_MAX, L'\0');
+
+    *pOfn = OPENFILENAMEW{};
+    pOfn->lStructSize     = OPENFILENAME_SIZE_VERSION_400W;
+    pOfn->hwndOwner       = hOwner;
+    pOfn->hInstance       = hInstance;
+    pOfn->lpstrFilter     = pFile->wsFilter.c_str();
+    pOfn->nFilterIndex    = 1;
+    pOfn->lpstrFile       = &pFile->wsFile[0];
+    pOfn->nMaxFile        = DLG_PATH_MAX;
+    pOfn->lpstrInitialDir = bHasFolder ? pFile->wsFolder.c_str() : NULL;
+    pOfn->lpstrTitle      = pFile->wsTitle.c_str();
+}
+
 BOOL DLG_SaveFileName(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, int iFormat,
                       std::wstring *pwsResult)
 {
-    std::wstring wsFilter = DLG_BuildFilter(hInstance, iFormat);
-    std::wstring wsTitle  = LANG_String(hInstance, IDS_SAVE_TITLE);
-    std::wstring wsFolder, wsName;
+    DLGFILE file;
+    OPENFILENAMEW ofn;
+    DLG_SetUpFile(hInstance, hOwner, pszCurrent, iFormat, IDS_SAVE_TITLE, &file, &ofn);
     WCHAR szTitle[MAX_PATH] = L"";
-    BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &wsFolder, &wsName);
-
-    std::wstring wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
-    wsFile.resize(DLG_PATH_MAX, L'\0');
-
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize     = OPENFILENAME_SIZE_VERSION_400W;
-    ofn.hwndOwner       = hOwner;
-    ofn.hInstance       = hInstance;
-    ofn.lpstrFilter     = wsFilter.c_str();
-    ofn.nFilterIndex    = 1;
-    ofn.lpstrFile       = &wsFile[0];
-    ofn.nMaxFile        = DLG_PATH_MAX;
-    ofn.lpstrFileTitle  = szTitle;
-    ofn.nMaxFileTitle   = MAX_PATH;
-    ofn.lpstrInitialDir = bHasFolder ? wsFolder.c_str() : NULL;
-    ofn.lpstrTitle      = wsTitle.c_str();
-    ofn.Flags           = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
-    ofn.lpstrDefExt     = LIST_Format(iFormat)->pszEnding + 1;   // without its dot
+    ofn.lpstrFileTitle = szTitle;
+    ofn.nMaxFileTitle  = MAX_PATH;
+    ofn.Flags          = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    ofn.lpstrDefExt    = LIST_Format(iFormat)->pszEnding + 1;   // without its dot
 
     BOOL bResult = GetSaveFileNameW(&ofn);
-    *pwsResult = DLG_TextOf(wsFile);
+    *pwsResult = DLG_TextOf(file.wsFile);
     return bResult;
 }
 
 int DLG_OpenListing(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurrent, std::wstring *pwsResult)
 {
-    std::wstring wsFilter = DLG_BuildFilter(hInstance, LIST_FORMAT_JSON);
-    std::wstring wsTitle  = LANG_String(hInstance, IDS_COMPARE_TITLE);
-    std::wstring wsFolder, wsName;
-    BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &wsFolder, &wsName);
-    std::wstring wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
-    wsFile.resize(DLG_PATH_MAX, L'\0');
-
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize     = OPENFILENAME_SIZE_VERSION_400W;
-    ofn.hwndOwner       = hOwner;
-    ofn.hInstance       = hInstance;
-    ofn.lpstrFilter     = wsFilter.c_str();
-    ofn.nFilterIndex    = 1;
-    ofn.lpstrFile       = &wsFile[0];
-    ofn.nMaxFile        = DLG_PATH_MAX;
-    ofn.lpstrInitialDir = bHasFolder ? wsFolder.c_str() : NULL;
-    ofn.lpstrTitle      = wsTitle.c_str();
-    ofn.Flags           = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    DLGFILE file;
+    OPENFILENAMEW ofn;
+    DLG_SetUpFile(hInstance, hOwner, pszCurrent, LIST_FORMAT_JSON, IDS_COMPARE_TITLE, &file, &ofn);
+    ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!GetOpenFileNameW(&ofn))
         return 0;
-    *pwsResult = DLG_TextOf(wsFile);
+    *pwsResult = DLG_TextOf(file.wsFile);
     return 1;
 }
 
