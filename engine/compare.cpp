@@ -856,3 +856,12 @@ void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pRes
             pResult->qwBytesRemoved += d.pOld->qwSize - d.pNew->qwSize;
     }
 }
+
+void CMP_InitRelisting(const CMPLISTING *pOld, LISTRUN *pRun)
+{
+    LIST_InitRun(pRun);
+    pRun->Options = pOld->Options;
+    pRun->Extra = pOld->Extra;
+    pRun->Extra.iFormat = LIST_FORMAT_JSON;
+    pRun->Extra.bClipboard = 0;
+}

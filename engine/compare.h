@@ -11,6 +11,7 @@
 #include <string_view>
 #include <memory>
 #include <vector>
+#include "engine/list.h"
 #include "engine/list_options.h"
 
 // One entry of a listing. Paths are UTF-8, the names from the root down
@@ -107,6 +108,9 @@ typedef struct CMPRESULT {
 } CMPRESULT;
 
 void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult);
+// A run that lists again with the stored listing's options, as JSON and not
+// to the clipboard; the caller sets its path, output and threads.
+void CMP_InitRelisting(const CMPLISTING *pOld, LISTRUN *pRun);
 
 // The path an entry has in its listing: its own, or for a moved entry, the other.
 std::string_view CMP_Path(const CMPDIFF *pDiff);

@@ -59,11 +59,7 @@ static int CMPRUN_List(HWND hOwner, const CMPLISTING *pOld, const LISTRUN *pRun,
                        const std::wstring &sFile, std::wstring *psRoot)
 {
     LISTRUN run;
-    LIST_InitRun(&run);
-    run.Options = pOld->Options;
-    run.Extra = pOld->Extra;
-    run.Extra.iFormat = LIST_FORMAT_JSON;
-    run.Extra.bClipboard = 0;
+    CMP_InitRelisting(pOld, &run);
     run.sPath = sPath;
     run.sOutput = sFile;
     run.sBaseDir = pRun->sBaseDir;

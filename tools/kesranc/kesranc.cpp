@@ -434,11 +434,7 @@ static int CON_ListAgain(const CMPLISTING *pOld, const std::wstring &sPath, CMPL
         return 0;
     }
     LISTRUN run;
-    LIST_InitRun(&run);
-    run.Options = pOld->Options;
-    run.Extra = pOld->Extra;
-    run.Extra.iFormat = LIST_FORMAT_JSON;
-    run.Extra.bClipboard = 0;
+    CMP_InitRelisting(pOld, &run);
     run.iThreads = ConRun.iThreads;
     run.sPath = sPath;
     run.sOutput = szTemp;
