@@ -294,15 +294,15 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     int iDepth = pWalk->pRun->Extra.iDepth;
     if (iDepth > 0 && pDir->iLevel >= iDepth) {
         LIST_Mark(pWalk, LIST_MARK_DEPTH);
-        return pWalk->pTotals ? LIST_SubtreeSize(pWalk, sOpen) : LIST_NO_TOTAL;
+        return pWalk->bFigures ? LIST_SubtreeSize(pWalk, sOpen) : LIST_NO_TOTAL;
     }
     return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
 }
 
-// A directory's line; with totals, counts or pruning, held until what lies
-// below it is known. Its figures, itself counted among the directories. A
-// directory that pruning leaves out takes its line and all after it off the
-// tape, and its line off the count.
+// A directory's line; with totals, counts or pruning, its figures follow
+// once what lies below it is known. Its figures, itself counted among the
+// directories. A directory that pruning leaves out takes its line and all
+// after it out of the listing, and its line off the count.
 static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
@@ -322,26 +322,24 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         LIST_EntryDate(pEntry, &st);
         line.pstDate = &st;
     }
-    size_t iStart = 0;
     LISTSTAMPS stamps;
     LIST_EntryColumns(pWalk, pEntry, &line, &stamps);
-    if (pWalk->pTotals) {
+    if (pWalk->bFigures) {
         line.bSize = pWalk->bTotals;
         line.bCounts = pWalk->pRun->Extra.bCounts;
-        iStart = TOT_TapeSize(pWalk->pTotals);
-        TOT_HoldLine(pWalk->pTotals);
+        line.bFiguresFollow = 1;
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     pWalk->pState->Summary.qwDirs++;
     LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
-    if (pWalk->bPrune && !total.bHolds) {
-        TOT_DropHeld(pWalk->pTotals, iStart);
+    const int bKept = !pWalk->bPrune || total.bHolds;
+    if (line.bFiguresFollow)
+        LIST_DirectoryDone(pWalk->pWriter, &total, bKept);
+    if (!bKept) {
         LIST_PostCount(pWalk, -1);
         pWalk->pState->Summary.qwDirs--;
         return LIST_NO_TOTAL;
     }
-    if (pWalk->pTotals)
-        TOT_SetHeldTotal(pWalk->pTotals, &total);
     total.qwDirs++;
     return total;
 }
@@ -565,7 +563,7 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
         }
         std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
         LISTTOTAL below = LIST_NO_TOTAL;
-        if (pWalk->pTotals && !LIST_IsLoop(pWalk, pEntry, sOpen))
+        if (pWalk->bFigures && !LIST_IsLoop(pWalk, pEntry, sOpen))
             below = LIST_SubtreeSize(pWalk, sOpen);
         if (pWalk->bPrune && !below.bHolds) {
             LIST_PostCount(pWalk, -1);
@@ -847,7 +845,8 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.bTotals = pRun->Extra.bTotals && options.DirView;
     walk.bPrune = pRun->Extra.bPrune && options.DirView;
     walk.iFileLimit = options.DirView ? pRun->Extra.iFileLimit : 0;
-    if (walk.bTotals || walk.bPrune || (pRun->Extra.bCounts && options.DirView)) {
+    walk.bFigures = walk.bTotals || walk.bPrune || (pRun->Extra.bCounts && options.DirView);
+    if (walk.bFigures) {
         held = TOT_OpenWriter(&totals, pWriter);
         walk.pWriter = &held;
         walk.pTotals = &totals;

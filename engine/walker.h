@@ -57,6 +57,8 @@ typedef struct LISTWALK {
     ULONGLONG          qwOlderLocal;  // entries; 0: none
     TOTALSWRITER      *pTotals;       // holds directory lines until what lies below them is known:
                                       // their totals, whether pruning leaves them; null: neither
+    int                bFigures;      // directory lines wait for what lies below them: their totals,
+                                      // their counts, whether pruning leaves them
     int                bTotals;       // directory lines get their totals
     int                bPrune;        // a directory that holds nothing listed is left out
     int                iFileLimit;    // entries listed in a directory, the rest told in one line; 0: all

@@ -41,6 +41,8 @@ typedef struct LISTLINE {
     DWORD             dwAttributes; // FILE_ATTRIBUTE_*
     int               bHash;        // a file's hash column
     const char       *pszHash;      // its lowercase hex digits; empty when the file could not be read
+    int               bFiguresFollow; // a directory's line whose size and counts are known only after its
+                                      // entries: pfnDirectoryDone brings them, or leaves the line out
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files
@@ -119,6 +121,10 @@ typedef struct LISTWRITER {
     void (*pfnReadFailure)(void *pCtx);
     // LIST_MARK_*, about the line written last (or the root).
     void (*pfnMark)(void *pCtx, int iMark);
+    // The entries of the directory whose line came last with bFiguresFollow
+    // and has not been done yet are done: its size and counts for that line,
+    // or, with bKept 0, pruning leaves the line out and all that came after it.
+    void (*pfnDirectoryDone)(void *pCtx, const LISTTOTAL *pTotal, int bKept);
     // With directory totals, the size of the files below the root, once
     // the walk is done.
     void (*pfnRootTotal)(void *pCtx, ULONGLONG qwSize, int bIncomplete);
@@ -132,3 +138,11 @@ typedef struct LISTWRITER {
     // it as a tree whatever the listing's form. Its format's row sets it.
     int bNested;
 } LISTWRITER;
+
+// The members a writer may leave null are called through these, which then
+// do nothing: a writer that writes lines as they come has no use for them.
+inline void LIST_DirectoryDone(const LISTWRITER *pWriter, const LISTTOTAL *pTotal, int bKept)
+{
+    if (pWriter->pfnDirectoryDone)
+        pWriter->pfnDirectoryDone(pWriter->pCtx, pTotal, bKept);
+}

@@ -73,7 +73,7 @@ static void TOT_PutKind(TOTALSWRITER *pTotals, char chKind)
 
 static int TOT_IsHolding(const TOTALSWRITER *pTotals)
 {
-    return !pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups > 0;
+    return !pTotals->aiHeld.empty() || pTotals->iGroups > 0;
 }
 
 static void TOT_PutWide(TOTALSWRITER *pTotals, char chKind, int iStep, const std::wstring *ps)
@@ -141,10 +141,8 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
                    (pLine->bAttributes ? TAPE_ATTRIBUTES : 0) | (pLine->bHash ? TAPE_HASH : 0);
     rec.cchHash = pLine->bHash ? lstrlenA(pLine->pszHash) : 0;
     TOT_PutKind(pTotals, TAPE_LINE);
-    if (pTotals->bHoldNext) {
+    if (pLine->bFiguresFollow)
         pTotals->aiHeld.push_back(pTotals->sTape.size());
-        pTotals->bHoldNext = 0;
-    }
     TOT_Put(pTotals, &rec, sizeof(rec));
     TOT_Put(pTotals, pLine->Name.pv, (size_t)rec.cch * TOT_UnitSize(rec.iKind));
     TOT_Put(pTotals, pszVersion, (size_t)rec.cchVersion * sizeof(WCHAR));
@@ -161,7 +159,7 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
 static void TOT_Line(void *pCtx, const LISTLINE *pLine)
 {
     TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
-    if (TOT_IsHolding(pTotals))
+    if (TOT_IsHolding(pTotals) || pLine->bFiguresFollow)
         TOT_PutLine(pTotals, pLine);
     else
         pTotals->pNext->pfnLine(pTotals->pNext->pCtx, pLine);
@@ -331,45 +329,39 @@ static void TOT_Play(TOTALSWRITER *pTotals)
     TOT_PlayTo(pTotals, pTotals->sTape.size());
 }
 
+// The line held last gets its figures, or is taken off the tape with all
+// after it; when nothing else waits, the tape is written out.
+static void TOT_DirectoryDone(void *pCtx, const LISTTOTAL *pTotal, int bKept)
+{
+    TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    if (pTotals->aiHeld.empty())
+        return;
+    const size_t iRec = pTotals->aiHeld.back();
+    pTotals->aiHeld.pop_back();
+    if (bKept) {
+        char *pchRec = &pTotals->sTape[iRec];
+        memcpy(pchRec + offsetof(TAPELINE, qwSize), &pTotal->qwSize, sizeof(pTotal->qwSize));
+        memcpy(pchRec + offsetof(TAPELINE, bSizeIncomplete), &pTotal->bIncomplete, sizeof(pTotal->bIncomplete));
+        memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
+        memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
+    } else {
+        pTotals->sTape.resize(iRec - 1);
+    }
+    if (!TOT_IsHolding(pTotals))
+        TOT_Play(pTotals);
+}
+
 LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
 {
     pTotals->pNext = pNext;
     pTotals->sTape.clear();
     pTotals->aiHeld.clear();
-    pTotals->bHoldNext = 0;
     pTotals->iGroups = 0;
     return LISTWRITER{ .pCtx = pTotals, .pfnBegin = TOT_Begin, .pfnRoot = TOT_Root, .pfnLine = TOT_Line,
                        .pfnEnter = TOT_Enter, .pfnLeave = TOT_Leave, .pfnReadFailure = TOT_ReadFailure,
-                       .pfnMark = TOT_Mark, .pfnRootTotal = TOT_RootTotal, .pfnSummary = TOT_Summary, .pfnEnd = TOT_End,
+                       .pfnMark = TOT_Mark, .pfnDirectoryDone = TOT_DirectoryDone, .pfnRootTotal = TOT_RootTotal,
+                       .pfnSummary = TOT_Summary, .pfnEnd = TOT_End,
                        .bNested = pNext->bNested };
-}
-
-void TOT_HoldLine(TOTALSWRITER *pTotals)
-{
-    pTotals->bHoldNext = 1;
-}
-
-void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal)
-{
-    if (pTotals->aiHeld.empty())
-        return;
-    char *pchRec = &pTotals->sTape[pTotals->aiHeld.back()];
-    memcpy(pchRec + offsetof(TAPELINE, qwSize), &pTotal->qwSize, sizeof(pTotal->qwSize));
-    memcpy(pchRec + offsetof(TAPELINE, bSizeIncomplete), &pTotal->bIncomplete, sizeof(pTotal->bIncomplete));
-    memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
-    memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
-    pTotals->aiHeld.pop_back();
-    if (!TOT_IsHolding(pTotals))
-        TOT_Play(pTotals);
-}
-
-void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart)
-{
-    if (!pTotals->aiHeld.empty())
-        pTotals->aiHeld.pop_back();
-    pTotals->sTape.resize(iStart);
-    if (!TOT_IsHolding(pTotals))
-        TOT_Play(pTotals);
 }
 
 void TOT_BeginGroup(TOTALSWRITER *pTotals)
@@ -384,7 +376,7 @@ size_t TOT_TapeSize(const TOTALSWRITER *pTotals)
 
 size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt)
 {
-    if (!pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups != 1 || iAt == 0)
+    if (!pTotals->aiHeld.empty() || pTotals->iGroups != 1 || iAt == 0)
         return 0;
     TOT_PlayTo(pTotals, iAt);
     return iAt;

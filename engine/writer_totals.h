@@ -18,7 +18,6 @@ typedef struct TOTALSWRITER {
     const LISTWRITER   *pNext;
     std::string         sTape;
     std::vector<size_t> aiHeld;     // tape offsets of the records of the lines waiting
-    int                 bHoldNext;  // the next line waits for its size
     int                 iGroups;    // groups begun and not yet ordered
 } TOTALSWRITER;
 
@@ -33,15 +32,6 @@ typedef struct TOTALSPART {
 
 // A writer over pTotals that passes everything to pNext, which must outlive it.
 LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext);
-// The next line written waits for TOT_SetHeldTotal.
-void TOT_HoldLine(TOTALSWRITER *pTotals);
-// The size and counts of the line held last; when nothing else waits, the
-// tape is written out.
-void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal);
-// The line held last is not written after all: the tape goes back to
-// iStart, where it was before that line (TOT_TapeSize then), and loses the
-// line and all after it; when nothing else waits, the rest is written out.
-void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart);
 
 // A group: the entries of one directory, held until each one's size is
 // known and then put in order. Where the next part begins on the tape.
