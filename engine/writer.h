@@ -2,6 +2,11 @@
 // holds (a root, entries, the nesting of entries below entries, a directory
 // that could not be read) and a writer turns that into the bytes of one
 // format. The walk knows nothing of connectors, columns or encodings.
+// What is known only later than its line (a directory's size and counts,
+// whether pruning keeps it, which entry's line is the last once they are in
+// order) comes through members that a writer writing each line as it comes
+// leaves null: the totals writer (writer_totals.h) stands before such a
+// writer and holds the lines until it is known.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -54,6 +59,14 @@ typedef struct LISTTOTAL {
     int       bIncomplete;
     int       bHolds;       // something lies below that pruning keeps the directory for
 } LISTTOTAL;
+
+// One entry's part of a directory's entries (see pfnPart): where it goes
+// when they are put in order, and whether the file limit then left it out.
+typedef struct LISTPART {
+    int       iGroup;       // parts of a lower group come first
+    ULONGLONG qwSize;       // then the larger first; equal ones keep their order
+    int       bCut;         // set by pfnPartsDone: past the file limit, the part is not listed
+} LISTPART;
 
 // What the listing showed: its directory and file lines (archive contents
 // not) and the size of the files listed.
@@ -125,6 +138,16 @@ typedef struct LISTWRITER {
     // and has not been done yet are done: its size and counts for that line,
     // or, with bKept 0, pruning leaves the line out and all that came after it.
     void (*pfnDirectoryDone)(void *pCtx, const LISTTOTAL *pTotal, int bKept);
+    // One entry's part of the entries since the last pfnEnter begins: its
+    // lines up to the next pfnPart, or to pfnPartsDone, whatever nests below
+    // them included. The first opens the entries' group, which waits until
+    // pfnPartsDone: which line of the group is the last is known only then.
+    void (*pfnPart)(void *pCtx);
+    // The group's parts are done: aPart, one for each pfnPart in turn. With
+    // the order by totals they are put in aPart's order, and a file limit
+    // that the order comes before cuts the parts past it (bCut); then the
+    // last line kept gets the closing connector. Before the pfnLeave.
+    void (*pfnPartsDone)(void *pCtx, LISTPART *aPart, size_t cPart);
     // With directory totals, the size of the files below the root, once
     // the walk is done.
     void (*pfnRootTotal)(void *pCtx, ULONGLONG qwSize, int bIncomplete);
@@ -145,4 +168,16 @@ inline void LIST_DirectoryDone(const LISTWRITER *pWriter, const LISTTOTAL *pTota
 {
     if (pWriter->pfnDirectoryDone)
         pWriter->pfnDirectoryDone(pWriter->pCtx, pTotal, bKept);
+}
+
+inline void LIST_Part(const LISTWRITER *pWriter)
+{
+    if (pWriter->pfnPart)
+        pWriter->pfnPart(pWriter->pCtx);
+}
+
+inline void LIST_PartsDone(const LISTWRITER *pWriter, LISTPART *aPart, size_t cPart)
+{
+    if (pWriter->pfnPartsDone)
+        pWriter->pfnPartsDone(pWriter->pCtx, aPart, cPart);
 }

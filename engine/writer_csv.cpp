@@ -274,6 +274,6 @@ LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pS
     return LISTWRITER{ .pCtx = pCsv, .pfnBegin = CSV_Begin, .pfnRoot = CSV_Root, .pfnLine = CSV_Line,
                        .pfnEnter = CSV_Enter, .pfnLeave = CSV_Leave, .pfnReadFailure = CSV_ReadFailure,
                        .pfnMark = CSV_Mark, .pfnDirectoryDone = NULL,
-                       .pfnRootTotal = CSV_RootTotal, .pfnSummary = CSV_Summary,
-                       .pfnEnd = CSV_End, .bNested = 0 };
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = CSV_RootTotal,
+                       .pfnSummary = CSV_Summary, .pfnEnd = CSV_End, .bNested = 0 };
 }

@@ -274,6 +274,6 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP 
     return LISTWRITER{ .pCtx = pHtml, .pfnBegin = HTML_Begin, .pfnRoot = HTML_Root, .pfnLine = HTML_Line,
                        .pfnEnter = HTML_Enter, .pfnLeave = HTML_Leave, .pfnReadFailure = HTML_ReadFailure,
                        .pfnMark = HTML_Mark, .pfnDirectoryDone = NULL,
-                       .pfnRootTotal = HTML_RootTotal, .pfnSummary = HTML_Summary,
-                       .pfnEnd = HTML_End, .bNested = 0 };
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = HTML_RootTotal,
+                       .pfnSummary = HTML_Summary, .pfnEnd = HTML_End, .bNested = 0 };
 }

@@ -347,6 +347,6 @@ LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP 
     return LISTWRITER{ .pCtx = pJson, .pfnBegin = JSON_Begin, .pfnRoot = JSON_Root, .pfnLine = JSON_Line,
                        .pfnEnter = JSON_Enter, .pfnLeave = JSON_Leave, .pfnReadFailure = JSON_ReadFailure,
                        .pfnMark = JSON_Mark, .pfnDirectoryDone = NULL,
-                       .pfnRootTotal = JSON_RootTotal, .pfnSummary = JSON_Summary,
-                       .pfnEnd = JSON_End, .bNested = 0 };
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = JSON_RootTotal,
+                       .pfnSummary = JSON_Summary, .pfnEnd = JSON_End, .bNested = 0 };
 }

@@ -245,6 +245,6 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetu
     return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
                        .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,
                        .pfnMark = MD_Mark, .pfnDirectoryDone = NULL,
-                       .pfnRootTotal = MD_RootTotal, .pfnSummary = MD_Summary,
-                       .pfnEnd = MD_End, .bNested = 0 };
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = MD_RootTotal,
+                       .pfnSummary = MD_Summary, .pfnEnd = MD_End, .bNested = 0 };
 }

@@ -237,6 +237,6 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
                        .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
                        .pfnMark = TXT_Mark, .pfnDirectoryDone = NULL,
-                       .pfnRootTotal = TXT_RootTotal, .pfnSummary = TXT_Summary,
-                       .pfnEnd = TXT_End, .bNested = 0 };
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = TXT_RootTotal,
+                       .pfnSummary = TXT_Summary, .pfnEnd = TXT_End, .bNested = 0 };
 }
