@@ -138,15 +138,18 @@ typedef struct LISTWRITER {
     // and has not been done yet are done: its size and counts for that line,
     // or, with bKept 0, pruning leaves the line out and all that came after it.
     void (*pfnDirectoryDone)(void *pCtx, const LISTTOTAL *pTotal, int bKept);
-    // One entry's part of the entries since the last pfnEnter begins: its
-    // lines up to the next pfnPart, or to pfnPartsDone, whatever nests below
-    // them included. The first opens the entries' group, which waits until
-    // pfnPartsDone: which line of the group is the last is known only then.
+    // One entry's part of the entries since the last pfnEnter begins: what
+    // comes up to the next pfnPart or pfnPartsDone, whatever nests below its
+    // line included. The first opens the entries' group (lines before it are
+    // final as written), which waits until pfnPartsDone: which of its lines
+    // is the last is known only then.
     void (*pfnPart)(void *pCtx);
-    // The group's parts are done: aPart, one for each pfnPart in turn. With
-    // the order by totals they are put in aPart's order, and a file limit
-    // that the order comes before cuts the parts past it (bCut); then the
-    // last line kept gets the closing connector. Before the pfnLeave.
+    // The group's parts are done, before its pfnLeave: aPart holds one for
+    // each pfnPart in turn. They go in the order of their keys (parts of one
+    // key as written); then, where the writer was opened with a file limit
+    // for that order, the parts with a line past it are cut (bCut) and none
+    // takes the closing connector (the line that tells of them comes next);
+    // else the last line kept takes it.
     void (*pfnPartsDone)(void *pCtx, LISTPART *aPart, size_t cPart);
     // With directory totals, the size of the files below the root, once
     // the walk is done.
