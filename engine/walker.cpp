@@ -10,6 +10,7 @@
 #include "engine/hash.h"
 #include "engine/version.h"
 #include "engine/text.h"
+#include "engine/writer_totals.h"
 #include <new>
 #include <unordered_set>
 
@@ -294,15 +295,15 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     int iDepth = pWalk->pRun->Extra.iDepth;
     if (iDepth > 0 && pDir->iLevel >= iDepth) {
         LIST_Mark(pWalk, LIST_MARK_DEPTH);
-        return pWalk->pTotals ? LIST_SubtreeSize(pWalk, sOpen) : LIST_NO_TOTAL;
+        return pWalk->bFigures ? LIST_SubtreeSize(pWalk, sOpen) : LIST_NO_TOTAL;
     }
     return LIST_Directory(pWalk, pDir->sShow + sName, sOpen, LIST_StepBelow(bLast), pDir->iLevel + 1);
 }
 
-// A directory's line; with totals, counts or pruning, held until what lies
-// below it is known. Its figures, itself counted among the directories. A
-// directory that pruning leaves out takes its line and all after it off the
-// tape, and its line off the count.
+// A directory's line; with totals, counts or pruning, its figures follow
+// once what lies below it is known. Its figures, itself counted among the
+// directories. A directory that pruning leaves out takes its line and all
+// after it out of the listing, and its line off the count.
 static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
 {
     if (LIST_IsDotName(pEntry)) {
@@ -322,26 +323,24 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         LIST_EntryDate(pEntry, &st);
         line.pstDate = &st;
     }
-    size_t iStart = 0;
     LISTSTAMPS stamps;
     LIST_EntryColumns(pWalk, pEntry, &line, &stamps);
-    if (pWalk->pTotals) {
+    if (pWalk->bFigures) {
         line.bSize = pWalk->bTotals;
         line.bCounts = pWalk->pRun->Extra.bCounts;
-        iStart = TOT_TapeSize(pWalk->pTotals);
-        TOT_HoldLine(pWalk->pTotals);
+        line.bFiguresFollow = 1;
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
     pWalk->pState->Summary.qwDirs++;
     LISTTOTAL total = LIST_BelowDirectory(pWalk, pEntry, bLast, pDir);
-    if (pWalk->bPrune && !total.bHolds) {
-        TOT_DropHeld(pWalk->pTotals, iStart);
+    const int bKept = !pWalk->bPrune || total.bHolds;
+    if (line.bFiguresFollow)
+        LIST_DirectoryDone(pWalk->pWriter, &total, bKept);
+    if (!bKept) {
         LIST_PostCount(pWalk, -1);
         pWalk->pState->Summary.qwDirs--;
         return LIST_NO_TOTAL;
     }
-    if (pWalk->pTotals)
-        TOT_SetHeldTotal(pWalk->pTotals, &total);
     total.qwDirs++;
     return total;
 }
@@ -565,7 +564,7 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
         }
         std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
         LISTTOTAL below = LIST_NO_TOTAL;
-        if (pWalk->pTotals && !LIST_IsLoop(pWalk, pEntry, sOpen))
+        if (pWalk->bFigures && !LIST_IsLoop(pWalk, pEntry, sOpen))
             below = LIST_SubtreeSize(pWalk, sOpen);
         if (pWalk->bPrune && !below.bHolds) {
             LIST_PostCount(pWalk, -1);
@@ -602,7 +601,7 @@ static LISTSHARE LIST_ShareSince(const LISTWALK *pWalk, const LISTSHARE &before,
 // The entries that the file limit cut once they were in order by their
 // totals: what lies below them is not counted nor summed up in the
 // summary (they themselves count, as the line that tells of them does).
-static void LIST_TellCut(const LISTWALK *pWalk, const std::vector<TOTALSPART> &aPart,
+static void LIST_TellCut(const LISTWALK *pWalk, const std::vector<LISTPART> &aPart,
                          const std::vector<LISTSHARE> &aShare)
 {
     DWORD dwDirs = 0, dwFiles = 0;
@@ -625,17 +624,6 @@ static void LIST_TellCut(const LISTWALK *pWalk, const std::vector<TOTALSPART> &a
         LIST_MoreLine(pWalk, dwDirs, dwFiles);
 }
 
-// The parts before the last one go to the writer when nothing else waits;
-// the last stays, with what the tape holds from it on.
-static void LIST_ReleaseParts(const LISTWALK *pWalk, std::vector<TOTALSPART> *paPart)
-{
-    size_t cbGone = TOT_ReleaseBefore(pWalk->pTotals, paPart->back().iStart);
-    if (!cbGone)
-        return;
-    paPart->erase(paPart->begin(), paPart->end() - 1);
-    paPart->back().iStart -= cbGone;
-}
-
 // 1 when the entry gets a line of its own (pruning aside).
 static int LIST_HasLine(const LISTWALK *pWalk, const FDXENTRY *pEntry)
 {
@@ -644,9 +632,9 @@ static int LIST_HasLine(const LISTWALK *pWalk, const FDXENTRY *pEntry)
 
 // Lists the entries that hFind holds, below the line written last (iStep);
 // the count tells which one is the last to get a line, so that it gets the
-// closing connector. Within the group, each entry's lines wait in a part of
-// their own until all are known, and are then put in order (ordered by
-// totals) and given their connectors.
+// closing connector. Within the group, each entry's lines are a part of
+// their own, which the writer holds until all are known, and then puts in
+// order (ordered by totals) and gives their connectors.
 static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry, DWORD dwCount,
                               DWORD dwDirCount, const LISTDIR *pDir, int iStep)
 {
@@ -654,7 +642,7 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     const LISTWRITER *pWriter = pWalk->pWriter;
     LONG n = (LONG)(pWalk->pOptions->FileView ? dwCount : dwDirCount);
     LIST_PostCount(pWalk, n);
-    std::vector<TOTALSPART> aPart;
+    std::vector<LISTPART> aPart;
     const DWORD iGroupStart = LIST_GroupStart(pWalk, hFind, dwCount);
     pWriter->pfnEnter(pWriter->pCtx, iStep, &pDir->sShow);
     std::unordered_set<std::wstring> counted;
@@ -667,10 +655,11 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
     std::vector<LISTSHARE> aShare;
     do {
         if (!bCutAfterOrder && pWalk->iFileLimit && nListed == pWalk->iFileLimit && LIST_HasLine(pWalk, pEntry)) {
-            size_t iStart = aPart.empty() ? 0 : TOT_TapeSize(pWalk->pTotals);
+            if (!aPart.empty()) {
+                LIST_Part(pWriter);
+                aPart.push_back(LISTPART{ .iGroup = 3, .qwSize = 0, .bCut = 0 });
+            }
             LIST_AddTotal(&total, LIST_More(pWalk, hFind, pEntry, pDir, &counted));
-            if (!aPart.empty())
-                aPart.push_back(TOTALSPART{ iStart, 3, 0, 0 });
             break;
         }
         const LISTSHARE before = { .llCount = pWalk->pState->llCount, .Summary = pWalk->pState->Summary, .bDir = 0 };
@@ -679,22 +668,16 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
         if (n < 1)
             bLast = 1;
         int bInGroup = i++ >= iGroupStart;
-        if (bInGroup && aPart.empty())
-            TOT_BeginGroup(pWalk->pTotals);
-        size_t iStart = bInGroup ? TOT_TapeSize(pWalk->pTotals) : 0;
+        if (bInGroup)
+            LIST_Part(pWriter);
         LISTTOTAL entry = LIST_Entry(pWalk, pEntry, bLast, pDir);
         if (FILE_IsDirectory(pEntry) && !LIST_IsDotName(pEntry))
             LIST_PostFolder(pWalk, pDir->sShow);
         if (bInGroup)
-            aPart.push_back(TOTALSPART{ iStart, pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
-                                        pWalk->bOrderByTotals ? entry.qwSize : 0, 0 });
-        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry))) {
+            aPart.push_back(LISTPART{ .iGroup = pWalk->bOrderByTotals ? LIST_OrderGroup(pWalk, pEntry) : 0,
+                                      .qwSize = pWalk->bOrderByTotals ? entry.qwSize : 0, .bCut = 0 });
+        if (LIST_HasLine(pWalk, pEntry) && (!pWalk->bPrune || entry.bHolds || !FILE_IsDirectory(pEntry)))
             nListed++;
-            // Kept in the order written, the lines before a line kept are
-            // final: only the last one kept may still take the closing connector.
-            if (bInGroup && !pWalk->bOrderByTotals)
-                LIST_ReleaseParts(pWalk, &aPart);
-        }
         if (!LIST_IsCountedAgain(pWalk, &counted, pEntry)) {
             LIST_AddTotal(&total, entry);
             if (!FILE_IsDirectory(pEntry) && pWalk->pOptions->FileView)
@@ -704,7 +687,7 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
             aShare.push_back(LIST_ShareSince(pWalk, before, FILE_IsDirectory(pEntry)));
     } while (FDX_FindNext(hFind, pEntry));
     if (!aPart.empty())
-        TOT_EndGroup(pWalk->pTotals, aPart, bCutAfterOrder ? (size_t)pWalk->iFileLimit : 0);
+        LIST_PartsDone(pWriter, aPart.data(), aPart.size());
     if (bCutAfterOrder)
         LIST_TellCut(pWalk, aPart, aShare);
     pWriter->pfnLeave(pWriter->pCtx);
@@ -839,20 +822,21 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.pOptions = &options;
     walk.pWriter = pWriter;
     walk.sPatternList = pRun->Options.PatternString;
-    // With totals, counts or pruning, lines pass through a writer that holds
-    // them until what lies below them is known.
-    TOTALSWRITER totals;
-    LISTWRITER held;
-    walk.pTotals = NULL;
     walk.bTotals = pRun->Extra.bTotals && options.DirView;
     walk.bPrune = pRun->Extra.bPrune && options.DirView;
     walk.iFileLimit = options.DirView ? pRun->Extra.iFileLimit : 0;
-    if (walk.bTotals || walk.bPrune || (pRun->Extra.bCounts && options.DirView)) {
-        held = TOT_OpenWriter(&totals, pWriter);
-        walk.pWriter = &held;
-        walk.pTotals = &totals;
-    }
+    walk.bFigures = walk.bTotals || walk.bPrune || (pRun->Extra.bCounts && options.DirView);
     LIST_SetQuery(&walk, pTarget);
+    // With totals, counts or pruning, lines pass through a writer that holds
+    // them until what lies below them is known; ordered by totals, a file
+    // limit cuts the entries once they are in order.
+    TOTALSWRITER totals;
+    LISTWRITER held;
+    if (walk.bFigures) {
+        const size_t cKeep = walk.bOrderByTotals ? (size_t)walk.iFileLimit : 0;
+        held = TOT_OpenWriter(&totals, pWriter, walk.bOrderByTotals, cKeep);
+        walk.pWriter = &held;
+    }
     LISTWALKSTATE state;
     state.bOutOfMemory = 0;
     state.lCountHeld = 0;

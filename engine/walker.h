@@ -6,7 +6,6 @@
 #include "engine/readahead.h"
 #include "engine/writer.h"
 #include "engine/fdx.h"
-#include "engine/writer_totals.h"
 
 typedef struct ARCLIBS ARCLIBS;
 
@@ -55,8 +54,8 @@ typedef struct LISTWALK {
     FDXQUERY           Query;         // what each directory's search keeps, and its order
     ULONGLONG          qwNewerLocal;  // the query's date bounds as local file times, for archive
     ULONGLONG          qwOlderLocal;  // entries; 0: none
-    TOTALSWRITER      *pTotals;       // holds directory lines until what lies below them is known:
-                                      // their totals, whether pruning leaves them; null: neither
+    int                bFigures;      // directory lines wait for what lies below them: their totals,
+                                      // their counts, whether pruning leaves them
     int                bTotals;       // directory lines get their totals
     int                bPrune;        // a directory that holds nothing listed is left out
     int                iFileLimit;    // entries listed in a directory, the rest told in one line; 0: all

@@ -2,6 +2,11 @@
 // holds (a root, entries, the nesting of entries below entries, a directory
 // that could not be read) and a writer turns that into the bytes of one
 // format. The walk knows nothing of connectors, columns or encodings.
+// What is known only later than its line (a directory's size and counts,
+// whether pruning keeps it, which entry's line is the last once they are in
+// order) comes through members that a writer writing each line as it comes
+// leaves null: the totals writer (writer_totals.h) stands before such a
+// writer and holds the lines until it is known.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -41,6 +46,8 @@ typedef struct LISTLINE {
     DWORD             dwAttributes; // FILE_ATTRIBUTE_*
     int               bHash;        // a file's hash column
     const char       *pszHash;      // its lowercase hex digits; empty when the file could not be read
+    int               bFiguresFollow; // a directory's line whose size and counts are known only after its
+                                      // entries: pfnDirectoryDone brings them, or leaves the line out
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files
@@ -52,6 +59,14 @@ typedef struct LISTTOTAL {
     int       bIncomplete;
     int       bHolds;       // something lies below that pruning keeps the directory for
 } LISTTOTAL;
+
+// One entry's part of a directory's entries (see pfnPart): where it goes
+// when they are put in order, and whether the file limit then left it out.
+typedef struct LISTPART {
+    int       iGroup;       // parts of a lower group come first
+    ULONGLONG qwSize;       // then the larger first; equal ones keep their order
+    int       bCut;         // set by pfnPartsDone: past the file limit, the part is not listed
+} LISTPART;
 
 // What the listing showed: its directory and file lines (archive contents
 // not) and the size of the files listed.
@@ -119,6 +134,23 @@ typedef struct LISTWRITER {
     void (*pfnReadFailure)(void *pCtx);
     // LIST_MARK_*, about the line written last (or the root).
     void (*pfnMark)(void *pCtx, int iMark);
+    // The entries of the directory whose line came last with bFiguresFollow
+    // and has not been done yet are done: its size and counts for that line,
+    // or, with bKept 0, pruning leaves the line out and all that came after it.
+    void (*pfnDirectoryDone)(void *pCtx, const LISTTOTAL *pTotal, int bKept);
+    // One entry's part of the entries since the last pfnEnter begins: what
+    // comes up to the next pfnPart or pfnPartsDone, whatever nests below its
+    // line included. The first opens the entries' group (lines before it are
+    // final as written), which waits until pfnPartsDone: which of its lines
+    // is the last is known only then.
+    void (*pfnPart)(void *pCtx);
+    // The group's parts are done, before its pfnLeave: aPart holds one for
+    // each pfnPart in turn. They go in the order of their keys (parts of one
+    // key as written); then, where the writer was opened with a file limit
+    // for that order, the parts with a line past it are cut (bCut) and none
+    // takes the closing connector (the line that tells of them comes next);
+    // else the last line kept takes it.
+    void (*pfnPartsDone)(void *pCtx, LISTPART *aPart, size_t cPart);
     // With directory totals, the size of the files below the root, once
     // the walk is done.
     void (*pfnRootTotal)(void *pCtx, ULONGLONG qwSize, int bIncomplete);
@@ -132,3 +164,23 @@ typedef struct LISTWRITER {
     // it as a tree whatever the listing's form. Its format's row sets it.
     int bNested;
 } LISTWRITER;
+
+// The members a writer may leave null are called through these, which then
+// do nothing: a writer that writes lines as they come has no use for them.
+inline void LIST_DirectoryDone(const LISTWRITER *pWriter, const LISTTOTAL *pTotal, int bKept)
+{
+    if (pWriter->pfnDirectoryDone)
+        pWriter->pfnDirectoryDone(pWriter->pCtx, pTotal, bKept);
+}
+
+inline void LIST_Part(const LISTWRITER *pWriter)
+{
+    if (pWriter->pfnPart)
+        pWriter->pfnPart(pWriter->pCtx);
+}
+
+inline void LIST_PartsDone(const LISTWRITER *pWriter, LISTPART *aPart, size_t cPart)
+{
+    if (pWriter->pfnPartsDone)
+        pWriter->pfnPartsDone(pWriter->pCtx, aPart, cPart);
+}

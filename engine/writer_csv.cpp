@@ -273,6 +273,7 @@ LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pS
     pCsv->aLevel.clear();
     return LISTWRITER{ .pCtx = pCsv, .pfnBegin = CSV_Begin, .pfnRoot = CSV_Root, .pfnLine = CSV_Line,
                        .pfnEnter = CSV_Enter, .pfnLeave = CSV_Leave, .pfnReadFailure = CSV_ReadFailure,
-                       .pfnMark = CSV_Mark, .pfnRootTotal = CSV_RootTotal, .pfnSummary = CSV_Summary,
-                       .pfnEnd = CSV_End, .bNested = 0 };
+                       .pfnMark = CSV_Mark, .pfnDirectoryDone = NULL,
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = CSV_RootTotal,
+                       .pfnSummary = CSV_Summary, .pfnEnd = CSV_End, .bNested = 0 };
 }

@@ -273,6 +273,7 @@ LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP 
     pHtml->pSetup = pSetup;
     return LISTWRITER{ .pCtx = pHtml, .pfnBegin = HTML_Begin, .pfnRoot = HTML_Root, .pfnLine = HTML_Line,
                        .pfnEnter = HTML_Enter, .pfnLeave = HTML_Leave, .pfnReadFailure = HTML_ReadFailure,
-                       .pfnMark = HTML_Mark, .pfnRootTotal = HTML_RootTotal, .pfnSummary = HTML_Summary,
-                       .pfnEnd = HTML_End, .bNested = 0 };
+                       .pfnMark = HTML_Mark, .pfnDirectoryDone = NULL,
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = HTML_RootTotal,
+                       .pfnSummary = HTML_Summary, .pfnEnd = HTML_End, .bNested = 0 };
 }

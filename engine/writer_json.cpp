@@ -346,6 +346,7 @@ LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP 
     pJson->bFirst = 1;
     return LISTWRITER{ .pCtx = pJson, .pfnBegin = JSON_Begin, .pfnRoot = JSON_Root, .pfnLine = JSON_Line,
                        .pfnEnter = JSON_Enter, .pfnLeave = JSON_Leave, .pfnReadFailure = JSON_ReadFailure,
-                       .pfnMark = JSON_Mark, .pfnRootTotal = JSON_RootTotal, .pfnSummary = JSON_Summary,
-                       .pfnEnd = JSON_End, .bNested = 0 };
+                       .pfnMark = JSON_Mark, .pfnDirectoryDone = NULL,
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = JSON_RootTotal,
+                       .pfnSummary = JSON_Summary, .pfnEnd = JSON_End, .bNested = 0 };
 }

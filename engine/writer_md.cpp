@@ -244,6 +244,7 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetu
     NEST_Init(&pMd->Nest);
     return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
                        .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,
-                       .pfnMark = MD_Mark, .pfnRootTotal = MD_RootTotal, .pfnSummary = MD_Summary,
-                       .pfnEnd = MD_End, .bNested = 0 };
+                       .pfnMark = MD_Mark, .pfnDirectoryDone = NULL,
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = MD_RootTotal,
+                       .pfnSummary = MD_Summary, .pfnEnd = MD_End, .bNested = 0 };
 }

@@ -236,6 +236,7 @@ LISTWRITER TXT_OpenWriter(TEXTWRITER *pText, LISTOUTPUT *pOut, const LISTSETUP *
     pText->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     return LISTWRITER{ .pCtx = pText, .pfnBegin = TXT_Begin, .pfnRoot = TXT_Root, .pfnLine = TXT_Line,
                        .pfnEnter = TXT_Enter, .pfnLeave = TXT_Leave, .pfnReadFailure = TXT_ReadFailure,
-                       .pfnMark = TXT_Mark, .pfnRootTotal = TXT_RootTotal, .pfnSummary = TXT_Summary,
-                       .pfnEnd = TXT_End, .bNested = 0 };
+                       .pfnMark = TXT_Mark, .pfnDirectoryDone = NULL,
+                       .pfnPart = NULL, .pfnPartsDone = NULL, .pfnRootTotal = TXT_RootTotal,
+                       .pfnSummary = TXT_Summary, .pfnEnd = TXT_End, .bNested = 0 };
 }

@@ -73,7 +73,7 @@ static void TOT_PutKind(TOTALSWRITER *pTotals, char chKind)
 
 static int TOT_IsHolding(const TOTALSWRITER *pTotals)
 {
-    return !pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups > 0;
+    return !pTotals->aiHeld.empty() || !pTotals->aGroup.empty();
 }
 
 static void TOT_PutWide(TOTALSWRITER *pTotals, char chKind, int iStep, const std::wstring *ps)
@@ -141,10 +141,8 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
                    (pLine->bAttributes ? TAPE_ATTRIBUTES : 0) | (pLine->bHash ? TAPE_HASH : 0);
     rec.cchHash = pLine->bHash ? lstrlenA(pLine->pszHash) : 0;
     TOT_PutKind(pTotals, TAPE_LINE);
-    if (pTotals->bHoldNext) {
+    if (pLine->bFiguresFollow)
         pTotals->aiHeld.push_back(pTotals->sTape.size());
-        pTotals->bHoldNext = 0;
-    }
     TOT_Put(pTotals, &rec, sizeof(rec));
     TOT_Put(pTotals, pLine->Name.pv, (size_t)rec.cch * TOT_UnitSize(rec.iKind));
     TOT_Put(pTotals, pszVersion, (size_t)rec.cchVersion * sizeof(WCHAR));
@@ -161,7 +159,7 @@ static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
 static void TOT_Line(void *pCtx, const LISTLINE *pLine)
 {
     TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
-    if (TOT_IsHolding(pTotals))
+    if (TOT_IsHolding(pTotals) || pLine->bFiguresFollow)
         TOT_PutLine(pTotals, pLine);
     else
         pTotals->pNext->pfnLine(pTotals->pNext->pCtx, pLine);
@@ -170,6 +168,7 @@ static void TOT_Line(void *pCtx, const LISTLINE *pLine)
 static void TOT_Enter(void *pCtx, int iStep, const std::wstring *psDir)
 {
     TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    pTotals->iDepth++;
     if (TOT_IsHolding(pTotals))
         TOT_PutWide(pTotals, TAPE_ENTER, iStep, psDir);
     else
@@ -179,6 +178,7 @@ static void TOT_Enter(void *pCtx, int iStep, const std::wstring *psDir)
 static void TOT_Leave(void *pCtx)
 {
     TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    pTotals->iDepth--;
     if (TOT_IsHolding(pTotals))
         TOT_PutKind(pTotals, TAPE_LEAVE);
     else
@@ -331,63 +331,63 @@ static void TOT_Play(TOTALSWRITER *pTotals)
     TOT_PlayTo(pTotals, pTotals->sTape.size());
 }
 
-LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext)
+// The line held last gets its figures, or is taken off the tape with all
+// after it; when nothing else waits, the tape is written out.
+static void TOT_DirectoryDone(void *pCtx, const LISTTOTAL *pTotal, int bKept)
 {
-    pTotals->pNext = pNext;
-    pTotals->sTape.clear();
-    pTotals->aiHeld.clear();
-    pTotals->bHoldNext = 0;
-    pTotals->iGroups = 0;
-    return LISTWRITER{ .pCtx = pTotals, .pfnBegin = TOT_Begin, .pfnRoot = TOT_Root, .pfnLine = TOT_Line,
-                       .pfnEnter = TOT_Enter, .pfnLeave = TOT_Leave, .pfnReadFailure = TOT_ReadFailure,
-                       .pfnMark = TOT_Mark, .pfnRootTotal = TOT_RootTotal, .pfnSummary = TOT_Summary, .pfnEnd = TOT_End,
-                       .bNested = pNext->bNested };
-}
-
-void TOT_HoldLine(TOTALSWRITER *pTotals)
-{
-    pTotals->bHoldNext = 1;
-}
-
-void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal)
-{
+    TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
     if (pTotals->aiHeld.empty())
         return;
-    char *pchRec = &pTotals->sTape[pTotals->aiHeld.back()];
-    memcpy(pchRec + offsetof(TAPELINE, qwSize), &pTotal->qwSize, sizeof(pTotal->qwSize));
-    memcpy(pchRec + offsetof(TAPELINE, bSizeIncomplete), &pTotal->bIncomplete, sizeof(pTotal->bIncomplete));
-    memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
-    memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
+    const size_t iRec = pTotals->aiHeld.back();
     pTotals->aiHeld.pop_back();
+    if (bKept) {
+        char *pchRec = &pTotals->sTape[iRec];
+        memcpy(pchRec + offsetof(TAPELINE, qwSize), &pTotal->qwSize, sizeof(pTotal->qwSize));
+        memcpy(pchRec + offsetof(TAPELINE, bSizeIncomplete), &pTotal->bIncomplete, sizeof(pTotal->bIncomplete));
+        memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
+        memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
+    } else {
+        pTotals->sTape.resize(iRec - 1);
+    }
     if (!TOT_IsHolding(pTotals))
         TOT_Play(pTotals);
 }
 
-void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart)
+// A part in a group: from iStart to the next part's iStart (or the group's end).
+typedef struct TOTALSPART {
+    size_t    iStart;
+    LISTPART *pPart;
+} TOTALSPART;
+
+// 1 when the part at iAt begins with its entry's line.
+static int TOT_HasLine(const std::string &sTape, size_t iAt)
 {
-    if (!pTotals->aiHeld.empty())
-        pTotals->aiHeld.pop_back();
-    pTotals->sTape.resize(iStart);
-    if (!TOT_IsHolding(pTotals))
-        TOT_Play(pTotals);
+    return iAt < sTape.size() && sTape[iAt] == TAPE_LINE;
 }
 
-void TOT_BeginGroup(TOTALSWRITER *pTotals)
+// A group kept in the order written: when the part begun last has its line,
+// what lies before it is final, and goes to the writer behind when nothing
+// but this group waits; only the part begun last may still take the closing
+// connector.
+static void TOT_ReleaseBeforeLast(TOTALSWRITER *pTotals, TOTALSGROUP *pGroup)
 {
-    pTotals->iGroups++;
-}
-
-size_t TOT_TapeSize(const TOTALSWRITER *pTotals)
-{
-    return pTotals->sTape.size();
-}
-
-size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt)
-{
-    if (!pTotals->aiHeld.empty() || pTotals->bHoldNext || pTotals->iGroups != 1 || iAt == 0)
-        return 0;
+    size_t iAt = pGroup->aiStart.back();
+    if (!pTotals->aiHeld.empty() || pTotals->aGroup.size() != 1 || iAt == 0 || !TOT_HasLine(pTotals->sTape, iAt))
+        return;
     TOT_PlayTo(pTotals, iAt);
-    return iAt;
+    pGroup->cReleased += pGroup->aiStart.size() - 1;
+    pGroup->aiStart.assign(1, 0);
+}
+
+static void TOT_Part(void *pCtx)
+{
+    TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    if (pTotals->aGroup.empty() || pTotals->aGroup.back().iDepth != pTotals->iDepth)
+        pTotals->aGroup.push_back(TOTALSGROUP{ .iDepth = pTotals->iDepth, .cReleased = 0, .aiStart = {} });
+    TOTALSGROUP *pGroup = &pTotals->aGroup.back();
+    if (!pTotals->bOrdered && !pGroup->aiStart.empty())
+        TOT_ReleaseBeforeLast(pTotals, pGroup);
+    pGroup->aiStart.push_back(pTotals->sTape.size());
 }
 
 // The length of the line record at iAt (its kind byte included).
@@ -417,47 +417,82 @@ static int TOT_SetLast(std::string &sTape, size_t iAt, size_t iEnd, int bLast)
     return 1;
 }
 
-void TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart, size_t cKeep)
+// Orders the parts (in the order written) by group and size, gives the
+// closing connector to the last part that has a line and the other to the
+// rest. With cKeep, the parts that have a line past the first cKeep in that
+// order are taken off the tape and marked bCut, and no part keeps the
+// closing connector: the line that tells of them comes next.
+static void TOT_Order(std::string &sTape, const std::vector<TOTALSPART> &aPart, size_t cKeep)
 {
-    pTotals->iGroups--;
-    if (!aPart.empty()) {
-        std::string &sTape = pTotals->sTape;
-        const size_t iBegin = aPart.front().iStart, iEnd = sTape.size();
-        std::vector<size_t> aiEnd(aPart.size());
-        for (size_t i = 0; i < aPart.size(); i++)
-            aiEnd[i] = i + 1 < aPart.size() ? aPart[i + 1].iStart : iEnd;
-        std::vector<size_t> aiOrder(aPart.size());
-        for (size_t i = 0; i < aiOrder.size(); i++)
-            aiOrder[i] = i;
-        std::stable_sort(aiOrder.begin(), aiOrder.end(), [&aPart](size_t a, size_t b) {
-            if (aPart[a].iGroup != aPart[b].iGroup)
-                return aPart[a].iGroup < aPart[b].iGroup;
-            return aPart[a].qwSize > aPart[b].qwSize;
-        });
-        std::string sOrdered;
-        sOrdered.reserve(iEnd - iBegin);
-        std::vector<size_t> aiAt;
-        size_t cLines = 0;
-        int bCut = 0;
-        for (size_t k = 0; k < aiOrder.size(); k++) {
-            TOTALSPART &part = aPart[aiOrder[k]];
-            int bLine = part.iStart < aiEnd[aiOrder[k]] && sTape[part.iStart] == TAPE_LINE;
-            if (cKeep && bLine && cLines++ >= cKeep) {
-                part.bCut = bCut = 1;
-                continue;
-            }
-            aiAt.push_back(iBegin + sOrdered.size());
-            sOrdered.append(sTape, part.iStart, aiEnd[aiOrder[k]] - part.iStart);
+    const size_t iBegin = aPart.front().iStart, iEnd = sTape.size();
+    std::vector<size_t> aiEnd(aPart.size());
+    for (size_t i = 0; i < aPart.size(); i++)
+        aiEnd[i] = i + 1 < aPart.size() ? aPart[i + 1].iStart : iEnd;
+    std::vector<size_t> aiOrder(aPart.size());
+    for (size_t i = 0; i < aiOrder.size(); i++)
+        aiOrder[i] = i;
+    std::stable_sort(aiOrder.begin(), aiOrder.end(), [&aPart](size_t a, size_t b) {
+        const LISTPART *pA = aPart[a].pPart, *pB = aPart[b].pPart;
+        if (pA->iGroup != pB->iGroup)
+            return pA->iGroup < pB->iGroup;
+        return pA->qwSize > pB->qwSize;
+    });
+    std::string sOrdered;
+    sOrdered.reserve(iEnd - iBegin);
+    std::vector<size_t> aiAt;
+    size_t cLines = 0;
+    int bCut = 0;
+    for (size_t k = 0; k < aiOrder.size(); k++) {
+        const TOTALSPART &part = aPart[aiOrder[k]];
+        int bLine = part.iStart < aiEnd[aiOrder[k]] && sTape[part.iStart] == TAPE_LINE;
+        if (cKeep && bLine && cLines++ >= cKeep) {
+            part.pPart->bCut = bCut = 1;
+            continue;
         }
-        sTape.replace(iBegin, iEnd - iBegin, sOrdered);
-        const size_t iOrderedEnd = sTape.size();
-        int bLastDone = bCut;
-        for (size_t k = aiAt.size(); k-- > 0;) {
-            size_t iPartEnd = k + 1 < aiAt.size() ? aiAt[k + 1] : iOrderedEnd;
-            if (TOT_SetLast(sTape, aiAt[k], iPartEnd, !bLastDone))
-                bLastDone = 1;
-        }
+        aiAt.push_back(iBegin + sOrdered.size());
+        sOrdered.append(sTape, part.iStart, aiEnd[aiOrder[k]] - part.iStart);
     }
+    sTape.replace(iBegin, iEnd - iBegin, sOrdered);
+    const size_t iOrderedEnd = sTape.size();
+    int bLastDone = bCut;
+    for (size_t k = aiAt.size(); k-- > 0;) {
+        size_t iPartEnd = k + 1 < aiAt.size() ? aiAt[k + 1] : iOrderedEnd;
+        if (TOT_SetLast(sTape, aiAt[k], iPartEnd, !bLastDone))
+            bLastDone = 1;
+    }
+}
+
+// The parts not yet written out are aPart's last ones; when nothing else
+// waits, the tape is written out.
+static void TOT_PartsDone(void *pCtx, LISTPART *aPart, size_t cPart)
+{
+    TOTALSWRITER *pTotals = (TOTALSWRITER *)pCtx;
+    if (pTotals->aGroup.empty())
+        return;
+    const TOTALSGROUP group = std::move(pTotals->aGroup.back());
+    pTotals->aGroup.pop_back();
+    std::vector<TOTALSPART> aHeld;
+    for (size_t k = 0; k < group.aiStart.size() && group.cReleased + k < cPart; k++)
+        aHeld.push_back(TOTALSPART{ .iStart = group.aiStart[k], .pPart = &aPart[group.cReleased + k] });
+    if (!aHeld.empty())
+        TOT_Order(pTotals->sTape, aHeld, pTotals->cKeep);
     if (!TOT_IsHolding(pTotals))
         TOT_Play(pTotals);
+}
+
+LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext, int bOrdered, size_t cKeep)
+{
+    pTotals->pNext = pNext;
+    pTotals->bOrdered = bOrdered;
+    pTotals->cKeep = cKeep;
+    pTotals->sTape.clear();
+    pTotals->aiHeld.clear();
+    pTotals->iDepth = 0;
+    pTotals->aGroup.clear();
+    return LISTWRITER{ .pCtx = pTotals, .pfnBegin = TOT_Begin, .pfnRoot = TOT_Root, .pfnLine = TOT_Line,
+                       .pfnEnter = TOT_Enter, .pfnLeave = TOT_Leave, .pfnReadFailure = TOT_ReadFailure,
+                       .pfnMark = TOT_Mark, .pfnDirectoryDone = TOT_DirectoryDone, .pfnPart = TOT_Part,
+                       .pfnPartsDone = TOT_PartsDone, .pfnRootTotal = TOT_RootTotal,
+                       .pfnSummary = TOT_Summary, .pfnEnd = TOT_End,
+                       .bNested = pNext->bNested };
 }

@@ -1,61 +1,38 @@
 // Directory totals and counts in a listing read once: a directory's line
 // comes before its entries, but its size and counts are known only after
-// them. This writer stands before another: while a directory line waits for
-// its figures, that line and
-// everything after it are kept on a compact tape (the names' own bytes, a
-// few fields per line); when the outermost waiting directory is done, the
-// tape goes to the writer behind and is emptied. Nothing waits outside a
-// directory of the root's level, so the tape holds at most one such
-// directory's subtree; but while the entries of a directory are ordered by
-// their totals, everything below it waits, and so, for the root, the whole
-// listing.
+// them. This writer stands before another. A line marked bFiguresFollow,
+// and everything after it, is kept on a compact tape (the names' own bytes,
+// a few fields per line) until pfnDirectoryDone gives it its figures or
+// takes it off again; the parts of a directory's entries (pfnPart) wait
+// there too until pfnPartsDone puts them in order and gives them their
+// connectors. When nothing waits any more the tape goes to the writer
+// behind and is emptied. Nothing waits outside a directory of the root's
+// level, so the tape holds at most one such directory's subtree; but while
+// the entries of a directory are ordered by their totals, everything below
+// it waits, and so, for the root, the whole listing.
 #pragma once
 #include "engine/writer.h"
 #include <string>
 #include <vector>
 
+// A directory's entries waiting as parts, one for each entry, until all are done.
+typedef struct TOTALSGROUP {
+    int                 iDepth;     // the level of its entries: the levels entered and not yet left
+    size_t              cReleased;  // the parts before these, written out already in the order written
+    std::vector<size_t> aiStart;    // tape offsets where the others begin
+} TOTALSGROUP;
+
 typedef struct TOTALSWRITER {
-    const LISTWRITER   *pNext;
-    std::string         sTape;
-    std::vector<size_t> aiHeld;     // tape offsets of the records of the lines waiting
-    int                 bHoldNext;  // the next line waits for its size
-    int                 iGroups;    // groups begun and not yet ordered
+    const LISTWRITER        *pNext;
+    int                      bOrdered;  // the entries of a directory are put in the order of their totals
+    size_t                   cKeep;     // that many parts with a line kept in that order; 0: all
+    std::string              sTape;
+    std::vector<size_t>      aiHeld;    // tape offsets of the records of the lines waiting
+    int                      iDepth;    // levels entered and not yet left
+    std::vector<TOTALSGROUP> aGroup;    // groups begun and not yet done, the innermost last
 } TOTALSWRITER;
 
-// One entry's part of a group: what it wrote, from its own line on, is the
-// tape from iStart to the next entry's iStart (or the group's end).
-typedef struct TOTALSPART {
-    size_t    iStart;
-    int       iGroup;     // parts of a lower group come first
-    ULONGLONG qwSize;     // then the larger first; equal ones keep their order
-    int       bCut;       // set by TOT_EndGroup: past its limit, the part was taken off the tape
-} TOTALSPART;
-
-// A writer over pTotals that passes everything to pNext, which must outlive it.
-LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext);
-// The next line written waits for TOT_SetHeldTotal.
-void TOT_HoldLine(TOTALSWRITER *pTotals);
-// The size and counts of the line held last; when nothing else waits, the
-// tape is written out.
-void TOT_SetHeldTotal(TOTALSWRITER *pTotals, const LISTTOTAL *pTotal);
-// The line held last is not written after all: the tape goes back to
-// iStart, where it was before that line (TOT_TapeSize then), and loses the
-// line and all after it; when nothing else waits, the rest is written out.
-void TOT_DropHeld(TOTALSWRITER *pTotals, size_t iStart);
-
-// A group: the entries of one directory, held until each one's size is
-// known and then put in order. Where the next part begins on the tape.
-void   TOT_BeginGroup(TOTALSWRITER *pTotals);
-size_t TOT_TapeSize(const TOTALSWRITER *pTotals);
-// A group kept in the order written: what lies before iAt (a part's start)
-// is final, and goes to the writer behind when nothing but this group
-// waits. The bytes taken off the tape, by which later offsets move; 0 when
-// it still waits.
-size_t TOT_ReleaseBefore(TOTALSWRITER *pTotals, size_t iAt);
-// Orders the parts (in the order written) by group and size, gives the
-// closing connector to the last part that has a line and the other to the
-// rest, and, when nothing else waits, writes the tape out. With cKeep, the
-// parts that have a line past the first cKeep in that order are taken off
-// the tape and marked bCut, and no part keeps the closing connector: the
-// line that tells of them comes next.
-void   TOT_EndGroup(TOTALSWRITER *pTotals, std::vector<TOTALSPART> &aPart, size_t cKeep = 0);
+// A writer over pTotals that passes everything to pNext, which must outlive
+// it. With bOrdered, each group's parts go in the order of their keys; with
+// cKeep too, only the first cKeep parts that have a line are kept.
+LISTWRITER TOT_OpenWriter(TOTALSWRITER *pTotals, const LISTWRITER *pNext, int bOrdered, size_t cKeep);
