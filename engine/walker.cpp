@@ -499,13 +499,16 @@ static void LIST_FreeAhead(const void *, void *pv)
     LIST_FreeGathered((LISTARCHIVE *)pv);
 }
 
-// Where an entry goes while entries are ordered by their totals: "." and
-// ".." first, then (folders first) the directories, then the files.
+// Where a part goes while entries are ordered by their totals: "." and ".."
+// first, then (folders first) the directories, then the files, and the
+// file limit's line last of all.
+enum { LIST_GROUP_DOTS, LIST_GROUP_ENTRIES, LIST_GROUP_FILES_AFTER, LIST_GROUP_MORE };
+
 static int LIST_OrderGroup(const LISTWALK *pWalk, const FDXENTRY *pEntry)
 {
     if (LIST_IsDotName(pEntry))
-        return 0;
-    return pWalk->Query.bDirsFirst && !FILE_IsDirectory(pEntry) ? 2 : 1;
+        return LIST_GROUP_DOTS;
+    return pWalk->Query.bDirsFirst && !FILE_IsDirectory(pEntry) ? LIST_GROUP_FILES_AFTER : LIST_GROUP_ENTRIES;
 }
 
 // A file line for the summary; one that two patterns match is listed twice
@@ -657,7 +660,7 @@ static LISTTOTAL LIST_Entries(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEn
         if (!bCutAfterOrder && pWalk->iFileLimit && nListed == pWalk->iFileLimit && LIST_HasLine(pWalk, pEntry)) {
             if (!aPart.empty()) {
                 LIST_Part(pWriter);
-                aPart.push_back(LISTPART{ .iGroup = 3, .qwSize = 0, .bCut = 0 });
+                aPart.push_back(LISTPART{ .iGroup = LIST_GROUP_MORE, .qwSize = 0, .bCut = 0 });
             }
             LIST_AddTotal(&total, LIST_More(pWalk, hFind, pEntry, pDir, &counted));
             break;
