@@ -2,29 +2,50 @@
 #include <string.h>
 #include "archive/reader_util.h"
 
-static const ARCLIBRARY LibUnlha = { "UNLHA32.DLL", "UnlhaOpenArchive", "UnlhaCloseArchive", "UnlhaFindFirst",
-                                     "UnlhaFindNext" };
-static const ARCLIBRARY LibZip = { "ZIP32J.DLL", "UnZipOpenArchive", "UnZipCloseArchive", "UnZipFindFirst",
-                                   "UnZipFindNext" };
-static const ARCLIBRARY LibTar = { "tar32.dll", "TarOpenArchive", "TarCloseArchive", "TarFindFirst",
-                                   "TarFindNext" };
-static const ARCLIBRARY Lib7z = { "7-zip32.dll", "SevenZipOpenArchive", "SevenZipCloseArchive", "SevenZipFindFirst",
-                                  "SevenZipFindNext" };
-static const ARCLIBRARY LibCab = { "CAB32.DLL", "CabOpenArchive", "CabCloseArchive", "CabFindFirst", "CabFindNext" };
-static const ARCLIBRARY LibRar = { "UNRAR32.DLL", "UnrarOpenArchive", "UnrarCloseArchive", "UnrarFindFirst",
-                                   "UnrarFindNext" };
+static const ARCLIBRARY LibUnlha = {
+    .pszDllName = "UNLHA32.DLL", .pszOpenArchive = "UnlhaOpenArchive", .pszCloseArchive = "UnlhaCloseArchive",
+    .pszFindFirst = "UnlhaFindFirst", .pszFindNext = "UnlhaFindNext" };
+static const ARCLIBRARY LibZip = {
+    .pszDllName = "ZIP32J.DLL", .pszOpenArchive = "UnZipOpenArchive", .pszCloseArchive = "UnZipCloseArchive",
+    .pszFindFirst = "UnZipFindFirst", .pszFindNext = "UnZipFindNext" };
+static const ARCLIBRARY LibTar = {
+    .pszDllName = "tar32.dll", .pszOpenArchive = "TarOpenArchive", .pszCloseArchive = "TarCloseArchive",
+    .pszFindFirst = "TarFindFirst", .pszFindNext = "TarFindNext" };
+static const ARCLIBRARY Lib7z = {
+    .pszDllName = "7-zip32.dll", .pszOpenArchive = "SevenZipOpenArchive", .pszCloseArchive = "SevenZipCloseArchive",
+    .pszFindFirst = "SevenZipFindFirst", .pszFindNext = "SevenZipFindNext" };
+static const ARCLIBRARY LibCab = {
+    .pszDllName = "CAB32.DLL", .pszOpenArchive = "CabOpenArchive", .pszCloseArchive = "CabCloseArchive",
+    .pszFindFirst = "CabFindFirst", .pszFindNext = "CabFindNext" };
+static const ARCLIBRARY LibRar = {
+    .pszDllName = "UNRAR32.DLL", .pszOpenArchive = "UnrarOpenArchive", .pszCloseArchive = "UnrarCloseArchive",
+    .pszFindFirst = "UnrarFindFirst", .pszFindNext = "UnrarFindNext" };
 
 // LZH and ZIP archives may follow a self-extractor's program, and TAR comes
 // in several streams: none of them has one fixed signature.
 const ARCTYPE ARCREG_Types[] = {
-    { ARC_TYPE_LZH, "lzh", ".lzh;.lha", 0, NULL, 0, "LZH (要UNLHA32.DLL)", &LZH_Reader, &LibUnlha },
-    { ARC_TYPE_ZIP, "zip", ".zip", 0, NULL, 0, "ZIP (要ZIP32J.DLL)", &ZIP_Reader, &LibZip },
-    { ARC_TYPE_TAR, "tar", ".gz;.Z;.bz2;.xz;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2;.tar.xz;.txz", 0, NULL, 0,
-      "TAR (要tar32.dll)", &TAR_Reader, &LibTar },
-    { ARC_TYPE_7Z, "7z", ".7z", 0, "7z\xBC\xAF\x27\x1C", 6, "7z", &SZ_Reader, &Lib7z },
-    { ARC_TYPE_CAB, "cab", ".cab", 0, "MSCF", 4, "CAB", &CAB_Reader, &LibCab },
-    { ARC_TYPE_ISO, "iso", ".iso", 0x8001, "CD001", 5, "ISO", &ISO_Reader, NULL },
-    { ARC_TYPE_RAR, "rar", ".rar", 0, "Rar!\x1A\x07", 6, "RAR", &RAR_Reader, &LibRar },
+    { .iId = ARC_TYPE_LZH, .pszName = "lzh", .pszEndings = ".lzh;.lha",
+      .dwSigOffset = 0, .pchSignature = NULL, .cbSignature = 0,
+      .pszLabel = "LZH (要UNLHA32.DLL)", .pReader = &LZH_Reader, .pLibrary = &LibUnlha },
+    { .iId = ARC_TYPE_ZIP, .pszName = "zip", .pszEndings = ".zip",
+      .dwSigOffset = 0, .pchSignature = NULL, .cbSignature = 0,
+      .pszLabel = "ZIP (要ZIP32J.DLL)", .pReader = &ZIP_Reader, .pLibrary = &LibZip },
+    { .iId = ARC_TYPE_TAR, .pszName = "tar",
+      .pszEndings = ".gz;.Z;.bz2;.xz;.tar;.tar.gz;.tgz;.tar.bz2;.tar.Z;.taz;.tbz;.tbz2;.tar.xz;.txz",
+      .dwSigOffset = 0, .pchSignature = NULL, .cbSignature = 0,
+      .pszLabel = "TAR (要tar32.dll)", .pReader = &TAR_Reader, .pLibrary = &LibTar },
+    { .iId = ARC_TYPE_7Z, .pszName = "7z", .pszEndings = ".7z",
+      .dwSigOffset = 0, .pchSignature = "7z\xBC\xAF\x27\x1C", .cbSignature = 6,
+      .pszLabel = "7z", .pReader = &SZ_Reader, .pLibrary = &Lib7z },
+    { .iId = ARC_TYPE_CAB, .pszName = "cab", .pszEndings = ".cab",
+      .dwSigOffset = 0, .pchSignature = "MSCF", .cbSignature = 4,
+      .pszLabel = "CAB", .pReader = &CAB_Reader, .pLibrary = &LibCab },
+    { .iId = ARC_TYPE_ISO, .pszName = "iso", .pszEndings = ".iso",
+      .dwSigOffset = 0x8001, .pchSignature = "CD001", .cbSignature = 5,
+      .pszLabel = "ISO", .pReader = &ISO_Reader, .pLibrary = NULL },
+    { .iId = ARC_TYPE_RAR, .pszName = "rar", .pszEndings = ".rar",
+      .dwSigOffset = 0, .pchSignature = "Rar!\x1A\x07", .cbSignature = 6,
+      .pszLabel = "RAR", .pReader = &RAR_Reader, .pLibrary = &LibRar },
 };
 const int ARCREG_TypeCount = (int)(sizeof(ARCREG_Types) / sizeof(ARCREG_Types[0]));
 
