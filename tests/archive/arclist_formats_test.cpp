@@ -281,7 +281,8 @@ TEST_F(ArchiveFormats, ArchivesInsideArchives)
 
 // The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt),
 // whichever reader reached its data: ZIP, ISO, 7z stored, LZMA, LZMA2 and a
-// solid 7z whose later files are reached by decoding on, CAB MSZIP and stored.
+// solid 7z whose later files are reached by decoding on, CAB MSZIP and
+// stored, LZH stored, -lh5-, -lh6- and -lh7-.
 TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
 {
     static const struct { const char *pszOuter, *pszBefore, *pszAfter; } aCase[] = {
@@ -295,6 +296,10 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
         { "solid.7z", "\r\ninner.zip\r\n", "whole.tar\r\n" },
         { "outer.cab", "\r\ninner.zip\r\n", "" },
         { "stored.cab", "\r\ninner.zip\r\n", "" },
+        { "lh0.lzh", "\r\ninner.zip\r\n", "" },
+        { "lh5.lzh", "\r\ninner.zip\r\n", "" },
+        { "lh6.lzh", "\r\ninner.zip\r\n", "" },
+        { "lh7.lzh", "\r\ninner.zip\r\n", "" },
     };
     std::string sBsdtar = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/nested/bsdtar.txt"));
     std::string sExpected;
