@@ -404,8 +404,8 @@ static int LZH_SetPath(ARCENTRY *pOut, const LZHENTRY *pEntry)
 // window of lha starts filled with them.
 enum {
     LZH_NC = 510,           // literals and match lengths
-    LZH_NT = 19,            // code lengths of the literal code
-    LZH_MAX_NP = 17,        // distance bit lengths, window bits + 1
+    LZH_NT = 19,            // code lengths of the literal code; more than the
+                            // distance code's window bits + 1
     LZH_MAX_BITS = 16,
     LZH_MIN_MATCH = 3
 };
