@@ -1,7 +1,10 @@
 // The built-in LZH reader: walks the headers from the start of the file and
-// skips each entry's data by its compressed size. Only headers are read, so
-// every method lists alike; "-lhd-" marks a directory, or a symbolic link
-// named "name|target" (lha on Unix). All fields little-endian.
+// skips each entry's data by its compressed size. Every method lists alike;
+// "-lhd-" marks a directory, or a symbolic link named "name|target" (lha on
+// Unix). The data of "-lh0-" (stored) and of "-lh5-", "-lh6-" and "-lh7-"
+// (LZ77 over static Huffman codes, windows of 8, 32 and 64 KB) is handed
+// out and checked against the header's CRC-16; each entry's data stands
+// alone. All fields little-endian.
 //
 // Level 0 (base header of b[0] + 2 bytes):
 //    0  1  header size H (the bytes after the checksum)   0: end of the archive
@@ -69,8 +72,18 @@ enum {
     LZH_UNIX_SYMLINK = 0120000
 };
 
+// Where the data of the entry next gave last is, and how to read it.
+typedef struct LZHDATA {
+    uint64_t qwAt;
+    uint64_t qwPacked;
+    uint64_t qwOriginal;
+    int iDicBits;           // 0: stored; -1: a directory or link; -2: a method not read here
+    uint16_t wCrc;
+} LZHDATA;
+
 typedef struct LZHSTATE {
     BYTESOURCE src;
+    LZHDATA Data;
     uint64_t qwNext;        // offset of the next header
     int bDone;
     int iEnd;               // ARC_NEXT_END or ARC_NEXT_DAMAGED, once done
@@ -91,6 +104,8 @@ typedef struct LZHENTRY {
     int bUnixMode;
     uint16_t wUnixMode;
     uint8_t bOsId;          // 0 for a level 0 header without an extension
+    char achMethod[5];
+    uint16_t wCrc;
     std::string strName;
     std::string strDir;
     int bNameW;             // strNameW and strDirW: the UTF-16 fields, as UTF-8
@@ -199,6 +214,7 @@ static int LZH_ReadBase01(LZHSTATE *pState, uint64_t qwStart, uint8_t bSize, siz
     pEntry->wDosTime = RDR_Get16(ab + 15);
     pEntry->wDosDate = RDR_Get16(ab + 17);
     pEntry->strName.assign((const char *)ab + 22, cbName);
+    pEntry->wCrc = RDR_Get16(ab + 22 + cbName);
     return 1;
 }
 
@@ -264,6 +280,7 @@ static int LZH_ReadLevel23(LZHSTATE *pState, uint64_t qwStart, int iLevel, LZHEN
     pEntry->bUnixTime = 1;
     pEntry->dwUnixTime = RDR_Get32(ab + 15);
     pEntry->bOsId = ab[23];
+    pEntry->wCrc = RDR_Get16(ab + 21);
     uint64_t qwExtEnd;
     if (!LZH_ReadExtChain(pState, qwStart + cbBase, qwStart + qwTotal, iLevel == 2 ? 2 : 4, dwFirst, pEntry, &qwExtEnd))
         return 0;
@@ -286,8 +303,10 @@ static int LZH_ReadHeader(LZHSTATE *pState, uint64_t qwStart, LZHENTRY *pEntry)
         bOk = LZH_ReadLevel1(pState, qwStart, ab[0], pEntry);
     else if (iLevel == 2 || iLevel == 3)
         bOk = LZH_ReadLevel23(pState, qwStart, iLevel, pEntry);
-    if (bOk)
+    if (bOk) {
+        memcpy(pEntry->achMethod, ab + 2, sizeof(pEntry->achMethod));
         pEntry->bDirectory = memcmp(ab + 2, "-lhd-", 5) == 0;
+    }
     return bOk;
 }
 
@@ -376,6 +395,255 @@ static int LZH_SetPath(ARCENTRY *pOut, const LZHENTRY *pEntry)
     return bLink;
 }
 
+// The data of "-lh5-" to "-lh7-": blocks of LZ77 codes, each block opening
+// with its count of codes and three Huffman codes given by their lengths:
+// one that codes the lengths of the next, one for literals and match lengths
+// (0-255 a byte, 256 on a match of 3 bytes on), one for the bit length of a
+// match's distance. Bits are read from the top of each byte. Codes are
+// canonical, as in deflate. A distance before the start reads spaces, as the
+// window of lha starts filled with them.
+enum {
+    LZH_NC = 510,           // literals and match lengths
+    LZH_NT = 19,            // code lengths of the literal code; more than the
+                            // distance code's window bits + 1
+    LZH_MAX_BITS = 16,
+    LZH_MIN_MATCH = 3
+};
+
+typedef struct LZHBITS {
+    const BYTESOURCE *pSrc;
+    uint64_t qwAt;          // next byte of the file to fetch
+    uint64_t qwLeft;        // compressed bytes not yet fetched
+    uint8_t ab[4096];
+    size_t cb, i;
+    uint32_t dwBits;        // the low cBits bits are the ones not yet used
+    int cBits;
+    int bOver;              // a read went past the compressed data
+} LZHBITS;
+
+typedef struct LZHCODE {
+    uint16_t awCount[LZH_MAX_BITS + 1];
+    uint16_t awSymbol[LZH_NC];
+    int iSingle;            // the only symbol, coded in no bits; -1 if there is none
+} LZHCODE;
+
+static uint8_t LZH_FetchByte(LZHBITS *pBits)
+{
+    if (pBits->i == pBits->cb) {
+        size_t cbAsk = pBits->qwLeft < sizeof(pBits->ab) ? (size_t)pBits->qwLeft : sizeof(pBits->ab);
+        pBits->cb = cbAsk ? RDR_Read(pBits->pSrc, pBits->qwAt, pBits->ab, cbAsk) : 0;
+        pBits->i = 0;
+        pBits->qwAt += pBits->cb;
+        pBits->qwLeft -= pBits->cb;
+        if (pBits->cb == 0) {
+            pBits->bOver = 1;
+            return 0;
+        }
+    }
+    return pBits->ab[pBits->i++];
+}
+
+// n bits, 0 to 16.
+static unsigned LZH_GetBits(LZHBITS *pBits, int n)
+{
+    while (pBits->cBits < n) {
+        pBits->dwBits = (pBits->dwBits << 8) | LZH_FetchByte(pBits);
+        pBits->cBits += 8;
+    }
+    pBits->cBits -= n;
+    return (pBits->dwBits >> pBits->cBits) & ((1u << n) - 1);
+}
+
+// 0 when the lengths ask for more codes than there are.
+static int LZH_BuildCode(LZHCODE *pCode, const uint8_t *abLen, int n)
+{
+    uint16_t awOffset[LZH_MAX_BITS + 2];
+    memset(pCode->awCount, 0, sizeof(pCode->awCount));
+    pCode->iSingle = -1;
+    for (int i = 0; i < n; i++)
+        pCode->awCount[abLen[i]]++;
+    int iLeft = 1;
+    for (int iLen = 1; iLen <= LZH_MAX_BITS; iLen++) {
+        iLeft = (iLeft << 1) - pCode->awCount[iLen];
+        if (iLeft < 0)
+            return 0;
+    }
+    awOffset[1] = 0;
+    for (int iLen = 1; iLen <= LZH_MAX_BITS; iLen++)
+        awOffset[iLen + 1] = (uint16_t)(awOffset[iLen] + pCode->awCount[iLen]);
+    for (int i = 0; i < n; i++)
+        if (abLen[i])
+            pCode->awSymbol[awOffset[abLen[i]]++] = (uint16_t)i;
+    return 1;
+}
+
+// The next symbol; -1 for a code the table does not hold.
+static int LZH_DecodeSymbol(LZHBITS *pBits, const LZHCODE *pCode)
+{
+    if (pCode->iSingle >= 0)
+        return pCode->iSingle;
+    int iCode = 0, iFirst = 0, iIndex = 0;
+    for (int iLen = 1; iLen <= LZH_MAX_BITS; iLen++) {
+        iCode |= (int)LZH_GetBits(pBits, 1);
+        int iCount = pCode->awCount[iLen];
+        if (iCode - iFirst < iCount)
+            return pCode->awSymbol[iIndex + iCode - iFirst];
+        iIndex += iCount;
+        iFirst = (iFirst + iCount) << 1;
+        iCode <<= 1;
+    }
+    return -1;
+}
+
+// A code of at most nSymbols whose lengths are stored in 3 bits, 7 and up
+// going on in unary; after the iSpecial-th length a 2-bit count of zeros.
+// A count of 0 gives one symbol of no bits.
+static int LZH_ReadShortCode(LZHBITS *pBits, LZHCODE *pCode, int nSymbols, int nCountBits, int iSpecial)
+{
+    uint8_t abLen[LZH_NT] = {};
+    int n = (int)LZH_GetBits(pBits, nCountBits);
+    if (n == 0) {
+        memset(pCode->awCount, 0, sizeof(pCode->awCount));
+        pCode->iSingle = (int)LZH_GetBits(pBits, nCountBits);
+        return pCode->iSingle < nSymbols;
+    }
+    if (n > nSymbols)
+        return 0;
+    for (int i = 0; i < n;) {
+        int iLen = (int)LZH_GetBits(pBits, 3);
+        if (iLen == 7)
+            while (LZH_GetBits(pBits, 1))
+                if (++iLen > LZH_MAX_BITS || pBits->bOver)
+                    return 0;
+        abLen[i++] = (uint8_t)iLen;
+        if (i == iSpecial)
+            for (int iZeros = (int)LZH_GetBits(pBits, 2); iZeros > 0 && i < nSymbols; iZeros--)
+                abLen[i++] = 0;
+    }
+    return LZH_BuildCode(pCode, abLen, nSymbols);
+}
+
+// The literal and length code, its lengths coded by pLenCode: 0 one zero,
+// 1 a 4-bit count of zeros from 3, 2 a 9-bit count from 20, n a length n - 2.
+static int LZH_ReadLiteralCode(LZHBITS *pBits, LZHCODE *pCode, const LZHCODE *pLenCode)
+{
+    uint8_t abLen[LZH_NC] = {};
+    int n = (int)LZH_GetBits(pBits, 9);
+    if (n == 0) {
+        memset(pCode->awCount, 0, sizeof(pCode->awCount));
+        pCode->iSingle = (int)LZH_GetBits(pBits, 9);
+        return pCode->iSingle < LZH_NC;
+    }
+    if (n > LZH_NC)
+        return 0;
+    for (int i = 0; i < n;) {
+        int c = LZH_DecodeSymbol(pBits, pLenCode);
+        if (c < 0)
+            return 0;
+        if (c > 2) {
+            abLen[i++] = (uint8_t)(c - 2);
+            continue;
+        }
+        int iZeros = c == 0 ? 1 : c == 1 ? (int)LZH_GetBits(pBits, 4) + 3 : (int)LZH_GetBits(pBits, 9) + 20;
+        for (; iZeros > 0 && i < LZH_NC; iZeros--)
+            abLen[i++] = 0;
+    }
+    return LZH_BuildCode(pCode, abLen, LZH_NC);
+}
+
+// Decodes exactly cbOut bytes from qwPacked bytes at qwAt; a window of
+// 2^iDicBits bytes. Every step writes a byte or fails, and reading past the
+// compressed data fails, so it ends with the smaller of the two.
+static int LZH_Unpack(const BYTESOURCE *pSrc, uint64_t qwAt, uint64_t qwPacked, int iDicBits, uint8_t *pOut,
+                      size_t cbOut)
+{
+    LZHBITS *pBits = new (std::nothrow) LZHBITS();
+    LZHCODE *aCode = new (std::nothrow) LZHCODE[3];
+    int iResult = ARC_DATA_DAMAGED;
+    if (!pBits || !aCode) {
+        delete pBits;
+        delete[] aCode;
+        return iResult;
+    }
+    pBits->pSrc = pSrc;
+    pBits->qwAt = qwAt;
+    pBits->qwLeft = qwPacked;
+    LZHCODE *pLenCode = &aCode[0], *pLitCode = &aCode[1], *pDistCode = &aCode[2];
+    int nDist = iDicBits + 1, nDistCountBits = iDicBits <= 13 ? 4 : 5;
+    uint16_t wBlockLeft = 0;
+    size_t iOut = 0;
+    while (iOut < cbOut) {
+        if (wBlockLeft == 0) {
+            // A block of 0 codes holds 65536, as lha counts them.
+            wBlockLeft = (uint16_t)LZH_GetBits(pBits, 16);
+            if (!LZH_ReadShortCode(pBits, pLenCode, LZH_NT, 5, 3) || !LZH_ReadLiteralCode(pBits, pLitCode, pLenCode) ||
+                !LZH_ReadShortCode(pBits, pDistCode, nDist, nDistCountBits, -1))
+                break;
+        }
+        wBlockLeft--;
+        int c = LZH_DecodeSymbol(pBits, pLitCode);
+        if (c < 0 || pBits->bOver)
+            break;
+        if (c < 256) {
+            pOut[iOut++] = (uint8_t)c;
+            continue;
+        }
+        int iDistBits = LZH_DecodeSymbol(pBits, pDistCode);
+        if (iDistBits < 0)
+            break;
+        size_t cbBack = 1 + (iDistBits == 0 ? 0 : (1u << (iDistBits - 1)) + LZH_GetBits(pBits, iDistBits - 1));
+        if (pBits->bOver)
+            break;
+        size_t cbMatch = (size_t)(c - 256 + LZH_MIN_MATCH);
+        for (size_t cbEnd = iOut + (cbMatch < cbOut - iOut ? cbMatch : cbOut - iOut); iOut < cbEnd; iOut++)
+            pOut[iOut] = iOut >= cbBack ? pOut[iOut - cbBack] : ' ';
+    }
+    if (iOut == cbOut)
+        iResult = ARC_DATA_OK;
+    delete pBits;
+    delete[] aCode;
+    return iResult;
+}
+
+// CRC-16 as LZH stores it (reflected polynomial 0xA001, starting at 0).
+typedef struct LZHCRCTABLE {
+    uint16_t aw[256];
+} LZHCRCTABLE;
+
+static LZHCRCTABLE LZH_MakeCrcTable()
+{
+    LZHCRCTABLE table = {};
+    for (unsigned i = 0; i < 256; i++) {
+        unsigned w = i;
+        for (int k = 0; k < 8; k++)
+            w = (w & 1) ? (w >> 1) ^ 0xA001 : w >> 1;
+        table.aw[i] = (uint16_t)w;
+    }
+    return table;
+}
+
+static uint16_t LZH_Crc16(const uint8_t *pb, size_t cb)
+{
+    static const LZHCRCTABLE table = LZH_MakeCrcTable();
+    uint16_t wCrc = 0;
+    for (size_t i = 0; i < cb; i++)
+        wCrc = (uint16_t)((wCrc >> 8) ^ table.aw[(wCrc ^ pb[i]) & 0xFF]);
+    return wCrc;
+}
+
+// The window bits of a method read here: 0 stored, -1 a directory or link,
+// -2 any other method.
+static int LZH_DicBits(const char achMethod[5])
+{
+    static const struct { const char *psz; int iDicBits; } aMethod[] = {
+        { "-lh0-", 0 }, { "-lh5-", 13 }, { "-lh6-", 15 }, { "-lh7-", 16 }, { "-lhd-", -1 },
+    };
+    for (const auto &m : aMethod)
+        if (memcmp(achMethod, m.psz, 5) == 0)
+            return m.iDicBits;
+    return -2;
+}
+
 static void *LZH_Open(const BYTESOURCE *pSrc, const char *pszName)
 {
     (void)pszName;
@@ -413,6 +681,8 @@ static int LZH_Next(void *pv, ARCENTRY *pOut)
         pState->iEnd = ARC_NEXT_DAMAGED;
     } else
         pState->qwNext = qwDataStart + entry.qwPacked;
+    pState->Data = LZHDATA{ .qwAt = qwDataStart, .qwPacked = entry.qwPacked, .qwOriginal = entry.qwOriginal,
+                            .iDicBits = LZH_DicBits(entry.achMethod), .wCrc = entry.wCrc };
 
     memset(pOut, 0, sizeof(*pOut));
     if (entry.bUnixTime)
@@ -424,9 +694,31 @@ static int LZH_Next(void *pv, ARCENTRY *pOut)
     return ARC_NEXT_ENTRY;
 }
 
+// The whole data is checked against the header's CRC; a first part alone is not.
+static int LZH_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
+{
+    const LZHSTATE *pState = (const LZHSTATE *)pv;
+    const LZHDATA *pData = &pState->Data;
+    if (pData->iDicBits == -1)
+        return cbBuf == 0 ? ARC_DATA_OK : ARC_DATA_DAMAGED;
+    if (pData->iDicBits < 0)
+        return ARC_DATA_UNREACHABLE;
+    if (cbBuf > pData->qwOriginal)
+        return ARC_DATA_DAMAGED;
+    int iResult;
+    if (pData->iDicBits == 0)
+        iResult = cbBuf <= pData->qwPacked && RDR_ReadExact(&pState->src, pData->qwAt, pBuf, cbBuf) ? ARC_DATA_OK
+                                                                                                  : ARC_DATA_DAMAGED;
+    else
+        iResult = LZH_Unpack(&pState->src, pData->qwAt, pData->qwPacked, pData->iDicBits, pBuf, cbBuf);
+    if (iResult == ARC_DATA_OK && cbBuf == pData->qwOriginal && LZH_Crc16(pBuf, cbBuf) != pData->wCrc)
+        iResult = ARC_DATA_DAMAGED;
+    return iResult;
+}
+
 static void LZH_Close(void *pv)
 {
     delete (LZHSTATE *)pv;
 }
 
-const READER LZH_Reader = { LZH_Open, LZH_Next, LZH_Close, NULL, NULL };
+const READER LZH_Reader = { LZH_Open, LZH_Next, LZH_Close, LZH_Data, NULL };

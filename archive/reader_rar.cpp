@@ -1,15 +1,18 @@
 // The built-in RAR reader, RAR 4 (2.9 to 4.x) and RAR 5 alike: the block
 // headers, which are not compressed, with names, sizes, dates and
-// directories. No data is decoded. A header whose CRC does not match stops
-// the listing as damage, and so does a RAR 5 archive without its end header. A volume of a set lists every file header it holds,
-// parts of files begun in the previous volume or going on in the next too.
+// directories. No data is decoded: the data of a stored file, whole in its
+// volume and not encrypted, is handed out as it stands and checked against
+// the file's CRC-32. A header whose CRC does not match stops the listing as
+// damage, and so does a RAR 5 archive without its end header. A volume of a
+// set lists every file header it holds, parts of files begun in the
+// previous volume or going on in the next too.
 //
 //   RAR 4: "Rar!" 1A 07 00, then blocks, all fields little-endian:
 //     0 CRC (2, low half of the CRC-32 of bytes 2..size)   2 type (1)
 //     3 flags (2; 8000: a data size (4) follows at 7)       5 size (2)
 //     73 archive header: flags 0080 every later header is encrypted
 //     74 file header: 7 packed size (4)  11 size (4)  15 host (1)  16 CRC (4)
-//        20 MS-DOS time (2) and date (2)  24 version (1)  25 method (1)
+//        20 MS-DOS time (2) and date (2)  24 version (1)  25 method (1, 30 stored)
 //        26 name size (2)  28 attributes (4); flag 0100: high halves of
 //        the packed size and size (4 each); then the name. Flags: 01 begun
 //        in the previous volume, 02 goes on in the next, 04 data encrypted,
@@ -21,10 +24,12 @@
 //     CRC-32 (4) of what follows, header size (vint, at most 2 MB), then
 //     that many bytes: type, flags (0001 extra area, 0002 data area),
 //     [extra area size], [data size], the type's fields, the extra area;
-//     then the data.
+//     then the data. Flags 0008 and 0010: the data goes on from the previous
+//     volume, in the next.
 //     1 main header   4 encryption header: every later header is encrypted
 //     2 file header: flags (0001 directory, 0002 Unix time, 0004 CRC), size,
-//       attributes, [time (4)], [CRC (4)], method, host, name size, name
+//       attributes, [time (4)], [CRC (4)], compression (bits 7-9 the method,
+//       0 stored), host, name size, name
 //       (UTF-8, "/" between components); extra records: size, type, data;
 //       01 data encryption, 03 times (flags 0001 Unix time else FILETIME,
 //       0002 write time present), all UTC
@@ -47,16 +52,29 @@ enum {
     RAR4_ARCHIVE = 0x73, RAR4_FILE = 0x74, RAR4_END = 0x7B,
     RAR4_ADD_SIZE = 0x8000, RAR4_HEADERS_ENCRYPTED = 0x0080,
     RAR4_DATA_ENCRYPTED = 0x0004, RAR4_DIRECTORY = 0x00E0, RAR4_LARGE = 0x0100, RAR4_UNICODE = 0x0200,
+    RAR4_SPLIT = 0x0003, RAR4_STORED = 0x30,
     RAR5_HEADER_MAX = 2 << 20,
     RAR5_MAIN = 1, RAR5_FILE = 2, RAR5_ENCRYPTION = 4, RAR5_END = 5,
-    RAR5_EXTRA = 0x0001, RAR5_DATA = 0x0002,
+    RAR5_EXTRA = 0x0001, RAR5_DATA = 0x0002, RAR5_SPLIT = 0x0018,
     RAR5_FILE_DIR = 0x0001, RAR5_FILE_TIME = 0x0002, RAR5_FILE_CRC = 0x0004,
     RAR5_REC_ENCRYPTION = 1, RAR5_REC_TIME = 3,
     RAR5_TIME_UNIX = 0x0001, RAR5_TIME_MTIME = 0x0002,
 };
 
+// The data of the file header next gave last.
+typedef struct RARDATA {
+    uint64_t qwAt;
+    uint64_t qwPacked;
+    uint64_t qwSize;
+    int      bStored;       // stored, and whole in this volume
+    int      bEncrypted;
+    int      bCrc;
+    uint32_t dwCrc;
+} RARDATA;
+
 typedef struct RARSTATE {
     BYTESOURCE           src;
+    RARDATA              Data;
     int                  bRar5;
     uint64_t             qwNext;    // the next block
     int                  bDone;
@@ -150,7 +168,7 @@ static void RAR4_SetName(ARCENTRY *pEntry, const uint8_t *pbName, size_t cbName,
     RDR_SetPath(pEntry, str.data(), str.size(), bDir);
 }
 
-static void RAR4_SetEntry(const uint8_t *pb, size_t cbHead, uint16_t wFlags, ARCENTRY *pEntry)
+static void RAR4_SetEntry(const uint8_t *pb, size_t cbHead, uint16_t wFlags, ARCENTRY *pEntry, RARDATA *pData)
 {
     size_t iName = RAR4_FILE_FIXED + ((wFlags & RAR4_LARGE) ? 8 : 0);
     size_t cbName = RDR_Get16(pb + 26);
@@ -167,6 +185,11 @@ static void RAR4_SetEntry(const uint8_t *pb, size_t cbHead, uint16_t wFlags, ARC
     uint32_t dwDos = RDR_Get32(pb + 20);
     RDR_SetDosTime(pEntry, (uint16_t)(dwDos >> 16), (uint16_t)dwDos);
     pEntry->bEncrypted = (wFlags & RAR4_DATA_ENCRYPTED) != 0;
+    pData->qwSize = pEntry->qwSize;
+    pData->bStored = pb[25] == RAR4_STORED && !(wFlags & RAR4_SPLIT);
+    pData->bEncrypted = pEntry->bEncrypted;
+    pData->bCrc = 1;
+    pData->dwCrc = RDR_Get32(pb + 16);
 }
 
 static int RAR4_Next(RARSTATE *p, ARCENTRY *pEntry)
@@ -194,13 +217,15 @@ static int RAR4_Next(RARSTATE *p, ARCENTRY *pEntry)
         if (bType == RAR4_FILE && (wFlags & RAR4_LARGE))
             qwData |= (uint64_t)RDR_Get32(pb + 32) << 32;
         p->qwNext += cbHead;
+        p->Data = RARDATA{ .qwAt = p->qwNext, .qwPacked = qwData, .qwSize = 0, .bStored = 0, .bEncrypted = 0,
+                           .bCrc = 0, .dwCrc = 0 };
         p->qwNext = qwData > p->src.qwSize - p->qwNext ? p->src.qwSize + 1 : p->qwNext + qwData;
         if (bType == RAR4_ARCHIVE && (wFlags & RAR4_HEADERS_ENCRYPTED))
             return RAR_Stop(p, ARC_NEXT_ENCRYPTED);
         if (bType == RAR4_END)
             return RAR_Stop(p, ARC_NEXT_END);
         if (bType == RAR4_FILE) {
-            RAR4_SetEntry(pb, cbHead, wFlags, pEntry);
+            RAR4_SetEntry(pb, cbHead, wFlags, pEntry, &p->Data);
             return ARC_NEXT_ENTRY;
         }
     }
@@ -271,15 +296,15 @@ static void RAR5_Extra(RARBUF extra, ARCENTRY *pEntry)
 }
 
 // A file header's fields after the common ones; 0 when they run past it.
-static int RAR5_SetEntry(RARBUF *p, size_t cbExtra, ARCENTRY *pEntry)
+// qwFlags: the header's flags.
+static int RAR5_SetEntry(RARBUF *p, uint64_t qwFlags, size_t cbExtra, ARCENTRY *pEntry, RARDATA *pData)
 {
     uint64_t qwFileFlags = RAR5_Vint(p);
     uint64_t qwSize = RAR5_Vint(p);
     RAR5_Vint(p);                                   // attributes
     const uint8_t *pbTime = (qwFileFlags & RAR5_FILE_TIME) ? RAR5_Take(p, 4) : NULL;
-    if (qwFileFlags & RAR5_FILE_CRC)
-        RAR5_Take(p, 4);
-    RAR5_Vint(p);                                   // method
+    const uint8_t *pbCrc = (qwFileFlags & RAR5_FILE_CRC) ? RAR5_Take(p, 4) : NULL;
+    uint64_t qwCompression = RAR5_Vint(p);
     RAR5_Vint(p);                                   // host
     uint64_t cbName = RAR5_Vint(p);
     const uint8_t *pbName = RAR5_Take(p, cbName);
@@ -292,6 +317,11 @@ static int RAR5_SetEntry(RARBUF *p, size_t cbExtra, ARCENTRY *pEntry)
         RDR_SetUtcTime(pEntry, RDR_UnixToFileTime(RDR_Get32(pbTime)));
     RARBUF extra = { p->pb + p->cb - cbExtra, cbExtra, 0, 0 };
     RAR5_Extra(extra, pEntry);
+    pData->qwSize = pEntry->qwSize;
+    pData->bStored = ((qwCompression >> 7) & 7) == 0 && !(qwFlags & RAR5_SPLIT);
+    pData->bEncrypted = pEntry->bEncrypted;
+    pData->bCrc = pbCrc != NULL;
+    pData->dwCrc = pbCrc ? RDR_Get32(pbCrc) : 0;
     return 1;
 }
 
@@ -319,13 +349,15 @@ static int RAR5_Next(RARSTATE *p, ARCENTRY *pEntry)
         if (head.bBad || cbExtra > head.cb - head.i)
             return RAR_Stop(p, ARC_NEXT_DAMAGED);
         p->qwNext += cbTotal;
+        p->Data = RARDATA{ .qwAt = p->qwNext, .qwPacked = qwData, .qwSize = 0, .bStored = 0, .bEncrypted = 0,
+                           .bCrc = 0, .dwCrc = 0 };
         p->qwNext = qwData > p->src.qwSize - p->qwNext ? p->src.qwSize + 1 : p->qwNext + qwData;
         if (qwType == RAR5_ENCRYPTION)
             return RAR_Stop(p, ARC_NEXT_ENCRYPTED);
         if (qwType == RAR5_END)
             return RAR_Stop(p, ARC_NEXT_END);
         if (qwType == RAR5_FILE) {
-            if (!RAR5_SetEntry(&head, (size_t)cbExtra, pEntry))
+            if (!RAR5_SetEntry(&head, qwFlags, (size_t)cbExtra, pEntry, &p->Data))
                 return RAR_Stop(p, ARC_NEXT_DAMAGED);
             return ARC_NEXT_ENTRY;
         }
@@ -366,9 +398,26 @@ static int RAR_Next(void *pv, ARCENTRY *pEntry)
     }
 }
 
+// Stored data only; compressed data is not decoded here. The whole data is
+// checked against the CRC; a first part alone is not.
+static int RAR_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
+{
+    const RARSTATE *p = (const RARSTATE *)pv;
+    const RARDATA *pData = &p->Data;
+    if (pData->bEncrypted)
+        return ARC_DATA_ENCRYPTED;
+    if (!pData->bStored)
+        return ARC_DATA_UNREACHABLE;
+    if (cbBuf > pData->qwPacked || !RDR_ReadExact(&p->src, pData->qwAt, pBuf, cbBuf))
+        return ARC_DATA_DAMAGED;
+    if (pData->bCrc && cbBuf == pData->qwSize && RAR_Crc(pBuf, cbBuf) != pData->dwCrc)
+        return ARC_DATA_DAMAGED;
+    return ARC_DATA_OK;
+}
+
 static void RAR_Close(void *pv)
 {
     delete (RARSTATE *)pv;
 }
 
-const READER RAR_Reader = { RAR_Open, RAR_Next, RAR_Close, NULL, NULL };
+const READER RAR_Reader = { RAR_Open, RAR_Next, RAR_Close, RAR_Data, NULL };

@@ -281,7 +281,8 @@ TEST_F(ArchiveFormats, ArchivesInsideArchives)
 
 // The inner archive lists what bsdtar lists of it (fixtures/nested/bsdtar.txt),
 // whichever reader reached its data: ZIP, ISO, 7z stored, LZMA, LZMA2 and a
-// solid 7z whose later files are reached by decoding on, CAB MSZIP and stored.
+// solid 7z whose later files are reached by decoding on, CAB MSZIP and
+// stored, LZH stored, -lh5-, -lh6- and -lh7-, RAR 4 and RAR 5 stored.
 TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
 {
     static const struct { const char *pszOuter, *pszBefore, *pszAfter; } aCase[] = {
@@ -295,6 +296,12 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
         { "solid.7z", "\r\ninner.zip\r\n", "whole.tar\r\n" },
         { "outer.cab", "\r\ninner.zip\r\n", "" },
         { "stored.cab", "\r\ninner.zip\r\n", "" },
+        { "lh0.lzh", "\r\ninner.zip\r\n", "" },
+        { "lh5.lzh", "\r\ninner.zip\r\n", "" },
+        { "lh6.lzh", "\r\ninner.zip\r\n", "" },
+        { "lh7.lzh", "\r\ninner.zip\r\n", "" },
+        { "rar4-data.rar", "\r\ninner.zip\r\n", "packed.bin\r\n" },
+        { "rar5-data.rar", "\r\ninner.zip\r\n", "packed.bin\r\n" },
     };
     std::string sBsdtar = TS_ReadFile(TS_SourceDir("tests/archive/fixtures/nested/bsdtar.txt"));
     std::string sExpected;
@@ -307,7 +314,7 @@ TEST_F(ArchiveFormats, InnerArchiveListsAsBsdtarDoes)
     LISTOPTIONS opt = T_DefaultOptions();
     opt.FileListMode = 1;
     for (const auto &c : aCase)
-        CopyFixture("nested", c.pszOuter, c.pszOuter);
+        CopyFixture(strstr(c.pszOuter, ".rar") ? "rar" : "nested", c.pszOuter, c.pszOuter);
     std::string sFlat = Run(opt, LIST_FORMAT_TEXT_CP932, 1);
     for (const auto &c : aCase) {
         std::string sOuter = std::string("\\") + c.pszOuter + "\r\n";

@@ -438,3 +438,86 @@ TEST(LzhReader, TellsTheEndFromDamage)
         EXPECT_EQ(iEnd, ARC_NEXT_DAMAGED) << "cut at " << cb;
     }
 }
+
+// --- Data. jlha's archives hold -lh0-, -lh5- (levels 0 and 1) and -lh7-
+// (level 2); fixtures/nested holds 108 KB of text, past the largest window,
+// and a zip, stored and with each of -lh5-, -lh6- and -lh7-, which lhasa
+// extracts to the same bytes. The zip is the one zip made there.
+static std::string Lines(int iLast)
+{
+    std::string str;
+    for (int i = 1; i <= iLast; i++)
+        str += std::to_string(i) + "\n";
+    return str;
+}
+
+TEST(LzhReader, DataOfStoredAndStaticHuffmanMethods)
+{
+    for (const char *psz : { "jlha-l0.lzh", "jlha-l1.lzh", "jlha-l2.lzh" }) {
+        std::vector<ENTRYDATA> a = EntryData(LZH_Reader, LoadFixture(psz), psz);
+        ASSERT_EQ(a.size(), 5u) << psz;
+        for (const ENTRYDATA &d : a)
+            EXPECT_EQ(d.iResult, ARC_DATA_OK) << psz << " " << d.strPath;
+        EXPECT_EQ(a[0].abData, Bytes({ 'h', 'e', 'l', 'l', 'o', '\n' })) << psz;
+        EXPECT_EQ(a[2].abData, Bytes(1000, 'x')) << psz;
+    }
+    std::vector<ENTRYDATA> aZip = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_FALSE(aZip.empty());
+    const std::string strLines = Lines(20000);
+    for (const char *psz : { "lh0.lzh", "lh5.lzh", "lh6.lzh", "lh7.lzh" }) {
+        std::vector<ENTRYDATA> a = EntryData(LZH_Reader, LoadFixtureOf("nested", psz), psz);
+        ASSERT_EQ(a.size(), 2u) << psz;
+        EXPECT_EQ(a[0].iResult, ARC_DATA_OK) << psz;
+        EXPECT_EQ(std::string(a[0].abData.begin(), a[0].abData.end()), strLines) << psz;
+        EXPECT_EQ(a[1].iResult, ARC_DATA_OK) << psz;
+        EXPECT_EQ(a[1].abData, aZip[0].abData) << psz;
+    }
+}
+
+// Methods not read here say so; data that does not decode, or decodes to
+// bytes the CRC-16 does not match, or is cut short, is damage. The hand-made
+// archive's -lh5- to -lh7- data is plain text, which is no such stream.
+TEST(LzhReader, DataThatIsNotReadOrIsDamaged)
+{
+    static const struct { const char *pszPath; int iResult; } aHandmade[] = {
+        { "DOC/README.TXT", ARC_DATA_UNREACHABLE },    // -lzs-
+        { "表/表.txt", ARC_DATA_UNREACHABLE },         // -lh1-
+        { "unix.txt", ARC_DATA_UNREACHABLE },
+        { "ext/dir/long-name-from-extension.txt", ARC_DATA_DAMAGED },
+        { "big.bin", ARC_DATA_DAMAGED },
+        { "epoch.txt", ARC_DATA_OK },
+        { "lv3/level3.txt", ARC_DATA_DAMAGED },
+        { "empty/", ARC_DATA_OK },
+    };
+    // Each entry's first 64 bytes at most: big.bin holds 4 GiB.
+    const Bytes ab = LoadFixture("handmade.lzh");
+    BYTESOURCE src = MEM_Source(ab);
+    void *pState = LZH_Reader.pfnOpen(&src, "handmade.lzh");
+    ASSERT_NE(pState, nullptr);
+    ARCENTRY e;
+    size_t i = 0;
+    for (; LZH_Reader.pfnNext(pState, &e) == ARC_NEXT_ENTRY; i++) {
+        ASSERT_LT(i, sizeof(aHandmade) / sizeof(aHandmade[0]));
+        EXPECT_EQ(std::string(e.szPath), aHandmade[i].pszPath);
+        uint8_t abBuf[64];
+        size_t cb = e.qwSize < sizeof(abBuf) ? (size_t)e.qwSize : sizeof(abBuf);
+        EXPECT_EQ(LZH_Reader.pfnData(pState, abBuf, cb), aHandmade[i].iResult) << e.szPath;
+    }
+    LZH_Reader.pfnClose(pState);
+    EXPECT_EQ(i, sizeof(aHandmade) / sizeof(aHandmade[0]));
+    for (const char *psz : { "lh0.lzh", "lh5.lzh", "lh7.lzh" }) {
+        const Bytes ab = LoadFixtureOf("nested", psz);
+        size_t iData = RDR_Get16(ab.data());   // the level 2 header's size
+        for (size_t iAt : { iData, iData + 300, iData + 20000 }) {
+            Bytes abFlipped = ab;
+            abFlipped[iAt] ^= 0x10;
+            std::vector<ENTRYDATA> aFlipped = EntryData(LZH_Reader, abFlipped, psz);
+            ASSERT_EQ(aFlipped.size(), 2u) << psz << " " << iAt;
+            EXPECT_EQ(aFlipped[0].iResult, ARC_DATA_DAMAGED) << psz << " " << iAt;
+            EXPECT_EQ(aFlipped[1].iResult, ARC_DATA_OK) << psz << " " << iAt;
+        }
+        std::vector<ENTRYDATA> aCut = EntryData(LZH_Reader, Bytes(ab.begin(), ab.begin() + iData + 30000), psz);
+        ASSERT_EQ(aCut.size(), 1u) << psz;
+        EXPECT_EQ(aCut[0].iResult, ARC_DATA_DAMAGED) << psz;
+    }
+}

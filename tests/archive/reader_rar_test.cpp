@@ -2,6 +2,7 @@
 // block (fixtures/rar/rar_writer.py; no free tool writes RAR), checked
 // against what bsdtar lists for them (bsdtar.txt), and over cut and
 // damaged copies.
+#include <algorithm>
 #include "archive/reader.h"
 #include "reader_support.h"
 
@@ -185,6 +186,53 @@ TEST(ReaderRar, CutAndDamagedArchivesGiveAPrefix)
             ReadEntries(RAR_Reader, abBad, psz, &aEntry);
             EXPECT_TRUE(IsPrefix(aEntry, aAll)) << psz << " damaged at " << i;
         }
+    }
+}
+
+// Stored data, whole in its volume, as written (the -data archives hold the
+// zip of fixtures/nested); compressed data is not read here, encrypted data
+// says so, a wrong CRC or data cut off is damage, and so is nothing of a
+// file begun in the volume before.
+TEST(ReaderRar, StoredDataIsHandedOut)
+{
+    std::vector<ENTRYDATA> aZip = EntryData(ZIP_Reader, LoadFixtureOf("nested", "outer.zip"), "outer.zip");
+    ASSERT_FALSE(aZip.empty());
+    const Bytes abHello = { 'h', 'e', 'l', 'l', 'o', '\n' };
+    for (const char *psz : { "rar4.rar", "rar5.rar" }) {
+        std::vector<ENTRYDATA> a = EntryData(RAR_Reader, LoadFixture(psz), psz);
+        ASSERT_GE(a.size(), 3u) << psz;
+        for (const ENTRYDATA &d : a)
+            EXPECT_EQ(d.iResult, d.strPath == "secret.txt" ? ARC_DATA_ENCRYPTED : ARC_DATA_OK) << psz << " " << d.strPath;
+        EXPECT_EQ(a[0].abData, abHello) << psz;
+        EXPECT_EQ(a[2].abData, Bytes(3000, 'x')) << psz;
+    }
+    for (const char *psz : { "rar4-data.rar", "rar5-data.rar" }) {
+        const Bytes ab = LoadFixture(psz);
+        std::vector<ENTRYDATA> a = EntryData(RAR_Reader, ab, psz);
+        ASSERT_EQ(a.size(), 4u) << psz;
+        EXPECT_EQ(a[0].strPath, "inner.zip");
+        EXPECT_EQ(a[0].iResult, ARC_DATA_OK) << psz;
+        EXPECT_EQ(a[0].abData, aZip[0].abData) << psz;
+        EXPECT_EQ(a[1].iResult, ARC_DATA_UNREACHABLE) << psz;    // packed.bin
+        EXPECT_EQ(a[2].iResult, ARC_DATA_DAMAGED) << psz;        // badcrc.txt
+        EXPECT_EQ(a[3].iResult, ARC_DATA_ENCRYPTED) << psz;      // locked.txt
+
+        // A byte of the zip changed; the zip cut off by the end of the file.
+        size_t iZip = std::search(ab.begin(), ab.end(), aZip[0].abData.begin(), aZip[0].abData.end()) - ab.begin();
+        ASSERT_LT(iZip, ab.size()) << psz;
+        Bytes abBad = ab;
+        abBad[iZip + 40] ^= 0x01;
+        EXPECT_EQ(EntryData(RAR_Reader, abBad, psz)[0].iResult, ARC_DATA_DAMAGED) << psz;
+        std::vector<ENTRYDATA> aCut = EntryData(RAR_Reader, Bytes(ab.begin(), ab.begin() + iZip + 100), psz);
+        ASSERT_EQ(aCut.size(), 1u) << psz;
+        EXPECT_EQ(aCut[0].iResult, ARC_DATA_DAMAGED) << psz;
+    }
+    for (const char *psz : { "rar4-vol.part2.rar", "rar5-vol.part2.rar" }) {
+        std::vector<ENTRYDATA> a = EntryData(RAR_Reader, LoadFixture(psz), psz);
+        ASSERT_EQ(a.size(), 2u) << psz;
+        EXPECT_EQ(a[0].iResult, ARC_DATA_UNREACHABLE) << psz;    // long.bin, begun before
+        EXPECT_EQ(a[1].iResult, ARC_DATA_OK) << psz;
+        EXPECT_EQ(a[1].abData, Bytes({ 'o', 'w', 'n', '\n' })) << psz;
     }
 }
 
