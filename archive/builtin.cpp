@@ -104,22 +104,42 @@ static int BUILTIN_OpenFile(BUILTINARC *pArc, const WCHAR *pszPath)
     return 1;
 }
 
-BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName)
+// A record for an archive of the type, nothing open yet; null when memory ran out.
+static BUILTINARC *BUILTIN_New(const ARCTYPE *pType)
 {
-    if (!pType || !pszPath || !pszName)
-        return NULL;
     BUILTINARC *pArc = (BUILTINARC *)GlobalAlloc(GPTR, sizeof(BUILTINARC));
     if (!pArc)
         return NULL;
     pArc->pReader = pType->pReader;
     pArc->file.hFile = INVALID_HANDLE_VALUE;
-    if (BUILTIN_OpenFile(pArc, pszPath) && ARCREG_HasSignature(pType, &pArc->src))
+    return pArc;
+}
+
+// The reader opened over the record's source when the signature holds; the
+// record is freed, and null returned, when it does not open.
+static BUILTINARC *BUILTIN_StartReader(BUILTINARC *pArc, const ARCTYPE *pType, const char *pszName)
+{
+    if (ARCREG_HasSignature(pType, &pArc->src))
         pArc->pState = pArc->pReader->pfnOpen(&pArc->src, pszName);
     if (!pArc->pState) {
         BUILTIN_Close(pArc);
         return NULL;
     }
     return pArc;
+}
+
+BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName)
+{
+    if (!pType || !pszPath || !pszName)
+        return NULL;
+    BUILTINARC *pArc = BUILTIN_New(pType);
+    if (!pArc)
+        return NULL;
+    if (!BUILTIN_OpenFile(pArc, pszPath)) {
+        BUILTIN_Close(pArc);
+        return NULL;
+    }
+    return BUILTIN_StartReader(pArc, pType, pszName);
 }
 
 int BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry)
@@ -132,23 +152,15 @@ BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t c
 {
     if (!pType || !pszName)
         return NULL;
-    BUILTINARC *pArc = (BUILTINARC *)GlobalAlloc(GPTR, sizeof(BUILTINARC));
+    BUILTINARC *pArc = BUILTIN_New(pType);
     if (!pArc)
         return NULL;
-    pArc->pReader = pType->pReader;
-    pArc->file.hFile = INVALID_HANDLE_VALUE;
     pArc->mem.pb = pb;
     pArc->mem.cb = cb;
     pArc->src.pCtx = &pArc->mem;
     pArc->src.qwSize = cb;
     pArc->src.pfnReadAt = BUILTIN_ReadMemory;
-    if (ARCREG_HasSignature(pType, &pArc->src))
-        pArc->pState = pArc->pReader->pfnOpen(&pArc->src, pszName);
-    if (!pArc->pState) {
-        BUILTIN_Close(pArc);
-        return NULL;
-    }
-    return pArc;
+    return BUILTIN_StartReader(pArc, pType, pszName);
 }
 
 int BUILTIN_Data(BUILTINARC *pArc, uint8_t *pBuf, size_t cbBuf)
