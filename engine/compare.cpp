@@ -6,33 +6,47 @@
 #include "archive/arcreg.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
-#include <iterator>
 #include <new>
 #include <unordered_map>
 
 #define CMP_TEXT_BLOCK (1 << 20)
 
-// A text kept among the listing's texts, for as long as the listing.
-static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv)
+// A text kept among the listing's texts, for as long as the listing: its
+// two parts (a path's folder and name) joined there.
+static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::string_view svMore = std::string_view())
 {
-    if (sv.empty())
+    size_t cbText = sv.size() + svMore.size();
+    if (!cbText)
         return std::string_view();
-    if (sv.size() > pTexts->cbFree) {
-        size_t cb = std::max(sv.size(), (size_t)CMP_TEXT_BLOCK);
+    if (cbText > pTexts->cbFree) {
+        size_t cb = std::max(cbText, (size_t)CMP_TEXT_BLOCK);
         pTexts->aBlock.emplace_back(new char[cb]);
         pTexts->pFree = pTexts->aBlock.back().get();
         pTexts->cbFree = cb;
     }
     char *p = pTexts->pFree;
     memcpy(p, sv.data(), sv.size());
-    pTexts->pFree += sv.size();
-    pTexts->cbFree -= sv.size();
-    return std::string_view(p, sv.size());
+    memcpy(p + sv.size(), svMore.data(), svMore.size());
+    pTexts->pFree += cbText;
+    pTexts->cbFree -= cbText;
+    return std::string_view(p, cbText);
 }
 
 static UINT CMP_Hash(std::string_view sPath)
 {
     return (UINT)std::hash<std::string_view>()(sPath);
+}
+
+// A path's first slot, asked of memory ahead of its search: the table is far
+// larger than the caches, and a search waiting for its slot costs more than
+// the rest of reading an entry. (The 32-bit build's baseline has no prefetch
+// instruction; every processor Windows still runs on has SSE's.)
+__attribute__((target("sse"))) static UINT CMP_HashAhead(const CMPLISTING *pListing, std::string_view sPath)
+{
+    UINT uHash = CMP_Hash(sPath);
+    if (!pListing->aSlot.empty())
+        __builtin_prefetch(&pListing->aSlot[uHash & (pListing->aSlot.size() - 1)]);
+    return uHash;
 }
 
 // The slot of a path of that hash in the listing's table: where it is, or
@@ -67,55 +81,52 @@ static void CMP_AddToIndex(CMPLISTING *pListing, size_t iEntry, UINT uHash, size
     }
 }
 
+#define CMP_WINDOW (1 << 20)
+
 // The bytes of a stored listing, read in blocks as the parser asks for them,
 // so that a large listing is never held whole; the offset says where
 // reading stopped.
 typedef struct CMPSOURCE {
     HANDLE            hFile;
     std::vector<char> ab;
-    size_t            iAt;
-    size_t            cb;
+    const char       *pAt;      // the next byte in ab
+    const char       *pEnd;     // the end of what ab holds
     ULONGLONG         qwBase;   // the offset of ab[0]
     DWORD             dwError;  // a read that failed
 } CMPSOURCE;
 
 static void CMP_Fill(CMPSOURCE *pSrc)
 {
-    if (pSrc->iAt < pSrc->cb || pSrc->dwError || pSrc->hFile == INVALID_HANDLE_VALUE)
+    if (pSrc->pAt < pSrc->pEnd || pSrc->dwError || pSrc->hFile == INVALID_HANDLE_VALUE)
         return;
-    pSrc->qwBase += pSrc->cb;
-    pSrc->iAt = 0;
+    pSrc->qwBase += (size_t)(pSrc->pEnd - pSrc->ab.data());
     DWORD cbRead = 0;
     if (!ReadFile(pSrc->hFile, pSrc->ab.data(), (DWORD)pSrc->ab.size(), &cbRead, NULL))
         pSrc->dwError = GetLastError();
-    pSrc->cb = cbRead;
+    pSrc->pAt = pSrc->ab.data();
+    pSrc->pEnd = pSrc->pAt + cbRead;
 }
 
-// An input iterator over a source, as the parser reads it.
-struct CMPBYTES {
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char *;
-    using reference = const char &;
+static ULONGLONG CMP_Offset(const CMPSOURCE *pSrc)
+{
+    return pSrc->qwBase + (size_t)(pSrc->pAt - pSrc->ab.data());
+}
+
+// The parser's input: a byte of the window, in line, and the next block read
+// only at the end of one. An iterator pair costs the parser two end checks and
+// a step through the source for every byte.
+struct CMPINPUT {
+    using char_type = char;
     CMPSOURCE *pSrc;
-    int IsEnd() const { return !pSrc || pSrc->iAt >= pSrc->cb; }
-    reference operator*() const { return pSrc->ab[pSrc->iAt]; }
-    // The next block is read only at the end of one: the check stays here, in line.
-    CMPBYTES &operator++()
+    std::char_traits<char>::int_type get_character()
     {
-        if (++pSrc->iAt >= pSrc->cb)
+        if (pSrc->pAt == pSrc->pEnd) {
             CMP_Fill(pSrc);
-        return *this;
+            if (pSrc->pAt == pSrc->pEnd)
+                return std::char_traits<char>::eof();
+        }
+        return std::char_traits<char>::to_int_type(*pSrc->pAt++);
     }
-    CMPBYTES operator++(int)
-    {
-        CMPBYTES before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const CMPBYTES &other) const { return IsEnd() == other.IsEnd(); }
-    bool operator!=(const CMPBYTES &other) const { return !(*this == other); }
 };
 
 using json = nlohmann::json;
@@ -124,12 +135,32 @@ using json = nlohmann::json;
 enum { CMP_IN_OUTER, CMP_IN_TOP, CMP_IN_RECORD, CMP_IN_COLUMNS, CMP_IN_GROUP, CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY,
        CMP_IN_SKIP };
 
+// The keys of an entry's members, told apart once when the key is read.
+enum { CMP_KEY_OTHER, CMP_KEY_NAME, CMP_KEY_TYPE, CMP_KEY_SIZE, CMP_KEY_TIME, CMP_KEY_HASH, CMP_KEY_VERSION,
+       CMP_KEY_CONTENTS, CMP_KEY_CUT };
+
+static int CMP_EntryKey(std::string_view s)
+{
+    static const struct { std::string_view sName; int iKey; } aKey[] = {
+        { "name", CMP_KEY_NAME },       { "type", CMP_KEY_TYPE },         { "size", CMP_KEY_SIZE },
+        { "time", CMP_KEY_TIME },       { "hash", CMP_KEY_HASH },         { "version", CMP_KEY_VERSION },
+        { "contents", CMP_KEY_CONTENTS }, { "unreadable", CMP_KEY_CUT }, { "truncated", CMP_KEY_CUT },
+        { "loop", CMP_KEY_CUT },
+    };
+    for (const auto &k : aKey) {
+        if (k.sName == s)
+            return k.iKey;
+    }
+    return CMP_KEY_OTHER;
+}
+
 typedef struct CMPFRAME {
     int         iIn;        // CMP_IN_*
     int         iGroup;     // CMP_IN_GROUP: LREC_OPTION or LREC_FILTER
     std::string sPrefix;    // CMP_IN_CONTENTS: the path its entries' names follow
     CMPENTRY    Entry;      // CMP_IN_ENTRY: the entry as read so far
     int         bName, bType, bStored;
+    UINT        uHash;      // of the entry's path, once named
     size_t      iStored;    // its place in the listing once stored
 } CMPFRAME;
 
@@ -141,8 +172,8 @@ public:
     CMPSOURCE    *pSrc;
     CMPREADERROR *pError;
     std::vector<CMPFRAME> aFrame;
-    std::string  sKey;
-    std::string  sPathMade;     // an entry's path as it is made, before it is kept
+    std::string  sKey;          // the last key outside entries
+    int          iKey = CMP_KEY_OTHER;  // the last key in an entry
     int          bAnyKey = 0;   // the top object's first key was read
     int          bTopSeen = 0;  // the root object has begun (the first object of an outer array)
     int          bRecord = 0, bProgram = 0, bRoot = 0, bContents = 0;
@@ -151,7 +182,7 @@ public:
     bool Fail(int iError, const std::string &sWhat)
     {
         pError->iError = iError;
-        pError->cbAt = (size_t)(pSrc->qwBase + pSrc->iAt);
+        pError->cbAt = (size_t)CMP_Offset(pSrc);
         pError->sWhat = sWhat;
         return false;
     }
@@ -163,6 +194,7 @@ public:
         aFrame.back().iGroup = 0;
         aFrame.back().bName = aFrame.back().bType = aFrame.back().bStored = 0;
         aFrame.back().iStored = 0;
+        aFrame.back().uHash = 0;
         aFrame.back().Entry = CMPENTRY{ .sPath = std::string_view(), .sTime = std::string_view(),
                                         .sHash = std::string_view(), .qwSize = 0, .bSize = 0, .bDir = 0, .bHolds = 0,
                                         .bCut = 0 };
@@ -177,7 +209,7 @@ public:
             return true;
         if (!p->bName || !p->bType)
             return Fail(CMP_READ_FOREIGN, "an entry without a name or a type");
-        UINT uHash = CMP_Hash(p->Entry.sPath);
+        UINT uHash = p->uHash;
         size_t iSlot = CMP_Slot(pListing, p->Entry.sPath, uHash);
         if (pListing->aSlot[iSlot].uEntry) {
             p->bStored = 0;
@@ -287,25 +319,24 @@ public:
     bool EntryString(CMPFRAME *p, const std::string &sValue)
     {
         CMPENTRY *pEntry = Entry(p);
-        if (sKey == "name") {
+        if (iKey == CMP_KEY_NAME) {
             if (p->bStored)
                 return Fail(CMP_READ_FOREIGN, "an entry named twice");
-            sPathMade.assign(aFrame[aFrame.size() - 2].sPrefix);
-            sPathMade += sValue;
-            pEntry->sPath = CMP_Keep(&pListing->Texts, sPathMade);
+            pEntry->sPath = CMP_Keep(&pListing->Texts, aFrame[aFrame.size() - 2].sPrefix, sValue);
+            p->uHash = CMP_HashAhead(pListing, pEntry->sPath);
             p->bName = 1;
-        } else if (sKey == "type") {
+        } else if (iKey == CMP_KEY_TYPE) {
             if (sValue != "file" && sValue != "directory")
                 return Fail(CMP_READ_FOREIGN, "an entry of an unknown type");
             pEntry->bDir = sValue == "directory";
             p->bType = 1;
-        } else if (sKey == "time") {
+        } else if (iKey == CMP_KEY_TIME) {
             pEntry->sTime = CMP_Keep(&pListing->Texts, sValue);
             (pEntry->bDir ? pListing->bDirTimes : pListing->bFileTimes) = 1;
-        } else if (sKey == "hash") {
+        } else if (iKey == CMP_KEY_HASH) {
             pEntry->sHash = CMP_Keep(&pListing->Texts, sValue);
             pListing->bHashes = 1;
-        } else if (sKey == "version") {
+        } else if (iKey == CMP_KEY_VERSION) {
             pListing->bVersions = 1;
         }
         return true;
@@ -313,7 +344,7 @@ public:
 
     bool EntryNumber(CMPFRAME *p, ULONGLONG qw)
     {
-        if (sKey == "size") {
+        if (iKey == CMP_KEY_SIZE) {
             CMPENTRY *pEntry = Entry(p);
             pEntry->qwSize = qw;
             pEntry->bSize = 1;
@@ -326,13 +357,13 @@ public:
     // Any other value: a flag that what is below the entry is not all there.
     bool EntryOther(CMPFRAME *p)
     {
-        if (sKey == "name")
+        if (iKey == CMP_KEY_NAME)
             return Fail(CMP_READ_FOREIGN, "an entry's name that is not a text");
-        if (sKey == "type")
+        if (iKey == CMP_KEY_TYPE)
             return Fail(CMP_READ_FOREIGN, "an entry of an unknown type");
-        if (sKey == "version")
+        if (iKey == CMP_KEY_VERSION)
             pListing->bVersions = 1;
-        else if (sKey == "unreadable" || sKey == "truncated" || sKey == "loop")
+        else if (iKey == CMP_KEY_CUT)
             Entry(p)->bCut = 1;
         return true;
     }
@@ -357,8 +388,12 @@ public:
 
     bool key(string_t &s) override
     {
-        sKey = s;
         CMPFRAME *p = Top();
+        if (p && p->iIn == CMP_IN_ENTRY) {
+            iKey = CMP_EntryKey(s);
+            return true;
+        }
+        sKey = s;
         if (p && p->iIn == CMP_IN_TOP && !bAnyKey) {
             bAnyKey = 1;
             if (s != "listing" && s != "name")
@@ -421,7 +456,7 @@ public:
         if (p->iIn == CMP_IN_TOP && sKey == "contents") {
             bContents = 1;
             Push(CMP_IN_CONTENTS);
-        } else if (p->iIn == CMP_IN_ENTRY && sKey == "contents") {
+        } else if (p->iIn == CMP_IN_ENTRY && iKey == CMP_KEY_CONTENTS) {
             if (!Store(p))
                 return false;
             CMPENTRY *pEntry = Entry(p);
@@ -451,7 +486,7 @@ public:
 
     bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override
     {
-        int bEnd = pSrc->iAt >= pSrc->cb && !pSrc->dwError;
+        int bEnd = pSrc->pAt == pSrc->pEnd && !pSrc->dwError;
         pError->iError = bEnd ? CMP_READ_TRUNCATED : CMP_READ_SYNTAX;
         pError->cbAt = position > 0 ? position - 1 : 0;
         pError->sWhat = ex.what();
@@ -512,14 +547,15 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
     }
     int bRead = 0;
     try {
-        CMPSOURCE src = { .hFile = hFile, .ab = std::vector<char>(1 << 16), .iAt = 0, .cb = 0, .qwBase = 0,
+        CMPSOURCE src = { .hFile = hFile, .ab = std::vector<char>(CMP_WINDOW), .pAt = NULL, .pEnd = NULL, .qwBase = 0,
                           .dwError = 0 };
+        src.pAt = src.pEnd = src.ab.data();
         CMP_Fill(&src);
         CMPSAX sax;
         sax.pListing = pListing;
         sax.pSrc = &src;
         sax.pError = pError;
-        bRead = json::sax_parse(CMPBYTES{ &src }, CMPBYTES{ NULL }, &sax);
+        bRead = nlohmann::detail::parser<json, CMPINPUT>(CMPINPUT{ &src }).sax_parse(&sax);
         if (src.dwError) {
             pError->iError = CMP_READ_OPEN;
             pError->dwError = src.dwError;
@@ -619,16 +655,16 @@ std::string_view CMP_Path(const CMPDIFF *pDiff)
 }
 
 // The index + 1 of the entry of that path; 0 when the listing has none.
-static UINT CMP_EntryNumber(const CMPLISTING *pListing, std::string_view sPath)
+static UINT CMP_EntryNumber(const CMPLISTING *pListing, std::string_view sPath, UINT uHash)
 {
     if (pListing->aSlot.empty())
         return 0;
-    return pListing->aSlot[CMP_Slot(pListing, sPath, CMP_Hash(sPath))].uEntry;
+    return pListing->aSlot[CMP_Slot(pListing, sPath, uHash)].uEntry;
 }
 
 static const CMPENTRY *CMP_Find(const CMPLISTING *pListing, std::string_view sPath)
 {
-    UINT u = CMP_EntryNumber(pListing, sPath);
+    UINT u = CMP_EntryNumber(pListing, sPath, CMP_Hash(sPath));
     return u ? &pListing->aEntry[u - 1] : NULL;
 }
 
@@ -795,8 +831,17 @@ void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pRes
     // The new entries that the old listing holds too are marked as they are
     // found, so that only one listing's paths are looked up.
     std::vector<char> abInOld(pNew->aEntry.size(), 0);
-    for (const CMPENTRY &e : pOld->aEntry) {
-        UINT uNew = CMP_EntryNumber(pNew, e.sPath);
+    // The slots are asked for some entries ahead, so that a search seldom waits.
+    const size_t cAhead = 16;
+    std::vector<UINT> auHash(cAhead);
+    for (size_t i = 0; i < cAhead && i < pOld->aEntry.size(); i++)
+        auHash[i] = CMP_HashAhead(pNew, pOld->aEntry[i].sPath);
+    for (size_t i = 0; i < pOld->aEntry.size(); i++) {
+        const CMPENTRY &e = pOld->aEntry[i];
+        UINT uHash = auHash[i % cAhead];
+        if (i + cAhead < pOld->aEntry.size())
+            auHash[i % cAhead] = CMP_HashAhead(pNew, pOld->aEntry[i + cAhead].sPath);
+        UINT uNew = CMP_EntryNumber(pNew, e.sPath, uHash);
         if (!uNew) {
             if (!CMP_NotHeldByOther(&e, pOld, pNew))
                 aRemoved.push_back(&e);
