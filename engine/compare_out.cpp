@@ -243,22 +243,11 @@ static std::string CMPOUT_Markdown(const CMPLISTING *pOld, const CMPLISTING *pNe
     return s;
 }
 
-static const char szHtmlHead[] =
-    "<!DOCTYPE html>\r\n"
-    "<html>\r\n"
-    "<head>\r\n"
-    "<meta charset=\"utf-8\">\r\n"
-    "<title>%ROOT%</title>\r\n"
-    "<style>\r\n"
-    "body { font-family: sans-serif; }\r\n"
-    "ul { list-style: none; margin: 0; padding-left: 1.5em; }\r\n"
+static const char szHtmlStyle[] =
     ".mark { display: inline-block; width: 1.5em; font-weight: bold; }\r\n"
     "li.added .mark { color: #070; }\r\n"
     "li.removed .mark { color: #a00; }\r\n"
-    ".change, .from { margin-left: 1.5em; color: #555; }\r\n"
-    "</style>\r\n"
-    "</head>\r\n"
-    "<body>\r\n";
+    ".change, .from { margin-left: 1.5em; color: #555; }\r\n";
 
 static void CMPOUT_HtmlSpan(std::string &s, const char *pszClass, const std::wstring &sText)
 {
@@ -273,8 +262,7 @@ static std::string CMPOUT_Html(const CMPLISTING *pOld, const CMPLISTING *pNew, c
 {
     std::string sRoot;
     HTML_AppendEscaped(sRoot, pNew->sRoot);
-    std::string s = szHtmlHead;
-    s.replace(s.find("%ROOT%"), 6, sRoot);
+    std::string s = HTML_PageHead(pNew->sRoot, szHtmlStyle);
     s += "<h1>" + sRoot + "</h1>\r\n";
     if (pOld->sRoot != pNew->sRoot) {
         s += "<p class=\"old\">";
@@ -299,7 +287,7 @@ static std::string CMPOUT_Html(const CMPLISTING *pOld, const CMPLISTING *pNew, c
         HTML_AppendEscaped(s, sLine);
         s += "</p>\r\n";
     }
-    return s + "</body>\r\n</html>\r\n";
+    return s + HTML_PageFoot;
 }
 
 static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry)

@@ -4,7 +4,8 @@
 #include "engine/ftime.h"
 #include "engine/text.h"
 
-static const char szHead[] =
+// A page's head up to its own style lines, and after them.
+static const char szHeadStart[] =
     "<!DOCTYPE html>\r\n"
     "<html>\r\n"
     "<head>\r\n"
@@ -12,16 +13,18 @@ static const char szHead[] =
     "<title>%ROOT%</title>\r\n"
     "<style>\r\n"
     "body { font-family: sans-serif; }\r\n"
-    "ul { list-style: none; margin: 0; padding-left: 1.5em; }\r\n"
-    "li.directory > .name { font-weight: bold; }\r\n"
-    ".date, .size, .version { margin-left: 1.5em; color: #555; }\r\n"
-    ".size { font-variant-numeric: tabular-nums; }\r\n"
-    ".error { margin-left: 1.5em; color: #a00; }\r\n"
+    "ul { list-style: none; margin: 0; padding-left: 1.5em; }\r\n";
+static const char szHeadEnd[] =
     "</style>\r\n"
     "</head>\r\n"
     "<body>\r\n";
+static const char szListingStyle[] =
+    "li.directory > .name { font-weight: bold; }\r\n"
+    ".date, .size, .version { margin-left: 1.5em; color: #555; }\r\n"
+    ".size { font-variant-numeric: tabular-nums; }\r\n"
+    ".error { margin-left: 1.5em; color: #a00; }\r\n";
 static const char szHeading[] = "<h1>%ROOT%</h1>\r\n";
-static const char szFoot[] = "</body>\r\n</html>\r\n";
+const char HTML_PageFoot[] = "</body>\r\n</html>\r\n";
 
 // HTML allows no control character but blanks, not even as a reference, and
 // no noncharacter. A C0 control or DEL becomes its Unicode control picture
@@ -235,6 +238,11 @@ static std::string HTML_Filled(const char *pszText, const std::wstring &ws)
     return s;
 }
 
+std::string HTML_PageHead(const std::wstring &sTitle, const char *pszStyle)
+{
+    return HTML_Filled(szHeadStart, sTitle) + pszStyle + szHeadEnd;
+}
+
 // The page's head, with the root path as title and heading. Several roots
 // share one page, titled with all of them, and each has a section.
 static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
@@ -243,7 +251,7 @@ static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
     const LISTSETUP *pSetup = pHtml->pSetup;
     pHtml->sLine.clear();
     if (!LIST_IsLaterRoot(pSetup))
-        pHtml->sLine = HTML_Filled(szHead, pSetup->psRoots ? *pSetup->psRoots : sRoot);
+        pHtml->sLine = HTML_PageHead(pSetup->psRoots ? *pSetup->psRoots : sRoot, szListingStyle);
     if (pSetup->psRoots)
         pHtml->sLine += "<section>\r\n";
     pHtml->sLine += HTML_Filled(szHeading, sRoot);
@@ -259,7 +267,7 @@ static void HTML_End(void *pCtx)
     if (pHtml->pSetup->psRoots)
         pHtml->sLine += "</section>\r\n";
     if (LIST_IsLastRoot(pHtml->pSetup))
-        pHtml->sLine += szFoot;
+        pHtml->sLine += HTML_PageFoot;
     HTML_Flush(pHtml);
 }
 

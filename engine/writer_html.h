@@ -18,5 +18,10 @@ typedef struct HTMLWRITER {
 // Appends ws in UTF-8 as HTML text, escaped, a control as its picture.
 void HTML_AppendEscaped(std::string &s, const std::wstring &ws);
 
+// A standalone page's head, titled sTitle, with the page's own style lines
+// after the common ones; and its foot.
+std::string HTML_PageHead(const std::wstring &sTitle, const char *pszStyle);
+extern const char HTML_PageFoot[];
+
 // A writer over pHtml, which must outlive it.
 LISTWRITER HTML_OpenWriter(HTMLWRITER *pHtml, LISTOUTPUT *pOut, const LISTSETUP *pSetup);
