@@ -324,12 +324,31 @@ static HANDLE RA_Take(RAPOOL *pPool, RAJOBS::iterator it, FDXENTRY *pEntry, DWOR
     return job.hFind;
 }
 
+// The job of that key once no reader is at it, inside the pool's lock; end()
+// when there is none.
+static RAJOBS::iterator RA_AwaitJob(RAPOOL *pPool, const std::wstring &sKey)
+{
+    RAJOBS::iterator it = pPool->mJob.find(sKey);
+    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
+        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    return it;
+}
+
+// The job is the walk's now: one not started leaves the queue, and every
+// one leaves the pool's jobs.
+static void RA_DropJob(RAPOOL *pPool, RAJOBS::iterator it)
+{
+    if (it == pPool->mJob.end())
+        return;
+    if (it->second.iState != RA_DONE)
+        pPool->mQueue.erase(it->second.sOrder);
+    pPool->mJob.erase(it);
+}
+
 HANDLE RA_Read(RAPOOL *pPool, const std::wstring &sOpenDir, FDXENTRY *pEntry, DWORD *pdwCount, DWORD *pdwDirCount)
 {
     EnterCriticalSection(&pPool->cs);
-    RAJOBS::iterator it = pPool->mJob.find(sOpenDir);
-    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
-        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    RAJOBS::iterator it = RA_AwaitJob(pPool, sOpenDir);
     if (it != pPool->mJob.end() && it->second.iState == RA_DONE) {
         HANDLE hFind = RA_Take(pPool, it, pEntry, pdwCount, pdwDirCount);
         DWORD dwError = GetLastError();
@@ -366,19 +385,14 @@ int RA_TakeArchive(RAPOOL *pPool, const std::wstring &sOpenPath, void **ppv)
 {
     *ppv = NULL;
     EnterCriticalSection(&pPool->cs);
-    RAJOBS::iterator it = pPool->mJob.find(sOpenPath);
-    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
-        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    RAJOBS::iterator it = RA_AwaitJob(pPool, sOpenPath);
     int bGathered = it != pPool->mJob.end() && it->second.iState == RA_DONE;
     if (bGathered) {
         *ppv = it->second.pvArchive;
         pPool->dwHeld -= it->second.dwWeight;
         WakeAllConditionVariable(&pPool->cvWork);
-    } else if (it != pPool->mJob.end()) {
-        pPool->mQueue.erase(it->second.sOrder);
     }
-    if (it != pPool->mJob.end())
-        pPool->mJob.erase(it);
+    RA_DropJob(pPool, it);
     LeaveCriticalSection(&pPool->cs);
     return bGathered;
 }
@@ -393,18 +407,13 @@ void RA_HashAhead(RAPOOL *pPool, const RAHASHES *pHashes)
 int RA_TakeHash(RAPOOL *pPool, const std::wstring &sOpenPath, std::string *psHex, ULONGLONG *pqwRead)
 {
     EnterCriticalSection(&pPool->cs);
-    RAJOBS::iterator it = pPool->mJob.find(sOpenPath + L'|');
-    while (it != pPool->mJob.end() && it->second.iState == RA_READING)
-        SleepConditionVariableCS(&pPool->cvDone, &pPool->cs, INFINITE);
+    RAJOBS::iterator it = RA_AwaitJob(pPool, sOpenPath + L'|');
     int bHashed = it != pPool->mJob.end() && it->second.iState == RA_DONE;
     if (bHashed) {
         psHex->swap(it->second.sHash);
         *pqwRead = it->second.qwRead;
-    } else if (it != pPool->mJob.end()) {
-        pPool->mQueue.erase(it->second.sOrder);
     }
-    if (it != pPool->mJob.end())
-        pPool->mJob.erase(it);
+    RA_DropJob(pPool, it);
     LeaveCriticalSection(&pPool->cs);
     return bHashed;
 }
