@@ -15,6 +15,7 @@
 #include "settings/options.h"
 #include "settings/pathlist.h"
 #include "settings/winstate.h"
+#include "kesran_release.h"
 
 #define MAIN_PATTERN_MAX   258          // CP932 bytes of PatternString taken from its field
 #define MAIN_DEFAULT_MAX   259          // characters of the default output path
@@ -281,6 +282,7 @@ static void MAIN_AddArchiveBoxes(HWND hDlg)
 static void MAIN_OnInitDialog(HWND hDlg)
 {
     MAIN_AddArchiveBoxes(hDlg);
+    SetDlgItemTextW(hDlg, IDC_VERSIONLABEL, (std::wstring(L"Ver. ") + KESRAN_VERSION_TEXT).c_str());
 
     HMENU hSysMenu = GetSystemMenu(hDlg, FALSE);
     DeleteMenu(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND);

@@ -42,6 +42,7 @@
 #define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 #define IDC_COMPARE       1470   // 実行 compares with a stored listing, chosen when it is checked
 #define IDC_COMPAREFILE   1471   // the stored listing chosen
+#define IDC_VERSIONLABEL  1472   // "Ver. " and the program's version
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
