@@ -86,8 +86,18 @@
 #define IDS_COMPARE_KEEP           2579   // the name the new listing would be kept under
 #define IDS_COMPARE_KEEP_FAILED    2580
 
+// The program in Explorer, the About box and the read-me.
+#define IDS_SHELL_VERB             2610   // the verb's text in Explorer's menus and the Send To shortcut's description
+#define IDS_SHELL_FAILED           2611
+#define IDS_ABOUT_TITLE            2612
+#define IDS_ABOUT_MENU             2613
+#define IDS_NO_README              2614   // "%ls" the read-me's path
+#define IDS_README_SECTION         2615   // the id of the read-me's section on the main dialog
+
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999
+// The About box's item of the system menu (the system's own use the low four bits)
+#define IDM_ABOUT         0x0110
 
 #ifndef IDC_STATIC
 #define IDC_STATIC        (-1)
