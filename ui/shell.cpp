@@ -29,6 +29,23 @@ static HWND SHELL_CreateHiddenWindow(HINSTANCE hInstance)
                            NULL, NULL, hInstance, NULL);
 }
 
+// F1 on any control of the main dialog asks the dialog for help, here
+// rather than by the system's own route, which not every system takes.
+static BOOL SHELL_HelpKey(const MSG *pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_F1 || !hMainDlg ||
+        (pMsg->hwnd != hMainDlg && !IsChild(hMainDlg, pMsg->hwnd)))
+        return FALSE;
+    HELPINFO info = {};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(pMsg->hwnd);
+    info.hItemHandle = pMsg->hwnd;
+    GetCursorPos(&info.MousePos);
+    SendMessageW(hMainDlg, WM_HELP, 0, (LPARAM)&info);
+    return TRUE;
+}
+
 // The accelerator comes first, so that Enter runs Execute from any control
 // of the main dialog; the dialog manager then gives the dialog Tab, the
 // arrow keys, Alt+letters and Esc. The wide functions keep the text of
@@ -38,6 +55,8 @@ static int SHELL_MessageLoop(HACCEL hAccel)
     MSG msg;
     int iGot;
     while ((iGot = GetMessageW(&msg, NULL, 0, 0)) > 0) {
+        if (SHELL_HelpKey(&msg))
+            continue;
         if (TranslateAcceleratorW(hMainDlg, hAccel, &msg))
             continue;
         if (hMainDlg && IsDialogMessageW(hMainDlg, &msg))
