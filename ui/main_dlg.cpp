@@ -587,15 +587,31 @@ static void MAIN_ShowAbout(HWND hDlg)
     SYS_MessageBoxW(hDlg, ws.c_str(), LANG_String(hInst, IDS_ABOUT_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-// The read-me beside the program (the package's README.html), at the main
-// dialog's section in the user's language. The section goes to the program
-// that shows web pages as an address: the shell, given the file, drops "#".
+// The package's README.html: beside the program, or in the folder above
+// it, which holds the 32-bit and the 64-bit folders. Empty when neither has it.
+static std::wstring MAIN_ReadmePath(const std::wstring &wsExe)
+{
+    std::wstring wsDir = wsExe.substr(0, wsExe.rfind(L'\\'));
+    for (int iUp = 0; iUp < 2 && !wsDir.empty(); iUp++) {
+        std::wstring wsReadme = wsDir + L"\\README.html";
+        if (GetFileAttributesW(wsReadme.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return wsReadme;
+        size_t iSlash = wsDir.rfind(L'\\');
+        wsDir = iSlash == std::wstring::npos ? std::wstring() : wsDir.substr(0, iSlash);
+    }
+    return std::wstring();
+}
+
+// The read-me at the main dialog's section in the user's language. The
+// section goes to the program that shows web pages as an address: the
+// shell, given the file, drops "#".
 static void MAIN_OnHelp(HWND hDlg)
 {
     const std::wstring wsExe = SHREG_ProgramPath();
-    const std::wstring wsReadme = wsExe.substr(0, wsExe.rfind(L'\\') + 1) + L"README.html";
-    if (GetFileAttributesW(wsReadme.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_NO_README, wsReadme.c_str()).c_str(), L"KESRAN",
+    const std::wstring wsReadme = MAIN_ReadmePath(wsExe);
+    if (wsReadme.empty()) {
+        std::wstring wsBeside = wsExe.substr(0, wsExe.rfind(L'\\') + 1) + L"README.html";
+        SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_NO_README, wsBeside.c_str()).c_str(), L"KESRAN",
                         MB_OK | MB_ICONWARNING);
         return;
     }
