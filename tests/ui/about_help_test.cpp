@@ -5,6 +5,9 @@
 #include "ui/resource.h"
 #include "ui/shell.h"
 #include "ui/shellreg.h"
+#include "ui/lang.h"
+#include <stdlib.h>
+#include <string.h>
 #include "kesran_release.h"
 
 class AboutHelp : public ::testing::Test {
@@ -22,18 +25,42 @@ static std::wstring SystemMenuText(HWND hDlg, UINT uId)
     return sz;
 }
 
+// The texts of the user's language: this test runs in Japanese and, with
+// KESRAN_LANG naming it (tools/wine-run's locale), in English.
+struct UserTexts {
+    const WCHAR *pszAboutMenu;
+    const WCHAR *pszAboutTitle;
+    const WCHAR *pszVerb;
+    const char  *pszSection;
+};
+
+static const UserTexts *Texts()
+{
+    static const UserTexts aText[] = {
+        { L"バージョン情報(&A)...", L"バージョン情報", L"KESRAN で一覧を作成", "main-dialog-ja" },
+        { L"&About KESRAN...", L"About KESRAN", L"List with KESRAN", "main-dialog-en" },
+    };
+    const char *pszLang = getenv("KESRAN_LANG");
+    return &aText[pszLang && strncmp(pszLang, "en", 2) == 0 ? 1 : 0];
+}
+
+TEST_F(AboutHelp, TheVerbsTextIsTheUsersLanguages)
+{
+    EXPECT_EQ(LANG_String(GetModuleHandleW(NULL), IDS_SHELL_VERB), Texts()->pszVerb);
+}
+
 TEST_F(AboutHelp, SystemMenuOpensTheAboutBoxWithTheVersion)
 {
     int iExit = HARNESS_RunProgram("", [] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
-        EXPECT_EQ(SystemMenuText(hMainDlg, IDM_ABOUT), L"バージョン情報(&A)...");
+        EXPECT_EQ(SystemMenuText(hMainDlg, IDM_ABOUT), Texts()->pszAboutMenu);
         PostMessageW(hMainDlg, WM_SYSCOMMAND, IDM_ABOUT, 0);
         HARNESS_Flush();
         std::vector<TS_BOX> aBox = TS_Boxes();
         ASSERT_EQ(aBox.size(), 1u);
         EXPECT_EQ(aBox[0].wsText,
                   std::wstring(L"KESRAN Ver. ") + KESRAN_VERSION_TEXT + L"\n\n" + SHREG_ProgramPath());
-        EXPECT_EQ(TS_Wide(aBox[0].sCaption), L"バージョン情報");
+        EXPECT_EQ(TS_Wide(aBox[0].sCaption), Texts()->pszAboutTitle);
         PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     EXPECT_EQ(iExit, 0);
@@ -62,7 +89,8 @@ TEST_F(AboutHelp, F1OpensTheReadmesSectionOrSaysItIsMissing)
                 ASSERT_EQ(TS_HandOvers().size(), 1u);
                 const TS_SHELL h = TS_HandOvers()[0];
                 EXPECT_EQ(h.sVerb, "open");
-                EXPECT_NE(h.sParameters.find("README.html#main-dialog-ja\""), std::string::npos) << h.sParameters;
+                EXPECT_NE(h.sParameters.find(std::string("README.html#") + Texts()->pszSection + "\""),
+                          std::string::npos) << h.sParameters;
                 EXPECT_EQ(h.sParameters.rfind("\"file:///", 0), 0u) << h.sParameters;
                 EXPECT_TRUE(TS_Boxes().empty());
             } else {
