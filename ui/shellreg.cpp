@@ -62,13 +62,6 @@ static std::wstring SHREG_ReadText(const std::wstring &sKey, const WCHAR *pszNam
     return ws;
 }
 
-int SHREG_IsRegistered(const std::wstring &sExe)
-{
-    for (int i = 0; i < (int)ARRAYSIZE(aVerb); i++)
-        if (lstrcmpiW(SHREG_ReadText(SHREG_VerbKey(i) + L"\\command", NULL).c_str(), SHREG_Command(sExe, i).c_str()) != 0)
-            return 0;
-    return 1;
-}
 
 static int SHREG_WriteText(const std::wstring &sKey, const WCHAR *pszName, const std::wstring &sValue)
 {
@@ -98,6 +91,35 @@ public:
 private:
     HRESULT hr;
 };
+
+// The program the shortcut starts; empty when there is none.
+static std::wstring SHREG_ShortcutTarget(const std::wstring &sLink)
+{
+    ShregCom com;
+    IShellLinkW *pLink = NULL;
+    IPersistFile *pFile = NULL;
+    WCHAR szTarget[MAX_PATH] = L"";
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void **)&pLink)) &&
+        SUCCEEDED(pLink->QueryInterface(IID_IPersistFile, (void **)&pFile)) &&
+        SUCCEEDED(pFile->Load(sLink.c_str(), STGM_READ)) &&
+        FAILED(pLink->GetPath(szTarget, MAX_PATH, NULL, SLGP_RAWPATH)))
+        szTarget[0] = L'\0';
+    if (pFile)
+        pFile->Release();
+    if (pLink)
+        pLink->Release();
+    return szTarget;
+}
+
+int SHREG_IsRegistered(const std::wstring &sExe)
+{
+    for (int i = 0; i < (int)ARRAYSIZE(aVerb); i++)
+        if (lstrcmpiW(SHREG_ReadText(SHREG_VerbKey(i) + L"\\command", NULL).c_str(), SHREG_Command(sExe, i).c_str()) != 0)
+            return 0;
+    std::wstring sLink = SHREG_SendToPath();
+    return !sLink.empty() && GetFileAttributesW(sLink.c_str()) != INVALID_FILE_ATTRIBUTES &&
+           lstrcmpiW(SHREG_ShortcutTarget(sLink).c_str(), sExe.c_str()) == 0;
+}
 
 static int SHREG_SaveShortcut(const std::wstring &sExe, const std::wstring &sText)
 {

@@ -9,7 +9,7 @@
 // The full path of this program's file.
 std::wstring SHREG_ProgramPath(void);
 
-// 1 when every verb's command names sExe (letter case aside).
+// 1 when every verb's command and the shortcut name sExe (letter case aside).
 int SHREG_IsRegistered(const std::wstring &sExe);
 
 // The verbs and the shortcut, pointed at sExe, with sText as the menu's text

@@ -320,6 +320,15 @@ TEST_F(ShellVerbs, RegisterStartEachCommandAndUnregisterToTheRegistryAsBefore)
         EXPECT_EQ(HARNESS_ItemTextW(hDlg, IDC_PATH), L"\"" + wsFolder + L"\"");
         EXPECT_EQ(run.Close(hDlg), 0);
     }
+    // A drive's root as the shell passes it: the quote after its backslash
+    // stays a quote, and the path box holds the root.
+    {
+        Started run(Expand(ReadText(HKEY_CURRENT_USER, VerbKey(1) + L"\\command", NULL), L"%1", L"C:\\"));
+        HWND hDlg = run.Dialog();
+        ASSERT_TRUE(hDlg);
+        EXPECT_EQ(HARNESS_ItemTextW(hDlg, IDC_PATH), L"\"C:\\\"");
+        EXPECT_EQ(run.Close(hDlg), 0);
+    }
 
     ASSERT_EQ(RunToEnd(L"\"" + wsExe + L"\" /unregister"), 0);
     EXPECT_EQ(ExportClasses(), aBefore);
