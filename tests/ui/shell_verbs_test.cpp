@@ -257,9 +257,9 @@ protected:
     void TearDown() override
     {
         RunToEnd(L"\"" + ProgramPath() + L"\" /unregister");
-        TS_RemoveTree(TS_ToCp932Path(wsScratch));
+        TS_RemoveTree(Cp932(wsScratch));
     }
-    static std::string TS_ToCp932Path(const std::wstring &ws)
+    static std::string Cp932(const std::wstring &ws)
     {
         char sz[MAX_PATH * 2] = "";
         WideCharToMultiByte(932, 0, ws.c_str(), -1, sz, sizeof sz, NULL, NULL);
@@ -278,20 +278,20 @@ TEST_F(ShellVerbs, RegisterStartEachCommandAndUnregisterToTheRegistryAsBefore)
 
     ASSERT_EQ(RunToEnd(L"\"" + wsExe + L"\" /register"), 0);
     for (int i = 0; i < (int)ARRAYSIZE(aVerb); i++) {
-        SCOPED_TRACE(TS_ToCp932Path(VerbKey(i)));
+        SCOPED_TRACE(Cp932(VerbKey(i)));
         EXPECT_EQ(ReadText(HKEY_CURRENT_USER, VerbKey(i), NULL), L"KESRAN で一覧を作成");
         EXPECT_EQ(ReadText(HKEY_CURRENT_USER, VerbKey(i), L"Icon"), L"\"" + wsExe + L"\",0");
         EXPECT_EQ(ReadText(HKEY_CURRENT_USER, VerbKey(i) + L"\\command", NULL),
                   L"\"" + wsExe + L"\" \"" + aVerb[i].pszItem + L"\"");
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, VerbKey(i)));
     }
-    EXPECT_EQ(lstrcmpiW(ShortcutTarget(SHREG_SendToPath()).c_str(), wsExe.c_str()), 0) << TS_ToCp932Path(wsExe);
+    EXPECT_EQ(lstrcmpiW(ShortcutTarget(SHREG_SendToPath()).c_str(), wsExe.c_str()), 0) << Cp932(wsExe);
 
     // Only the verbs' keys came, and the keys they needed, and nothing else changed.
     std::map<std::wstring, std::wstring> aRegistered = ExportClasses();
     for (const auto &kv : aBefore) {
-        ASSERT_TRUE(aRegistered.count(kv.first)) << TS_ToCp932Path(kv.first);
-        EXPECT_EQ(aRegistered[kv.first], kv.second) << TS_ToCp932Path(kv.first);
+        ASSERT_TRUE(aRegistered.count(kv.first)) << Cp932(kv.first);
+        EXPECT_EQ(aRegistered[kv.first], kv.second) << Cp932(kv.first);
     }
     int cVerbKeys = 0;
     for (const auto &kv : aRegistered) {
@@ -303,14 +303,14 @@ TEST_F(ShellVerbs, RegisterStartEachCommandAndUnregisterToTheRegistryAsBefore)
             cVerbKeys += kv.first == wsVerb || kv.first == wsVerb + L"\\command";
             bOurs |= (wsVerb + L"\\command").compare(0, kv.first.size(), kv.first) == 0;
         }
-        EXPECT_TRUE(bOurs) << TS_ToCp932Path(kv.first);
+        EXPECT_TRUE(bOurs) << Cp932(kv.first);
     }
     EXPECT_EQ(cVerbKeys, 6);
 
     // Each command as the shell expands it: the dialog with the folder, quoted
     // as the command quotes it.
     for (int i = 0; i < (int)ARRAYSIZE(aVerb); i++) {
-        SCOPED_TRACE(TS_ToCp932Path(VerbKey(i)));
+        SCOPED_TRACE(Cp932(VerbKey(i)));
         std::wstring wsCmd = Expand(ReadText(HKEY_CURRENT_USER, VerbKey(i) + L"\\command", NULL), aVerb[i].pszItem,
                                     wsFolder);
         Started run(wsCmd);
@@ -355,7 +355,7 @@ TEST_F(ShellVerbs, MovedCopyShowsTheBoxUntickedAndTickingRepointsTheVerbs)
         { L"the copy again", true },
     };
     for (const auto &c : aCase) {
-        SCOPED_TRACE(TS_ToCp932Path(c.pszCaption));
+        SCOPED_TRACE(Cp932(c.pszCaption));
         Started run(L"\"" + wsCopy + L"\"");
         HWND hDlg = run.Dialog();
         ASSERT_TRUE(hDlg);
@@ -402,9 +402,9 @@ TEST_F(ShellVerbs, SeveralPathsJoinedAndListedAtOnceWhenChosen)
             // The listing of both roots, and then its viewer (a process of the program's).
             std::string sListing;
             EXPECT_TRUE(HARNESS_WaitUntil([&] {
-                sListing = TS_ReadFile(TS_ToCp932Path(wsListing));
-                return sListing.find(TS_ToCp932Path(wsFirst) + "\r\n") != std::string::npos &&
-                       sListing.find(TS_ToCp932Path(wsSecond) + "\r\n") != std::string::npos;
+                sListing = TS_ReadFile(Cp932(wsListing));
+                return sListing.find(Cp932(wsFirst) + "\r\n") != std::string::npos &&
+                       sListing.find(Cp932(wsSecond) + "\r\n") != std::string::npos;
             })) << sListing;
             EXPECT_TRUE(HARNESS_WaitUntil([&] { return HasChild(run.pi.dwProcessId); }));
             EXPECT_EQ(HARNESS_ItemTextW(hDlg, IDC_PATH), wsFirst + L";" + wsSecond);
