@@ -866,7 +866,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         walk.sShowRoot = FILE_DirectoryPrefix(sRootPath);
         walk.sOpenRoot = FILE_DirectoryPrefix(sOpenRoot);
         if (pRun->Extra.bGitignore) {
-            pIgnore = GIT_Open(walk.sOpenRoot);
+            pIgnore = GIT_Open(walk.sOpenRoot, &pRun->bAbort);
             walk.Query.pIgnore = pIgnore;
         }
         walk.pAhead = RA_Start(LIST_ReadAhead, walk.iAheadArcMask ? &archives : NULL, &walk, iThreads,
