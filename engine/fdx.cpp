@@ -1,6 +1,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/gitignore.h"
+#include "engine/output.h"
 #include <string.h>
 #include <new>
 #include <string>
@@ -99,6 +100,8 @@ static int FDX_IsLeftOut(const FindBuffer *pfb, const WIN32_FIND_DATAW *pData, c
     if (pfb->bHideHere && FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideName))
         return 1;
     if (pQuery->bBounded && FDX_IsOutOfBounds(pData, pQuery))
+        return 1;
+    if (!(pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && OUT_IsTempName(pData->cFileName))
         return 1;
     if (!pQuery->bSkipHidden && !pQuery->pszExclude && !pQuery->pIgnore)
         return 0;
