@@ -394,11 +394,12 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
 
 // A file's hash: as a reader made it ahead, or made here; empty when the
 // file could not be read.
-static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, std::string *psHex)
+static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, ULONGLONG qwSize, std::string *psHex)
 {
     ULONGLONG qwRead = 0;
     if (!pWalk->pAhead || !RA_TakeHash(pWalk->pAhead, sOpen, psHex, &qwRead))
-        HASH_File(sOpen, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, &pWalk->pState->abHash, psHex, &qwRead);
+        HASH_File(sOpen, qwSize, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, &pWalk->pState->abHash, psHex,
+                  &qwRead);
     LIST_PostHashed(pWalk, qwRead);
 }
 
@@ -425,7 +426,7 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     }
     std::string sHash;
     if (pWalk->pRun->Extra.iHash != LIST_HASH_NONE) {
-        LIST_FileHash(pWalk, pDir->sOpen + pEntry->pszName, &sHash);
+        LIST_FileHash(pWalk, pDir->sOpen + pEntry->pszName, pEntry->qwFileSize, &sHash);
         line.bHash = 1;
         line.pszHash = sHash.c_str();
     }
