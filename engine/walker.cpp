@@ -151,6 +151,21 @@ static int LIST_IsLoop(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std:
     return 0;
 }
 
+// A link to a folder that an earlier link of the walk led to: its contents
+// are listed once, so that links that branch and meet again (each folder
+// with two links to the next) cost the folders' number, not its power.
+// Folders reached without a link are never opened for this.
+static int LIST_IsLinkListed(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std::wstring &sOpenPath)
+{
+    if (!(pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return 0;
+    LISTANCESTOR target;
+    if (!LIST_ReadIdentity(sOpenPath, &target))
+        return 0;
+    ULONGLONG qwIndex = ((ULONGLONG)target.dwIndexHigh << 32) | target.dwIndexLow;
+    return !pWalk->pState->LinkedListed.insert(std::make_pair(target.dwVolume, qwIndex)).second;
+}
+
 static LISTLINE LIST_EntryLine(const FDXENTRY *pEntry, int bLast)
 {
     LISTLINE line = {};
@@ -268,7 +283,7 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
             total.bHolds = 1;
         } else if (!LIST_IsDotName(&entry)) {
             total.qwDirs++;
-            if (!LIST_IsLoop(pWalk, &entry, sOpen))
+            if (!LIST_IsLoop(pWalk, &entry, sOpen) && !LIST_IsLinkListed(pWalk, &entry, sOpen))
                 LIST_AddTotal(&total, LIST_SubtreeSize(pWalk, sOpen));
         }
     } while (FDX_FindNext(hFind, &entry));
@@ -290,6 +305,10 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     std::wstring sOpen = pDir->sOpen + sName;
     if (LIST_IsLoop(pWalk, pEntry, sOpen)) {
         LIST_Mark(pWalk, LIST_MARK_LOOP);
+        return LIST_NO_TOTAL;
+    }
+    if (LIST_IsLinkListed(pWalk, pEntry, sOpen)) {
+        LIST_Mark(pWalk, LIST_MARK_LINK_LISTED);
         return LIST_NO_TOTAL;
     }
     int iDepth = pWalk->pRun->Extra.iDepth;
@@ -568,7 +587,7 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
         }
         std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
         LISTTOTAL below = LIST_NO_TOTAL;
-        if (pWalk->bFigures && !LIST_IsLoop(pWalk, pEntry, sOpen))
+        if (pWalk->bFigures && !LIST_IsLoop(pWalk, pEntry, sOpen) && !LIST_IsLinkListed(pWalk, pEntry, sOpen))
             below = LIST_SubtreeSize(pWalk, sOpen);
         if (pWalk->bPrune && !below.bHolds) {
             LIST_PostCount(pWalk, -1);

@@ -1,5 +1,6 @@
 // The tree walker: reads a directory tree and tells a writer what it holds.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 #include "engine/list.h"
@@ -33,6 +34,8 @@ typedef struct LISTWALKSTATE {
     ULONGLONG                 qwHashedBytes;
     DWORD                     dwHashPosted;  // tick of the last report of them
     std::vector<BYTE>         abHash;        // the walk's block for hashing
+    std::set<std::pair<DWORD, ULONGLONG>> LinkedListed; // folders listed through a link, by volume and
+                                                        // file index: a later link to one is not entered
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.
