@@ -15,6 +15,14 @@ static int LIST_IsAborted(const LISTARCCTX *pCtx)
     return pCtx->pbAbort && *pCtx->pbAbort;
 }
 
+// An archive's entries did not fit in memory: the run fails, and none of
+// them is listed below its line.
+static void LIST_ArcOutOfMemory(const LISTARCCTX *pCtx)
+{
+    if (pCtx->pfnOutOfMemory)
+        pCtx->pfnOutOfMemory(pCtx->pCountCtx);
+}
+
 static void LIST_CountLines(const LISTARCCTX *pCtx, DWORD dwLines)
 {
     if (pCtx->pfnCount)
@@ -70,13 +78,18 @@ static void LIST_EntryFlatLine(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 }
 
 // An entry that stores no time has none in the tree; one whose time is not
-// valid keeps a zero time. The entry's node; null when memory ran out.
+// valid keeps a zero time. The entry's node; std::bad_alloc when memory ran
+// out, so that no tree with entries missing is ever listed.
 static ArchiveNode *LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
     ARCENUM_LocalTime(pEntry, &ft);
-    return ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
-                pEntry->bDirectory, pEntry->iTimeKind == ARC_TIME_NONE ? NULL : &ft, pEntry->qwSize);
+    ArchiveNode *pNode = ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
+                                     pEntry->bDirectory, pEntry->iTimeKind == ARC_TIME_NONE ? NULL : &ft,
+                                     pEntry->qwSize);
+    if (!pNode)
+        throw std::bad_alloc();
+    return pNode;
 }
 
 // The exclude list holds inside archives too: an entry is left out when a
@@ -210,13 +223,13 @@ static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE
 static DWORD LIST_ArchiveFlatHeld(const LISTARCCTX *pCtx, ARCENUM *pEnum);
 
 // The inner archive of the entry the enumeration stands at, for the tree;
-// null when memory ran out.
+// std::bad_alloc when memory ran out.
 static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY *pEntry, int iArcType,
                                 int iLevel, ULONGLONG qwHeld)
 {
     ARCINNER *pInner = ARCTREE_NewInner();
     if (!pInner)
-        return NULL;
+        throw std::bad_alloc();
     std::vector<uint8_t> ab;
     int iMark = LIST_ReadInner(pCtx, pEnum, pEntry, iLevel, qwHeld, &ab);
     if (iMark >= 0) {
@@ -228,7 +241,13 @@ static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const AR
     pInner->bOpened = 1;
     if (!ARCENUM_IsOpen(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_UNREADABLE;
-    LIST_ArchiveEntries(pCtx, &inner, &pInner->Tree, iLevel, qwHeld + ab.size());
+    try {
+        LIST_ArchiveEntries(pCtx, &inner, &pInner->Tree, iLevel, qwHeld + ab.size());
+    } catch (const std::bad_alloc &) {
+        ARCENUM_Close(&inner);
+        ARCTREE_FreeInner(pInner);
+        throw;
+    }
     if (ARCENUM_IsDamaged(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_DAMAGED;
     if (ARCENUM_IsEncrypted(&inner))
@@ -252,7 +271,14 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
     ARCENUM inner;
     ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
     pWriter->pfnEnter(pWriter->pCtx, LIST_STEP_BELOW_MID, NULL);
-    DWORD dwLines = LIST_ArchiveEntries(pCtx, &inner, NULL, iLevel, qwHeld + ab.size());
+    DWORD dwLines;
+    try {
+        dwLines = LIST_ArchiveEntries(pCtx, &inner, NULL, iLevel, qwHeld + ab.size());
+    } catch (const std::bad_alloc &) {
+        ARCENUM_Close(&inner);
+        pWriter->pfnLeave(pWriter->pCtx);
+        throw;
+    }
     if (ARCENUM_IsEncrypted(&inner))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
     ARCENUM_Close(&inner);
@@ -264,7 +290,8 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
 // (0): flat lines are written at once (held until all are read while
 // pruning or a file limit needs what comes after them, and then without the
 // archives inside), tree entries gathered; an entry that is an archive is
-// listed below its line when nesting is on. The entries of the flat lines.
+// listed below its line when nesting is on. The entries of the flat lines;
+// std::bad_alloc when memory runs out.
 static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree, int iLevel,
                                  ULONGLONG qwHeld)
 {
@@ -277,7 +304,7 @@ static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE
         int iInnerType = LIST_InnerType(pCtx, pEntry);
         if (pTree) {
             ArchiveNode *pNode = LIST_AddToTree(pTree, pEntry);
-            if (pNode && iInnerType)
+            if (iInnerType)
                 pNode->pInner = LIST_InnerTree(pCtx, pEnum, pEntry, iInnerType, iLevel + 1, qwHeld);
         } else {
             LIST_EntryFlatLine(pCtx, pEntry);
@@ -307,29 +334,40 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
     ARCTREE *pTree = pOpt->FileListMode == 0 ? &tree : NULL;
     if (!ARCENUM_IsOpen(&e))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
-    DWORD dwLines;
-    if (pTree) {
-        // The whole archive is read before its first line, so whether it
-        // ended on damage is known while its own line is still the last.
-        LIST_ArchiveEntries(pCtx, &e, pTree, 0, 0);
-        if (ARCENUM_IsDamaged(&e))
-            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
-        if (ARCENUM_IsEncrypted(&e))
-            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
-        ARCENUM_Close(&e);
-        pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize, (DWORD)pCtx->iFileLimit);
-        ARCTREE_Clear(pTree);
-    } else {
-        // Flat lines go only to the text layouts, which show no marks but
-        // encrypted headers; those end the reading before any entry.
-        pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = LIST_ArchiveEntries(pCtx, &e, NULL, 0, 0);
-        if (ARCENUM_IsEncrypted(&e))
-            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
-        ARCENUM_Close(&e);
+    DWORD dwLines = 0;
+    int bOpen = 1, bEntered = 0;
+    try {
+        if (pTree) {
+            // The whole archive is read before its first line, so whether it
+            // ended on damage is known while its own line is still the last.
+            LIST_ArchiveEntries(pCtx, &e, pTree, 0, 0);
+            if (ARCENUM_IsDamaged(&e))
+                pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
+            if (ARCENUM_IsEncrypted(&e))
+                pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+            ARCENUM_Close(&e);
+            bOpen = 0;
+            pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
+            bEntered = 1;
+            dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize, (DWORD)pCtx->iFileLimit);
+        } else {
+            // Flat lines go only to the text layouts, which show no marks but
+            // encrypted headers; those end the reading before any entry.
+            pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
+            bEntered = 1;
+            dwLines = LIST_ArchiveEntries(pCtx, &e, NULL, 0, 0);
+            if (ARCENUM_IsEncrypted(&e))
+                pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+        }
+    } catch (const std::bad_alloc &) {
+        LIST_ArcOutOfMemory(pCtx);
     }
-    pWriter->pfnLeave(pWriter->pCtx);
+    if (bOpen)
+        ARCENUM_Close(&e);
+    if (pTree)
+        ARCTREE_Clear(pTree);
+    if (bEntered)
+        pWriter->pfnLeave(pWriter->pCtx);
     LIST_CountLines(pCtx, dwLines);
 }
 

@@ -25,7 +25,9 @@ typedef struct LISTARCCTX {
     int                  bNested;       // an entry that is an archive of an enabled type is listed below its line
     ULONGLONG           *pqwNestedBytes; // the bytes of inner archives read so far in the run; null: not bounded
     void               (*pfnCount)(void *pCtx, LONG lDelta);   // lines written; null: not told
-    void                *pCountCtx;
+    void               (*pfnOutOfMemory)(void *pCtx);          // an archive's entries did not fit: the
+                                                               // listing is cut short there; null: not told
+    void                *pCountCtx;                            // what both are called with
 } LISTARCCTX;
 
 // The archive type of the name when iMask (bits as ArchiveMask) enables it, else 0.

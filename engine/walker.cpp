@@ -370,6 +370,11 @@ static void LIST_PostArchiveCount(void *pCtx, LONG lDelta)
     LIST_PostCount((const LISTWALK *)pCtx, lDelta);
 }
 
+static void LIST_ArchiveOutOfMemory(void *pCtx)
+{
+    LIST_StopOutOfMemory((const LISTWALK *)pCtx);
+}
+
 // What the archive lister takes from the walk.
 static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
 {
@@ -386,6 +391,7 @@ static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
                        .bNested = pWalk->pRun->Extra.bNestedArchives,
                        .pqwNestedBytes = &pWalk->pState->qwNestedBytes,
                        .pfnCount = LIST_PostArchiveCount,
+                       .pfnOutOfMemory = LIST_ArchiveOutOfMemory,
                        .pCountCtx = (void *)pWalk };
 }
 
@@ -902,7 +908,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         LIST_Root(&walk, sRootPath, sOpenRoot);
         if (pRun->Extra.bSummary && !pRun->bAbort)
             walk.pWriter->pfnSummary(walk.pWriter->pCtx, &state.Summary);
-        walk.pWriter->pfnEnd(walk.pWriter->pCtx);
+        // A listing cut short for want of memory is left without its end, so
+        // that a reader of a stream it went to sees it was cut.
+        if (!state.bOutOfMemory)
+            walk.pWriter->pfnEnd(walk.pWriter->pCtx);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }

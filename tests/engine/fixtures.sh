@@ -11,6 +11,8 @@
 #   million/ 1,200,000 empty files in one directory, on a tmpfs of its own
 #            (mounted the same way; the test skips without it)
 #   loops/   links back to the folder itself, to its parent and to "/"
+#   manyarc/ a .tar.gz of 200,000 empty files with 99-letter names (1.5 MB),
+#            whose tree of entries takes more memory than a test leaves
 #   ladder/  18 folders l00..l17, each but the last with two links (a, b) to
 #            the next; l17 holds one file
 #   dots/    folders whose names end in dots or a blank, beside "dot"
@@ -89,6 +91,15 @@ setup)
         i=$((i + 1))
     done
     touch "$fix/ladder/l17/end"
+    mkdir -p "$fix/manyarc"
+    python3 -c '
+import sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz", compresslevel=1, format=tarfile.USTAR_FORMAT) as t:
+    for i in range(200000):
+        info = tarfile.TarInfo("%07d" % i + "n" * 92)
+        info.mtime = 0
+        t.addfile(info)
+' "$fix/manyarc/many.tar.gz"
     touch "$fix/dots/dot/in-dot" "$fix/dots/dot./in-dot-dot" "$fix/dots/two../in-two" "$fix/dots/sp /in-sp"
     mkdir -p "$fix/ties/Sub/In" "$fix/ties/sub/in" "$fix/ties/SUB"
     touch "$fix/ties/readme" "$fix/ties/README" "$fix/ties/ReadMe.c" "$fix/ties/readme.C" \

@@ -346,6 +346,43 @@ TEST(BigDirectory, OutOfMemoryEndsTheRunWithOneMessage)
     EXPECT_FALSE(run.aBox[0].bHasCaption);
 }
 
+// An archive whose entries do not fit in memory ends the run as a directory
+// that does not fit does: one message, result 0, the previous listing kept;
+// never a listing of the entries that fitted, which would look whole.
+TEST(BigArchive, OutOfMemoryEndsTheRunWithOneMessage)
+{
+    const std::string sDir = T_FixturePath("manyarc");
+    TsTempDir scratch("nomemory-arc");
+    const std::string sOut = scratch.At("out.txt");
+    for (int iFormat : { LIST_FORMAT_TEXT_CP932, LIST_FORMAT_JSON }) {
+        SCOPED_TRACE(iFormat);
+        ASSERT_TRUE(TS_WriteFile(sOut, "previous"));
+        LISTRUN listRun;
+        T_FillRun(&listRun, sDir, sOut, T_DefaultOptions());
+        listRun.Options.ArchiveMask = 0x7FFF;
+        listRun.Extra.iFormat = iFormat;
+        TRUN run;
+        {
+            TAddressSpaceHog hog(24);
+            run = T_RunRecord(&listRun, sOut);
+        }
+        EXPECT_EQ(run.iResult, 0);
+        EXPECT_EQ(run.Result.iStatus, LIST_FAILED);
+        EXPECT_EQ(run.Result.iFailure, LIST_FAIL_OUT_OF_MEMORY);
+        EXPECT_EQ(run.sOutput, "previous");
+        EXPECT_TRUE(run.aShell.empty());
+        ASSERT_EQ(run.aBox.size(), 1u);
+        EXPECT_EQ(run.aBox[0].sText, "GlobalAlloc");
+    }
+    // With memory enough, the same archive lists whole.
+    LISTRUN listRun;
+    T_FillRun(&listRun, sDir, sOut, T_DefaultOptions());
+    listRun.Options.ArchiveMask = 0x7FFF;
+    TRUN run = T_RunRecord(&listRun, sOut);
+    EXPECT_EQ(run.Result.iStatus, LIST_LISTED);
+    EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), 200002);
+}
+
 // Folders that cannot be read: each keeps its line and gets the failure mark
 // in every format, never the look of an empty folder; with totals, every
 // total above it says that it lacks something.
