@@ -160,9 +160,9 @@ static int LIST_InnerType(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
     return LIST_ArcTypeIn(pCtx->pOptions->ArchiveMask, LIST_EntryPath(pEntry));
 }
 
-// Takes qw bytes of the run's budget for inner archives; 0 when more than is
-// left (nothing taken then). Bytes decoded only on the way to data are added
-// afterwards and may go past the budget.
+// Takes qw bytes of the listing's budget for inner archives; 0 when more
+// than is left (nothing taken then). Bytes decoded only on the way to data
+// are added afterwards; the reader goes no further than the budget leaves.
 static int LIST_TakeNestedBytes(const LISTARCCTX *pCtx, ULONGLONG qw)
 {
     ULONGLONG *pqw = pCtx->pqwNestedBytes;
@@ -207,9 +207,21 @@ static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY
         return LIST_MARK_NESTED_DAMAGED;
     case ARC_DATA_TOO_LARGE:
         return LIST_MARK_NESTED_TOO_LARGE;
+    case ARC_DATA_OVER_BUDGET:
+        return LIST_MARK_NESTED_LIMIT;
     default:
         return LIST_MARK_NESTED_UNREACHABLE;
     }
+}
+
+// What decoding an archive may cost: a stop at the run's abort, and for an
+// archive inside another (bInner) every byte decoded against the listing's
+// budget; an archive's data read to list it as an inner one takes what the
+// budget leaves.
+static BYTEMETER LIST_Meter(const LISTARCCTX *pCtx, int bInner)
+{
+    return BYTEMETER{ .plAbort = pCtx->pbAbort, .pqwSpent = pCtx->pqwNestedBytes, .qwBudget = LIST_NESTED_RUN,
+                      .bInner = bInner, .bRefused = 0 };
 }
 
 // The entry's last component in CP932, as a reader takes an archive's name.
@@ -237,7 +249,8 @@ static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const AR
         return pInner;
     }
     ARCENUM inner;
-    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
+    BYTEMETER meter = LIST_Meter(pCtx, 1);
+    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str(), &meter);
     pInner->bOpened = 1;
     if (!ARCENUM_IsOpen(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_UNREADABLE;
@@ -252,6 +265,8 @@ static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const AR
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_DAMAGED;
     if (ARCENUM_IsEncrypted(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_ENCRYPTED;
+    if (meter.bRefused)
+        pInner->aiMark[0] = LIST_MARK_NESTED_LIMIT;
     ARCENUM_Close(&inner);
     return pInner;
 }
@@ -269,7 +284,8 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
         return 0;
     }
     ARCENUM inner;
-    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
+    BYTEMETER meter = LIST_Meter(pCtx, 1);
+    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str(), &meter);
     pWriter->pfnEnter(pWriter->pCtx, LIST_STEP_BELOW_MID, NULL);
     DWORD dwLines;
     try {
@@ -281,6 +297,8 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
     }
     if (ARCENUM_IsEncrypted(&inner))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+    if (meter.bRefused)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_NESTED_LIMIT);
     ARCENUM_Close(&inner);
     pWriter->pfnLeave(pWriter->pCtx);
     return dwLines;
@@ -325,7 +343,8 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
                         int iStep)
 {
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_Open(&e, pCtx->pLibs, iArcType, sPath, sOpenPath))
+    BYTEMETER meter = LIST_Meter(pCtx, 0);
+    if (iArcType == 0 || !ARCENUM_Open(&e, pCtx->pLibs, iArcType, sPath, sOpenPath, &meter))
         return;
     const LISTOPTIONS *pOpt = pCtx->pOptions;
     const LISTWRITER *pWriter = pCtx->pWriter;
@@ -439,7 +458,8 @@ LISTARCHIVE *LIST_GatherArchive(const LISTARCCTX *pCtx, const std::wstring &sPat
     *pdwWeight = 0;
     int iArcType = LIST_EnabledArcType(pCtx, sPath);
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath))
+    BYTEMETER meter = LIST_Meter(pCtx, 0);
+    if (iArcType == 0 || !ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath, &meter))
         return NULL;
     LISTARCHIVE *pArchive = new (std::nothrow) LISTARCHIVE();
     if (pArchive) {

@@ -58,6 +58,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;
     pRun->dwCountMs = 0;
+    pRun->qwNestedBytes = 0;
 }
 
 std::wstring LIST_RootPath(const std::wstring &sTyped)
@@ -263,6 +264,7 @@ static int LIST_RunChecked(LISTRUN *pRun, const std::vector<std::wstring> &asRoo
         pResult->sOutput = sFull;
     }
     out.psCopy = pRun->psCopy;
+    pRun->qwNestedBytes = 0;
     int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, &pResult->llCount);
     int bWritten = OUT_Close(&out);
     if (!bWritten)

@@ -389,7 +389,7 @@ static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
                        .iFileLimit = pWalk->iFileLimit,
                        .pLibs = pWalk->pLibs,
                        .bNested = pWalk->pRun->Extra.bNestedArchives,
-                       .pqwNestedBytes = &pWalk->pState->qwNestedBytes,
+                       .pqwNestedBytes = &pWalk->pRun->qwNestedBytes,
                        .pfnCount = LIST_PostArchiveCount,
                        .pfnOutOfMemory = LIST_ArchiveOutOfMemory,
                        .pCountCtx = (void *)pWalk };
@@ -871,7 +871,6 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.lCountHeld = 0;
     state.dwCountPosted = GetTickCount();
     state.llCount = 0;
-    state.qwNestedBytes = 0;
     state.Summary = LISTSUMMARY{ .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
     state.qwHashedFiles = state.qwHashedBytes = 0;
     state.dwHashPosted = GetTickCount();

@@ -29,7 +29,6 @@ typedef struct LISTWALKSTATE {
     DWORD                     dwCountPosted; // tick of the last report
     LONGLONG                  llCount;       // the sum of every count change
     LISTSUMMARY               Summary;       // what the listing showed so far
-    ULONGLONG                 qwNestedBytes; // archives inside archives read into memory so far
     ULONGLONG                 qwHashedFiles; // files hashed and bytes read for them
     ULONGLONG                 qwHashedBytes;
     DWORD                     dwHashPosted;  // tick of the last report of them
