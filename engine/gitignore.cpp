@@ -10,8 +10,9 @@
 // A pattern compiled for matching: its pieces in order. CHAR one
 // character; ONE "?"; CLASS "[...]"; STAR "*", a run within one part; REST
 // a "**" that ends the pattern, anything; DIRS "**/", no part or any parts,
-// each with its "/".
-enum { GIT_TOK_CHAR, GIT_TOK_ONE, GIT_TOK_CLASS, GIT_TOK_STAR, GIT_TOK_REST, GIT_TOK_DIRS };
+// each with its "/": two pieces, DIRS to pass over them all or enter them,
+// and DIRS_IN within them, left only through a "/".
+enum { GIT_TOK_CHAR, GIT_TOK_ONE, GIT_TOK_CLASS, GIT_TOK_STAR, GIT_TOK_REST, GIT_TOK_DIRS, GIT_TOK_DIRS_IN };
 
 // The POSIX classes git knows inside "[...]", as bits.
 enum { GIT_CC_ALNUM = 1, GIT_CC_ALPHA = 2, GIT_CC_BLANK = 4, GIT_CC_CNTRL = 8, GIT_CC_DIGIT = 16, GIT_CC_GRAPH = 32,
@@ -180,10 +181,12 @@ static void GIT_Compile(const WCHAR *pszPattern, GITPATTERN *pPattern)
             if (bWhole && !*p) {
                 token.iKind = GIT_TOK_REST;
             } else if (bWhole && (*p == L'/' || (p[0] == L'\\' && p[1] == L'/'))) {
-                token.iKind = GIT_TOK_DIRS;
                 p += *p == L'/' ? 1 : 2;
-                if (!pPattern->aToken.empty() && pPattern->aToken.back().iKind == GIT_TOK_DIRS)
+                if (!pPattern->aToken.empty() && pPattern->aToken.back().iKind == GIT_TOK_DIRS_IN)
                     continue;
+                token.iKind = GIT_TOK_DIRS;
+                pPattern->aToken.push_back(token);
+                token.iKind = GIT_TOK_DIRS_IN;
             }
         } else if (*p == L'?') {
             token.iKind = GIT_TOK_ONE;
@@ -214,12 +217,19 @@ static int GIT_InClass(const GITPATTERN &pattern, const GITTOKEN &token, WCHAR c
 }
 
 // What the states in pState (one a piece, and one past the last) reach
-// without a character: past the stars and "**/", which may stand for nothing.
+// without a character: past the stars, and past "**/" from its start, which
+// may stand for nothing.
 static void GIT_Close(const GITPATTERN &pattern, unsigned char *pState)
 {
-    for (size_t i = 0; i < pattern.aToken.size(); i++)
-        if (pState[i] && pattern.aToken[i].iKind >= GIT_TOK_STAR)
+    for (size_t i = 0; i < pattern.aToken.size(); i++) {
+        if (!pState[i])
+            continue;
+        int iKind = pattern.aToken[i].iKind;
+        if (iKind == GIT_TOK_STAR || iKind == GIT_TOK_REST)
             pState[i + 1] = 1;
+        else if (iKind == GIT_TOK_DIRS)
+            pState[i + 2] = 1;
+    }
 }
 
 // The subject against the pattern, all the states at once, one character
@@ -246,7 +256,6 @@ static int GIT_Run(const GITPATTERN &pattern, const WCHAR *pszSubject, size_t cc
             return 0;
         const WCHAR ch = pszSubject[iChar];
         memset(pNext, 0, cState);
-        int bAny = 0;
         for (size_t i = 0; i + 1 < cState; i++) {
             if (!pNow[i])
                 continue;
@@ -268,15 +277,18 @@ static int GIT_Run(const GITPATTERN &pattern, const WCHAR *pszSubject, size_t cc
                 pNext[i] = 1;
                 break;
             case GIT_TOK_DIRS:
+                pNext[i + 1] = 1;
+                pNext[i + 2] |= ch == L'/';
+                break;
+            case GIT_TOK_DIRS_IN:
                 pNext[i] = 1;
                 pNext[i + 1] |= ch == L'/';
                 break;
             }
-            bAny |= pNext[i] | pNext[i + 1];
         }
-        if (!bAny)
-            return 0;
         GIT_Close(pattern, pNext);
+        if (!memchr(pNext, 1, cState))
+            return 0;
         std::swap(pNow, pNext);
     }
     return pNow[cState - 1];

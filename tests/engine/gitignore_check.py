@@ -52,7 +52,8 @@ IGNORES = {
                   '[!x]z.txt\n'
                   '[[:digit:]]num.txt\n'
                   '**/[Pp]ackages/*\n'
-                  '!**/[Pp]ackages/build/\n',
+                  '!**/[Pp]ackages/build/\n'
+                  'lib/**/core\n',
     'src/.gitignore': 'gen/\n'
                       '!important.o\n'
                       '/local.txt\n'
@@ -79,6 +80,7 @@ FILES = [
     'Debug/a.exe', 'debug/b.pdb', 'src/Release/c.dll', 'obj/d.o', 'Log/e.log', 'bin/f.bin', 'Bin.txt',
     'x.cache', 'y.Cache', 'a.cls', 'b.CLS', 'd.cls', 'ab.cls', '[', 'y[', 'y', 'az.txt', 'xz.txt', '7num.txt',
     'anum.txt', 'packages/p.nupkg', 'src/Packages/q.nupkg', 'packages/build/r.props',
+    'lib/core', 'lib/xcore', 'lib/q/core', 'lib/q/r/core', 'lib/q/xcore', 'lib/qcore/k',
 ]
 
 # Rules that a backtracking matcher takes exponential time or a deep
