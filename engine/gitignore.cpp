@@ -216,15 +216,15 @@ static int GIT_InClass(const GITPATTERN &pattern, const GITTOKEN &token, WCHAR c
     return bIn != token.bNegated;
 }
 
-// What the states in pState (one a piece, and one past the last) reach
-// without a character: past the stars, and past "**/" from its start, which
-// may stand for nothing.
-static void GIT_Close(const GITPATTERN &pattern, unsigned char *pState)
+// What the states in pState reach without a character: past the stars, and
+// past "**/" from its start, which may stand for nothing. pToken: the
+// pieces the states stand before, cToken of them (and one state past).
+static void GIT_Close(const GITTOKEN *pToken, size_t cToken, unsigned char *pState)
 {
-    for (size_t i = 0; i < pattern.aToken.size(); i++) {
+    for (size_t i = 0; i < cToken; i++) {
         if (!pState[i])
             continue;
-        int iKind = pattern.aToken[i].iKind;
+        int iKind = pToken[i].iKind;
         if (iKind == GIT_TOK_STAR || iKind == GIT_TOK_REST)
             pState[i + 1] = 1;
         else if (iKind == GIT_TOK_DIRS)
@@ -232,14 +232,42 @@ static void GIT_Close(const GITPATTERN &pattern, unsigned char *pState)
     }
 }
 
-// The subject against the pattern, all the states at once, one character
-// after the other: time in the subject's length times the pattern's, and
-// no recursion. 0 when *plAbort is set meanwhile.
+// The leading and trailing pieces that are characters: they match only the
+// subject's first and last characters, compared as text.
+static void GIT_LiteralEnds(const GITPATTERN &pattern, size_t *pcFirst, size_t *pcLast)
+{
+    const size_t cToken = pattern.aToken.size();
+    size_t cFirst = 0, cLast = 0;
+    while (cFirst < cToken && pattern.aToken[cFirst].iKind == GIT_TOK_CHAR)
+        cFirst++;
+    while (cLast < cToken - cFirst && pattern.aToken[cToken - 1 - cLast].iKind == GIT_TOK_CHAR)
+        cLast++;
+    *pcFirst = cFirst;
+    *pcLast = cLast;
+}
+
+// The subject against the pattern: its literal ends as text, then what lies
+// between with all the states at once, one character after the other: time
+// in the subject's length times the pattern's, and no recursion. 0 when
+// *plAbort is set meanwhile.
 static int GIT_Run(const GITPATTERN &pattern, const WCHAR *pszSubject, size_t cchSubject, const volatile LONG *plAbort)
 {
     if (pattern.bNever)
         return 0;
-    const size_t cState = pattern.aToken.size() + 1;
+    size_t cFirst, cLast;
+    GIT_LiteralEnds(pattern, &cFirst, &cLast);
+    if (cchSubject < cFirst + cLast)
+        return 0;
+    for (size_t i = 0; i < cFirst; i++)
+        if (pszSubject[i] != pattern.aToken[i].ch)
+            return 0;
+    const size_t cToken = pattern.aToken.size() - cFirst - cLast;
+    for (size_t i = 0; i < cLast; i++)
+        if (pszSubject[cchSubject - cLast + i] != pattern.aToken[cFirst + cToken + i].ch)
+            return 0;
+    const GITTOKEN *pToken = pattern.aToken.data() + cFirst;
+    const WCHAR *pch = pszSubject + cFirst, *pchEnd = pszSubject + cchSubject - cLast;
+    const size_t cState = cToken + 1;
     unsigned char abLocal[2 * 64];
     std::vector<unsigned char> abHeap;
     unsigned char *pNow = abLocal;
@@ -250,16 +278,16 @@ static int GIT_Run(const GITPATTERN &pattern, const WCHAR *pszSubject, size_t cc
     unsigned char *pNext = pNow + cState;
     memset(pNow, 0, cState);
     pNow[0] = 1;
-    GIT_Close(pattern, pNow);
-    for (size_t iChar = 0; iChar < cchSubject; iChar++) {
+    GIT_Close(pToken, cToken, pNow);
+    for (; pch < pchEnd; pch++) {
         if (plAbort && *plAbort)
             return 0;
-        const WCHAR ch = pszSubject[iChar];
+        const WCHAR ch = *pch;
         memset(pNext, 0, cState);
-        for (size_t i = 0; i + 1 < cState; i++) {
+        for (size_t i = 0; i < cToken; i++) {
             if (!pNow[i])
                 continue;
-            const GITTOKEN &token = pattern.aToken[i];
+            const GITTOKEN &token = pToken[i];
             switch (token.iKind) {
             case GIT_TOK_CHAR:
                 pNext[i + 1] |= ch == token.ch;
@@ -286,12 +314,12 @@ static int GIT_Run(const GITPATTERN &pattern, const WCHAR *pszSubject, size_t cc
                 break;
             }
         }
-        GIT_Close(pattern, pNext);
+        GIT_Close(pToken, cToken, pNext);
         if (!memchr(pNext, 1, cState))
             return 0;
         std::swap(pNow, pNext);
     }
-    return pNow[cState - 1];
+    return pNow[cToken];
 }
 
 // Trailing blanks go unless the last one is escaped with a backslash.
