@@ -82,10 +82,11 @@ static int ARCENUM_LibraryTakes(const std::string &sCp932, int bWhole)
     return bWhole && sCp932.size() < MAX_PATH && !ARCENUM_IsDeviceName(sCp932);
 }
 
-static void ARCENUM_OpenOwn(ARCENUM *pEnum, const std::wstring &sOpenPath, const std::string &sCp932)
+static void ARCENUM_OpenOwn(ARCENUM *pEnum, const std::wstring &sOpenPath, const std::string &sCp932,
+                            BYTEMETER *pMeter)
 {
     pEnum->pBind = NULL;
-    pEnum->pBuiltin = BUILTIN_Open(pEnum->pType, sOpenPath.c_str(), sCp932.c_str());
+    pEnum->pBuiltin = BUILTIN_Open(pEnum->pType, sOpenPath.c_str(), sCp932.c_str(), pMeter);
 }
 
 int ARCENUM_IsOpen(const ARCENUM *pEnum)
@@ -94,7 +95,7 @@ int ARCENUM_IsOpen(const ARCENUM *pEnum)
 }
 
 int ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstring &sPath,
-                 const std::wstring &sOpenPath)
+                 const std::wstring &sOpenPath, BYTEMETER *pMeter)
 {
     ZeroMemory(pEnum, sizeof(*pEnum));
     pEnum->pType = ARCREG_Type(iArcType);
@@ -114,7 +115,7 @@ int ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstrin
             pEnum->pBind = &pEnum->OwnBind;
     }
     if (!bHasLibrary || !ARCENUM_LibraryTakes(sCp932, bWhole)) {
-        ARCENUM_OpenOwn(pEnum, sOpenPath, sCp932);
+        ARCENUM_OpenOwn(pEnum, sOpenPath, sCp932, pMeter);
         return 1;
     }
     // An installed library that does not load reads nothing: what it would
@@ -125,7 +126,8 @@ int ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstrin
     return 1;
 }
 
-int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath)
+int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+                        BYTEMETER *pMeter)
 {
     ZeroMemory(pEnum, sizeof(*pEnum));
     pEnum->pType = ARCREG_Type(iArcType);
@@ -133,17 +135,18 @@ int ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath,
         return 0;
     std::string sCp932;
     ARCENUM_Cp932Path(sPath, &sCp932);
-    ARCENUM_OpenOwn(pEnum, sOpenPath, sCp932);
+    ARCENUM_OpenOwn(pEnum, sOpenPath, sCp932, pMeter);
     return 1;
 }
 
-int ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t cb, const char *pszName)
+int ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t cb, const char *pszName,
+                       BYTEMETER *pMeter)
 {
     ZeroMemory(pEnum, sizeof(*pEnum));
     pEnum->pType = ARCREG_Type(iArcType);
     if (!pEnum->pType)
         return 0;
-    pEnum->pBuiltin = BUILTIN_OpenMemory(pEnum->pType, pb, cb, pszName);
+    pEnum->pBuiltin = BUILTIN_OpenMemory(pEnum->pType, pb, cb, pszName, pMeter);
     return 1;
 }
 

@@ -48,18 +48,22 @@ int  ARCENUM_IsOpen(const ARCENUM *pEnum);
 // path), or with the program's own reader by sOpenPath (its long-path form)
 // where there is no library or the library cannot be given the name. 1 when
 // a reader was found, even if the archive then did not open (it has no
-// entries); 0 when there is none, and nothing is left to close.
+// entries); 0 when there is none, and nothing is left to close. pMeter
+// (null: none) bounds what the program's own reader decodes, and must
+// outlive the enumeration.
 int  ARCENUM_Open(ARCENUM *pEnum, ARCLIBS *pLibs, int iArcType, const std::wstring &sPath,
-                  const std::wstring &sOpenPath);
+                  const std::wstring &sOpenPath, BYTEMETER *pMeter = NULL);
 // The program's own reader alone, which any number of threads may use at once.
-int  ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath);
+int  ARCENUM_OpenBuiltin(ARCENUM *pEnum, int iArcType, const std::wstring &sPath, const std::wstring &sOpenPath,
+                         BYTEMETER *pMeter = NULL);
 // The next entry, valid until the next call; null at the end (what was read
 // before an error stands).
 const ARCENTRY *ARCENUM_Next(ARCENUM *pEnum);
 // The program's own reader over cb bytes at pb, which must outlive the
 // enumeration; pszName is the archive's name as the reader sees it. Always 1:
 // an archive that does not open has no entries.
-int  ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t cb, const char *pszName);
+int  ARCENUM_OpenMemory(ARCENUM *pEnum, int iArcType, const uint8_t *pb, size_t cb, const char *pszName,
+                        BYTEMETER *pMeter = NULL);
 // The data of the entry ARCENUM_Next gave last, its first cbBuf bytes, before
 // the next call: ARC_DATA_*. A library gives none (ARC_DATA_UNREACHABLE).
 int  ARCENUM_Data(ARCENUM *pEnum, uint8_t *pBuf, size_t cbBuf);

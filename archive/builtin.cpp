@@ -128,7 +128,7 @@ static BUILTINARC *BUILTIN_StartReader(BUILTINARC *pArc, const ARCTYPE *pType, c
     return pArc;
 }
 
-BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName)
+BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char *pszName, BYTEMETER *pMeter)
 {
     if (!pType || !pszPath || !pszName)
         return NULL;
@@ -139,6 +139,7 @@ BUILTINARC *BUILTIN_Open(const ARCTYPE *pType, const WCHAR *pszPath, const char 
         BUILTIN_Close(pArc);
         return NULL;
     }
+    pArc->src.pMeter = pMeter;
     return BUILTIN_StartReader(pArc, pType, pszName);
 }
 
@@ -148,7 +149,8 @@ int BUILTIN_Next(BUILTINARC *pArc, ARCENTRY *pEntry)
     return pArc->pReader->pfnNext(pArc->pState, pEntry);
 }
 
-BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t cb, const char *pszName)
+BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t cb, const char *pszName,
+                               BYTEMETER *pMeter)
 {
     if (!pType || !pszName)
         return NULL;
@@ -160,6 +162,7 @@ BUILTINARC *BUILTIN_OpenMemory(const ARCTYPE *pType, const uint8_t *pb, size_t c
     pArc->src.pCtx = &pArc->mem;
     pArc->src.qwSize = cb;
     pArc->src.pfnReadAt = BUILTIN_ReadMemory;
+    pArc->src.pMeter = pMeter;
     return BUILTIN_StartReader(pArc, pType, pszName);
 }
 

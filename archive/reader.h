@@ -27,12 +27,39 @@ typedef struct ARCENTRY {
     int      bEncrypted;            // the entry's data is encrypted
 } ARCENTRY;
 
+// What decoding an archive may cost: a flag that stops it, and the bytes
+// decoded for archives inside archives, counted for the whole listing
+// against one budget. The streams of an archive that lies inside another
+// count every byte they decode; a reader that decodes to reach an entry's
+// data (a solid 7z folder) goes no further than the budget leaves.
+typedef struct BYTEMETER {
+    const volatile long *plAbort;   // decoding stops once it is set; null: never
+    uint64_t            *pqwSpent;  // the listing's count; null: no budget
+    uint64_t             qwBudget;  // what the count may reach
+    int                  bInner;    // the archive lies inside another: its streams count
+    int                  bRefused;  // decoding stopped here for the budget
+} BYTEMETER;
+
+// The budget left; UINT64_MAX without one.
+static inline uint64_t METER_Left(const BYTEMETER *pMeter)
+{
+    if (!pMeter || !pMeter->pqwSpent)
+        return UINT64_MAX;
+    return *pMeter->pqwSpent < pMeter->qwBudget ? pMeter->qwBudget - *pMeter->pqwSpent : 0;
+}
+
+static inline int METER_IsAborted(const BYTEMETER *pMeter)
+{
+    return pMeter && pMeter->plAbort && *pMeter->plAbort;
+}
+
 // Random-access reads of one archive file.
 typedef struct BYTESOURCE {
     void    *pCtx;
     uint64_t qwSize;
     // Copies up to cb bytes from qwOffset into pBuf; the count copied, 0 at the end or on error.
     size_t (*pfnReadAt)(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb);
+    BYTEMETER *pMeter;   // what decoding it may cost; null: no bound
 } BYTESOURCE;
 
 // What next gives: an entry, the end of the entries, a stop on damage (the
@@ -44,8 +71,10 @@ enum { ARC_NEXT_ENCRYPTED = -2, ARC_NEXT_DAMAGED = -1, ARC_NEXT_END = 0, ARC_NEX
 // What data gives: the bytes, or why they are not there: the entry's
 // compression is not read here, its data is encrypted, the archive ends (or
 // its compressed data breaks) before them, or reaching them would decode
-// more than a reader decodes for one entry.
-enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DATA_DAMAGED = 3, ARC_DATA_TOO_LARGE = 4 };
+// more than a reader decodes for one entry, or more than the source's meter
+// has left.
+enum { ARC_DATA_OK = 0, ARC_DATA_UNREACHABLE = 1, ARC_DATA_ENCRYPTED = 2, ARC_DATA_DAMAGED = 3, ARC_DATA_TOO_LARGE = 4,
+       ARC_DATA_OVER_BUDGET = 5 };
 
 // One reader: open gives its state or null; next fills the entry and gives
 // ARC_NEXT_*; close frees the state. pszName is the archive's file name (a

@@ -698,8 +698,20 @@ static int SZ_Produce(SZDECODE *pd, uint64_t qwFolderSize, uint8_t *pOut, size_t
     return 1;
 }
 
+// The bytes of folder iFolder to decode and pass over before qwAt: from
+// where its decoding stands, or from its start.
+static uint64_t SZ_ToPass(const SZSTATE *p, size_t iFolder, uint64_t qwAt)
+{
+    const SZDECODE *pd = p->pDecode;
+    if (pd && pd->iFolder == iFolder && pd->qwOut <= qwAt && !pd->bBroken)
+        return qwAt - pd->qwOut;
+    return qwAt;
+}
+
 // The data of the file next gave last: its folder decoded on from where it
-// stands, or from its start again when the file lies before that.
+// stands, or from its start again when the file lies before that. What is
+// decoded to reach it is bounded by the budget of the source's meter where
+// it has one, by the reader's own reach where not.
 static int SZ_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
 {
     SZSTATE *p = (SZSTATE *)pv;
@@ -711,8 +723,13 @@ static int SZ_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
         return ARC_DATA_DAMAGED;
     size_t iFolder = p->streams.aSubFolder[iSub];
     uint64_t qwAt = p->streams.aSubAt[iSub];
-    if (qwAt > SZ_DATA_REACH || cbBuf > SZ_DATA_REACH - qwAt)
+    const BYTEMETER *pMeter = p->src.pMeter;
+    if (pMeter && pMeter->pqwSpent) {
+        if (SZ_ToPass(p, iFolder, qwAt) > METER_Left(pMeter))
+            return ARC_DATA_OVER_BUDGET;
+    } else if (qwAt > SZ_DATA_REACH || cbBuf > SZ_DATA_REACH - qwAt) {
         return ARC_DATA_TOO_LARGE;
+    }
     if (!p->pDecode) {
         p->pDecode = new (std::nothrow) SZDECODE();
         if (!p->pDecode)
@@ -728,6 +745,8 @@ static int SZ_Data(void *pv, uint8_t *pBuf, size_t cbBuf)
     uint64_t qwFolderSize = SZ_FolderSize(&p->streams.aFolder[iFolder]);
     uint8_t abSkip[16384];
     while (pd->qwOut < qwAt) {
+        if (METER_IsAborted(pMeter))
+            return ARC_DATA_UNREACHABLE;
         uint64_t qwSkip = qwAt - pd->qwOut;
         size_t cbSkip = qwSkip < sizeof(abSkip) ? (size_t)qwSkip : sizeof(abSkip);
         p->qwPassed += cbSkip;

@@ -88,13 +88,35 @@ static size_t STREAM_ReadPlain(STREAM *p, void *pBuf, size_t cb)
     return cbDone;
 }
 
+// Decodes up to cb bytes, no more than the source's meter has left when
+// the archive lies inside another; nothing once the run is aborted.
+static size_t STREAM_Decode(STREAM *pStream, uint8_t *pBuf, size_t cb)
+{
+    BYTEMETER *pMeter = pStream->in.pSrc->pMeter;
+    if (METER_IsAborted(pMeter))
+        return 0;
+    if (!pMeter || !pMeter->bInner)
+        return pStream->pCodec->pfnRead(pStream->pCodecState, pBuf, cb);
+    uint64_t qwLeft = METER_Left(pMeter);
+    if (qwLeft < cb) {
+        pMeter->bRefused = 1;
+        cb = (size_t)qwLeft;
+    }
+    size_t n = cb ? pStream->pCodec->pfnRead(pStream->pCodecState, pBuf, cb) : 0;
+    if (pMeter->pqwSpent)
+        *pMeter->pqwSpent += n;
+    return n;
+}
+
 size_t STREAM_Read(STREAM *pStream, void *pBuf, size_t cb)
 {
     if (!pStream->pCodec)
         return STREAM_ReadPlain(pStream, pBuf, cb);
-    return pStream->pCodec->pfnRead(pStream->pCodecState, (uint8_t *)pBuf, cb);
+    return STREAM_Decode(pStream, (uint8_t *)pBuf, cb);
 }
 
+// A compressed stream is decoded a block at a time, so that an abort or
+// the end of the budget is seen within one.
 uint64_t STREAM_Skip(STREAM *pStream, uint64_t qwCount)
 {
     if (!pStream->pCodec) {
@@ -107,7 +129,7 @@ uint64_t STREAM_Skip(STREAM *pStream, uint64_t qwCount)
     while (qwDone < qwCount) {
         uint64_t qwWant = qwCount - qwDone;
         size_t cbWant = qwWant < sizeof(pStream->abScratch) ? (size_t)qwWant : sizeof(pStream->abScratch);
-        size_t n = pStream->pCodec->pfnRead(pStream->pCodecState, pStream->abScratch, cbWant);
+        size_t n = STREAM_Decode(pStream, pStream->abScratch, cbWant);
         qwDone += n;
         if (n < cbWant)
             break;

@@ -18,9 +18,12 @@ typedef struct STREAM STREAM;
 // compressed stream's own header is bad. Free with STREAM_Close.
 STREAM *STREAM_Open(const BYTESOURCE *pSrc);
 const STREAMINFO *STREAM_Info(const STREAM *pStream);
-// Decoded bytes; fewer than cb only at the end of the data or after an error.
+// Decoded bytes; fewer than cb only at the end of the data, after an error,
+// or where the source's meter stops decoding (an abort, the budget of an
+// archive inside another spent).
 size_t STREAM_Read(STREAM *pStream, void *pBuf, size_t cb);
 // Passes over up to qwCount decoded bytes (compressed data is decoded and
-// discarded); the count passed over.
+// discarded, a block at a time, under the meter as STREAM_Read); the count
+// passed over.
 uint64_t STREAM_Skip(STREAM *pStream, uint64_t qwCount);
 void STREAM_Close(STREAM *pStream);

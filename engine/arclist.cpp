@@ -15,6 +15,14 @@ static int LIST_IsAborted(const LISTARCCTX *pCtx)
     return pCtx->pbAbort && *pCtx->pbAbort;
 }
 
+// An archive's entries did not fit in memory: the run fails, and none of
+// them is listed below its line.
+static void LIST_ArcOutOfMemory(const LISTARCCTX *pCtx)
+{
+    if (pCtx->pfnOutOfMemory)
+        pCtx->pfnOutOfMemory(pCtx->pCountCtx);
+}
+
 static void LIST_CountLines(const LISTARCCTX *pCtx, DWORD dwLines)
 {
     if (pCtx->pfnCount)
@@ -70,13 +78,18 @@ static void LIST_EntryFlatLine(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
 }
 
 // An entry that stores no time has none in the tree; one whose time is not
-// valid keeps a zero time. The entry's node; null when memory ran out.
+// valid keeps a zero time. The entry's node; std::bad_alloc when memory ran
+// out, so that no tree with entries missing is ever listed.
 static ArchiveNode *LIST_AddToTree(ARCTREE *pTree, const ARCENTRY *pEntry)
 {
     FILETIME ft = {};
     ARCENUM_LocalTime(pEntry, &ft);
-    return ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
-                pEntry->bDirectory, pEntry->iTimeKind == ARC_TIME_NONE ? NULL : &ft, pEntry->qwSize);
+    ArchiveNode *pNode = ARCTREE_Add(pTree, pEntry->szPath, strlen(pEntry->szPath), pEntry->iNameKind == ARC_NAME_UTF8,
+                                     pEntry->bDirectory, pEntry->iTimeKind == ARC_TIME_NONE ? NULL : &ft,
+                                     pEntry->qwSize);
+    if (!pNode)
+        throw std::bad_alloc();
+    return pNode;
 }
 
 // The exclude list holds inside archives too: an entry is left out when a
@@ -147,9 +160,9 @@ static int LIST_InnerType(const LISTARCCTX *pCtx, const ARCENTRY *pEntry)
     return LIST_ArcTypeIn(pCtx->pOptions->ArchiveMask, LIST_EntryPath(pEntry));
 }
 
-// Takes qw bytes of the run's budget for inner archives; 0 when more than is
-// left (nothing taken then). Bytes decoded only on the way to data are added
-// afterwards and may go past the budget.
+// Takes qw bytes of the listing's budget for inner archives; 0 when more
+// than is left (nothing taken then). Bytes decoded only on the way to data
+// are added afterwards; the reader goes no further than the budget leaves.
 static int LIST_TakeNestedBytes(const LISTARCCTX *pCtx, ULONGLONG qw)
 {
     ULONGLONG *pqw = pCtx->pqwNestedBytes;
@@ -194,9 +207,21 @@ static int LIST_ReadInner(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY
         return LIST_MARK_NESTED_DAMAGED;
     case ARC_DATA_TOO_LARGE:
         return LIST_MARK_NESTED_TOO_LARGE;
+    case ARC_DATA_OVER_BUDGET:
+        return LIST_MARK_NESTED_LIMIT;
     default:
         return LIST_MARK_NESTED_UNREACHABLE;
     }
+}
+
+// What decoding an archive may cost: a stop at the run's abort, and for an
+// archive inside another (bInner) every byte decoded against the listing's
+// budget; an archive's data read to list it as an inner one takes what the
+// budget leaves.
+static BYTEMETER LIST_Meter(const LISTARCCTX *pCtx, int bInner)
+{
+    return BYTEMETER{ .plAbort = pCtx->pbAbort, .pqwSpent = pCtx->pqwNestedBytes, .qwBudget = LIST_NESTED_RUN,
+                      .bInner = bInner, .bRefused = 0 };
 }
 
 // The entry's last component in CP932, as a reader takes an archive's name.
@@ -210,13 +235,13 @@ static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE
 static DWORD LIST_ArchiveFlatHeld(const LISTARCCTX *pCtx, ARCENUM *pEnum);
 
 // The inner archive of the entry the enumeration stands at, for the tree;
-// null when memory ran out.
+// std::bad_alloc when memory ran out.
 static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENTRY *pEntry, int iArcType,
                                 int iLevel, ULONGLONG qwHeld)
 {
     ARCINNER *pInner = ARCTREE_NewInner();
     if (!pInner)
-        return NULL;
+        throw std::bad_alloc();
     std::vector<uint8_t> ab;
     int iMark = LIST_ReadInner(pCtx, pEnum, pEntry, iLevel, qwHeld, &ab);
     if (iMark >= 0) {
@@ -224,15 +249,24 @@ static ARCINNER *LIST_InnerTree(const LISTARCCTX *pCtx, ARCENUM *pEnum, const AR
         return pInner;
     }
     ARCENUM inner;
-    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
+    BYTEMETER meter = LIST_Meter(pCtx, 1);
+    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str(), &meter);
     pInner->bOpened = 1;
     if (!ARCENUM_IsOpen(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_UNREADABLE;
-    LIST_ArchiveEntries(pCtx, &inner, &pInner->Tree, iLevel, qwHeld + ab.size());
+    try {
+        LIST_ArchiveEntries(pCtx, &inner, &pInner->Tree, iLevel, qwHeld + ab.size());
+    } catch (const std::bad_alloc &) {
+        ARCENUM_Close(&inner);
+        ARCTREE_FreeInner(pInner);
+        throw;
+    }
     if (ARCENUM_IsDamaged(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_DAMAGED;
     if (ARCENUM_IsEncrypted(&inner))
         pInner->aiMark[0] = LIST_MARK_ARCHIVE_ENCRYPTED;
+    if (meter.bRefused)
+        pInner->aiMark[0] = LIST_MARK_NESTED_LIMIT;
     ARCENUM_Close(&inner);
     return pInner;
 }
@@ -250,11 +284,21 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
         return 0;
     }
     ARCENUM inner;
-    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str());
+    BYTEMETER meter = LIST_Meter(pCtx, 1);
+    ARCENUM_OpenMemory(&inner, iArcType, ab.data(), ab.size(), LIST_EntryName(pEntry).c_str(), &meter);
     pWriter->pfnEnter(pWriter->pCtx, LIST_STEP_BELOW_MID, NULL);
-    DWORD dwLines = LIST_ArchiveEntries(pCtx, &inner, NULL, iLevel, qwHeld + ab.size());
+    DWORD dwLines;
+    try {
+        dwLines = LIST_ArchiveEntries(pCtx, &inner, NULL, iLevel, qwHeld + ab.size());
+    } catch (const std::bad_alloc &) {
+        ARCENUM_Close(&inner);
+        pWriter->pfnLeave(pWriter->pCtx);
+        throw;
+    }
     if (ARCENUM_IsEncrypted(&inner))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+    if (meter.bRefused)
+        pWriter->pfnMark(pWriter->pCtx, LIST_MARK_NESTED_LIMIT);
     ARCENUM_Close(&inner);
     pWriter->pfnLeave(pWriter->pCtx);
     return dwLines;
@@ -264,7 +308,8 @@ static DWORD LIST_InnerFlat(const LISTARCCTX *pCtx, ARCENUM *pEnum, const ARCENT
 // (0): flat lines are written at once (held until all are read while
 // pruning or a file limit needs what comes after them, and then without the
 // archives inside), tree entries gathered; an entry that is an archive is
-// listed below its line when nesting is on. The entries of the flat lines.
+// listed below its line when nesting is on. The entries of the flat lines;
+// std::bad_alloc when memory runs out.
 static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE *pTree, int iLevel,
                                  ULONGLONG qwHeld)
 {
@@ -277,7 +322,7 @@ static DWORD LIST_ArchiveEntries(const LISTARCCTX *pCtx, ARCENUM *pEnum, ARCTREE
         int iInnerType = LIST_InnerType(pCtx, pEntry);
         if (pTree) {
             ArchiveNode *pNode = LIST_AddToTree(pTree, pEntry);
-            if (pNode && iInnerType)
+            if (iInnerType)
                 pNode->pInner = LIST_InnerTree(pCtx, pEnum, pEntry, iInnerType, iLevel + 1, qwHeld);
         } else {
             LIST_EntryFlatLine(pCtx, pEntry);
@@ -298,7 +343,8 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
                         int iStep)
 {
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_Open(&e, pCtx->pLibs, iArcType, sPath, sOpenPath))
+    BYTEMETER meter = LIST_Meter(pCtx, 0);
+    if (iArcType == 0 || !ARCENUM_Open(&e, pCtx->pLibs, iArcType, sPath, sOpenPath, &meter))
         return;
     const LISTOPTIONS *pOpt = pCtx->pOptions;
     const LISTWRITER *pWriter = pCtx->pWriter;
@@ -307,29 +353,40 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
     ARCTREE *pTree = pOpt->FileListMode == 0 ? &tree : NULL;
     if (!ARCENUM_IsOpen(&e))
         pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_UNREADABLE);
-    DWORD dwLines;
-    if (pTree) {
-        // The whole archive is read before its first line, so whether it
-        // ended on damage is known while its own line is still the last.
-        LIST_ArchiveEntries(pCtx, &e, pTree, 0, 0);
-        if (ARCENUM_IsDamaged(&e))
-            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
-        if (ARCENUM_IsEncrypted(&e))
-            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
-        ARCENUM_Close(&e);
-        pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize, (DWORD)pCtx->iFileLimit);
-        ARCTREE_Clear(pTree);
-    } else {
-        // Flat lines go only to the text layouts, which show no marks but
-        // encrypted headers; those end the reading before any entry.
-        pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
-        dwLines = LIST_ArchiveEntries(pCtx, &e, NULL, 0, 0);
-        if (ARCENUM_IsEncrypted(&e))
-            pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
-        ARCENUM_Close(&e);
+    DWORD dwLines = 0;
+    int bOpen = 1, bEntered = 0;
+    try {
+        if (pTree) {
+            // The whole archive is read before its first line, so whether it
+            // ended on damage is known while its own line is still the last.
+            LIST_ArchiveEntries(pCtx, &e, pTree, 0, 0);
+            if (ARCENUM_IsDamaged(&e))
+                pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_DAMAGED);
+            if (ARCENUM_IsEncrypted(&e))
+                pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+            ARCENUM_Close(&e);
+            bOpen = 0;
+            pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
+            bEntered = 1;
+            dwLines = ARCTREE_Write(pTree, pWriter, pOpt->FileInfo, pOpt->FileSize, (DWORD)pCtx->iFileLimit);
+        } else {
+            // Flat lines go only to the text layouts, which show no marks but
+            // encrypted headers; those end the reading before any entry.
+            pWriter->pfnEnter(pWriter->pCtx, iStep, NULL);
+            bEntered = 1;
+            dwLines = LIST_ArchiveEntries(pCtx, &e, NULL, 0, 0);
+            if (ARCENUM_IsEncrypted(&e))
+                pWriter->pfnMark(pWriter->pCtx, LIST_MARK_ARCHIVE_ENCRYPTED);
+        }
+    } catch (const std::bad_alloc &) {
+        LIST_ArcOutOfMemory(pCtx);
     }
-    pWriter->pfnLeave(pWriter->pCtx);
+    if (bOpen)
+        ARCENUM_Close(&e);
+    if (pTree)
+        ARCTREE_Clear(pTree);
+    if (bEntered)
+        pWriter->pfnLeave(pWriter->pCtx);
     LIST_CountLines(pCtx, dwLines);
 }
 
@@ -401,7 +458,8 @@ LISTARCHIVE *LIST_GatherArchive(const LISTARCCTX *pCtx, const std::wstring &sPat
     *pdwWeight = 0;
     int iArcType = LIST_EnabledArcType(pCtx, sPath);
     ARCENUM e;
-    if (iArcType == 0 || !ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath))
+    BYTEMETER meter = LIST_Meter(pCtx, 0);
+    if (iArcType == 0 || !ARCENUM_OpenBuiltin(&e, iArcType, sPath, sOpenPath, &meter))
         return NULL;
     LISTARCHIVE *pArchive = new (std::nothrow) LISTARCHIVE();
     if (pArchive) {

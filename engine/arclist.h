@@ -23,9 +23,12 @@ typedef struct LISTARCCTX {
     int                  iFileLimit;    // entries listed per level, the rest told in one line; 0: all
     ARCLIBS             *pLibs;         // the run's archiver libraries; null: each archive looks up its own
     int                  bNested;       // an entry that is an archive of an enabled type is listed below its line
-    ULONGLONG           *pqwNestedBytes; // the bytes of inner archives read so far in the run; null: not bounded
+    ULONGLONG           *pqwNestedBytes; // the bytes decoded for inner archives so far in the listing, held
+                                         // and passed over, and those their streams decoded; null: not bounded
     void               (*pfnCount)(void *pCtx, LONG lDelta);   // lines written; null: not told
-    void                *pCountCtx;
+    void               (*pfnOutOfMemory)(void *pCtx);          // an archive's entries did not fit: the
+                                                               // listing is cut short there; null: not told
+    void                *pCountCtx;                            // what both are called with
 } LISTARCCTX;
 
 // The archive type of the name when iMask (bits as ArchiveMask) enables it, else 0.
@@ -42,7 +45,9 @@ void LIST_ArchiveOfType(const LISTARCCTX *pCtx, int iArcType, const std::wstring
                         int iStep);
 
 // Archives inside archives: levels below the file's own archive, the bytes
-// of the inner archives held in memory at once, and those read in one run.
+// of the inner archives held in memory at once, and those decoded for them
+// in one listing (every byte: held, passed over in a solid folder, decoded
+// by their own streams).
 #define LIST_NESTED_LEVELS 4
 #define LIST_NESTED_HELD   (256ull << 20)
 #define LIST_NESTED_RUN    (1ull << 30)

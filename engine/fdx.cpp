@@ -1,6 +1,7 @@
 #include "engine/fdx.h"
 #include "engine/file.h"
 #include "engine/gitignore.h"
+#include "engine/output.h"
 #include <string.h>
 #include <new>
 #include <string>
@@ -93,12 +94,15 @@ static int FDX_IsOutOfBounds(const WIN32_FIND_DATAW *pData, const FDXQUERY *pQue
 }
 
 // Left out by the query: hidden or system, an excluded name, a file out of
-// bounds, an ignored entry, or the one entry the query hides.
+// bounds, an ignored entry, the one entry the query hides, or a listing's
+// temporary file (this run's, another's, or one a killed run left).
 static int FDX_IsLeftOut(const FindBuffer *pfb, const WIN32_FIND_DATAW *pData, const FDXQUERY *pQuery)
 {
     if (pfb->bHideHere && FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideName))
         return 1;
     if (pQuery->bBounded && FDX_IsOutOfBounds(pData, pQuery))
+        return 1;
+    if (!(pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && OUT_IsTempName(pData->cFileName))
         return 1;
     if (!pQuery->bSkipHidden && !pQuery->pszExclude && !pQuery->pIgnore)
         return 0;

@@ -10,8 +10,9 @@
 typedef struct GITIGNORE GITIGNORE;
 
 // The rules below sOpenRoot (a long path ending in a backslash); null when
-// there is no memory.
-GITIGNORE *GIT_Open(const std::wstring &sOpenRoot);
+// there is no memory. Matching gives up (the entry is kept) once *plAbort
+// is set; plAbort may be null.
+GITIGNORE *GIT_Open(const std::wstring &sOpenRoot, const volatile LONG *plAbort);
 void       GIT_Close(GITIGNORE *pIgnore);
 
 // 1 when the entry pszName of the directory pchDir (cchDir characters, a
@@ -19,6 +20,8 @@ void       GIT_Close(GITIGNORE *pIgnore);
 int GIT_IsIgnored(GITIGNORE *pIgnore, const WCHAR *pchDir, size_t cchDir, const WCHAR *pszName, int bDir);
 
 // Whether sPath (with "/" between its parts) matches the pattern as git's
-// wildmatch matches a path: "*" and "?" within one part, "[...]" a class,
-// "**" across parts; both upper-cased already.
+// wildmatch matches a path, without regard to case: "*" and "?" within one
+// part, "[...]" a class, "**" across parts; a pattern git refuses (a class
+// without its end) matches nothing. Time in the path's length times the
+// pattern's, whatever the pattern.
 int GIT_Match(const WCHAR *pszPattern, const WCHAR *pszPath);

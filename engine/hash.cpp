@@ -91,28 +91,38 @@ static void HASH_End(HASHSTATE *pState)
         BCryptCloseAlgorithmProvider(pState->hAlg, 0);
 }
 
-// Reads the open file to its end into the hash, a block at a time.
-static int HASH_ReadAll(HANDLE hFile, HASHSTATE *pState, volatile LONG *plAbort, std::vector<BYTE> *pBuffer,
-                        ULONGLONG *pqwRead)
+// Reads the open file's first qwSize bytes into the hash, a block at a
+// time, and one byte more to see whether it goes on; *pbChanged when it
+// ends before them or does go on.
+static int HASH_ReadListed(HANDLE hFile, ULONGLONG qwSize, HASHSTATE *pState, volatile LONG *plAbort,
+                           std::vector<BYTE> *pBuffer, ULONGLONG *pqwRead, int *pbChanged)
 {
     if (pBuffer->size() < HASH_BLOCK)
         pBuffer->resize(HASH_BLOCK);
-    for (;;) {
+    for (ULONGLONG qwLeft = qwSize; qwLeft > 0;) {
         if (*plAbort)
             return 0;
         DWORD cbRead = 0;
-        if (!ReadFile(hFile, pBuffer->data(), HASH_BLOCK, &cbRead, NULL))
+        if (!ReadFile(hFile, pBuffer->data(), qwLeft < HASH_BLOCK ? (DWORD)qwLeft : HASH_BLOCK, &cbRead, NULL))
             return 0;
-        if (cbRead == 0)
+        if (cbRead == 0) {
+            *pbChanged = 1;
             return 1;
+        }
         *pqwRead += cbRead;
+        qwLeft -= cbRead;
         if (!HASH_Add(pState, pBuffer->data(), cbRead))
             return 0;
     }
+    DWORD cbMore = 0;
+    if (!ReadFile(hFile, pBuffer->data(), 1, &cbMore, NULL))
+        return 0;
+    *pbChanged = cbMore != 0;
+    return 1;
 }
 
-int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAbort, std::vector<BYTE> *pBuffer,
-              std::string *psHex, ULONGLONG *pqwRead)
+int HASH_File(const std::wstring &sOpenPath, ULONGLONG qwSize, int iAlgorithm, volatile LONG *plAbort,
+              std::vector<BYTE> *pBuffer, std::string *psHex, ULONGLONG *pqwRead)
 {
     psHex->clear();
     *pqwRead = 0;
@@ -121,11 +131,15 @@ int HASH_File(const std::wstring &sOpenPath, int iAlgorithm, volatile LONG *plAb
     if (hFile == INVALID_HANDLE_VALUE)
         return 0;
     HASHSTATE state;
-    int bDone = HASH_Begin(&state, iAlgorithm) && HASH_ReadAll(hFile, &state, plAbort, pBuffer, pqwRead) &&
+    int bChanged = 0;
+    int bDone = HASH_Begin(&state, iAlgorithm) &&
+                HASH_ReadListed(hFile, qwSize, &state, plAbort, pBuffer, pqwRead, &bChanged) &&
                 HASH_Finish(&state, psHex);
     HASH_End(&state);
     CloseHandle(hFile);
     if (!bDone)
         psHex->clear();
+    else if (bChanged)
+        *psHex += HASH_CHANGED;
     return bDone;
 }

@@ -39,6 +39,7 @@ typedef struct LISTRUN {
     int           iThreads;     // directories read at once: 1 one after another, 0 what suits the machine
     DWORD         dwAheadBudget;  // entries read ahead that may wait to be written; 0: the default
     DWORD         dwCountMs;    // least time between count reports; 0: every change is reported as it comes
+    ULONGLONG     qwNestedBytes;  // bytes decoded for archives inside archives, over every root of the listing
 } LISTRUN;
 
 // How a run ended.

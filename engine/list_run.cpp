@@ -58,6 +58,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;
     pRun->dwCountMs = 0;
+    pRun->qwNestedBytes = 0;
 }
 
 std::wstring LIST_RootPath(const std::wstring &sTyped)
@@ -173,19 +174,11 @@ static int LIST_CheckRoot(const LISTRUN *pRun, const std::wstring &sFull, int *p
     return !LIST_Fail(pResult, LIST_FAIL_ROOT_UNREADABLE, dwError, sFull);
 }
 
-// A name beside the output that no other run of this process picks.
-static std::wstring LIST_BesideName(const std::wstring &sTarget)
-{
-    static volatile LONG lRuns;
-    WCHAR szTag[32];
-    wsprintfW(szTag, L".%lx-%lx.tmp", GetCurrentProcessId(), (unsigned long)InterlockedIncrement(&lRuns));
-    const WCHAR *pszName = FILE_NamePart(sTarget.c_str());
-    return sTarget.substr(0, pszName - sTarget.c_str()) + L"~" + pszName + szTag;
-}
-
 // Opens where the listing is written. A file is first opened as itself, so
 // that one the run cannot write fails before the walk, and is then written
-// beside; a device (a pipe, NUL) is written as it is.
+// beside, under a short name where the output's leaves no room, never in its
+// place; a device (a pipe, NUL) is written as it is. What killed runs left
+// in the folder goes first.
 static int LIST_OpenOutput(LISTRUN *pRun, const std::wstring &sFull, LISTOUTPUT *pOut, LISTSINKFILE *pFile,
                            LISTRESULT *pResult)
 {
@@ -203,14 +196,17 @@ static int LIST_OpenOutput(LISTRUN *pRun, const std::wstring &sFull, LISTOUTPUT 
         return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
     pFile->bCreated = GetLastError() != ERROR_ALREADY_EXISTS;
     CloseHandle(hTarget);
-    pFile->sWritten = LIST_BesideName(pFile->sTarget);
-    if (OUT_Open(pOut, pFile->sWritten, &pRun->bAbort))
-        return 1;
-    // A folder that takes no new file may still take the output itself.
-    pFile->sWritten = pFile->sTarget;
-    if (!OUT_Open(pOut, pFile->sWritten, &pRun->bAbort))
-        return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
-    return 1;
+    const WCHAR *pszName = FILE_NamePart(pFile->sTarget.c_str());
+    OUT_RemoveLeftovers(pFile->sTarget.substr(0, pszName - pFile->sTarget.c_str()));
+    for (int bShort = 0; bShort < 2; bShort++) {
+        pFile->sWritten = OUT_TempName(pFile->sTarget, bShort);
+        if (OUT_Open(pOut, pFile->sWritten, &pRun->bAbort))
+            return 1;
+    }
+    DWORD dwError = GetLastError();
+    if (pFile->bCreated)
+        DeleteFileW(pFile->sTarget.c_str());
+    return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, dwError, sFull);
 }
 
 // The listing written beside takes the output's place; a run that did not
@@ -268,6 +264,7 @@ static int LIST_RunChecked(LISTRUN *pRun, const std::vector<std::wstring> &asRoo
         pResult->sOutput = sFull;
     }
     out.psCopy = pRun->psCopy;
+    pRun->qwNestedBytes = 0;
     int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, &pResult->llCount);
     int bWritten = OUT_Close(&out);
     if (!bWritten)

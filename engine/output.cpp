@@ -1,6 +1,7 @@
 #include "engine/output.h"
 #include "engine/file.h"
 #include <new>
+#include <wchar.h>
 
 static const size_t OUT_BUFFER_BYTES = 256 * 1024;
 
@@ -111,4 +112,88 @@ int OUT_Close(LISTOUTPUT *pOut)
     pOut->hFile = INVALID_HANDLE_VALUE;
     std::string().swap(pOut->sBuffer);
     return bWritten;
+}
+
+#define OUT_TEMP_TAG L"kesran-"
+
+// Component names longer than this are refused by the file systems.
+static const size_t OUT_NAME_MAX = 255;
+
+std::wstring OUT_TempName(const std::wstring &sTarget, int bShort)
+{
+    static volatile LONG lRuns;
+    WCHAR szTag[48];
+    wsprintfW(szTag, OUT_TEMP_TAG L"%lx-%lx.tmp", GetCurrentProcessId(), (unsigned long)InterlockedIncrement(&lRuns));
+    const WCHAR *pszName = FILE_NamePart(sTarget.c_str());
+    std::wstring sDir = sTarget.substr(0, pszName - sTarget.c_str());
+    std::wstring sLong = std::wstring(L"~") + pszName + L"." + szTag;
+    if (!bShort && sLong.size() <= OUT_NAME_MAX)
+        return sDir + sLong;
+    return sDir + L"~" + szTag;
+}
+
+static int OUT_IsHexRun(const WCHAR *pch, size_t cch)
+{
+    if (cch == 0 || cch > 8)
+        return 0;
+    for (size_t i = 0; i < cch; i++)
+        if (!iswxdigit(pch[i]))
+            return 0;
+    return 1;
+}
+
+// The process id in a temporary file's name; 0 for a name of another form.
+static DWORD OUT_TempProcess(const WCHAR *pszName)
+{
+    const size_t cchTag = lstrlenW(OUT_TEMP_TAG);
+    std::wstring s = pszName;
+    if (s.size() < 5 || s[0] != L'~' || s.compare(s.size() - 4, 4, L".tmp") != 0)
+        return 0;
+    s.resize(s.size() - 4);
+    size_t iRun = s.rfind(L'-');
+    if (iRun == std::wstring::npos || iRun == 0 || !OUT_IsHexRun(s.c_str() + iRun + 1, s.size() - iRun - 1))
+        return 0;
+    size_t iPid = s.rfind(L'-', iRun - 1);
+    if (iPid == std::wstring::npos || iPid + 1 < cchTag + 1 || !OUT_IsHexRun(s.c_str() + iPid + 1, iRun - iPid - 1))
+        return 0;
+    // The tag follows the "~" (the short form) or the output's name and a dot.
+    size_t iTag = iPid + 1 - cchTag;
+    if (s.compare(iTag, cchTag, OUT_TEMP_TAG) != 0 || !(iTag == 1 || (iTag >= 3 && s[iTag - 1] == L'.')))
+        return 0;
+    return wcstoul(s.c_str() + iPid + 1, NULL, 16);
+}
+
+int OUT_IsTempName(const WCHAR *pszName)
+{
+    return pszName[0] == L'~' && OUT_TempProcess(pszName) != 0;
+}
+
+// Whether the process still runs (or may: one that cannot be asked does).
+static int OUT_IsRunning(DWORD dwProcess)
+{
+    if (dwProcess == GetCurrentProcessId())
+        return 1;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, dwProcess);
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD dwCode = 0;
+    int bRunning = !GetExitCodeProcess(h, &dwCode) || dwCode == STILL_ACTIVE;
+    CloseHandle(h);
+    return bRunning;
+}
+
+void OUT_RemoveLeftovers(const std::wstring &sOpenDir)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE hSearch = FindFirstFileW((sOpenDir + L"~*.tmp").c_str(), &fd);
+    if (hSearch == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        DWORD dwProcess = OUT_TempProcess(fd.cFileName);
+        if (dwProcess && !OUT_IsRunning(dwProcess))
+            DeleteFileW((sOpenDir + fd.cFileName).c_str());
+    } while (FindNextFileW(hSearch, &fd));
+    FindClose(hSearch);
 }

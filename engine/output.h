@@ -27,3 +27,15 @@ inline void OUT_Write(LISTOUTPUT *pOut, const std::string &s)
 // Writes what is buffered and closes the file (an attached stream stays
 // open): 1 when every byte reached it.
 int  OUT_Close(LISTOUTPUT *pOut);
+
+// The file a listing is written to before it takes sTarget's place (a long
+// path): "~NAME.kesran-PID-N.tmp" beside it, or with bShort, for a name
+// that leaves no room for that, "~kesran-PID-N.tmp" in the same folder.
+// No other run of this process picks the same.
+std::wstring OUT_TempName(const std::wstring &sTarget, int bShort);
+// 1 for a name of that form: a listing being written, or left by a run
+// that was killed; never listed.
+int  OUT_IsTempName(const WCHAR *pszName);
+// Deletes the files of that form in sOpenDir (a long path with its
+// backslash) whose process no longer runs.
+void OUT_RemoveLeftovers(const std::wstring &sOpenDir);

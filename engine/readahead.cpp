@@ -15,6 +15,7 @@ typedef struct RAJOB {
     int          bArchive;
     int          bHash;       // a file to hash
     std::string  sHash;       // its hash, once done; empty when it could not be read
+    ULONGLONG    qwSize;      // the size listed: the bytes to hash
     ULONGLONG    qwRead;      // the bytes hashed
     std::wstring sOrder;   // its place in walk order (see RA_ChildOrder)
     HANDLE       hFind;    // what a directory's read gave, once done
@@ -114,6 +115,7 @@ static void RA_QueueHash(RAPOOL *pPool, const std::wstring &sDir, const std::wst
     RAJOB job = {};
     job.iState = RA_QUEUED;
     job.bHash = 1;
+    job.qwSize = pEntry->qwFileSize;
     job.hFind = INVALID_HANDLE_VALUE;
     // After its entry's own place, which an archive's gathering may hold.
     job.sOrder = RA_ChildOrder(sOrder, dwIndex) + L'\0';
@@ -209,10 +211,11 @@ static void RA_HashJob(RAPOOL *pPool, RAJOBS::iterator it, std::vector<BYTE> *pB
     job.bHash = 1;
     job.hFind = INVALID_HANDLE_VALUE;
     job.sOrder.swap(it->second.sOrder);
+    job.qwSize = it->second.qwSize;
     const std::wstring sPath = it->first.substr(0, it->first.size() - 1);
     LeaveCriticalSection(&pPool->cs);
     try {
-        HASH_File(sPath, pPool->Hashes.iAlgorithm, pPool->plAbort, pBuffer, &job.sHash, &job.qwRead);
+        HASH_File(sPath, job.qwSize, pPool->Hashes.iAlgorithm, pPool->plAbort, pBuffer, &job.sHash, &job.qwRead);
     } catch (const std::bad_alloc &) {
         job.sHash.clear();
     }

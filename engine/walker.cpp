@@ -151,6 +151,21 @@ static int LIST_IsLoop(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std:
     return 0;
 }
 
+// A link to a folder that an earlier link of the walk led to: its contents
+// are listed once, so that links that branch and meet again (each folder
+// with two links to the next) cost the folders' number, not its power.
+// Folders reached without a link are never opened for this.
+static int LIST_IsLinkListed(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std::wstring &sOpenPath)
+{
+    if (!(pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return 0;
+    LISTANCESTOR target;
+    if (!LIST_ReadIdentity(sOpenPath, &target))
+        return 0;
+    ULONGLONG qwIndex = ((ULONGLONG)target.dwIndexHigh << 32) | target.dwIndexLow;
+    return !pWalk->pState->LinkedListed.insert(std::make_pair(target.dwVolume, qwIndex)).second;
+}
+
 static LISTLINE LIST_EntryLine(const FDXENTRY *pEntry, int bLast)
 {
     LISTLINE line = {};
@@ -268,7 +283,7 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
             total.bHolds = 1;
         } else if (!LIST_IsDotName(&entry)) {
             total.qwDirs++;
-            if (!LIST_IsLoop(pWalk, &entry, sOpen))
+            if (!LIST_IsLoop(pWalk, &entry, sOpen) && !LIST_IsLinkListed(pWalk, &entry, sOpen))
                 LIST_AddTotal(&total, LIST_SubtreeSize(pWalk, sOpen));
         }
     } while (FDX_FindNext(hFind, &entry));
@@ -290,6 +305,10 @@ static LISTTOTAL LIST_BelowDirectory(const LISTWALK *pWalk, const FDXENTRY *pEnt
     std::wstring sOpen = pDir->sOpen + sName;
     if (LIST_IsLoop(pWalk, pEntry, sOpen)) {
         LIST_Mark(pWalk, LIST_MARK_LOOP);
+        return LIST_NO_TOTAL;
+    }
+    if (LIST_IsLinkListed(pWalk, pEntry, sOpen)) {
+        LIST_Mark(pWalk, LIST_MARK_LINK_LISTED);
         return LIST_NO_TOTAL;
     }
     int iDepth = pWalk->pRun->Extra.iDepth;
@@ -351,6 +370,11 @@ static void LIST_PostArchiveCount(void *pCtx, LONG lDelta)
     LIST_PostCount((const LISTWALK *)pCtx, lDelta);
 }
 
+static void LIST_ArchiveOutOfMemory(void *pCtx)
+{
+    LIST_StopOutOfMemory((const LISTWALK *)pCtx);
+}
+
 // What the archive lister takes from the walk.
 static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
 {
@@ -365,8 +389,9 @@ static LISTARCCTX LIST_ArcContext(const LISTWALK *pWalk)
                        .iFileLimit = pWalk->iFileLimit,
                        .pLibs = pWalk->pLibs,
                        .bNested = pWalk->pRun->Extra.bNestedArchives,
-                       .pqwNestedBytes = &pWalk->pState->qwNestedBytes,
+                       .pqwNestedBytes = &pWalk->pRun->qwNestedBytes,
                        .pfnCount = LIST_PostArchiveCount,
+                       .pfnOutOfMemory = LIST_ArchiveOutOfMemory,
                        .pCountCtx = (void *)pWalk };
 }
 
@@ -394,11 +419,12 @@ static void LIST_ArchiveEntry(const LISTWALK *pWalk, const std::wstring &sShow, 
 
 // A file's hash: as a reader made it ahead, or made here; empty when the
 // file could not be read.
-static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, std::string *psHex)
+static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, ULONGLONG qwSize, std::string *psHex)
 {
     ULONGLONG qwRead = 0;
     if (!pWalk->pAhead || !RA_TakeHash(pWalk->pAhead, sOpen, psHex, &qwRead))
-        HASH_File(sOpen, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, &pWalk->pState->abHash, psHex, &qwRead);
+        HASH_File(sOpen, qwSize, pWalk->pRun->Extra.iHash, &pWalk->pRun->bAbort, &pWalk->pState->abHash, psHex,
+                  &qwRead);
     LIST_PostHashed(pWalk, qwRead);
 }
 
@@ -425,7 +451,7 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     }
     std::string sHash;
     if (pWalk->pRun->Extra.iHash != LIST_HASH_NONE) {
-        LIST_FileHash(pWalk, pDir->sOpen + pEntry->pszName, &sHash);
+        LIST_FileHash(pWalk, pDir->sOpen + pEntry->pszName, pEntry->qwFileSize, &sHash);
         line.bHash = 1;
         line.pszHash = sHash.c_str();
     }
@@ -567,7 +593,7 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
         }
         std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
         LISTTOTAL below = LIST_NO_TOTAL;
-        if (pWalk->bFigures && !LIST_IsLoop(pWalk, pEntry, sOpen))
+        if (pWalk->bFigures && !LIST_IsLoop(pWalk, pEntry, sOpen) && !LIST_IsLinkListed(pWalk, pEntry, sOpen))
             below = LIST_SubtreeSize(pWalk, sOpen);
         if (pWalk->bPrune && !below.bHolds) {
             LIST_PostCount(pWalk, -1);
@@ -845,7 +871,6 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     state.lCountHeld = 0;
     state.dwCountPosted = GetTickCount();
     state.llCount = 0;
-    state.qwNestedBytes = 0;
     state.Summary = LISTSUMMARY{ .qwDirs = 0, .qwFiles = 0, .qwBytes = 0 };
     state.qwHashedFiles = state.qwHashedBytes = 0;
     state.dwHashPosted = GetTickCount();
@@ -866,7 +891,7 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         walk.sShowRoot = FILE_DirectoryPrefix(sRootPath);
         walk.sOpenRoot = FILE_DirectoryPrefix(sOpenRoot);
         if (pRun->Extra.bGitignore) {
-            pIgnore = GIT_Open(walk.sOpenRoot);
+            pIgnore = GIT_Open(walk.sOpenRoot, &pRun->bAbort);
             walk.Query.pIgnore = pIgnore;
         }
         walk.pAhead = RA_Start(LIST_ReadAhead, walk.iAheadArcMask ? &archives : NULL, &walk, iThreads,
@@ -882,7 +907,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         LIST_Root(&walk, sRootPath, sOpenRoot);
         if (pRun->Extra.bSummary && !pRun->bAbort)
             walk.pWriter->pfnSummary(walk.pWriter->pCtx, &state.Summary);
-        walk.pWriter->pfnEnd(walk.pWriter->pCtx);
+        // A listing cut short for want of memory is left without its end, so
+        // that a reader of a stream it went to sees it was cut.
+        if (!state.bOutOfMemory)
+            walk.pWriter->pfnEnd(walk.pWriter->pCtx);
     } catch (const std::bad_alloc &) {
         LIST_StopOutOfMemory(&walk);
     }

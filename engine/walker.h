@@ -1,5 +1,6 @@
 // The tree walker: reads a directory tree and tells a writer what it holds.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 #include "engine/list.h"
@@ -28,11 +29,12 @@ typedef struct LISTWALKSTATE {
     DWORD                     dwCountPosted; // tick of the last report
     LONGLONG                  llCount;       // the sum of every count change
     LISTSUMMARY               Summary;       // what the listing showed so far
-    ULONGLONG                 qwNestedBytes; // archives inside archives read into memory so far
     ULONGLONG                 qwHashedFiles; // files hashed and bytes read for them
     ULONGLONG                 qwHashedBytes;
     DWORD                     dwHashPosted;  // tick of the last report of them
     std::vector<BYTE>         abHash;        // the walk's block for hashing
+    std::set<std::pair<DWORD, ULONGLONG>> LinkedListed; // folders listed through a link, by volume and
+                                                        // file index: a later link to one is not entered
 } LISTWALKSTATE;
 
 // What one walk lists, and the file it must not list.

@@ -83,10 +83,12 @@ typedef struct LISTSUMMARY {
 // archive whose headers are encrypted (every format shows a line for it);
 // and why an archive inside an archive was not opened (a line in every
 // format but CSV): larger than can be read into memory, compressed in a way
-// not read here, its data encrypted, its data broken, past the nesting limits.
+// not read here, its data encrypted, its data broken, past the nesting limits;
+// and a link to a directory whose contents the walk listed through an
+// earlier link.
 enum { LIST_MARK_DEPTH, LIST_MARK_LOOP, LIST_MARK_ARCHIVE_UNREADABLE, LIST_MARK_ARCHIVE_DAMAGED,
        LIST_MARK_ARCHIVE_ENCRYPTED, LIST_MARK_NESTED_TOO_LARGE, LIST_MARK_NESTED_UNREACHABLE,
-       LIST_MARK_NESTED_ENCRYPTED, LIST_MARK_NESTED_DAMAGED, LIST_MARK_NESTED_LIMIT };
+       LIST_MARK_NESTED_ENCRYPTED, LIST_MARK_NESTED_DAMAGED, LIST_MARK_NESTED_LIMIT, LIST_MARK_LINK_LISTED };
 
 // 1 for the marks of an archive inside an archive that was not opened.
 inline int LIST_IsNestedMark(int iMark)

@@ -206,6 +206,8 @@ static void JSON_Mark(void *pCtx, int iMark)
         pJson->sLine += ", \"truncated\": \"depth\"";
     else if (iMark == LIST_MARK_LOOP && JSON_IsItemOpen(pJson, 1))
         pJson->sLine += ", \"loop\": true";
+    else if (iMark == LIST_MARK_LINK_LISTED && JSON_IsItemOpen(pJson, 1))
+        pJson->sLine += ", \"listed_before\": true";
 }
 
 // The grand total, on the root object after its contents.

@@ -43,6 +43,7 @@ LISTRUN MainRun = {
     .iThreads = 0,
     .dwAheadBudget = 0,
     .dwCountMs = LIST_COUNT_INTERVAL_MS,
+    .qwNestedBytes = 0,
 };
 
 static WNDPROC pfnPathComboProc;

@@ -185,3 +185,35 @@ TEST(Reader7z, PassedCountsWhatLiesBeforeTheData)
     EXPECT_EQ(SZ_Reader.pfnPassed(pState), qwBefore);
     SZ_Reader.pfnClose(pState);
 }
+
+// With a meter on the source, what decoding may pass over to reach a file
+// of a solid folder is what the meter's budget leaves, not the reader's own
+// reach: a file past what is left is refused as over the budget (before
+// anything is decoded), one within it is read.
+TEST(Reader7z, MeterBoundsWhatIsPassedToReachData)
+{
+    const Bytes ab = LoadFixtureOf("nested", "solid.7z");
+    const uint64_t qwBefore = 298u + 348894u;   // copy.zip, filler.bin, before inner.zip
+    static const struct { uint64_t qwBudget; int iResult; } aCase[] = {
+        { 298u + 348894u - 1, ARC_DATA_OVER_BUDGET },
+        { 298u + 348894u, ARC_DATA_OK },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.qwBudget);
+        uint64_t qwSpent = 0;
+        BYTEMETER meter = { .plAbort = NULL, .pqwSpent = &qwSpent, .qwBudget = c.qwBudget, .bInner = 0,
+                            .bRefused = 0 };
+        BYTESOURCE src = MEM_Source(ab);
+        src.pMeter = &meter;
+        void *pState = SZ_Reader.pfnOpen(&src, "solid.7z");
+        ASSERT_NE(pState, nullptr);
+        ARCENTRY e;
+        while (SZ_Reader.pfnNext(pState, &e) == ARC_NEXT_ENTRY && strcmp(e.szPath, "inner.zip") != 0)
+            ;
+        ASSERT_STREQ(e.szPath, "inner.zip");
+        Bytes abData((size_t)e.qwSize);
+        EXPECT_EQ(SZ_Reader.pfnData(pState, abData.data(), abData.size()), c.iResult);
+        EXPECT_EQ(SZ_Reader.pfnPassed(pState), c.iResult == ARC_DATA_OK ? qwBefore : 0u);
+        SZ_Reader.pfnClose(pState);
+    }
+}

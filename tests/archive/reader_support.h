@@ -45,7 +45,7 @@ inline size_t MEM_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
 // A source over ab, which must outlive it.
 inline BYTESOURCE MEM_Source(const Bytes &ab)
 {
-    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt };
+    BYTESOURCE src = { (void *)&ab, ab.size(), MEM_ReadAt, NULL };
     return src;
 }
 

@@ -151,3 +151,68 @@ TEST(Stream, GzipHeaderFieldsAndMembers)
     abReserved[2] = 7;     // not deflate
     EXPECT_TRUE(Decode(abReserved).empty());
 }
+
+// A gzip stream of cb zero bytes, made here.
+static Bytes GzipOfZeros(size_t cb)
+{
+    z_stream z = {};
+    deflateInit2(&z, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> abIn(1 << 16), abOut(1 << 16);
+    Bytes ab;
+    for (size_t cbLeft = cb;;) {
+        size_t cbStep = cbLeft < abIn.size() ? cbLeft : abIn.size();
+        cbLeft -= cbStep;
+        z.next_in = abIn.data();
+        z.avail_in = (uInt)cbStep;
+        int iFlush = cbLeft ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = abOut.data();
+            z.avail_out = (uInt)abOut.size();
+            deflate(&z, iFlush);
+            ab.insert(ab.end(), abOut.data(), abOut.data() + (abOut.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        if (!cbLeft)
+            break;
+    }
+    deflateEnd(&z);
+    return ab;
+}
+
+// The source's meter: an abort stops reading and skipping before the next
+// block; an archive inside another decodes no more than the budget leaves,
+// and says that it stopped for it; an outer one's streams count nothing.
+TEST(Stream, MeterBoundsDecoding)
+{
+    const size_t cbPlain = 8u << 20;
+    const Bytes ab = GzipOfZeros(cbPlain);
+    static const struct {
+        const char *pszName;
+        long lAbort;
+        int bInner;
+        uint64_t qwBudget, qwSpentBefore, qwSkipped, qwSpentAfter;
+        int bRefused;
+    } aCase[] = {
+        { "aborted", 1, 1, UINT64_MAX, 0, 0, 0, 0 },
+        { "inner within the budget", 0, 1, 1ull << 40, 5, 8u << 20, (8u << 20) + 5, 0 },
+        { "inner past the budget", 0, 1, 1000005, 5, 1000000, 1000005, 1 },
+        { "budget spent before", 0, 1, 1000, 2000, 0, 2000, 1 },
+        { "outer", 0, 0, 1000, 5, 8u << 20, 5, 0 },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszName);
+        volatile long lAbort = c.lAbort;
+        uint64_t qwSpent = c.qwSpentBefore;
+        BYTEMETER meter = { .plAbort = &lAbort, .pqwSpent = &qwSpent, .qwBudget = c.qwBudget, .bInner = c.bInner,
+                            .bRefused = 0 };
+        BYTESOURCE src = MEM_Source(ab);
+        src.pMeter = &meter;
+        STREAM *pStream = STREAM_Open(&src);
+        ASSERT_NE(pStream, nullptr);
+        EXPECT_EQ(STREAM_Skip(pStream, UINT64_MAX), c.qwSkipped);
+        uint8_t abOne[1];
+        EXPECT_EQ(STREAM_Read(pStream, abOne, 1), 0u);
+        EXPECT_EQ(qwSpent, c.qwSpentAfter);
+        EXPECT_EQ(meter.bRefused, c.bRefused);
+        STREAM_Close(pStream);
+    }
+}

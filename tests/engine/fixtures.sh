@@ -11,6 +11,10 @@
 #   million/ 1,200,000 empty files in one directory, on a tmpfs of its own
 #            (mounted the same way; the test skips without it)
 #   loops/   links back to the folder itself, to its parent and to "/"
+#   manyarc/ a .tar.gz of 200,000 empty files with 99-letter names (1.5 MB),
+#            whose tree of entries takes more memory than a test leaves
+#   ladder/  18 folders l00..l17, each but the last with two links (a, b) to
+#            the next; l17 holds one file
 #   dots/    folders whose names end in dots or a blank, beside "dot"
 #   ties/    names equal but for case (Wine cannot make a second one)
 #   wide/    12,000 files in 200 folders of 4 levels, for walks on many threads
@@ -77,6 +81,25 @@ setup)
     ln -s . "$fix/loops/b"
     ln -s .. "$fix/loops/sub/up"
     ln -s / "$fix/loops/slash"
+    i=0
+    while [ $i -lt 18 ]; do
+        mkdir -p "$fix/ladder/l$(printf %02d $i)"
+        if [ $i -lt 17 ]; then
+            ln -s "../l$(printf %02d $((i + 1)))" "$fix/ladder/l$(printf %02d $i)/a"
+            ln -s "../l$(printf %02d $((i + 1)))" "$fix/ladder/l$(printf %02d $i)/b"
+        fi
+        i=$((i + 1))
+    done
+    touch "$fix/ladder/l17/end"
+    mkdir -p "$fix/manyarc"
+    python3 -c '
+import sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz", compresslevel=1, format=tarfile.USTAR_FORMAT) as t:
+    for i in range(200000):
+        info = tarfile.TarInfo("%07d" % i + "n" * 92)
+        info.mtime = 0
+        t.addfile(info)
+' "$fix/manyarc/many.tar.gz"
     touch "$fix/dots/dot/in-dot" "$fix/dots/dot./in-dot-dot" "$fix/dots/two../in-two" "$fix/dots/sp /in-sp"
     mkdir -p "$fix/ties/Sub/In" "$fix/ties/sub/in" "$fix/ties/SUB"
     touch "$fix/ties/readme" "$fix/ties/README" "$fix/ties/ReadMe.c" "$fix/ties/readme.C" \

@@ -220,6 +220,54 @@ TEST(Links, LoopsAreListedOnceAndNotEntered)
     EXPECT_EQ(T_Sum(run.aDelta), 5);
 }
 
+// The lines of the ladder's level i below prefix: the first link's
+// contents, then the second link alone.
+static void T_LadderLines(int i, const std::string &sPrefix, std::vector<std::string> *paLine)
+{
+    if (i == 17) {
+        paLine->push_back(sPrefix + "└─end");
+        return;
+    }
+    paLine->push_back(sPrefix + "├─a");
+    T_LadderLines(i + 1, sPrefix + "│  ", paLine);
+    paLine->push_back(sPrefix + "└─b");
+}
+
+// A ladder of links (each folder with two links to the next, 18 levels)
+// is no loop but would list 2^17 folders: the contents of a folder reached
+// through a link are listed once, and a later link to it keeps its line,
+// marked in JSON. With totals the same; on any number of threads the same.
+TEST(Links, LadderListsEachLinkedFolderOnce)
+{
+    TsTempDir scratch("ladder");
+    const std::string sRoot = T_FixturePath("ladder\\l00");
+    std::vector<std::string> aWant = { sRoot };
+    T_LadderLines(0, "", &aWant);
+    for (int iThreads : { 1, 8 }) {
+        SCOPED_TRACE(iThreads);
+        LISTRUN listRun;
+        T_FillRun(&listRun, sRoot, scratch.At("out.txt"), T_DefaultOptions());
+        listRun.iThreads = iThreads;
+        TRUN run = T_RunRecord(&listRun, scratch.At("out.txt"));
+        EXPECT_EQ(run.iResult, 1);
+        EXPECT_EQ(run.sOutput, TS_Lines(aWant));
+        listRun.Extra.iFormat = LIST_FORMAT_JSON;
+        listRun.Extra.bTotals = 1;
+        run = T_RunRecord(&listRun, scratch.At("out.txt"));
+        nlohmann::json j = nlohmann::json::parse(run.sOutput);
+        const nlohmann::json *pLevel = &j;
+        for (int i = 0; i < 17; i++) {
+            const nlohmann::json &contents = (*pLevel)["contents"];
+            ASSERT_EQ(contents.size(), 2u) << i;
+            EXPECT_FALSE(contents[0].contains("listed_before")) << i;
+            EXPECT_EQ(contents[1].value("listed_before", false), true) << i;
+            EXPECT_TRUE(contents[1].value("contents", nlohmann::json::array()).empty()) << i;
+            pLevel = &contents[0];
+        }
+        EXPECT_EQ((*pLevel)["contents"][0]["name"], "end");
+    }
+}
+
 // Names that end in dots or a blank are read by a path that names them exactly.
 TEST(Names, TrailingDotsAndBlanksListTheirOwnContents)
 {
@@ -296,6 +344,43 @@ TEST(BigDirectory, OutOfMemoryEndsTheRunWithOneMessage)
     ASSERT_EQ(run.aBox.size(), 1u);
     EXPECT_EQ(run.aBox[0].sText, "GlobalAlloc");
     EXPECT_FALSE(run.aBox[0].bHasCaption);
+}
+
+// An archive whose entries do not fit in memory ends the run as a directory
+// that does not fit does: one message, result 0, the previous listing kept;
+// never a listing of the entries that fitted, which would look whole.
+TEST(BigArchive, OutOfMemoryEndsTheRunWithOneMessage)
+{
+    const std::string sDir = T_FixturePath("manyarc");
+    TsTempDir scratch("nomemory-arc");
+    const std::string sOut = scratch.At("out.txt");
+    for (int iFormat : { LIST_FORMAT_TEXT_CP932, LIST_FORMAT_JSON }) {
+        SCOPED_TRACE(iFormat);
+        ASSERT_TRUE(TS_WriteFile(sOut, "previous"));
+        LISTRUN listRun;
+        T_FillRun(&listRun, sDir, sOut, T_DefaultOptions());
+        listRun.Options.ArchiveMask = 0x7FFF;
+        listRun.Extra.iFormat = iFormat;
+        TRUN run;
+        {
+            TAddressSpaceHog hog(24);
+            run = T_RunRecord(&listRun, sOut);
+        }
+        EXPECT_EQ(run.iResult, 0);
+        EXPECT_EQ(run.Result.iStatus, LIST_FAILED);
+        EXPECT_EQ(run.Result.iFailure, LIST_FAIL_OUT_OF_MEMORY);
+        EXPECT_EQ(run.sOutput, "previous");
+        EXPECT_TRUE(run.aShell.empty());
+        ASSERT_EQ(run.aBox.size(), 1u);
+        EXPECT_EQ(run.aBox[0].sText, "GlobalAlloc");
+    }
+    // With memory enough, the same archive lists whole.
+    LISTRUN listRun;
+    T_FillRun(&listRun, sDir, sOut, T_DefaultOptions());
+    listRun.Options.ArchiveMask = 0x7FFF;
+    TRUN run = T_RunRecord(&listRun, sOut);
+    EXPECT_EQ(run.Result.iStatus, LIST_LISTED);
+    EXPECT_EQ(std::count(run.sOutput.begin(), run.sOutput.end(), '\n'), 200002);
 }
 
 // Folders that cannot be read: each keeps its line and gets the failure mark

@@ -7,7 +7,9 @@ JSON by its json module must give each file the digest hashlib (zlib for
 CRC-32) computes of the file on disk, and directories and archive entries
 none. The text, Markdown and HTML forms carry the same digest last on each
 file line, and every form is byte for byte the same on one reader as on
-eight, with the totals' tape and without."""
+eight, with the totals' tape and without. A link to /dev/zero, a file
+that never ends, gets the digest of the size listed and the word that it
+changed, on one reader and on eight, and the run ends."""
 import csv
 import hashlib
 import io
@@ -168,6 +170,24 @@ for args in (['--format', 'csv', '--hash', 'md5', '--sizes'],
         one, eight = (re.sub(rb'"made": "[^"]*"', b'', s, count=1) for s in (one, eight))
     check(one == eight, '1 and 8 readers alike: %r' % args)
     check(len(one) > 20000, 'a listing of every file: %r' % args)
+
+# A file that never ends: the digest of what the size listed says (none),
+# marked as changed under the read, beside a file hashed as it is.
+ENDLESS = os.path.join(WORK, 'endless')
+os.makedirs(ENDLESS)
+os.symlink('/dev/zero', os.path.join(ENDLESS, 'zero'))
+with open(os.path.join(ENDLESS, 'plain.txt'), 'wb') as f:
+    f.write(b'abc')
+WIN_ENDLESS = 'Z:' + ENDLESS.replace('/', '\\')
+for threads in ('1', '8'):
+    run = subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'),
+                          '--format', 'csv', '--sizes', '--hash', 'sha256', '--threads', threads, WIN_ENDLESS],
+                         capture_output=True, timeout=600)
+    check(run.returncode == 0, 'endless file, %s readers: exit %d' % (threads, run.returncode))
+    rows = list(csv.reader(io.StringIO(run.stdout.decode('utf-8-sig'), newline=''), strict=True))
+    fields = {row[0].split('\\')[-1]: row[-1] for row in rows[1:] if row}
+    check(fields.get('zero') == KNOWN['sha256'][0] + ' (changed)', 'endless file: %r' % fields)
+    check(fields.get('plain.txt') == KNOWN['sha256'][1], 'file beside it: %r' % fields)
 
 shutil.rmtree(WORK, ignore_errors=True)
 sys.exit(1 if failures else 0)

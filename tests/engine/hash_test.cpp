@@ -106,7 +106,7 @@ static DWORD WINAPI T_HashProc(LPVOID pv)
     THASHJOB *pJob = (THASHJOB *)pv;
     ULONGLONG qwRead = 0;
     std::vector<BYTE> ab;
-    pJob->bHashed = HASH_File(pJob->sPath, LIST_HASH_SHA256, &pJob->lAbort, &ab, &pJob->sHex, &qwRead);
+    pJob->bHashed = HASH_File(pJob->sPath, ~0ull, LIST_HASH_SHA256, &pJob->lAbort, &ab, &pJob->sHex, &qwRead);
     return 0;
 }
 
@@ -152,12 +152,38 @@ TEST(HashFile, DigestsAreLowercaseHexOfTheirLength)
         SCOPED_TRACE(c.iAlgorithm);
         std::string sHex;
         ULONGLONG qwRead = 0;
-        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\f"), c.iAlgorithm, &lAbort, &ab, &sHex, &qwRead), 1);
+        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\f"), 3, c.iAlgorithm, &lAbort, &ab, &sHex, &qwRead), 1);
         EXPECT_EQ(sHex.size(), c.cch);
         EXPECT_EQ(sHex.find_first_not_of("0123456789abcdef"), std::string::npos) << sHex;
         EXPECT_EQ(qwRead, 3u);
-        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\missing"), c.iAlgorithm, &lAbort, &ab, &sHex, &qwRead), 0);
+        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\missing"), 3, c.iAlgorithm, &lAbort, &ab, &sHex, &qwRead), 0);
         EXPECT_EQ(sHex, "");
+    }
+    TS_RemoveTree(sScratch);
+}
+
+// Only the bytes up to the size listed are hashed; a file that turns out
+// longer (it grew, or never ends) or shorter says so after the digest.
+TEST(HashFile, HashesTheListedSizeAndTellsAChange)
+{
+    const std::string sScratch = TS_MakeScratch("hash-size");
+    TS_WriteFile(sScratch + "\\f", "abcdef");
+    // md5 of "abc", "abcdef" and "".
+    const struct { ULONGLONG qwListed; const char *pszField; ULONGLONG qwRead; } aCase[] = {
+        { 3, "900150983cd24fb0d6963f7d28e17f72" HASH_CHANGED, 3 },
+        { 6, "e80b5017098950fc58aad83c8c14978e", 6 },
+        { 9, "e80b5017098950fc58aad83c8c14978e" HASH_CHANGED, 6 },
+        { 0, "d41d8cd98f00b204e9800998ecf8427e" HASH_CHANGED, 0 },
+    };
+    volatile LONG lAbort = 0;
+    std::vector<BYTE> ab;
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.qwListed);
+        std::string sField;
+        ULONGLONG qwRead = 0;
+        EXPECT_EQ(HASH_File(TS_Wide(sScratch + "\\f"), c.qwListed, LIST_HASH_MD5, &lAbort, &ab, &sField, &qwRead), 1);
+        EXPECT_EQ(sField, c.pszField);
+        EXPECT_EQ(qwRead, c.qwRead);
     }
     TS_RemoveTree(sScratch);
 }

@@ -437,3 +437,94 @@ TEST_F(Walker, FolderSinkFollowsTheWalk)
                                                           d + "w\\", d }));
     }
 }
+
+static bool T_WriteWide(const std::wstring &sPath, const std::string &sBytes)
+{
+    HANDLE h = CreateFileW((L"\\\\?\\" + sPath).c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD cb = 0;
+    BOOL bOk = WriteFile(h, sBytes.data(), (DWORD)sBytes.size(), &cb, NULL);
+    CloseHandle(h);
+    return bOk && cb == sBytes.size();
+}
+
+static std::string T_ReadWide(const std::wstring &sPath)
+{
+    HANDLE h = CreateFileW((L"\\\\?\\" + sPath).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string s;
+    char ab[4096];
+    DWORD cb;
+    while (ReadFile(h, ab, sizeof(ab), &cb, NULL) && cb > 0)
+        s.append(ab, cb);
+    CloseHandle(h);
+    return s;
+}
+
+// The names in sDir that begin with "~".
+static std::vector<std::string> T_TildeNames(const std::string &sDir)
+{
+    std::vector<std::string> aName;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((sDir + "\\~*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return aName;
+    do
+        aName.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(aName.begin(), aName.end());
+    return aName;
+}
+
+// An output name too long for "~NAME.….tmp" beside it (245 characters and
+// more) is still written beside, under a short name, and takes the output's
+// place only at the end: an aborted run leaves the previous listing whole.
+TEST_F(Walker, LongOutputNameIsNeverWrittenInPlace)
+{
+    const std::string sExpected = T_Run(sData, sOut, T_DefaultOptions()).sOutput;
+    ASSERT_FALSE(sExpected.empty());
+    for (size_t cchName : { (size_t)245, (size_t)250, (size_t)255 }) {
+        SCOPED_TRACE(cchName);
+        const std::wstring sLong = TS_Wide(sScratch) + L"\\" + std::wstring(cchName - 4, L'n') + L".txt";
+        ASSERT_TRUE(T_WriteWide(sLong, "previous"));
+        for (int bAbort : { 1, 0 }) {
+            LISTRUN listRun;
+            T_FillRun(&listRun, sData, sOut, T_DefaultOptions());
+            listRun.sOutput = sLong;
+            listRun.bAbort = bAbort;
+            LISTRESULT result;
+            LIST_Run(&listRun, &result);
+            EXPECT_EQ(result.iStatus, bAbort ? LIST_ABORTED : LIST_LISTED);
+            EXPECT_EQ(T_ReadWide(sLong), bAbort ? std::string("previous") : sExpected);
+            EXPECT_TRUE(T_TildeNames(sScratch).empty());
+        }
+        DeleteFileW((L"\\\\?\\" + sLong).c_str());
+    }
+}
+
+// What a killed run left beside its output (its temporary file, named after
+// a process that no longer runs) is removed by the next run there, and no
+// such file is ever listed; a live run's file and a name of another form stay.
+TEST_F(Walker, LeftoversOfKilledRunsAreRemovedAndNeverListed)
+{
+    char szLive[64];
+    wsprintfA(szLive, "~x.txt.kesran-%lx-99.tmp", GetCurrentProcessId());
+    const std::vector<std::string> aDead = { "~out.txt.kesran-fffffff0-1.tmp", "~kesran-fffffff0-2.tmp" };
+    for (const std::string &s : aDead)
+        ASSERT_TRUE(TS_WriteFile(sData + "\\" + s, std::string(1000, 'x')));
+    ASSERT_TRUE(TS_WriteFile(sData + "\\" + szLive, "live"));
+    ASSERT_TRUE(TS_WriteFile(sData + "\\~plain.tmp", "mine"));
+    ASSERT_TRUE(TS_WriteFile(sData + "\\sub\\~kesran-fffffff0-3.tmp", "elsewhere"));
+    const std::string sInner = sData + "\\out.txt";
+    TRUN run = T_Run(sData, sInner, T_DefaultOptions());
+    EXPECT_EQ(run.Result.iStatus, LIST_LISTED);
+    for (const std::string &s : { aDead[0], aDead[1], std::string(szLive), std::string("~kesran-fffffff0-3.tmp") })
+        EXPECT_EQ(run.sOutput.find(s), std::string::npos) << s;
+    EXPECT_NE(run.sOutput.find("~plain.tmp"), std::string::npos) << run.sOutput;
+    EXPECT_EQ(T_TildeNames(sData), (std::vector<std::string>{ "~plain.tmp", szLive }));
+    // A folder the run does not write to is listed without them but left as it is.
+    EXPECT_EQ(T_TildeNames(sData + "\\sub"), (std::vector<std::string>{ "~kesran-fffffff0-3.tmp" }));
+}

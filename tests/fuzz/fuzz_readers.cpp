@@ -79,7 +79,7 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
         if (pReader->pfnData && (cEntries & 1) == 0) {
             size_t cbData = entry.qwSize < sizeof(abData) ? (size_t)entry.qwSize : sizeof(abData);
             int iData = pReader->pfnData(pState, abData, cbData);
-            if (iData < ARC_DATA_OK || iData > ARC_DATA_TOO_LARGE)
+            if (iData < ARC_DATA_OK || iData > ARC_DATA_OVER_BUDGET)
                 __builtin_trap();
             // What was decoded on the way to the data only grows.
             uint64_t qwNow = pReader->pfnPassed ? pReader->pfnPassed(pState) : 0;
@@ -100,7 +100,7 @@ static void FUZZ_RunReader(const READER *pReader, const BYTESOURCE *pSrc, const 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pb, size_t cb)
 {
     FUZZSRC mem = { pb, cb };
-    BYTESOURCE src = { &mem, cb, FUZZ_ReadAt };
+    BYTESOURCE src = { &mem, cb, FUZZ_ReadAt, NULL };
     for (const auto &r : aReader)
         FUZZ_RunReader(r.pReader, &src, r.pszName);
     return 0;
