@@ -93,10 +93,11 @@ static void CMP_AddToIndex(CMPLISTING *pListing, size_t iEntry, UINT uHash, size
 #define CMP_WINDOW (1 << 20)
 
 // The bytes of a stored listing, read in blocks as the parser asks for them,
-// so that a large listing is never held whole. Blanks between the parts of
-// the JSON are handed to the parser one for a run of them, for it keeps
-// what it reads between two texts; so that every byte is still told where
-// it lies, the offsets of the last two bytes handed are kept.
+// so that a large listing is never held whole. Of a run of blanks between
+// the parts of the JSON the parser is handed only the first, for it keeps
+// what it reads between two texts; the rest are passed over before the next
+// byte is handed, so that the byte handed last is always the one before the
+// offset.
 typedef struct CMPSOURCE {
     HANDLE            hFile;
     std::vector<char> ab;
@@ -104,14 +105,13 @@ typedef struct CMPSOURCE {
     const char       *pEnd;     // the end of what ab holds
     ULONGLONG         qwBase;   // the offset of ab[0]
     DWORD             dwError;  // a read that failed
-    ULONGLONG         qwHanded; // bytes handed to the parser, the end of the input counted each time
-    ULONGLONG         qwLast;   // the offset of the byte handed last (the end: the file's size)
-    ULONGLONG         qwPrev;   // and of the one before it
-    ULONGLONG         qwNul;    // the offset of the first NUL byte
+    size_t            cHanded;  // bytes handed to the parser, the end of the input counted each time
+    ULONGLONG         qwNul;    // the offset of the first NUL byte outside a string
     int               bNul;     // a NUL byte was handed: JSON has none, the parser takes it for the end
     int               bEnd;     // the end of the input was handed
     int               bInText;  // inside a JSON string, whose blanks are its own
     int               bEscape;  // the byte before was the string's backslash
+    int               bBlank;   // the byte handed last was a blank outside strings
 } CMPSOURCE;
 
 static void CMP_Fill(CMPSOURCE *pSrc)
@@ -150,11 +150,13 @@ static void CMP_SkipBlanks(CMPSOURCE *pSrc)
 }
 
 // The offset of the byte the parser stopped at, from its own count of the
-// bytes it read, which counts in size_t: the count's low bits tell whether
-// it stopped at the byte handed last or had handed that one back.
+// bytes it read, which is a size_t: the count's low bits tell whether it
+// stopped at the byte handed last or had handed that one back (the byte
+// after a number, which is never a blank's follower).
 static ULONGLONG CMP_ParserOffset(const CMPSOURCE *pSrc, size_t cchRead)
 {
-    return (size_t)pSrc->qwHanded - cchRead ? pSrc->qwPrev : pSrc->qwLast;
+    ULONGLONG qwLast = pSrc->bEnd ? CMP_Offset(pSrc) : CMP_Offset(pSrc) - 1;
+    return pSrc->cHanded - cchRead ? qwLast - 1 : qwLast;
 }
 
 // The parser's input: a byte of the window, in line, and the next block read
@@ -166,29 +168,33 @@ struct CMPINPUT {
     std::char_traits<char>::int_type get_character()
     {
         CMPSOURCE *p = pSrc;
-        p->qwHanded++;
-        p->qwPrev = p->qwLast;
+        p->cHanded++;
+        if (p->bBlank) {
+            p->bBlank = 0;
+            CMP_SkipBlanks(p);
+        }
         if (p->pAt == p->pEnd) {
             CMP_Fill(p);
             if (p->pAt == p->pEnd) {
-                p->qwLast = CMP_Offset(p);
                 p->bEnd = 1;
                 return std::char_traits<char>::eof();
             }
         }
-        p->qwLast = CMP_Offset(p);
         char ch = *p->pAt++;
         if (p->bInText) {
-            p->bInText = p->bEscape || ch != '"';
-            p->bEscape = !p->bEscape && ch == '\\';
+            if (p->bEscape)
+                p->bEscape = 0;
+            else if (ch == '\\')
+                p->bEscape = 1;
+            else if (ch == '"')
+                p->bInText = 0;
         } else if (ch == '"') {
             p->bInText = 1;
         } else if (CMP_IsBlank(ch)) {
-            CMP_SkipBlanks(p);
-        }
-        if (ch == '\0' && !p->bNul) {
+            p->bBlank = 1;
+        } else if (ch == '\0' && !p->bNul) {
             p->bNul = 1;
-            p->qwNul = p->qwLast;
+            p->qwNul = CMP_Offset(p) - 1;
         }
         return std::char_traits<char>::to_int_type(ch);
     }
@@ -288,7 +294,7 @@ public:
     bool Fail(int iError, const std::string &sWhat)
     {
         pError->iError = iError;
-        pError->cbAt = pSrc->qwHanded && !pSrc->bEnd ? pSrc->qwLast + 1 : pSrc->qwLast;
+        pError->cbAt = CMP_Offset(pSrc);
         pError->sWhat = sWhat;
         return false;
     }
@@ -727,7 +733,11 @@ public:
     {
         pError->iError = pSrc->bEnd && !pSrc->dwError ? CMP_READ_TRUNCATED : CMP_READ_SYNTAX;
         pError->cbAt = CMP_ParserOffset(pSrc, position);
+        // The parser's line and column count the blanks it was handed, not the file's.
         pError->sWhat = ex.what();
+        size_t iAt = pError->sWhat.find(" at line ");
+        if (iAt != std::string::npos && pError->sWhat.find(':', iAt) != std::string::npos)
+            pError->sWhat.erase(iAt, pError->sWhat.find(':', iAt) - iAt);
         if (pSrc->bNul) {
             pError->iError = CMP_READ_SYNTAX;
             pError->cbAt = pSrc->qwNul;
@@ -806,8 +816,8 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
     }
     int bRead = 0;
     CMPSOURCE src = { .hFile = hFile, .ab = std::vector<char>(), .pAt = NULL, .pEnd = NULL, .qwBase = 0,
-                      .dwError = 0, .qwHanded = 0, .qwLast = 0, .qwPrev = 0, .qwNul = 0, .bNul = 0, .bEnd = 0,
-                      .bInText = 0, .bEscape = 0 };
+                      .dwError = 0, .cHanded = 0, .qwNul = 0, .bNul = 0, .bEnd = 0, .bInText = 0, .bEscape = 0,
+                      .bBlank = 0 };
     try {
         src.ab.resize(CMP_WINDOW);
         src.pAt = src.pEnd = src.ab.data();
@@ -834,7 +844,7 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
             CMP_JoinRoots(pListing);
     } catch (const std::bad_alloc &) {
         pError->iError = CMP_READ_OUT_OF_MEMORY;
-        pError->cbAt = src.qwLast;
+        pError->cbAt = src.ab.empty() ? 0 : CMP_Offset(&src);
         pError->sWhat = "out of memory";
         bRead = 0;
     }
