@@ -26,11 +26,12 @@ typedef struct CMPENTRY {
     ULONGLONG   qwSize;
     UINT        iRoot;      // its root in aRoot
     UINT        iEnd;       // the index in aEntry past the entries below it
-    int         bSize;
-    int         bDir;
-    int         bHolds;     // a file whose contents are listed (an archive)
-    int         bCut;       // what is below it is not all there: unreadable, cut by depth or damage, a loop
-    int         bOwn;       // a file of the comparison's own (CMP_LeaveOut): not compared
+    // Flags of one word, for a listing holds millions of entries.
+    unsigned    bSize : 1;
+    unsigned    bDir : 1;
+    unsigned    bHolds : 1; // a file whose contents are listed (an archive)
+    unsigned    bCut : 1;   // what is below it is not all there: unreadable, cut by depth or damage, a loop
+    unsigned    bOwn : 1;   // a file of the comparison's own (CMP_LeaveOut): not compared
 } CMPENTRY;
 
 // A root of a listing.
