@@ -12,10 +12,11 @@
 #define CMP_TEXT_BLOCK (1 << 20)
 
 // A text kept among the listing's texts, for as long as the listing: its
-// two parts (a path's folder and name) joined there.
-static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::string_view svMore = std::string_view())
+// parts (a path's folder, a backslash, its name) joined there.
+static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::string_view svMid = std::string_view(),
+                                 std::string_view svMore = std::string_view())
 {
-    size_t cbText = sv.size() + svMore.size();
+    size_t cbText = sv.size() + svMid.size() + svMore.size();
     if (!cbText)
         return std::string_view();
     if (cbText > pTexts->cbFree) {
@@ -26,7 +27,8 @@ static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::str
     }
     char *p = pTexts->pFree;
     memcpy(p, sv.data(), sv.size());
-    memcpy(p + sv.size(), svMore.data(), svMore.size());
+    memcpy(p + sv.size(), svMid.data(), svMid.size());
+    memcpy(p + sv.size() + svMid.size(), svMore.data(), svMore.size());
     pTexts->pFree += cbText;
     pTexts->cbFree -= cbText;
     return std::string_view(p, cbText);
@@ -240,7 +242,8 @@ static int CMP_ReportBit(std::string_view s)
 typedef struct CMPFRAME {
     int         iIn;        // CMP_IN_*
     int         iGroup;     // CMP_IN_GROUP: LREC_OPTION or LREC_FILTER
-    std::string sPrefix;    // CMP_IN_CONTENTS: the path its entries' names follow
+    std::string_view svDir; // CMP_IN_CONTENTS: the path its entries' names follow (a kept text)
+    std::string_view svSep; // and what comes between: a backslash, or none after a root's prefix
     CMPENTRY    Entry;      // CMP_IN_ENTRY: the entry as read so far
     int         bName, bType, bStored, bTwice;
     UINT        uHash;      // of the entry's path, once named
@@ -508,7 +511,8 @@ public:
         if (iKey == CMP_KEY_NAME) {
             if (p->bStored || p->bTwice)
                 return Fail(CMP_READ_FOREIGN, "an entry named twice");
-            pEntry->sPath = CMP_Keep(&pListing->Texts, aFrame[aFrame.size() - 2].sPrefix, sValue);
+            const CMPFRAME &in = aFrame[aFrame.size() - 2];
+            pEntry->sPath = CMP_Keep(&pListing->Texts, in.svDir, in.svSep, sValue);
             p->uHash = CMP_HashAhead(pListing, pEntry->sPath, pEntry->iRoot);
             p->bName = 1;
         } else if (iKey == CMP_KEY_TYPE) {
@@ -688,17 +692,20 @@ public:
         } else if (p->iIn == CMP_IN_TOP && sKey == "contents") {
             bContents = 1;
             Push(CMP_IN_CONTENTS);
-            Top()->sPrefix = pListing->aRoot.size() > 1 ? (pListing->aRoot.back().sPrefix =
-                                                               CMP_RootPrefix(&pListing->aRoot.back()))
-                                                         : std::string();
+            if (pListing->aRoot.size() > 1) {
+                CMPROOT *pRoot = &pListing->aRoot.back();
+                pRoot->sPrefix = CMP_RootPrefix(pRoot);
+                Top()->svDir = CMP_Keep(&pListing->Texts, pRoot->sPrefix);
+            }
         } else if (p->iIn == CMP_IN_ENTRY && iKey == CMP_KEY_CONTENTS) {
             if (!Store(p))
                 return false;
             CMPENTRY *pEntry = Entry(p);
             pEntry->bHolds = !pEntry->bDir;
-            std::string sPrefix = std::string(pEntry->sPath) + "\\";
+            std::string_view svDir = pEntry->sPath;
             Push(CMP_IN_CONTENTS);
-            Top()->sPrefix = std::move(sPrefix);
+            Top()->svDir = svDir;
+            Top()->svSep = "\\";
         } else if (p->iIn == CMP_IN_RECORD && sKey == "columns") {
             Push(CMP_IN_COLUMNS);
         } else if (p->iIn == CMP_IN_GROUP && sKey == "archives") {
@@ -995,13 +1002,7 @@ static UINT CMP_EntryNumber(const CMPLISTING *pListing, std::string_view sPath, 
     return pListing->aSlot[CMP_Slot(pListing, sPath, iRoot, uHash)].uEntry;
 }
 
-static const CMPENTRY *CMP_Find(const CMPLISTING *pListing, std::string_view sPath, UINT iRoot)
-{
-    UINT u = CMP_EntryNumber(pListing, sPath, iRoot, CMP_Hash(sPath, iRoot));
-    return u ? &pListing->aEntry[u - 1] : NULL;
-}
-
-// One listing seen from the other: the root each of its roots is compared
+// The old listing seen from the new: the root each of its roots is compared
 // with, and whether their entries' paths begin alike there.
 typedef struct CMPSIDE {
     const CMPLISTING *pThis, *pOther;
@@ -1031,32 +1032,34 @@ static std::string_view CMP_OtherPath(const CMPSIDE *pSide, UINT iRoot, std::str
     return *psBuf;
 }
 
-static const CMPENTRY *CMP_FindOther(const CMPSIDE *pSide, UINT iRoot, std::string_view sPath)
+// For each entry of pThis that the other listing does not hold: 1 when it
+// is below something that the other does not hold whole: an archive it lists
+// without contents, or a folder that either could not read all of. Such an
+// entry is not compared. What decides is the nearest entry above it that
+// the other holds (auOther: each entry's there, its index + 1; 0 none), so
+// each entry takes the answer of the one it is in, or of that one's own.
+static std::vector<char> CMP_NotHeld(const CMPLISTING *pThis, const CMPLISTING *pOther,
+                                     const std::vector<UINT> &auOther)
 {
-    if (pSide->aiOther[iRoot] < 0)
-        return NULL;
-    std::string sBuf;
-    return CMP_Find(pSide->pOther, CMP_OtherPath(pSide, iRoot, sPath, &sBuf), (UINT)pSide->aiOther[iRoot]);
-}
-
-// 1 when an entry that only pThis holds is below something that the other
-// listing does not hold whole: an archive it lists without contents, or a
-// folder that either could not read all of. Such an entry is not compared.
-static int CMP_NotHeldByOther(const CMPENTRY *pEntry, const CMPSIDE *pSide)
-{
-    std::string_view sPath(pEntry->sPath);
-    const size_t cchRoot = pSide->pThis->aRoot[pEntry->iRoot].sPrefix.size();
-    for (size_t i = sPath.rfind('\\'); i != std::string_view::npos && i > cchRoot; i = sPath.rfind('\\', i - 1)) {
-        std::string_view sAbove = sPath.substr(0, i);
-        const CMPENTRY *pOther_ = CMP_FindOther(pSide, pEntry->iRoot, sAbove);
-        if (!pOther_)
-            continue;
-        const CMPENTRY *pThis_ = CMP_Find(pSide->pThis, sAbove, pEntry->iRoot);
-        if (pThis_ && (pThis_->bCut || pOther_->bCut))
-            return 1;
-        return pThis_ && pThis_->bHolds && !pOther_->bDir && !pOther_->bHolds;
+    std::vector<char> abNotHeld(pThis->aEntry.size(), 0);
+    std::vector<size_t> aOpen;  // the entries around the entry, innermost last
+    for (size_t i = 0; i < pThis->aEntry.size(); i++) {
+        while (!aOpen.empty() && i >= pThis->aEntry[aOpen.back()].iEnd)
+            aOpen.pop_back();
+        if (!aOpen.empty()) {
+            size_t iUp = aOpen.back();
+            const CMPENTRY &up = pThis->aEntry[iUp];
+            if (auOther[iUp]) {
+                const CMPENTRY &other = pOther->aEntry[auOther[iUp] - 1];
+                abNotHeld[i] = up.bCut || other.bCut || (up.bHolds && !other.bDir && !other.bHolds);
+            } else {
+                abNotHeld[i] = abNotHeld[iUp];
+            }
+        }
+        if (pThis->aEntry[i].iEnd > i + 1)
+            aOpen.push_back(i);
     }
-    return 0;
+    return abNotHeld;
 }
 
 // What makes two files alike enough to be one file moved: the same hash, or
@@ -1274,19 +1277,12 @@ static void CMP_CompareAll(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRE
     CMP_LeftOut(pOld, pNew, pResult);
 
     int bSame = 0;
-    std::vector<int> aiNew = CMP_PairRoots(pOld, pNew, &bSame), aiOld(pNew->aRoot.size(), -1);
-    for (size_t i = 0; i < aiNew.size(); i++)
-        if (aiNew[i] >= 0)
-            aiOld[aiNew[i]] = (int)i;
-    CMPSIDE oldSide, newSide;
+    std::vector<int> aiNew = CMP_PairRoots(pOld, pNew, &bSame);
+    CMPSIDE oldSide;
     CMP_InitSide(&oldSide, pOld, pNew, aiNew);
-    CMP_InitSide(&newSide, pNew, pOld, aiOld);
 
-    std::vector<const CMPENTRY *> aRemoved, aAdded;
-    std::vector<UINT> aiRemoved, aiAdded;   // their places in their listings
-    // The new entries that the old listing holds too are marked as they are
-    // found, so that only one listing's paths are looked up.
-    std::vector<char> abInOld(pNew->aEntry.size(), 0);
+    // Each old entry's new one, found by its path, and the other way round.
+    std::vector<UINT> auNewOf(pOld->aEntry.size(), 0), auOldOf(pNew->aEntry.size(), 0);
     // The slots are asked for some entries ahead, so that a search seldom waits.
     const size_t cAhead = 16;
     std::vector<UINT> auHash(cAhead);
@@ -1303,20 +1299,28 @@ static void CMP_CompareAll(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRE
     for (size_t i = 0; i < pOld->aEntry.size(); i++) {
         const CMPENTRY &e = pOld->aEntry[i];
         int iNew = aiNew[e.iRoot];
-        UINT uNew = 0;
         if (iNew >= 0) {
             std::string sBuf;
-            uNew = CMP_EntryNumber(pNew, CMP_OtherPath(&oldSide, e.iRoot, e.sPath, &sBuf), (UINT)iNew,
-                                   auHash[i % cAhead]);
+            auNewOf[i] = CMP_EntryNumber(pNew, CMP_OtherPath(&oldSide, e.iRoot, e.sPath, &sBuf), (UINT)iNew,
+                                         auHash[i % cAhead]);
         }
         if (i + cAhead < pOld->aEntry.size())
             ahead(i + cAhead);
-        if (uNew)
-            abInOld[uNew - 1] = 1;
+        if (auNewOf[i])
+            auOldOf[auNewOf[i] - 1] = (UINT)(i + 1);
+    }
+    const std::vector<char> abOldNotHeld = CMP_NotHeld(pOld, pNew, auNewOf),
+                            abNewNotHeld = CMP_NotHeld(pNew, pOld, auOldOf);
+
+    std::vector<const CMPENTRY *> aRemoved, aAdded;
+    std::vector<UINT> aiRemoved, aiAdded;   // their places in their listings
+    for (size_t i = 0; i < pOld->aEntry.size(); i++) {
+        const CMPENTRY &e = pOld->aEntry[i];
+        UINT uNew = auNewOf[i];
         if (e.bOwn || (uNew && pNew->aEntry[uNew - 1].bOwn))
             continue;
         if (!uNew) {
-            if (!CMP_NotHeldByOther(&e, &oldSide)) {
+            if (!abOldNotHeld[i]) {
                 aRemoved.push_back(&e);
                 aiRemoved.push_back((UINT)i);
             }
@@ -1327,7 +1331,7 @@ static void CMP_CompareAll(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRE
             pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_CHANGED, .fDiff = fDiff, .pOld = &e, .pNew = pNewEntry });
     }
     for (size_t i = 0; i < pNew->aEntry.size(); i++) {
-        if (!abInOld[i] && !pNew->aEntry[i].bOwn && !CMP_NotHeldByOther(&pNew->aEntry[i], &newSide)) {
+        if (!auOldOf[i] && !pNew->aEntry[i].bOwn && !abNewNotHeld[i]) {
             aAdded.push_back(&pNew->aEntry[i]);
             aiAdded.push_back((UINT)i);
         }
