@@ -513,8 +513,8 @@ static std::string T_Chain(const std::string &sTop, int cDepth)
 }
 
 // A folder moved with thousands of folders nested in it is one move, either
-// way round: the cost does not grow with the depth beyond the paths' own
-// lengths (it once grew with its cube, and the memory with it).
+// way round, at a cost of the entries and their paths' lengths: each folder
+// is told by what it holds without going through all that lies below it.
 TEST_F(Compare, DeepFolderMovedWhole)
 {
     TS_WriteFile(sScratch + "\\a.json", T_Chain("a", 3000));
