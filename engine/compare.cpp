@@ -210,7 +210,7 @@ enum { CMP_IN_OUTER, CMP_IN_PART, CMP_IN_TOP, CMP_IN_REPORT, CMP_IN_RECORD, CMP_
 
 // The keys of an entry's members, told apart once when the key is read.
 enum { CMP_KEY_OTHER, CMP_KEY_NAME, CMP_KEY_TYPE, CMP_KEY_SIZE, CMP_KEY_TIME, CMP_KEY_HASH, CMP_KEY_VERSION,
-       CMP_KEY_CONTENTS, CMP_KEY_CUT };
+       CMP_KEY_CONTENTS, CMP_KEY_CUT, CMP_KEY_MORE };
 
 static int CMP_EntryKey(std::string_view s)
 {
@@ -218,7 +218,7 @@ static int CMP_EntryKey(std::string_view s)
         { "name", CMP_KEY_NAME },       { "type", CMP_KEY_TYPE },         { "size", CMP_KEY_SIZE },
         { "time", CMP_KEY_TIME },       { "hash", CMP_KEY_HASH },         { "version", CMP_KEY_VERSION },
         { "contents", CMP_KEY_CONTENTS }, { "unreadable", CMP_KEY_CUT }, { "truncated", CMP_KEY_CUT },
-        { "loop", CMP_KEY_CUT },
+        { "loop", CMP_KEY_CUT },        { "more", CMP_KEY_MORE },
     };
     for (const auto &k : aKey) {
         if (k.sName == s)
@@ -246,6 +246,7 @@ typedef struct CMPFRAME {
     std::string_view svSep; // and what comes between: a backslash, or none after a root's prefix
     CMPENTRY    Entry;      // CMP_IN_ENTRY: the entry as read so far
     int         bName, bType, bStored, bTwice;
+    int         bMore;      // the entries past the file limit: counted, not listed
     UINT        uHash;      // of the entry's path, once named
     size_t      iStored;    // its place in the listing once stored; listed twice: the first's
     int         cItems, cRoots, cReports, cParts;  // CMP_IN_OUTER, CMP_IN_PART: what the array holds
@@ -309,7 +310,7 @@ public:
         CMPFRAME &f = aFrame.back();
         f.iIn = iIn;
         f.iGroup = 0;
-        f.bName = f.bType = f.bStored = f.bTwice = 0;
+        f.bName = f.bType = f.bStored = f.bTwice = f.bMore = 0;
         f.iStored = 0;
         f.uHash = 0;
         f.cItems = f.cRoots = f.cReports = f.cParts = 0;
@@ -387,7 +388,7 @@ public:
         if (s != "listing" && s != "name")
             return Fail(CMP_READ_FOREIGN, "the first member is neither \"listing\" nor \"name\"");
         bRecord = bProgram = bRoot = bContents = 0;
-        pListing->aRoot.push_back(CMPROOT{ .sRoot = L"", .sPath = L"", .sPrefix = "" });
+        pListing->aRoot.push_back(CMPROOT{ .sRoot = L"", .sPath = L"", .sPrefix = "", .bCut = 0 });
         if (pListing->aRoot.size() == 2)
             SeveralRoots();
         return true;
@@ -539,6 +540,10 @@ public:
 
     bool EntryNumber(CMPFRAME *p, ULONGLONG qw)
     {
+        if (iKey == CMP_KEY_MORE) {
+            p->bMore = 1;
+            return true;
+        }
         if (iKey == CMP_KEY_SIZE) {
             CMPENTRY *pEntry = Entry(p);
             pEntry->qwSize = qw;
@@ -665,6 +670,15 @@ public:
 
     bool EndEntry(CMPFRAME *p)
     {
+        // The entries past the file limit: the folder they are in is not all there.
+        if (p->bMore && !p->bName && !p->bType) {
+            CMPFRAME *pOwner = aFrame.size() >= 3 ? &aFrame[aFrame.size() - 3] : NULL;
+            if (pOwner && pOwner->iIn == CMP_IN_ENTRY)
+                Entry(pOwner)->bCut = 1;
+            else
+                pListing->aRoot.back().bCut = 1;
+            return true;
+        }
         if (!Store(p))
             return false;
         if (p->bTwice && !ListedAlike(&p->Entry, &pListing->aEntry[p->iStored]))
@@ -1037,16 +1051,21 @@ static std::string_view CMP_OtherPath(const CMPSIDE *pSide, UINT iRoot, std::str
 // without contents, or a folder that either could not read all of. Such an
 // entry is not compared. What decides is the nearest entry above it that
 // the other holds (auOther: each entry's there, its index + 1; 0 none), so
-// each entry takes the answer of the one it is in, or of that one's own.
+// each entry takes the answer of the one it is in, or of that one's own;
+// at the top, whether either root is listed whole (aiOther: the other's
+// root of each root, -1 none).
 static std::vector<char> CMP_NotHeld(const CMPLISTING *pThis, const CMPLISTING *pOther,
-                                     const std::vector<UINT> &auOther)
+                                     const std::vector<UINT> &auOther, const std::vector<int> &aiOther)
 {
     std::vector<char> abNotHeld(pThis->aEntry.size(), 0);
     std::vector<size_t> aOpen;  // the entries around the entry, innermost last
     for (size_t i = 0; i < pThis->aEntry.size(); i++) {
         while (!aOpen.empty() && i >= pThis->aEntry[aOpen.back()].iEnd)
             aOpen.pop_back();
-        if (!aOpen.empty()) {
+        if (aOpen.empty()) {
+            UINT iRoot = pThis->aEntry[i].iRoot;
+            abNotHeld[i] = pThis->aRoot[iRoot].bCut || (aiOther[iRoot] >= 0 && pOther->aRoot[aiOther[iRoot]].bCut);
+        } else {
             size_t iUp = aOpen.back();
             const CMPENTRY &up = pThis->aEntry[iUp];
             if (auOther[iUp]) {
@@ -1309,8 +1328,12 @@ static void CMP_CompareAll(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRE
         if (auNewOf[i])
             auOldOf[auNewOf[i] - 1] = (UINT)(i + 1);
     }
-    const std::vector<char> abOldNotHeld = CMP_NotHeld(pOld, pNew, auNewOf),
-                            abNewNotHeld = CMP_NotHeld(pNew, pOld, auOldOf);
+    std::vector<int> aiOld(pNew->aRoot.size(), -1);
+    for (size_t i = 0; i < aiNew.size(); i++)
+        if (aiNew[i] >= 0)
+            aiOld[aiNew[i]] = (int)i;
+    const std::vector<char> abOldNotHeld = CMP_NotHeld(pOld, pNew, auNewOf, aiNew),
+                            abNewNotHeld = CMP_NotHeld(pNew, pOld, auOldOf, aiOld);
 
     std::vector<const CMPENTRY *> aRemoved, aAdded;
     std::vector<UINT> aiRemoved, aiAdded;   // their places in their listings

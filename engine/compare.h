@@ -39,6 +39,7 @@ typedef struct CMPROOT {
     std::wstring sRoot;     // as typed (its "name")
     std::wstring sPath;     // as a full path; empty when the listing does not say
     std::string  sPrefix;   // what its entries' paths begin with: empty for a listing of one root
+    int          bCut;      // not all of what it holds is listed (the file limit)
 } CMPROOT;
 
 // The texts of a listing's entries, kept in large blocks: a listing of a

@@ -563,3 +563,30 @@ TEST_F(Compare, OwnFilesLeftOut)
     ASSERT_TRUE(CMP_Compare(&oldListing, &newListing, &result));
     EXPECT_TRUE(result.aDiff.empty()) << *T_Found(result).begin();
 }
+
+// A listing cut by the file limit counts what it leaves out in a "more"
+// record: it is read, and what lies past the limit, in a folder or at the
+// root, is not compared, as below a folder that could not be read whole.
+TEST_F(Compare, FileLimitIsNotAllThere)
+{
+    ASSERT_EQ(T_ListJson(sData, sScratch + "\\whole.json", opt), LIST_LISTED);
+    LISTRUN run;
+    LIST_InitRun(&run);
+    run.Options = opt;
+    run.Extra.iFormat = LIST_FORMAT_JSON;
+    run.Extra.iFileLimit = 1;
+    run.sPath = TS_Wide(sData);
+    run.sOutput = TS_Wide(sScratch + "\\limited.json");
+    LISTRESULT listed;
+    ASSERT_EQ(LIST_Run(&run, &listed), LIST_LISTED);
+    ASSERT_NE(TS_ReadFile(sScratch + "\\limited.json").find("{\"more\": "), std::string::npos);
+    CMPLISTING whole, limited;
+    T_Read(sScratch + "\\whole.json", &whole);
+    T_Read(sScratch + "\\limited.json", &limited);
+    EXPECT_LT(limited.aEntry.size(), whole.aEntry.size());
+    for (const auto &c : { std::make_pair(&whole, &limited), std::make_pair(&limited, &whole) }) {
+        CMPRESULT result;
+        ASSERT_TRUE(CMP_Compare(c.first, c.second, &result));
+        EXPECT_TRUE(result.aDiff.empty()) << *T_Found(result).begin();
+    }
+}
