@@ -63,8 +63,10 @@ static size_t CMP_Slot(const CMPLISTING *pListing, std::string_view sPath, UINT 
         const CMPSLOT &slot = pListing->aSlot[i];
         if (!slot.uEntry)
             return i;
+        if (slot.uHash != uHash)
+            continue;
         const CMPENTRY &e = pListing->aEntry[slot.uEntry - 1];
-        if (slot.uHash == uHash && e.sPath == sPath && e.iRoot == iRoot)
+        if (e.sPath == sPath && e.iRoot == iRoot)
             return i;
     }
 }
@@ -154,7 +156,7 @@ static void CMP_SkipBlanks(CMPSOURCE *pSrc)
 // The offset of the byte the parser stopped at, from its own count of the
 // bytes it read, which is a size_t: the count's low bits tell whether it
 // stopped at the byte handed last or had handed that one back (the byte
-// after a number, which is never a blank's follower).
+// after a number, which comes right after the number's last digit).
 static ULONGLONG CMP_ParserOffset(const CMPSOURCE *pSrc, size_t cchRead)
 {
     ULONGLONG qwLast = pSrc->bEnd ? CMP_Offset(pSrc) : CMP_Offset(pSrc) - 1;
