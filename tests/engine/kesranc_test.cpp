@@ -505,6 +505,11 @@ TEST_F(Kesranc, CompareLeavesOutItsOwnFiles)
     SetEnvironmentVariableA("TEMP", szTemp);
     EXPECT_EQ(same.dwExit, 0u) << same.sOut << same.sErr;
     EXPECT_NE(same.sOut.find("added 0, removed 0, changed 0, moved 0"), std::string::npos) << same.sOut;
+
+    // Two listings stored in the tree: neither is a difference of it.
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "data\\later.json", "data" }, sScratch).dwExit, 0u);
+    TPROC stored = T_Kesranc({ "--compare", "data\\stored.json", "data\\later.json", "--flat" }, sScratch);
+    EXPECT_EQ(stored.dwExit, 0u) << stored.sOut << stored.sErr;
 }
 
 // The differences go to -o's file as a listing does: written beside it, and

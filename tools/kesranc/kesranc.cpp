@@ -498,6 +498,11 @@ static int CON_Compare(void)
         CON_TellRead(ConArgs.pszPath, &newListing, newError, newError.iError == CMP_READ_OK);
         if (!bRead)
             return CON_EXIT_FAILED;
+        // Each listing stored in its tree holds itself as it was while written.
+        for (const WCHAR *pszStored : { ConArgs.pszCompare, ConArgs.pszPath }) {
+            CMP_LeaveOut(&oldListing, pszStored);
+            CMP_LeaveOut(&newListing, pszStored);
+        }
     } else {
         if (!CON_ReadListing(ConArgs.pszCompare, &oldListing) ||
             !CON_ListAgain(&oldListing, ConArgs.pszCompare, ConArgs.pszPath, &newListing))
