@@ -249,6 +249,7 @@ typedef struct CMPFRAME {
     CMPENTRY    Entry;      // CMP_IN_ENTRY: the entry as read so far
     int         bName, bType, bStored, bTwice;
     int         bMore;      // the entries past the file limit: counted, not listed
+    size_t      cBelow;     // the entries read below it
     UINT        uHash;      // of the entry's path, once named
     size_t      iStored;    // its place in the listing once stored; listed twice: the first's
     int         cItems, cRoots, cReports, cParts;  // CMP_IN_OUTER, CMP_IN_PART: what the array holds
@@ -306,6 +307,12 @@ public:
     }
     CMPFRAME *Top() { return aFrame.empty() ? NULL : &aFrame.back(); }
     CMPFRAME *Parent() { return aFrame.size() < 2 ? NULL : &aFrame[aFrame.size() - 2]; }
+    // The entry whose contents the entry being read is in; null at the top.
+    CMPFRAME *Owner()
+    {
+        CMPFRAME *p = aFrame.size() < 3 ? NULL : &aFrame[aFrame.size() - 3];
+        return p && p->iIn == CMP_IN_ENTRY ? p : NULL;
+    }
     void Push(int iIn)
     {
         aFrame.emplace_back();
@@ -314,6 +321,7 @@ public:
         f.iGroup = 0;
         f.bName = f.bType = f.bStored = f.bTwice = f.bMore = 0;
         f.iStored = 0;
+        f.cBelow = 0;
         f.uHash = 0;
         f.cItems = f.cRoots = f.cReports = f.cParts = 0;
         f.fReport = 0;
@@ -341,6 +349,11 @@ public:
             p->iStored = pListing->aSlot[iSlot].uEntry - 1;
             return true;
         }
+        // What is listed twice holds only what it held the first time.
+        CMPFRAME *pOwner = Owner();
+        if (pOwner && pOwner->bTwice)
+            return Fail(CMP_READ_FOREIGN, "a path listed twice, holding other entries: " +
+                                              std::string(pListing->aEntry[pOwner->iStored].sPath));
         p->Entry.iEnd = (UINT)pListing->aEntry.size() + 1;
         pListing->aEntry.push_back(p->Entry);
         p->iStored = pListing->aEntry.size() - 1;
@@ -644,7 +657,8 @@ public:
         } else if (p->iIn == CMP_IN_GROUP) {
             Unknown()->push_back(sKey);
             Push(CMP_IN_SKIP);
-        } else if ((p->iIn == CMP_IN_ENTRY && iKey == CMP_KEY_CONTENTS) || (p->iIn == CMP_IN_TOP && sKey == "contents")) {
+        } else if ((p->iIn == CMP_IN_ENTRY && iKey == CMP_KEY_CONTENTS) ||
+                   (p->iIn == CMP_IN_TOP && sKey == "contents")) {
             return Fail(CMP_READ_FOREIGN, "contents that are not a list");
         } else if (p->iIn == CMP_IN_RECORD || p->iIn == CMP_IN_ENTRY || p->iIn == CMP_IN_TOP ||
                    p->iIn == CMP_IN_REPORT) {
@@ -673,9 +687,9 @@ public:
     bool EndEntry(CMPFRAME *p)
     {
         // The entries past the file limit: the folder they are in is not all there.
+        CMPFRAME *pOwner = Owner();
         if (p->bMore && !p->bName && !p->bType) {
-            CMPFRAME *pOwner = aFrame.size() >= 3 ? &aFrame[aFrame.size() - 3] : NULL;
-            if (pOwner && pOwner->iIn == CMP_IN_ENTRY)
+            if (pOwner)
                 Entry(pOwner)->bCut = 1;
             else
                 pListing->aRoot.back().bCut = 1;
@@ -683,8 +697,13 @@ public:
         }
         if (!Store(p))
             return false;
-        if (p->bTwice && !ListedAlike(&p->Entry, &pListing->aEntry[p->iStored]))
-            return Fail(CMP_READ_FOREIGN, "a path listed twice: " + std::string(p->Entry.sPath));
+        if (p->bTwice) {
+            const CMPENTRY &first = pListing->aEntry[p->iStored];
+            if (!ListedAlike(&p->Entry, &first) || p->cBelow != first.iEnd - p->iStored - 1)
+                return Fail(CMP_READ_FOREIGN, "a path listed twice: " + std::string(p->Entry.sPath));
+        }
+        if (pOwner)
+            pOwner->cBelow += p->cBelow + 1;
         return true;
     }
 
@@ -1209,7 +1228,8 @@ static void CMP_FolderMoves(const std::vector<const CMPENTRY *> &aRemoved, const
         if (iNext == aAlike.size() || aAlike[iNext].first != aqwRemoved[i])
             continue;
         size_t iAdded = aAlike[iNext].second;
-        pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = aRemoved[i], .pNew = aAdded[iAdded] });
+        pResult->aDiff.push_back(
+            CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = aRemoved[i], .pNew = aAdded[iAdded] });
         std::fill(pabGone->begin() + i, pabGone->begin() + CMP_BelowEnd(aRemoved, aiRemoved, i), 1);
         std::fill(pabTaken->begin() + iAdded, pabTaken->begin() + CMP_BelowEnd(aAdded, aiAdded, iAdded), 1);
     }
@@ -1274,7 +1294,8 @@ static void CMP_FileMoves(const std::vector<const CMPENTRY *> &aRemoved, const s
             while (iFirst < aAlike.size() && aNext[iFirst] < aAlike.size() && aAlike[aNext[iFirst]].first == qwKey &&
                    (*pabTaken)[aAlike[aNext[iFirst]].second])
                 aNext[iFirst]++;
-            for (size_t j = iFirst < aAlike.size() ? aNext[iFirst] : iFirst; j < aAlike.size() && aAlike[j].first == qwKey; j++) {
+            size_t jFrom = iFirst < aAlike.size() ? aNext[iFirst] : iFirst;
+            for (size_t j = jFrom; j < aAlike.size() && aAlike[j].first == qwKey; j++) {
                 if (!(*pabTaken)[aAlike[j].second] && CMP_MoveKey(aAdded[aAlike[j].second], pResult) == sKey) {
                     iAdded = aAlike[j].second;
                     break;
@@ -1283,7 +1304,8 @@ static void CMP_FileMoves(const std::vector<const CMPENTRY *> &aRemoved, const s
         }
         if (iAdded < aAdded.size()) {
             (*pabTaken)[iAdded] = 1;
-            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = pRemoved, .pNew = aAdded[iAdded] });
+            pResult->aDiff.push_back(
+                CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = pRemoved, .pNew = aAdded[iAdded] });
         } else {
             pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_REMOVED, .fDiff = 0, .pOld = pRemoved, .pNew = NULL });
         }

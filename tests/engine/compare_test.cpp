@@ -415,6 +415,9 @@ TEST_F(Compare, ReaderRefusesWhatIsNoListing)
     auto file = [](const std::string &sName, const std::string &sMore) {
         return "{\"name\": \"" + sName + "\", \"type\": \"file\"" + sMore + "}";
     };
+    auto dir = [](const std::string &sName, const std::string &sEntries) {
+        return "{\"name\": \"" + sName + "\", \"type\": \"directory\", \"contents\": [" + sEntries + "]}";
+    };
     const std::string sReport = "{\"type\": \"report\", \"directories\": 0, \"files\": 1, \"size\": 3}";
     const std::string sGood = listing(file("a", ", \"size\": 3"));
     std::string sBadLast = sGood;
@@ -433,6 +436,9 @@ TEST_F(Compare, ReaderRefusesWhatIsNoListing)
                       sHuge = listing(file("a", ", \"size\": 18446744073709551616")),
                       sObject = listing("{\"name\": \"a\", \"type\": \"file\", \"contents\": {}}"),
                       sTwice = listing(file("a", ", \"size\": 3") + ", " + file("a", ", \"size\": 4")),
+                      sDirTwice = listing(dir("d", file("x", "")) + ", " + dir("d", file("y", ""))),
+                      sDirLess =
+                          listing(dir("d", file("x", "") + ", " + file("y", "")) + ", " + dir("d", file("x", ""))),
                       sNoCounts = "[" + sGood + ", {\"type\": \"report\", \"files\": 1}]",
                       sReportFirst = "[" + sReport + ", " + sGood + "]",
                       sAfterReport = "[" + sGood + ", " + sReport + ", " + sGood + "]",
@@ -452,6 +458,8 @@ TEST_F(Compare, ReaderRefusesWhatIsNoListing)
         { "a size of 2^64", sHuge, CMP_READ_FOREIGN, past(sHuge, "18446744073709551616", 1) },
         { "contents that are an object", sObject, CMP_READ_FOREIGN, past(sObject, "{", 0) },
         { "a path listed twice otherwise", sTwice, CMP_READ_FOREIGN, past(sTwice, "4}", 0) },
+        { "a folder listed twice, holding another", sDirTwice, CMP_READ_FOREIGN, past(sDirTwice, "\"y\"", 0) + 17 },
+        { "a folder listed twice, holding less", sDirLess, CMP_READ_FOREIGN, sDirLess.size() - 2 },
         { "a NUL after the listing", sNul, CMP_READ_SYNTAX, sGood.size() },
         { "a NUL among blanks", sNulBlank, CMP_READ_SYNTAX, sHead.size() + 1 },
         { "a bad last byte", sBadLast, CMP_READ_SYNTAX, sGood.size() - 1 },
@@ -483,6 +491,8 @@ TEST_F(Compare, ReaderRefusesWhatIsNoListing)
         size_t      cRoots, cEntries;
     } aGood[] = {
         { "a file listed twice alike", listing(file("a", ", \"size\": 3") + ", " + file("a", ", \"size\": 3")), 1, 1 },
+        { "an archive listed twice alike", listing(file("p.zip", ", \"contents\": [" + file("in", "") + "]") + ", " +
+                                                   file("p.zip", ", \"contents\": [" + file("in", "") + "]")), 1, 2 },
         { "a root and its summary", "[" + sGood + ", " + sReport + "]", 1, 1 },
         { "two roots", "[" + sGood + ", " + sOther + "]", 2, 2 },
         { "two roots with summaries", "[[" + sGood + ", " + sReport + "], [" + sOther + ", " + sReport + "]]", 2, 2 },
