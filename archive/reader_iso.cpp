@@ -1,11 +1,15 @@
 // The built-in ISO 9660 reader: the directory tree of the image, with Rock
-// Ridge names where the image has them, else Joliet names, else the plain
-// ones; a file of several extents (past 4 GiB) is one entry. A file's data
-// is its extents in order, each a run of whole blocks.
+// Ridge names where the image has them, else Joliet names, else ISO
+// 9660:1999 names, else the plain ones; a file of several extents (past
+// 4 GiB) is one entry. A file's data is its extents in order, each a run of
+// whole blocks. Rock Ridge directories moved away to keep the tree 8 levels
+// deep are listed where they belong, as bsdtar lists them.
 // Numbers are both-endian: the little-endian half is read.
 //
 //   volume descriptors, 2048 bytes each, from sector 16 up to type FF:
-//     0 type (1 primary, 2 supplementary, FF the end)   1 "CD001"   6 version 1
+//     0 type (1 primary, 2 supplementary, FF the end)   1 "CD001"
+//     6 version: 1; 2 in a supplementary one makes it ISO 9660:1999 (names of
+//       up to 207 bytes, no version suffix, no encoding said: UTF-8 where valid)
 //    88 escape sequences (supplementary): "%/@" "%/C" "%/E" make it Joliet
 //   128 logical block size (2)   156 the root's directory record (34 bytes)
 //
@@ -22,7 +26,10 @@
 //     SP  (in the root's own record) BE EF, then the bytes to skip in every field
 //     CE  block (4+4), offset (4+4), length (4+4) of a continuation area
 //     NM  flags (1; 01 continues in the next NM), name part (Rock Ridge)
-//     RE  this directory was relocated (its record here stands for it elsewhere)
+//     CL  block (4+4) of a relocated directory: this file record stands for it
+//     RE  this directory was relocated (a CL record elsewhere stands for it);
+//         genisoimage keeps them in "rr_moved" at the root, left out when it
+//         holds nothing else
 //     ST  the end of the entries
 #include <new>
 #include <set>
@@ -40,7 +47,7 @@ static const uint32_t ISO_DIR_MAX = 64u << 20;   // bytes of one directory read
 static const int      ISO_MAX_CONTINUATIONS = 16;
 
 enum { ISO_FLAG_DIRECTORY = 0x02, ISO_FLAG_MULTI_EXTENT = 0x80 };
-enum { ISO_NAMES_PLAIN, ISO_NAMES_JOLIET, ISO_NAMES_ROCK_RIDGE };
+enum { ISO_NAMES_PLAIN, ISO_NAMES_1999, ISO_NAMES_JOLIET, ISO_NAMES_ROCK_RIDGE };
 
 // One extent of a file's data: its first block and its bytes.
 typedef struct ISOEXTENT {
@@ -62,6 +69,7 @@ typedef struct ISORECORD {
 
 typedef struct ISOFRAME {
     std::vector<ISORECORD> aRecord;
+    int                    bRelocatedOnly;  // it held relocated directories and nothing else
     size_t                 iNext;
     std::string            strPath;   // with its trailing "/", empty at the root
 } ISOFRAME;
@@ -126,57 +134,79 @@ static std::string ISO_JolietName(const uint8_t *pb, size_t cb)
 
 // ---- system use entries
 
-// Walks one area of entries; the name parts of NM go to *pstrName, a
-// continuation area to *pqwNext/*pcbNext. 1 when the area says its record is
-// a relocated directory.
-static int ISO_ScanSusp(const uint8_t *pb, size_t cb, std::string *pstrName, int *pbName, uint64_t *pqwNext,
-                        size_t *pcbNext, uint32_t dwBlockSize)
+// What the system use entries of one record say beyond its fields.
+typedef struct ISOSUSP {
+    std::string strName;     // the Rock Ridge name, when bName
+    int         bName;
+    int         bRelocated;  // RE: the directory is listed where its CL record is
+    int         bChild;      // CL: the record stands for the directory at dwChild
+    uint32_t    dwChild;
+} ISOSUSP;
+
+// Walks one area of entries into *pSusp; a continuation area goes to
+// *pqwNext/*pcbNext.
+static void ISO_ScanSusp(const uint8_t *pb, size_t cb, ISOSUSP *pSusp, uint64_t *pqwNext, size_t *pcbNext,
+                         uint32_t dwBlockSize)
 {
-    int bRelocated = 0;
     for (size_t i = 0; i + 4 <= cb;) {
         size_t cbEntry = pb[i + 2];
         if (cbEntry < 4 || cbEntry > cb - i)
             break;
         const uint8_t *pe = pb + i;
         if (pe[0] == 'N' && pe[1] == 'M' && cbEntry >= 5 && !(pe[4] & 0x06)) {
-            pstrName->append((const char *)pe + 5, cbEntry - 5);
-            *pbName = 1;
+            pSusp->strName.append((const char *)pe + 5, cbEntry - 5);
+            pSusp->bName = 1;
         } else if (pe[0] == 'C' && pe[1] == 'E' && cbEntry >= 28) {
             *pqwNext = (uint64_t)RDR_Get32(pe + 4) * dwBlockSize + RDR_Get32(pe + 12);
             *pcbNext = RDR_Get32(pe + 20);
         } else if (pe[0] == 'R' && pe[1] == 'E') {
-            bRelocated = 1;
+            pSusp->bRelocated = 1;
+        } else if (pe[0] == 'C' && pe[1] == 'L' && cbEntry >= 12) {
+            pSusp->bChild = 1;
+            pSusp->dwChild = RDR_Get32(pe + 4);
         } else if (pe[0] == 'S' && pe[1] == 'T') {
             break;
         }
         i += cbEntry;
     }
-    return bRelocated;
 }
 
-// The Rock Ridge name of a record, following at most a few continuation
-// areas; 0 when the record is a relocated directory, to be left out.
-static int ISO_RockRidge(const ISOSTATE *p, const uint8_t *pbUse, size_t cbUse, std::string *pstrName, int *pbName)
+// The Rock Ridge entries of a record, following at most a few continuation areas.
+static void ISO_RockRidge(const ISOSTATE *p, const uint8_t *pbUse, size_t cbUse, ISOSUSP *pSusp)
 {
     if (cbUse < p->cbSuspSkip)
-        return 1;
+        return;
     uint64_t qwNext = 0;
     size_t cbNext = 0;
-    int bRelocated = ISO_ScanSusp(pbUse + p->cbSuspSkip, cbUse - p->cbSuspSkip, pstrName, pbName, &qwNext, &cbNext,
-                                  p->dwBlockSize);
+    ISO_ScanSusp(pbUse + p->cbSuspSkip, cbUse - p->cbSuspSkip, pSusp, &qwNext, &cbNext, p->dwBlockSize);
     for (int k = 0; k < ISO_MAX_CONTINUATIONS && cbNext; k++) {
         std::vector<uint8_t> ab(cbNext < ISO_SECTOR ? cbNext : ISO_SECTOR);
         if (!RDR_ReadExact(&p->src, qwNext, ab.data(), ab.size()))
             break;
         cbNext = 0;
-        bRelocated |= ISO_ScanSusp(ab.data(), ab.size(), pstrName, pbName, &qwNext, &cbNext, p->dwBlockSize);
+        ISO_ScanSusp(ab.data(), ab.size(), pSusp, &qwNext, &cbNext, p->dwBlockSize);
     }
-    return !bRelocated;
+}
+
+// The directory a CL record stands for: its size and time from its own "."
+// record. 0 when that cannot be read.
+static int ISO_TakeChildLink(const ISOSTATE *p, uint32_t dwBlock, ISORECORD *pRec)
+{
+    uint8_t ab[34];
+    if (!RDR_ReadExact(&p->src, (uint64_t)dwBlock * p->dwBlockSize, ab, sizeof(ab)) || ab[0] < 34 || ab[32] != 1 ||
+        ab[33] != 0)
+        return 0;
+    pRec->dwBlock = dwBlock;
+    pRec->qwSize = RDR_Get32(ab + 10);
+    pRec->bDir = 1;
+    pRec->bTime = ISO_RecordTime(ab + 18, &pRec->qwTime);
+    return 1;
 }
 
 // ---- directories
 
-// One directory record at pb (cb bytes of it in the sector); 0 for one to leave out.
+// One directory record at pb (cb bytes of it in the sector); 0 for one to
+// leave out, -1 for a relocated directory, listed where its CL record is.
 static int ISO_TakeRecord(const ISOSTATE *p, const uint8_t *pb, size_t cb, ISORECORD *pRec)
 {
     if (cb < 33)
@@ -197,15 +227,22 @@ static int ISO_TakeRecord(const ISOSTATE *p, const uint8_t *pb, size_t cb, ISORE
         pRec->bUtf8 = 1;
         return 1;
     }
-    std::string strRock;
-    int bRock = 0;
+    if (p->iNames == ISO_NAMES_1999) {
+        pRec->strName.assign((const char *)pbName, cbName);
+        pRec->bUtf8 = RDR_IsUtf8NonAscii(pRec->strName.data(), cbName);
+        return 1;
+    }
+    ISOSUSP susp = ISOSUSP();
     size_t iUse = 33 + cbName + ((cbName & 1) ? 0 : 1);
-    if (p->iNames == ISO_NAMES_ROCK_RIDGE && iUse < cb &&
-        !ISO_RockRidge(p, pb + iUse, cb - iUse, &strRock, &bRock))
+    if (p->iNames == ISO_NAMES_ROCK_RIDGE && iUse < cb)
+        ISO_RockRidge(p, pb + iUse, cb - iUse, &susp);
+    if (susp.bRelocated)
+        return -1;
+    if (susp.bChild && !ISO_TakeChildLink(p, susp.dwChild, pRec))
         return 0;
-    if (bRock) {
-        pRec->strName = strRock;
-        pRec->bUtf8 = RDR_IsUtf8NonAscii(strRock.data(), strRock.size());
+    if (susp.bName) {
+        pRec->strName = susp.strName;
+        pRec->bUtf8 = RDR_IsUtf8NonAscii(pRec->strName.data(), pRec->strName.size());
     } else {
         pRec->strName = ISO_PlainName(std::string((const char *)pbName, cbName));
         pRec->bUtf8 = 0;
@@ -214,8 +251,10 @@ static int ISO_TakeRecord(const ISOSTATE *p, const uint8_t *pb, size_t cb, ISORE
 }
 
 // The records of the directory at dwBlock, dwSize bytes, the extents of a
-// file joined into one record. 0 when it cannot be read whole.
-static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std::vector<ISORECORD> *paRecord)
+// file joined into one record; *pbRelocatedOnly: it held relocated
+// directories and nothing else. 0 when it cannot be read whole.
+static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std::vector<ISORECORD> *paRecord,
+                             int *pbRelocatedOnly)
 {
     uint64_t qwAt = (uint64_t)dwBlock * p->dwBlockSize;
     if (qwSize > ISO_DIR_MAX || qwSize > p->qwDirBudget || qwAt > p->src.qwSize || qwSize > p->src.qwSize - qwAt)
@@ -224,7 +263,7 @@ static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std
     std::vector<uint8_t> ab((size_t)qwSize);
     if (!RDR_ReadExact(&p->src, qwAt, ab.data(), ab.size()))
         return 0;
-    int bContinues = 0;
+    int bContinues = 0, bRelocated = 0;
     for (size_t i = 0; i < ab.size();) {
         size_t cbRec = ab[i];
         size_t cbSectorLeft = p->dwBlockSize - i % p->dwBlockSize;
@@ -233,7 +272,9 @@ static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std
             continue;
         }
         ISORECORD rec = ISORECORD();
-        if (ISO_TakeRecord(p, &ab[i], cbRec, &rec)) {
+        int iTaken = ISO_TakeRecord(p, &ab[i], cbRec, &rec);
+        bRelocated |= iTaken < 0;
+        if (iTaken > 0) {
             if (bContinues && !paRecord->empty() && !rec.bDir && paRecord->back().strName == rec.strName) {
                 paRecord->back().qwSize += rec.qwSize;
                 paRecord->back().bInterleaved |= rec.bInterleaved;
@@ -244,6 +285,7 @@ static int ISO_ReadDirectory(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, std
         bContinues = cbRec > 25 && (ab[i + 25] & ISO_FLAG_MULTI_EXTENT) != 0;
         i += cbRec;
     }
+    *pbRelocatedOnly = bRelocated && paRecord->empty();
     return 1;
 }
 
@@ -254,7 +296,7 @@ static int ISO_Enter(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, const std::
         return 1;   // a loop or a tree deeper than any image holds: its contents left out
     ISOFRAME frame = ISOFRAME();
     frame.strPath = strPath;
-    if (!ISO_ReadDirectory(p, dwBlock, qwSize, &frame.aRecord))
+    if (!ISO_ReadDirectory(p, dwBlock, qwSize, &frame.aRecord, &frame.bRelocatedOnly))
         return 0;
     p->aStack.push_back(frame);
     return 1;
@@ -263,12 +305,13 @@ static int ISO_Enter(ISOSTATE *p, uint32_t dwBlock, uint64_t qwSize, const std::
 // ---- volume descriptors
 
 // The root record to walk and how names are read: Rock Ridge on the primary
-// tree, else a Joliet tree, else the primary tree's own names.
+// tree, else a Joliet tree, else an ISO 9660:1999 tree, else the primary
+// tree's own names.
 static int ISO_FindRoot(ISOSTATE *p, uint8_t abRoot[34])
 {
     uint8_t ab[ISO_SECTOR];
-    int bPrimary = 0, bJoliet = 0;
-    uint8_t abPrimary[34], abJoliet[34];
+    int bPrimary = 0, bJoliet = 0, b1999 = 0;
+    uint8_t abPrimary[34], abJoliet[34], ab1999[34];
     for (int i = 0; i < ISO_MAX_DESCRIPTORS; i++) {
         if (!RDR_ReadExact(&p->src, (ISO_FIRST_DESCRIPTOR + i) * ISO_SECTOR, ab, sizeof(ab)) ||
             memcmp(ab + 1, "CD001", 5) != 0 || ab[0] == 0xFF)
@@ -281,6 +324,9 @@ static int ISO_FindRoot(ISOSTATE *p, uint8_t abRoot[34])
                    (ab[90] == '@' || ab[90] == 'C' || ab[90] == 'E')) {
             bJoliet = 1;
             memcpy(abJoliet, ab + 156, 34);
+        } else if (ab[0] == 2 && ab[6] == 2 && !b1999) {
+            b1999 = 1;
+            memcpy(ab1999, ab + 156, 34);
         }
     }
     if (!bPrimary || (p->dwBlockSize != 512 && p->dwBlockSize != 1024 && p->dwBlockSize != 2048))
@@ -296,6 +342,9 @@ static int ISO_FindRoot(ISOSTATE *p, uint8_t abRoot[34])
     } else if (bJoliet) {
         memcpy(abRoot, abJoliet, 34);
         p->iNames = ISO_NAMES_JOLIET;
+    } else if (b1999) {
+        memcpy(abRoot, ab1999, 34);
+        p->iNames = ISO_NAMES_1999;
     }
     return 1;
 }
@@ -342,36 +391,46 @@ static int ISO_Next(void *pv, ARCENTRY *pEntry)
     p->bData = 0;
     if (p->bDone)
         return p->iEnd;
-    while (!p->aStack.empty() && p->aStack.back().iNext >= p->aStack.back().aRecord.size())
-        p->aStack.pop_back();
-    if (p->aStack.empty())
-        return ISO_Stop(p, ARC_NEXT_END);
-    ISOFRAME &frame = p->aStack.back();
-    ISORECORD rec = frame.aRecord[frame.iNext++];
-    std::string strPath = frame.strPath + rec.strName;
-    if (rec.bUtf8)
-        RDR_SetUtf8Path(pEntry, strPath.data(), strPath.size(), rec.bDir);
-    else
-        RDR_SetPath(pEntry, strPath.data(), strPath.size(), rec.bDir);
-    if (!rec.bDir) {
-        RDR_SetSize(pEntry, rec.qwSize);
-        p->recData.dwBlock = rec.dwBlock;
-        p->recData.qwSize = rec.qwSize;
-        p->recData.bInterleaved = rec.bInterleaved;
-        p->recData.aMore.swap(rec.aMore);
-        p->bData = 1;
-    }
-    if (rec.bTime)
-        RDR_SetUtcTime(pEntry, rec.qwTime);
-    try {
-        if (rec.bDir && !ISO_Enter(p, rec.dwBlock, rec.qwSize, strPath + "/"))
+    for (;;) {
+        while (!p->aStack.empty() && p->aStack.back().iNext >= p->aStack.back().aRecord.size())
+            p->aStack.pop_back();
+        if (p->aStack.empty())
+            return ISO_Stop(p, ARC_NEXT_END);
+        ISOFRAME &frame = p->aStack.back();
+        ISORECORD rec = frame.aRecord[frame.iNext++];
+        std::string strPath = frame.strPath + rec.strName;
+        size_t cDepth = p->aStack.size();
+        int bEntered = 1;
+        try {
+            bEntered = !rec.bDir || ISO_Enter(p, rec.dwBlock, rec.qwSize, strPath + "/");
+        } catch (const std::bad_alloc &) {
+            bEntered = 0;
+        }
+        // The root's folder of relocated directories, listed elsewhere: no folder of the tree.
+        if (rec.bDir && bEntered && cDepth == 1 && p->aStack.size() > cDepth && p->aStack.back().bRelocatedOnly) {
+            p->aStack.pop_back();
+            continue;
+        }
+        if (rec.bUtf8)
+            RDR_SetUtf8Path(pEntry, strPath.data(), strPath.size(), rec.bDir);
+        else
+            RDR_SetPath(pEntry, strPath.data(), strPath.size(), rec.bDir);
+        if (!rec.bDir) {
+            RDR_SetSize(pEntry, rec.qwSize);
+            p->recData.dwBlock = rec.dwBlock;
+            p->recData.qwSize = rec.qwSize;
+            p->recData.bInterleaved = rec.bInterleaved;
+            p->recData.aMore.swap(rec.aMore);
+            p->bData = 1;
+        }
+        if (rec.bTime)
+            RDR_SetUtcTime(pEntry, rec.qwTime);
+        if (!bEntered) {
             p->iEnd = ARC_NEXT_DAMAGED;
-    } catch (const std::bad_alloc &) {
-        p->iEnd = ARC_NEXT_DAMAGED;
+            p->bDone = 1;
+        }
+        return ARC_NEXT_ENTRY;
     }
-    if (p->iEnd == ARC_NEXT_DAMAGED)
-        p->bDone = 1;
-    return ARC_NEXT_ENTRY;
 }
 
 // Copies up to cbBuf bytes of one extent into pBuf; 0 when the image ends before them.

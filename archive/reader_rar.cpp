@@ -18,7 +18,9 @@
 //        in the previous volume, 02 goes on in the next, 04 data encrypted,
 //        E0 all set a directory, 0200 the name is a Unicode name: its bytes
 //        in the maker's code page, NUL, and the UTF-16 name coded against
-//        them (RAR4_DecodeUnicode); without the NUL it is UTF-8
+//        them (RAR4_DecodeUnicode); without the NUL it is UTF-8. Host 3
+//        (Unix) stores a name without 0200 in the maker's locale: UTF-8
+//        where it is valid, as bsdtar reads it
 //     7B end of the archive; other types are skipped by their sizes
 //   RAR 5: "Rar!" 1A 07 01 00, then blocks:
 //     CRC-32 (4) of what follows, header size (vint, at most 2 MB), then
@@ -32,7 +34,8 @@
 //       0 stored), host, name size, name
 //       (UTF-8, "/" between components); extra records: size, type, data;
 //       01 data encryption, 03 times (flags 0001 Unix time else FILETIME,
-//       0002 write time present), all UTC
+//       0002 write time present), all UTC, 04 file version (flags, version):
+//       an older version of a file, named "name;version" as bsdtar names it
 //     3 service header (comments, streams) skipped   5 end of the archive
 //   vint: seven bits a byte, low first; a set high bit means more follow.
 #include <new>
@@ -52,12 +55,12 @@ enum {
     RAR4_ARCHIVE = 0x73, RAR4_FILE = 0x74, RAR4_END = 0x7B,
     RAR4_ADD_SIZE = 0x8000, RAR4_HEADERS_ENCRYPTED = 0x0080,
     RAR4_DATA_ENCRYPTED = 0x0004, RAR4_DIRECTORY = 0x00E0, RAR4_LARGE = 0x0100, RAR4_UNICODE = 0x0200,
-    RAR4_SPLIT = 0x0003, RAR4_STORED = 0x30,
+    RAR4_SPLIT = 0x0003, RAR4_STORED = 0x30, RAR4_HOST_UNIX = 3,
     RAR5_HEADER_MAX = 2 << 20,
     RAR5_MAIN = 1, RAR5_FILE = 2, RAR5_ENCRYPTION = 4, RAR5_END = 5,
     RAR5_EXTRA = 0x0001, RAR5_DATA = 0x0002, RAR5_SPLIT = 0x0018,
     RAR5_FILE_DIR = 0x0001, RAR5_FILE_TIME = 0x0002, RAR5_FILE_CRC = 0x0004,
-    RAR5_REC_ENCRYPTION = 1, RAR5_REC_TIME = 3,
+    RAR5_REC_ENCRYPTION = 1, RAR5_REC_TIME = 3, RAR5_REC_VERSION = 4,
     RAR5_TIME_UNIX = 0x0001, RAR5_TIME_MTIME = 0x0002,
 };
 
@@ -100,11 +103,14 @@ static uint32_t RAR_Crc(const uint8_t *pb, size_t cb)
 // flag bytes of four two-bit codes, each followed by what it takes: 0 a
 // byte, 1 a byte under the high byte, 2 a whole unit, 3 a run of plain bytes
 // (with 80 in its length byte, each corrected by an added byte, under the
-// high byte). Never more units than plain bytes.
+// high byte). A run ends with the plain bytes; the other codes go on past
+// them (a name of the maker's code page may be shorter than its units), up
+// to a path's length.
 static std::string RAR4_DecodeUnicode(const uint8_t *pbPlain, size_t cbPlain, const uint8_t *pb, size_t cb)
 {
     std::vector<uint8_t> abUtf16;
     size_t i = 0, cUnits = 0;
+    const size_t cUnitsMax = ARC_PATH_MAX;
     uint8_t bHigh = i < cb ? pb[i++] : 0;
     unsigned uFlags = 0, cFlagBits = 0;
     auto put = [&](unsigned u) {
@@ -112,7 +118,7 @@ static std::string RAR4_DecodeUnicode(const uint8_t *pbPlain, size_t cbPlain, co
         abUtf16.push_back((uint8_t)(u >> 8));
         cUnits++;
     };
-    while (i < cb && cUnits < cbPlain) {
+    while (i < cb && cUnits < cUnitsMax) {
         if (cFlagBits == 0) {
             uFlags = pb[i++];
             cFlagBits = 8;
@@ -141,10 +147,10 @@ static std::string RAR4_DecodeUnicode(const uint8_t *pbPlain, size_t cbPlain, co
                 if (i >= cb)
                     break;
                 uint8_t bCorrection = pb[i++];
-                for (uLength = (uLength & 0x7F) + 2; uLength > 0 && cUnits < cbPlain; uLength--)
+                for (uLength = (uLength & 0x7F) + 2; uLength > 0 && cUnits < cbPlain && cUnits < cUnitsMax; uLength--)
                     put((uint8_t)(pbPlain[cUnits] + bCorrection) | (unsigned)bHigh << 8);
             } else {
-                for (uLength += 2; uLength > 0 && cUnits < cbPlain; uLength--)
+                for (uLength += 2; uLength > 0 && cUnits < cbPlain && cUnits < cUnitsMax; uLength--)
                     put(pbPlain[cUnits]);
             }
         }
@@ -152,7 +158,7 @@ static std::string RAR4_DecodeUnicode(const uint8_t *pbPlain, size_t cbPlain, co
     return RDR_Utf16ToUtf8(abUtf16.data(), abUtf16.size());
 }
 
-static void RAR4_SetName(ARCENTRY *pEntry, const uint8_t *pbName, size_t cbName, int bUnicode, int bDir)
+static void RAR4_SetName(ARCENTRY *pEntry, const uint8_t *pbName, size_t cbName, int bUnicode, int bUnix, int bDir)
 {
     if (bUnicode) {
         const uint8_t *pbNul = (const uint8_t *)memchr(pbName, 0, cbName);
@@ -164,6 +170,11 @@ static void RAR4_SetName(ARCENTRY *pEntry, const uint8_t *pbName, size_t cbName,
         return;
     }
     std::string str((const char *)pbName, cbName);
+    if (bUnix && RDR_IsUtf8NonAscii(str.data(), str.size())) {
+        RDR_BackslashToSlash(&str[0], str.size(), 0);
+        RDR_SetUtf8Path(pEntry, str.data(), str.size(), bDir);
+        return;
+    }
     RDR_BackslashToSlash(&str[0], str.size(), 1);
     RDR_SetPath(pEntry, str.data(), str.size(), bDir);
 }
@@ -180,7 +191,7 @@ static void RAR4_SetEntry(const uint8_t *pb, size_t cbHead, uint16_t wFlags, ARC
     uint32_t dwAttr = RDR_Get32(pb + 28);
     int bWindowsHost = pb[15] == 0 || pb[15] == 2;
     int bDir = (wFlags & RAR4_DIRECTORY) == RAR4_DIRECTORY || (bWindowsHost && (dwAttr & 0x10));
-    RAR4_SetName(pEntry, pb + iName, cbName, (wFlags & RAR4_UNICODE) != 0, bDir);
+    RAR4_SetName(pEntry, pb + iName, cbName, (wFlags & RAR4_UNICODE) != 0, pb[15] == RAR4_HOST_UNIX, bDir);
     RDR_SetSize(pEntry, bDir ? 0 : qwSize);
     uint32_t dwDos = RDR_Get32(pb + 20);
     RDR_SetDosTime(pEntry, (uint16_t)(dwDos >> 16), (uint16_t)dwDos);
@@ -270,8 +281,9 @@ static const uint8_t *RAR5_Take(RARBUF *p, uint64_t cb)
     return pb;
 }
 
-// The extra records that a listing reads: data encryption and the write time.
-static void RAR5_Extra(RARBUF extra, ARCENTRY *pEntry)
+// The extra records that a listing reads: data encryption, the write time
+// and the file's version; *pbVersion: a version record, its number in *pqwVersion.
+static void RAR5_Extra(RARBUF extra, ARCENTRY *pEntry, int *pbVersion, uint64_t *pqwVersion)
 {
     while (extra.i < extra.cb && !extra.bBad) {
         uint64_t cbRecord = RAR5_Vint(&extra);
@@ -291,6 +303,13 @@ static void RAR5_Extra(RARBUF extra, ARCENTRY *pEntry)
                 RDR_SetUtcTime(pEntry, RDR_UnixToFileTime(RDR_Get32(pbTime)));
             else if (pbTime)
                 RDR_SetUtcTime(pEntry, RDR_Get64(pbTime));
+        } else if (qwType == RAR5_REC_VERSION) {
+            RAR5_Vint(&rec);                        // flags
+            uint64_t qwVersion = RAR5_Vint(&rec);
+            if (!rec.bBad) {
+                *pbVersion = 1;
+                *pqwVersion = qwVersion;
+            }
         }
     }
 }
@@ -311,12 +330,17 @@ static int RAR5_SetEntry(RARBUF *p, uint64_t qwFlags, size_t cbExtra, ARCENTRY *
     if (p->bBad || cbExtra > p->cb - p->i)
         return 0;
     int bDir = (qwFileFlags & RAR5_FILE_DIR) != 0;
-    RDR_SetUtf8Path(pEntry, (const char *)pbName, (size_t)cbName, bDir);
-    RDR_SetSize(pEntry, bDir ? 0 : qwSize);
     if (pbTime)
         RDR_SetUtcTime(pEntry, RDR_UnixToFileTime(RDR_Get32(pbTime)));
     RARBUF extra = { p->pb + p->cb - cbExtra, cbExtra, 0, 0 };
-    RAR5_Extra(extra, pEntry);
+    int bVersion = 0;
+    uint64_t qwVersion = 0;
+    RAR5_Extra(extra, pEntry, &bVersion, &qwVersion);
+    std::string strName((const char *)pbName, (size_t)cbName);
+    if (bVersion && !bDir)
+        strName += ";" + std::to_string(qwVersion);
+    RDR_SetUtf8Path(pEntry, strName.data(), strName.size(), bDir);
+    RDR_SetSize(pEntry, bDir ? 0 : qwSize);
     pData->qwSize = pEntry->qwSize;
     pData->bStored = ((qwCompression >> 7) & 7) == 0 && !(qwFlags & RAR5_SPLIT);
     pData->bEncrypted = pEntry->bEncrypted;

@@ -103,13 +103,17 @@ static size_t TAR_KeepName(char *pchOut, const void *pv, size_t cb)
 
 // ---- header fields
 
-static int TAR_ParseBase256(const uint8_t *pb, size_t cb, int64_t *pi)
+// Two's complement below the marker bit; a negative number only where
+// bSigned (a time before 1970), never a size.
+static int TAR_ParseBase256(const uint8_t *pb, size_t cb, int bSigned, int64_t *pi)
 {
-    if (pb[0] & 0x40)
-        return 0;               // negative: no size or time of ours
-    uint64_t q = pb[0] & 0x3F;
+    int bNegative = (pb[0] & 0x40) != 0;
+    if (bNegative && !bSigned)
+        return 0;
+    uint64_t q = bNegative ? ~(uint64_t)0x3F | pb[0] : pb[0] & 0x3F;
     for (size_t i = 1; i < cb; i++) {
-        if (q >> 55)
+        int64_t iHigh = (int64_t)q >> 55;
+        if (iHigh != 0 && iHigh != -1)
             return 0;
         q = q << 8 | pb[i];
     }
@@ -118,10 +122,10 @@ static int TAR_ParseBase256(const uint8_t *pb, size_t cb, int64_t *pi)
 }
 
 // Octal digits after optional blanks, ended by a blank, a NUL or the field's end.
-static int TAR_ParseNumber(const uint8_t *pb, size_t cb, int64_t *pi)
+static int TAR_ParseNumber(const uint8_t *pb, size_t cb, int64_t *pi, int bSigned = 0)
 {
     if (pb[0] & 0x80)
-        return TAR_ParseBase256(pb, cb, pi);
+        return TAR_ParseBase256(pb, cb, bSigned, pi);
     size_t i = 0;
     while (i < cb && pb[i] == ' ')
         i++;
@@ -379,7 +383,7 @@ static void TAR_SetTime(const TARSTATE *p, ARCENTRY *pEntry)
         t = p->attrNext.tMtime;
     else if (p->attrGlobal.bMtime)
         t = p->attrGlobal.tMtime;
-    else if (!TAR_ParseNumber(p->abBlock + TH_MTIME, 12, &t))
+    else if (!TAR_ParseNumber(p->abBlock + TH_MTIME, 12, &t, 1))
         return;
     RDR_SetUnixTime(pEntry, t);
 }

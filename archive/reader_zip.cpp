@@ -58,7 +58,8 @@
 // Local header (30 bytes, then its own name and extra field, then the data):
 //   0  4  50 4B 03 04            26  2  name length      28  2  extra field length
 //   5455 extended timestamp: flags (1), bit 0: the modification time follows
-//        (4, seconds since 1970 UTC, signed); the central copy holds no other.
+//        (4, seconds since 1970 UTC, unsigned, as unzip and 7-Zip read it: up
+//        to 2106); the central copy holds no other.
 //   7075 Info-ZIP Unicode path: version 1 (1), CRC-32 of the header name (4),
 //        the name in UTF-8.
 #include <string.h>
@@ -400,7 +401,7 @@ static void ZIP_SetTime(ARCENTRY *pEntry, const uint8_t *pHeader, const uint8_t 
     const uint8_t *pData;
     size_t cbData;
     if (ZIP_FindExtra(pExtra, cbExtra, ZIP_EXTRA_TIMESTAMP, &pData, &cbData) && cbData >= 5 && (pData[0] & 1)) {
-        RDR_SetUnixTime(pEntry, (int32_t)RDR_Get32(pData + 1));
+        RDR_SetUnixTime(pEntry, (int64_t)RDR_Get32(pData + 1));
         return;
     }
     RDR_SetDosTime(pEntry, RDR_Get16(pHeader + 14), RDR_Get16(pHeader + 12));

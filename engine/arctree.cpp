@@ -138,14 +138,19 @@ static void ARCTREE_WriteNode(const ArchiveNode *pNode, const LISTWRITER *pWrite
         line.bLast = pChild->pNextSibling == NULL;
         line.bDir = ARCTREE_IsDirectory(pChild);
         SYSTEMTIME st;
-        if (pChild->dwChildCount == 0) {
-            if (bDate && pChild->bNoTime) {
+        // A directory an entry stored keeps that entry's date; one that only
+        // its entries' paths name has none.
+        int bLeaf = pChild->dwChildCount == 0;
+        if (bDate && (bLeaf || pChild->bDirectory)) {
+            if (pChild->bNoTime) {
                 line.bDateEmpty = 1;
-            } else if (bDate) {
+            } else {
                 ZeroMemory(&st, sizeof(st));
                 FileTimeToSystemTime(&pChild->ftLastWriteTime, &st);
                 line.pstDate = &st;
             }
+        }
+        if (bLeaf) {
             line.bSize = bSize;
             line.qwSize = pChild->qwFileSize;
         }

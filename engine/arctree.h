@@ -61,7 +61,8 @@ typedef struct ARCINNER {
 ArchiveNode *ARCTREE_Add(ARCTREE *pTree, const char *pchPath, size_t cbPath, int bUtf8, int bDir, const FILETIME *pft,
                   ULONGLONG qwSize);
 // Tells every node below the root to the writer, children in first-met order,
-// each level nested below its parent's line; columns only on leaves. A node
+// each level nested below its parent's line; columns on leaves, and the date
+// on a directory an entry stored, with children too. A node
 // with children, or stored as a directory, is a directory, and its level is
 // entered even when empty; a leaf's inner archive follows its line. With
 // dwLimit, a level lists its first dwLimit nodes and tells the rest in one

@@ -103,3 +103,10 @@
 #define IDS_HASH_SHA256      2334
 #define IDS_SUMMARY_HASH     2340   // the summary line's part
 #define IDS_HASHING          2341   // the progress dialog's files and bytes hashed
+// Options dialog 105: the program in Explorer's menus and Send To, and what
+// a start with paths does. Controls 1480 to 1489, strings 2600 to 2619.
+#define IDC_SHELLMENU        1480
+#define IDC_PATHSTART        1481   // LIST_PATHSTART_* by item index
+#define IDS_PATHSTART_DIALOG 2600   // the list: IDS_PATHSTART_DIALOG + LIST_PATHSTART_*
+#define IDS_PATHSTART_LIST   2601
+#define IDS_SUMMARY_PATHSTART 2602

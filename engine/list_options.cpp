@@ -51,6 +51,11 @@ static UINT LIST_HashItem(int iValue)
     return IDS_HASH_NONE + iValue;
 }
 
+static UINT LIST_PathStartItem(int iValue)
+{
+    return IDS_PATHSTART_DIALOG + iValue;
+}
+
 // In the order in which the settings file keeps them and the summary line
 // names them. Format is always kept, as ever; the others only while they
 // differ from their defaults, so that a file with them off reads as before.
@@ -210,6 +215,18 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = "SET",
       .pszHelp = "the tree's lines: box (default, box drawing) or ascii (|-- and `--)",
       .iControl = IDC_CHARSET, .pfnItem = LIST_CharsetItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_CHARSET,
+      .pfnCheck = NULL, .pszForm = NULL },
+    // The program's own start. The registry holds the first: the dialog
+    // shows it and applies it there, and the settings file never keeps it.
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bShellMenu, .pszList = NULL, .iDefault = 0,
+      .pszKey = NULL, .iLimit = 2, .bAlways = 0, .pszSwitch = NULL, .pszWords = NULL,
+      .pszArg = NULL, .pszHelp = NULL,
+      .iControl = IDC_SHELLMENU, .pfnItem = NULL, .uRefusal = 0, .uSummary = 0,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iPathStart, .pszList = NULL, .iDefault = LIST_PATHSTART_DIALOG,
+      .pszKey = "PathStart", .iLimit = LIST_PATHSTART_COUNT, .bAlways = 0, .pszSwitch = NULL, .pszWords = NULL,
+      .pszArg = NULL, .pszHelp = NULL,
+      .iControl = IDC_PATHSTART, .pfnItem = LIST_PathStartItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_PATHSTART,
       .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));

@@ -67,6 +67,13 @@ enum {
     LIST_HASH_COUNT
 };
 
+// What a start with paths on its command line does.
+enum {
+    LIST_PATHSTART_DIALOG = 0,  // the dialog with the paths in its path box
+    LIST_PATHSTART_LIST   = 1,  // and a listing of them at once, with the kept options
+    LIST_PATHSTART_COUNT
+};
+
 // Options beyond the classic set; kept in a settings section of their own.
 // Zero in every field is the default.
 typedef struct LISTEXTRA {
@@ -97,6 +104,9 @@ typedef struct LISTEXTRA {
     int  bAttributes;       // and attributes, as letters
     int  bNestedArchives;   // archives inside archives are listed below their entries
     int  iHash;             // LIST_HASH_*: files' content digests
+    // The program's own start, not the listing.
+    int  bShellMenu;        // in Explorer's menus and Send To: the registry's state, never kept
+    int  iPathStart;        // LIST_PATHSTART_*: a start with paths, from Explorer or a command line
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.
@@ -113,7 +123,7 @@ typedef struct LISTOPTION {
     int LISTEXTRA::*piValue;        // the field, for every kind but LIST_OPT_LIST
     WCHAR (LISTEXTRA::*pszList)[260];   // LIST_OPT_LIST's field
     int            iDefault;
-    const char    *pszKey;          // the key in section "Extra"
+    const char    *pszKey;          // the key in section "Extra"; null: not kept
     int            iLimit;          // values from 0 to iLimit - 1
     int            bAlways;         // written at its default too
     const char    *pszSwitch;       // kesranc's switch; null: set another way
@@ -124,7 +134,7 @@ typedef struct LISTOPTION {
     UINT         (*pfnItem)(int iValue);  // LIST_OPT_CHOICE: the string id of a value's item
     UINT           uRefusal;        // LIST_OPT_NUMBER: the string id of the dialog's word on a bad value
     UINT           uSummary;        // the main dialog's summary part: a format with the item's
-                                    // label (%ls), the number (%d) or the list (%ls)
+                                    // label (%ls), the number (%d) or the list (%ls); 0: none
     int          (*pfnCheck)(const WCHAR *psz);  // LIST_OPT_LIST: 1 when the text is a value; null: any
     const char    *pszForm;         // with a check: kesranc's word on what the value must look like
 } LISTOPTION;

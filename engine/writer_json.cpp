@@ -3,6 +3,7 @@
 #include "engine/counts.h"
 #include "engine/text.h"
 #include "engine/list_record.h"
+#include "kesran_release.h"
 
 static const char achHex[] = "0123456789abcdef";
 
@@ -249,6 +250,8 @@ static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std
     GetSystemTime(&st);
     s += "{\"listing\": {\"program\": \"KESRAN\", \"version\": ";
     TEXT_AppendDecimal(s, LREC_VERSION);
+    s += ", \"program_version\": ";
+    JSON_AppendString(s, KESRAN_VERSION_TEXT);
     s += ", \"root\": ";
     JSON_AppendString(s, sRoot);
     s += ", \"path\": ";

@@ -65,6 +65,8 @@ void OPTIONS_LoadExtra(LISTEXTRA *pExtra)
 {
     for (int i = 0; i < LIST_ExtraOptionCount; i++) {
         const LISTOPTION *p = &LIST_ExtraOptions[i];
+        if (!p->pszKey)
+            continue;
         if (p->iKind == LIST_OPT_LIST)
             OPTIONS_GetList(szExtraSection, p->pszKey, pExtra->*p->pszList, ARRAYSIZE(pExtra->*p->pszList));
         else
@@ -78,6 +80,8 @@ void OPTIONS_SaveExtra(const LISTEXTRA *pExtra)
 {
     for (int i = 0; i < LIST_ExtraOptionCount; i++) {
         const LISTOPTION *p = &LIST_ExtraOptions[i];
+        if (!p->pszKey)
+            continue;
         if (!p->bAlways && LIST_IsDefaultOption(p, pExtra))
             INI_WriteString(szExtraSection, p->pszKey, NULL);
         else if (p->iKind == LIST_OPT_LIST)

@@ -7,6 +7,7 @@
 #include "ui/progress_dlg.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
+#include "ui/shellreg.h"
 #include "archive/arcreg.h"
 #include "engine/file.h"
 #include "engine/formats.h"
@@ -15,6 +16,8 @@
 #include "settings/options.h"
 #include "settings/pathlist.h"
 #include "settings/winstate.h"
+#include "kesran_release.h"
+#include <shlwapi.h>
 
 #define MAIN_PATTERN_MAX   258          // CP932 bytes of PatternString taken from its field
 #define MAIN_DEFAULT_MAX   259          // characters of the default output path
@@ -79,6 +82,7 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam);
 static void MAIN_OnCount(HWND hDlg, int iTotal);
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam);
 static void MAIN_OnDestroy(HWND hDlg);
+static void MAIN_OnHelp(HWND hDlg);
 static std::wstring MAIN_Summary(const LISTEXTRA *pExtra);
 static void MAIN_ShowSummary(HWND hDlg);
 static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded);
@@ -102,6 +106,9 @@ INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_KEYDOWN:
         MAIN_OnKeyDown(hDlg, wParam);
+        return TRUE;
+    case WM_HELP:
+        MAIN_OnHelp(hDlg);
         return TRUE;
     case WM_DESTROY:
         MAIN_OnDestroy(hDlg);
@@ -281,10 +288,13 @@ static void MAIN_AddArchiveBoxes(HWND hDlg)
 static void MAIN_OnInitDialog(HWND hDlg)
 {
     MAIN_AddArchiveBoxes(hDlg);
+    SetDlgItemTextW(hDlg, IDC_VERSIONLABEL, (std::wstring(L"Ver. ") + KESRAN_VERSION_TEXT).c_str());
 
     HMENU hSysMenu = GetSystemMenu(hDlg, FALSE);
     DeleteMenu(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND);
     DeleteMenu(hSysMenu, SC_SIZE, MF_BYCOMMAND);
+    AppendMenuW(hSysMenu, MF_SEPARATOR, 0, NULL);
+    AppendMenuW(hSysMenu, MF_STRING, IDM_ABOUT, LANG_String(hInst, IDS_ABOUT_MENU).c_str());
 
     if (!hSmallIcon)
         hSmallIcon = (HICON)LoadImageA(hInst, MAKEINTRESOURCEA(IDI_KESRAN), IMAGE_ICON, 32, 32, 0);
@@ -393,10 +403,22 @@ static void MAIN_OnFormatChange(HWND hDlg)
     MAIN_ShowSummary(hDlg);
 }
 
+// The Explorer box shows whether the verbs name this program's file (they
+// may name a copy elsewhere); they change only when the box does.
 static void MAIN_OnOptions(HWND hDlg)
 {
-    if (OPTDLG_Run(hInst, hDlg, &MainRun.Extra) == 1)
-        MAIN_ShowSummary(hDlg);
+    const std::wstring wsExe = SHREG_ProgramPath();
+    const int bRegistered = SHREG_IsRegistered(wsExe);
+    MainRun.Extra.bShellMenu = bRegistered;
+    if (OPTDLG_Run(hInst, hDlg, &MainRun.Extra) != 1)
+        return;
+    if (MainRun.Extra.bShellMenu != bRegistered) {
+        int bDone = MainRun.Extra.bShellMenu ? SHREG_Register(wsExe, LANG_String(hInst, IDS_SHELL_VERB))
+                                             : SHREG_Unregister();
+        if (!bDone)
+            SYS_MessageBoxW(hDlg, LANG_String(hInst, IDS_SHELL_FAILED).c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
+    }
+    MAIN_ShowSummary(hDlg);
 }
 
 static void MAIN_OnDisplayMode(HWND hDlg, BOOL bTree)
@@ -452,7 +474,7 @@ static std::wstring MAIN_Summary(const LISTEXTRA *pExtra)
 {
     std::wstring ws;
     for (int i = 0; i < LIST_ExtraOptionCount; i++)
-        if (!LIST_IsDefaultOption(&LIST_ExtraOptions[i], pExtra))
+        if (LIST_ExtraOptions[i].uSummary && !LIST_IsDefaultOption(&LIST_ExtraOptions[i], pExtra))
             MAIN_AddPart(&ws, MAIN_SummaryPart(&LIST_ExtraOptions[i], pExtra));
     return ws;
 }
@@ -558,8 +580,67 @@ static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify)
     return TRUE;
 }
 
+// The version and where this copy runs from: a moved copy is told apart.
+static void MAIN_ShowAbout(HWND hDlg)
+{
+    std::wstring ws = std::wstring(L"KESRAN Ver. ") + KESRAN_VERSION_TEXT + L"\n\n" + SHREG_ProgramPath();
+    SYS_MessageBoxW(hDlg, ws.c_str(), LANG_String(hInst, IDS_ABOUT_TITLE).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+// The package's README.html: beside the program, or in the folder above
+// it, which holds the 32-bit and the 64-bit folders. Empty when neither has it.
+static std::wstring MAIN_ReadmePath(const std::wstring &wsExe)
+{
+    std::wstring wsDir = wsExe.substr(0, wsExe.rfind(L'\\'));
+    for (int iUp = 0; iUp < 2 && !wsDir.empty(); iUp++) {
+        std::wstring wsReadme = wsDir + L"\\README.html";
+        if (GetFileAttributesW(wsReadme.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return wsReadme;
+        size_t iSlash = wsDir.rfind(L'\\');
+        wsDir = iSlash == std::wstring::npos ? std::wstring() : wsDir.substr(0, iSlash);
+    }
+    return std::wstring();
+}
+
+// The read-me at the main dialog's section in the user's language. The
+// section goes to the program that shows web pages as an address: the
+// shell, given the file, drops "#".
+static void MAIN_OnHelp(HWND hDlg)
+{
+    const std::wstring wsExe = SHREG_ProgramPath();
+    const std::wstring wsReadme = MAIN_ReadmePath(wsExe);
+    if (wsReadme.empty()) {
+        std::wstring wsBeside = wsExe.substr(0, wsExe.rfind(L'\\') + 1) + L"README.html";
+        SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_NO_README, wsBeside.c_str()).c_str(), L"KESRAN",
+                        MB_OK | MB_ICONWARNING);
+        return;
+    }
+    WCHAR szUrl[2084] = L"";   // the longest address the shell takes
+    DWORD cchUrl = ARRAYSIZE(szUrl);
+    WCHAR szViewer[MAX_PATH] = L"";
+    DWORD cchViewer = ARRAYSIZE(szViewer);
+    std::wstring wsAddress;
+    if (SUCCEEDED(UrlCreateFromPathW(wsReadme.c_str(), szUrl, &cchUrl, 0)))
+        wsAddress = L"\"" + std::wstring(szUrl) + L"#" + LANG_String(hInst, IDS_README_SECTION) + L"\"";
+    int bViewer = !wsAddress.empty() &&
+                  SUCCEEDED(AssocQueryStringW(ASSOCF_NONE, ASSOCSTR_EXECUTABLE, L".html", L"open", szViewer, &cchViewer));
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC;
+    info.hwnd = hDlg;
+    info.lpVerb = L"open";
+    info.lpFile = bViewer ? szViewer : wsReadme.c_str();
+    info.lpParameters = bViewer ? wsAddress.c_str() : NULL;
+    info.nShow = SW_SHOWNORMAL;
+    SYS_ShellExecuteEx(&info);
+}
+
 static BOOL MAIN_OnSysCommand(HWND hDlg, WPARAM wParam)
 {
+    if ((wParam & 0xFFF0) == IDM_ABOUT) {
+        MAIN_ShowAbout(hDlg);
+        return TRUE;
+    }
     if (wParam == IDM_CHOOSEOUTPUT) {
         MAIN_OnChooseOutput(hDlg);
         return TRUE;

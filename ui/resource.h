@@ -42,6 +42,7 @@
 #define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 #define IDC_COMPARE       1470   // 実行 compares with a stored listing, chosen when it is checked
 #define IDC_COMPAREFILE   1471   // the stored listing chosen
+#define IDC_VERSIONLABEL  1472   // "Ver. " and the program's version
 
 // Progress dialog 104 (1016 is the size box in dialog 101)
 #define IDC_ABORT         1016
@@ -85,8 +86,18 @@
 #define IDS_COMPARE_KEEP           2579   // the name the new listing would be kept under
 #define IDS_COMPARE_KEEP_FAILED    2580
 
+// The program in Explorer, the About box and the read-me.
+#define IDS_SHELL_VERB             2610   // the verb's text in Explorer's menus and the Send To shortcut's description
+#define IDS_SHELL_FAILED           2611
+#define IDS_ABOUT_TITLE            2612
+#define IDS_ABOUT_MENU             2613
+#define IDS_NO_README              2614   // "%ls" the read-me's path
+#define IDS_README_SECTION         2615   // the id of the read-me's section on the main dialog
+
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999
+// The About box's item of the system menu (the system's own use the low four bits)
+#define IDM_ABOUT         0x0110
 
 #ifndef IDC_STATIC
 #define IDC_STATIC        (-1)

@@ -3,6 +3,7 @@
 // with the program's own readers. What the tools list for them is in
 // tests/archive/e2e/tools.txt.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <algorithm>
 #include <numeric>
 #include "archive/arcdll.h"
@@ -14,14 +15,15 @@
 static const char szJapanese[] = "日本語.txt";
 
 // The entries of every fixture archive as a tree below prefix P; with the
-// columns, the leaves carry the times and sizes the tools list.
-static std::vector<std::string> DocTree(const std::string &P, bool bColumns = false)
+// columns, the leaves carry the times and sizes the tools list, and doc the
+// time of its own entry (doc/) where the archive stores one (b.lzh does not).
+static std::vector<std::string> DocTree(const std::string &P, bool bColumns = false, bool bDocStored = true)
 {
     auto leaf = [&](const char *pszName, const char *pszColumns) {
         return P + pszName + (bColumns ? std::string(pszColumns) : std::string());
     };
     return {
-        P + "├─doc",
+        P + "├─doc" + (bColumns && bDocStored ? "\t2008/04/13 10:20:30" : ""),
         leaf("│  ├─a.txt", "\t2008/04/13 10:20:32\t6"),
         leaf("│  └─b.txt", "\t2010/12/31 23:59:58\t7"),
         P + "├─src",
@@ -159,7 +161,7 @@ TEST_F(ArchiveWalk, ArchiveNamedAsPath)
                                  "sub\\f.tar", "sub\\z.zip" }) {
         std::string strPath = m_strRoot + "\\" + pszName;
         std::vector<std::string> a = { strPath };
-        Append(a, DocTree("", true));
+        Append(a, DocTree("", true, strcmp(pszName, "b.lzh") != 0));
         EXPECT_EQ(Run(strPath), TS_Lines(a)) << pszName;
     }
     m_run.Options.FileListMode = 1;

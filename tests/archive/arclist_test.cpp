@@ -68,8 +68,8 @@ static const std::vector<std::string> aDocSrc = {
     "100\t3885\t5004\treadme",
 };
 
-// The same entries without and with the columns; columns only on leaves: doc
-// has a time of its own (doc/) but gets none.
+// The same entries without and with the columns; sizes only on leaves, dates
+// on leaves and on doc, which an entry of its own (doc/) stored.
 TEST_F(ArchiveLister, TreeOfDocSrcReadme)
 {
     static const struct { int bColumns; std::vector<std::string> aExpected; } aCase[] = {
@@ -82,7 +82,7 @@ TEST_F(ArchiveLister, TreeOfDocSrcReadme)
             "└─readme",
         } },
         { 1, {
-            "├─doc",
+            "├─doc\t2008/04/01 10:00:00",
             "│  ├─a.txt\t2008/04/02 10:00:02\t31",
             "│  └─b.txt\t2008/04/04 10:00:06\t3",
             "├─src",

@@ -43,3 +43,9 @@ kesran_add_test(arclist_formats_test ${CMAKE_CURRENT_LIST_DIR}/arclist_formats_t
 target_include_directories(arclist_formats_test PRIVATE ${CMAKE_BINARY_DIR}/json-include)
 # Stored UTC times; the expected local times are those of Tokyo.
 set_property(TEST arclist_formats_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)
+
+# Archives made by the real tools when the test runs, listed by kesranc in
+# JSON, CSV and the flat form, against what bsdtar reads in them.
+add_test(NAME bsdtar_check_test
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/bsdtar_check.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_property(TEST bsdtar_check_test PROPERTY ENVIRONMENT KESRAN_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix)

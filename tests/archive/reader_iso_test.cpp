@@ -13,7 +13,11 @@ static Bytes LoadFixture(const char *pszName)
 // is its own: the paths are compared as sets.
 TEST(ReaderIso, ListsWhatBsdtarLists)
 {
-    for (const char *psz : { "rock.iso", "joliet.iso", "plain.iso" }) {
+    static const struct { const char *psz; size_t cEntries; } aFixture[] = {
+        { "rock.iso", 7 }, { "joliet.iso", 7 }, { "plain.iso", 7 }, { "deep.iso", 13 }, { "level4.iso", 4 },
+    };
+    for (const auto &f : aFixture) {
+        const char *psz = f.psz;
         std::vector<ARCENTRY> aEntry;
         int iEnd = 99;
         ASSERT_TRUE(ReadWholeEntries(ISO_Reader, LoadFixture(psz), psz, &aEntry, &iEnd)) << psz;
@@ -30,7 +34,7 @@ TEST(ReaderIso, ListsWhatBsdtarLists)
                 aBsdtar.push_back(line);
         std::sort(aGot.begin(), aGot.end());
         std::sort(aBsdtar.begin(), aBsdtar.end());
-        EXPECT_EQ(aBsdtar.size(), 7u) << psz;
+        EXPECT_EQ(aBsdtar.size(), f.cEntries) << psz;
         EXPECT_EQ(aGot, aBsdtar) << psz;
     }
 }
@@ -60,6 +64,59 @@ TEST(ReaderIso, NativeEntries)
         snprintf(sz, sizeof(sz), "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
                  st.wSecond);
         EXPECT_STREQ(sz, x.pszUtc) << x.pszPath;
+    }
+}
+
+// genisoimage moves folders past 8 levels to rr_moved and leaves a CL
+// record in their place: they are listed where they belong, rr_moved not.
+// ISO 9660:1999 names are whole, ";" and all, and UTF-8 where valid.
+TEST(ReaderIso, RelocatedFoldersAnd1999Names)
+{
+    static const struct { const char *pszFixture; const char *pszPath; int iNameKind; uint64_t qwSize; } aCase[] = {
+        { "deep.iso", "a/b/c/d/e/f/g/h/", ARC_NAME_CP932, 0 },
+        { "deep.iso", "a/b/c/d/e/f/g/h/i/nine.txt", ARC_NAME_CP932, 5 },
+        { "deep.iso", "a/b/c/d/e/f/g/h/i/j/ten.txt", ARC_NAME_CP932, 4 },
+        { "level4.iso", "ver;1.txt", ARC_NAME_CP932, 2 },
+        { "level4.iso", "a.b.c", ARC_NAME_CP932, 5 },
+        { "level4.iso", u8"日本語/ファイル.txt", ARC_NAME_UTF8, 2 },
+    };
+    for (const auto &c : aCase) {
+        std::vector<ARCENTRY> aEntry;
+        ASSERT_TRUE(ReadWholeEntries(ISO_Reader, LoadFixture(c.pszFixture), c.pszFixture, &aEntry));
+        auto it = std::find_if(aEntry.begin(), aEntry.end(),
+                               [&](const ARCENTRY &e) { return strcmp(e.szPath, c.pszPath) == 0; });
+        ASSERT_NE(it, aEntry.end()) << c.pszPath;
+        EXPECT_EQ(it->iNameKind, c.iNameKind) << c.pszPath;
+        EXPECT_EQ(it->qwSize, c.qwSize) << c.pszPath;
+        EXPECT_EQ(it->iTimeKind, ARC_TIME_UTC) << c.pszPath;
+        for (const ARCENTRY &e : aEntry)
+            EXPECT_NE(strncmp(e.szPath, "rr_moved", 8), 0) << e.szPath;
+    }
+}
+
+// A CL record that points past the image, or at a block that holds no
+// directory, is left out; what else the image holds is listed.
+TEST(ReaderIso, BrokenChildLinksAreLeftOut)
+{
+    const Bytes abDeep = LoadFixture("deep.iso");
+    static const uint8_t abCl[] = { 'C', 'L', 12, 1 };
+    auto itCl = std::search(abDeep.begin(), abDeep.end(), abCl, abCl + sizeof(abCl));
+    ASSERT_NE(itCl, abDeep.end());
+    for (uint32_t dwBlock : { 0xFFFFFFu, 0u }) {
+        Bytes ab = abDeep;
+        size_t i = (size_t)(itCl - abDeep.begin()) + 4;
+        for (int k = 0; k < 4; k++)
+            ab[i + k] = (uint8_t)(dwBlock >> (8 * k));
+        std::vector<ARCENTRY> aEntry;
+        int iEnd = 99;
+        ASSERT_TRUE(ReadWholeEntries(ISO_Reader, ab, "deep.iso", &aEntry, &iEnd)) << dwBlock;
+        EXPECT_EQ(iEnd, ARC_NEXT_END) << dwBlock;
+        std::vector<std::string> aPath;
+        for (const ARCENTRY &e : aEntry)
+            aPath.push_back(e.szPath);
+        std::sort(aPath.begin(), aPath.end());
+        EXPECT_EQ(aPath, (std::vector<std::string>{ "a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/d/e/", "a/b/c/d/e/f/",
+                                                    "a/b/c/d/e/f/g/", "top.txt" })) << dwBlock;
     }
 }
 

@@ -23,7 +23,7 @@ static bool IsAscii(const char *psz)
 // names without a code page as its own locale's, so CP932 names differ.
 TEST(ReaderRar, ListsWhatBsdtarLists)
 {
-    for (const char *psz : { "rar4.rar", "rar5.rar", "rar4-large.rar" }) {
+    for (const char *psz : { "rar4.rar", "rar5.rar", "rar4-large.rar", "rar4-names.rar", "rar5-versions.rar" }) {
         std::vector<ARCENTRY> aEntry;
         ASSERT_TRUE(ReadWholeEntries(RAR_Reader, LoadFixture(psz), psz, &aEntry)) << psz;
         std::vector<std::pair<std::string, uint64_t>> aBsdtar = BsdtarListing("rar", psz);
@@ -85,6 +85,34 @@ TEST(ReaderRar, Rar4NamesDatesDirectories)
                              }));
     for (const ARCENTRY &e : aEntry)
         EXPECT_EQ(e.bEncrypted, 0) << e.szPath;
+}
+
+// Names of RAR for Unix, in its locale (UTF-8) without a Unicode form, as
+// UTF-8; a Unicode name with fewer code-page bytes than UTF-16 units whole;
+// a RAR 5 file's older version named "name;N", beside the file itself.
+TEST(ReaderRar, UnixNamesAndFileVersions)
+{
+    const int U = ARC_NAME_UTF8;
+    static const struct { const char *pszName; std::vector<RARCASE> aExpected; } aCase[] = {
+        { "rar4-names.rar", {
+            { u8"abcdefghijklmnopqrsテスト.txt", U, 16, "2011/07/01 09:08:06" },
+            { u8"表/フォルダ/", U, 0, "2011/07/01 09:08:08" },
+            { u8"表/フォルダ/x.txt", U, 1, "2011/07/01 09:08:10" },
+            { "\xF0\x9F\x98\x80-smile.txt", U, 0, "2011/07/01 09:08:12" },
+        } },
+        { "rar5-versions.rar", {
+            { "bin/", U, 0, "2012/05/06 16:08:09" },
+            { "bin/2to3", U, 4, "2012/05/06 16:08:10" },
+            { "bin/2to3;1", U, 4, "2011/05/06 16:08:10" },
+        } },
+    };
+    for (const auto &c : aCase) {
+        std::vector<ARCENTRY> aEntry;
+        int iEnd = 99;
+        ASSERT_TRUE(ReadWholeEntries(RAR_Reader, LoadFixture(c.pszName), c.pszName, &aEntry, &iEnd));
+        EXPECT_EQ(iEnd, ARC_NEXT_END) << c.pszName;
+        EXPECT_EQ(Cases(aEntry), c.aExpected) << c.pszName;
+    }
 }
 
 static uint64_t UtcFileTime(WORD wYear, WORD wMonth, WORD wDay, WORD wHour, WORD wMinute, WORD wSecond)

@@ -231,6 +231,43 @@ TEST(TarReader, TimesAreWholeInAnyYear)
     }));
 }
 
+// GNU tar stores a time before 1970 in base 256, negative (two's complement
+// below the marker bit), as bsdtar and 7-Zip read it; before 1601, or past
+// 64 bits, there is no date; a negative size is damage.
+TEST(TarReader, NegativeBase256TimesBefore1970)
+{
+    auto PutNegative = [](Bytes &ab, size_t off, int64_t i, uint8_t bFirst, uint8_t bSecond) {
+        for (size_t k = 12; k-- > 1; i >>= 8)
+            ab[off + k] = (uint8_t)i;
+        ab[off] = bFirst;
+        ab[off + 1] = bSecond;
+    };
+    static const struct { const char *pszName; int64_t iTime; uint8_t bSecond; const char *pszDate; } aCase[] = {
+        { "second-before", -1, 0xFF, "1970/01/01 08:59:59" },
+        { "1960", -310157633, 0xFF, "1960/03/04 14:06:07" },
+        { "1601", -11644473599LL, 0xFF, "1601/01/01 09:00:01" },
+        { "before-1601", -11644473601LL, 0xFF, "0000/00/00 00:00:00" },
+        { "past-64-bits", -1, 0x7F, "0000/00/00 00:00:00" },
+    };
+    Bytes ab;
+    std::vector<ENTRY> aExpected;
+    for (const auto &c : aCase) {
+        size_t off = AddHeader(ab, c.pszName, '0', 0);
+        PutNegative(ab, off + 136, c.iTime, 0xFF, c.bSecond);
+        SetChecksum(ab, off);
+        aExpected.push_back({ c.pszName, 0, c.pszDate });
+    }
+    size_t off = AddHeader(ab, "negative-size", '0', 0);
+    PutNegative(ab, off + 124, -512, 0xFF, 0xFF);
+    SetChecksum(ab, off);
+    AddEnd(ab);
+    int iEnd = 99;
+    std::vector<ARCENTRY> aWhole;
+    ASSERT_TRUE(ReadWholeEntries(TAR_Reader, ab, "old.tar", &aWhole, &iEnd));
+    EXPECT_EQ(iEnd, ARC_NEXT_DAMAGED);
+    EXPECT_EQ(ReadAll(ab, "old.tar"), aExpected);
+}
+
 TEST(TarReader, EndsAtBadChecksumZeroBlockOrBadSize)
 {
     Bytes ab;

@@ -304,8 +304,9 @@ TEST(ZipReader, SizesPastFourGigabytesAreWhole)
 
 // Names stored in Unicode, or taken for UTF-8, come whole in UTF-8 too; CP932
 // names have none.
-// The extended timestamp's modification time, whole, where its flag says it
-// is stored; the DOS date (2008-01-01 12:00:00) where not. Tokyo's zone.
+// The extended timestamp's modification time, whole and unsigned, as unzip
+// and 7-Zip read it, where its flag says it is stored; the DOS date
+// (2008-01-01 12:00:00) where not. Tokyo's zone.
 TEST(ZipReader, ExtendedTimestampIsWhole)
 {
     auto Stamp = [](uint8_t bFlags, uint32_t dwTime, size_t cbData) {
@@ -317,7 +318,8 @@ TEST(ZipReader, ExtendedTimestampIsWhole)
         aCase[] = {
         { "odd second", 1, 1208049631, 5, "2008/04/13 10:20:31" },
         { "before 1980", 1, 157766400, 5, "1975/01/01 09:00:00" },
-        { "before 1970, signed", 1, 0xFFFFFFFF, 5, "1970/01/01 08:59:59" },
+        { "past 2038, unsigned", 1, 2219832000u, 5, "2040/05/05 21:00:00" },
+        { "the last second it holds", 1, 0xFFFFFFFF, 5, "2106/02/07 15:28:15" },
         { "flag without the time", 6, 1208049631, 5, "2008/01/01 12:00:00" },
         { "block too short", 1, 1208049631, 3, "2008/01/01 12:00:00" },
     };

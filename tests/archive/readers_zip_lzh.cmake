@@ -17,3 +17,5 @@ kesran_add_test(reader_iso_test reader_iso_test.cpp)
 
 # The built-in RAR reader, over fixtures in fixtures/rar.
 kesran_add_test(reader_rar_test reader_rar_test.cpp)
+# RAR 5 times are UTC; the expected local times are those of Tokyo.
+set_property(TEST reader_rar_test APPEND PROPERTY ENVIRONMENT TZ=Asia/Tokyo)

@@ -1,6 +1,7 @@
 // The console companion as a program: its options, streams and exit status.
 #include "tests/engine/engine_support.h"
 #include "engine/text.h"
+#include "kesran_release.h"
 #include <string.h>
 
 typedef struct TPROC {
@@ -536,4 +537,17 @@ TEST_F(Kesranc, CompareOutputReplacedWhole)
     TPROC written = T_Kesranc({ "--compare", "old.json", "data", "--flat", "-o", "diff.txt" }, sScratch);
     EXPECT_EQ(written.dwExit, 3u) << written.sErr;
     EXPECT_NE(TS_ReadFile(sScratch + "\\diff.txt").find("+ data\\new.txt\r\n"), std::string::npos);
+}
+
+// The one version, as --version writes it and as the JSON listing's first record holds it.
+TEST_F(Kesranc, VersionAndTheJsonRecordsProgramVersion)
+{
+    const std::string sVersion = TEXT_ToUtf8(KESRAN_VERSION_TEXT);
+    TPROC version = T_Kesranc({ "--version" }, sScratch);
+    EXPECT_EQ(version.dwExit, 0u);
+    EXPECT_EQ(version.sOut, "KESRAN " + sVersion + "\n");
+    TPROC json = T_Kesranc({ "--format", "json", sData }, sScratch);
+    EXPECT_EQ(json.dwExit, 0u);
+    EXPECT_EQ(json.sOut.rfind("{\"listing\": {\"program\": \"KESRAN\", \"version\": 1, \"program_version\": \"" + sVersion + "\", ", 0),
+              0u) << json.sOut.substr(0, 200);
 }

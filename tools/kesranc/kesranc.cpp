@@ -7,6 +7,7 @@
 #include "engine/formats.h"
 #include "engine/text.h"
 #include "ui/present.h"
+#include "kesran_release.h"
 #include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
@@ -24,13 +25,14 @@ typedef struct CONARGS {
     int         bOpen;
     int         bCount;
     int         bHelp;
+    int         bVersion;
     const char *pszFormat;   // --format's name, null when not given
     const char *pszEncoding; // --encoding's name, null when not given
     const WCHAR *pszCompare; // --compare's stored listing; null: a listing is made, not compared
     int         bForce;      // listings of different roots are compared all the same
 } CONARGS;
 
-static CONARGS ConArgs = { .pszPath = NULL, .pszOutput = NULL, .bOpen = 0, .bCount = 0, .bHelp = 0,
+static CONARGS ConArgs = { .pszPath = NULL, .pszOutput = NULL, .bOpen = 0, .bCount = 0, .bHelp = 0, .bVersion = 0,
                            .pszFormat = NULL, .pszEncoding = NULL, .pszCompare = NULL, .bForce = 0 };
 static LISTRUN ConRun;
 
@@ -56,8 +58,9 @@ static const char szUsageEnd[] =
     "                   TreeTemp.txt, .md, .html or .json in the temporary directory)\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
     "  --compare OLD    compare the stored JSON listing OLD with PATH (a JSON listing, or a tree listed\n"
-    "                   with OLD's options; default: OLD's root); exit 0 same, 3 different\n"
+    "                   with OLD's options; default: OLD's roots); exit 0 same, 3 different\n"
     "  --force          compare listings of different roots\n"
+    "  --version        the program's version\n"
     "  -h, --help       this text\n";
 
 static const struct { const char *pszName; int *piField; int iValue; } aSwitch[] = {
@@ -72,6 +75,7 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
     { "--open",       &ConArgs.bOpen,            1 },
     { "--count",      &ConArgs.bCount,           1 },
     { "--force",      &ConArgs.bForce,           1 },
+    { "--version",    &ConArgs.bVersion,         1 },
     { "--help",       &ConArgs.bHelp,            1 },
     { "-h",           &ConArgs.bHelp,            1 },
 };
@@ -335,7 +339,7 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
     }
     if (ConArgs.pszCompare && !ConRun.asMorePaths.empty())
         return "more than one PATH for --compare";
-    if (!ConArgs.pszPath && !ConArgs.bHelp && !ConArgs.pszCompare)
+    if (!ConArgs.pszPath && !ConArgs.bHelp && !ConArgs.bVersion && !ConArgs.pszCompare)
         return "no PATH";
     return CON_SetListingFormat();
 }
@@ -545,6 +549,10 @@ int main(void)
         return CON_Usage(pszProblem);
     if (ConArgs.bHelp) {
         CON_PrintUsage(stdout);
+        return CON_EXIT_OK;
+    }
+    if (ConArgs.bVersion) {
+        fputs(("KESRAN " + TEXT_ToUtf8(KESRAN_VERSION_TEXT) + "\n").c_str(), stdout);
         return CON_EXIT_OK;
     }
     // Memory that runs out anywhere is a failure, never the status of listings that differ.
