@@ -12,10 +12,11 @@
 #define CMP_TEXT_BLOCK (1 << 20)
 
 // A text kept among the listing's texts, for as long as the listing: its
-// two parts (a path's folder and name) joined there.
-static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::string_view svMore = std::string_view())
+// parts (a path's folder, a backslash, its name) joined there.
+static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::string_view svMid = std::string_view(),
+                                 std::string_view svMore = std::string_view())
 {
-    size_t cbText = sv.size() + svMore.size();
+    size_t cbText = sv.size() + svMid.size() + svMore.size();
     if (!cbText)
         return std::string_view();
     if (cbText > pTexts->cbFree) {
@@ -26,24 +27,28 @@ static std::string_view CMP_Keep(CMPTEXTS *pTexts, std::string_view sv, std::str
     }
     char *p = pTexts->pFree;
     memcpy(p, sv.data(), sv.size());
-    memcpy(p + sv.size(), svMore.data(), svMore.size());
+    memcpy(p + sv.size(), svMid.data(), svMid.size());
+    memcpy(p + sv.size() + svMid.size(), svMore.data(), svMore.size());
     pTexts->pFree += cbText;
     pTexts->cbFree -= cbText;
     return std::string_view(p, cbText);
 }
 
-static UINT CMP_Hash(std::string_view sPath)
+// An entry is found by its root and its path: two roots may hold one path
+// (a folder and a folder inside it, both listed).
+static UINT CMP_Hash(std::string_view sPath, UINT iRoot)
 {
-    return (UINT)std::hash<std::string_view>()(sPath);
+    return (UINT)std::hash<std::string_view>()(sPath) ^ (iRoot * 0x9E3779B9u);
 }
 
 // A path's first slot, asked of memory ahead of its search: the table is far
 // larger than the caches, and a search waiting for its slot costs more than
 // the rest of reading an entry. (The 32-bit build's baseline has no prefetch
 // instruction; every processor Windows still runs on has SSE's.)
-__attribute__((target("sse"))) static UINT CMP_HashAhead(const CMPLISTING *pListing, std::string_view sPath)
+__attribute__((target("sse"))) static UINT CMP_HashAhead(const CMPLISTING *pListing, std::string_view sPath,
+                                                         UINT iRoot)
 {
-    UINT uHash = CMP_Hash(sPath);
+    UINT uHash = CMP_Hash(sPath, iRoot);
     if (!pListing->aSlot.empty())
         __builtin_prefetch(&pListing->aSlot[uHash & (pListing->aSlot.size() - 1)]);
     return uHash;
@@ -51,14 +56,28 @@ __attribute__((target("sse"))) static UINT CMP_HashAhead(const CMPLISTING *pList
 
 // The slot of a path of that hash in the listing's table: where it is, or
 // the free slot where it would go.
-static size_t CMP_Slot(const CMPLISTING *pListing, std::string_view sPath, UINT uHash)
+static size_t CMP_Slot(const CMPLISTING *pListing, std::string_view sPath, UINT iRoot, UINT uHash)
 {
     size_t cMask = pListing->aSlot.size() - 1;
     for (size_t i = uHash & cMask;; i = (i + 1) & cMask) {
         const CMPSLOT &slot = pListing->aSlot[i];
-        if (!slot.uEntry || (slot.uHash == uHash && pListing->aEntry[slot.uEntry - 1].sPath == sPath))
+        if (!slot.uEntry)
+            return i;
+        if (slot.uHash != uHash)
+            continue;
+        const CMPENTRY &e = pListing->aEntry[slot.uEntry - 1];
+        if (e.sPath == sPath && e.iRoot == iRoot)
             return i;
     }
+}
+
+static void CMP_PutSlot(std::vector<CMPSLOT> *paSlot, const CMPSLOT &slot)
+{
+    size_t cMask = paSlot->size() - 1;
+    size_t i = slot.uHash & cMask;
+    while ((*paSlot)[i].uEntry)
+        i = (i + 1) & cMask;
+    (*paSlot)[i] = slot;
 }
 
 // Kept at most half full, so that a search ends soon; a larger table takes
@@ -70,22 +89,19 @@ static void CMP_AddToIndex(CMPLISTING *pListing, size_t iEntry, UINT uHash, size
         return;
     std::vector<CMPSLOT> aOld(pListing->aSlot.size() * 2, CMPSLOT{ .uHash = 0, .uEntry = 0 });
     aOld.swap(pListing->aSlot);
-    size_t cMask = pListing->aSlot.size() - 1;
-    for (const CMPSLOT &slot : aOld) {
-        if (!slot.uEntry)
-            continue;
-        size_t i = slot.uHash & cMask;
-        while (pListing->aSlot[i].uEntry)
-            i = (i + 1) & cMask;
-        pListing->aSlot[i] = slot;
-    }
+    for (const CMPSLOT &slot : aOld)
+        if (slot.uEntry)
+            CMP_PutSlot(&pListing->aSlot, slot);
 }
 
 #define CMP_WINDOW (1 << 20)
 
 // The bytes of a stored listing, read in blocks as the parser asks for them,
-// so that a large listing is never held whole; the offset says where
-// reading stopped.
+// so that a large listing is never held whole. Of a run of blanks between
+// the parts of the JSON the parser is handed only the first, for it keeps
+// what it reads between two texts; the rest are passed over before the next
+// byte is handed, so that the byte handed last is always the one before the
+// offset.
 typedef struct CMPSOURCE {
     HANDLE            hFile;
     std::vector<char> ab;
@@ -93,6 +109,13 @@ typedef struct CMPSOURCE {
     const char       *pEnd;     // the end of what ab holds
     ULONGLONG         qwBase;   // the offset of ab[0]
     DWORD             dwError;  // a read that failed
+    size_t            cHanded;  // bytes handed to the parser, the end of the input counted each time
+    ULONGLONG         qwNul;    // the offset of the first NUL byte outside a string
+    int               bNul;     // a NUL byte was handed: JSON has none, the parser takes it for the end
+    int               bEnd;     // the end of the input was handed
+    int               bInText;  // inside a JSON string, whose blanks are its own
+    int               bEscape;  // the byte before was the string's backslash
+    int               bBlank;   // the byte handed last was a blank outside strings
 } CMPSOURCE;
 
 static void CMP_Fill(CMPSOURCE *pSrc)
@@ -112,6 +135,34 @@ static ULONGLONG CMP_Offset(const CMPSOURCE *pSrc)
     return pSrc->qwBase + (size_t)(pSrc->pAt - pSrc->ab.data());
 }
 
+static int CMP_IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
+static void CMP_SkipBlanks(CMPSOURCE *pSrc)
+{
+    for (;;) {
+        while (pSrc->pAt < pSrc->pEnd && CMP_IsBlank(*pSrc->pAt))
+            pSrc->pAt++;
+        if (pSrc->pAt < pSrc->pEnd)
+            return;
+        CMP_Fill(pSrc);
+        if (pSrc->pAt == pSrc->pEnd)
+            return;
+    }
+}
+
+// The offset of the byte the parser stopped at, from its own count of the
+// bytes it read, which is a size_t: the count's low bits tell whether it
+// stopped at the byte handed last or had handed that one back (the byte
+// after a number, which comes right after the number's last digit).
+static ULONGLONG CMP_ParserOffset(const CMPSOURCE *pSrc, size_t cchRead)
+{
+    ULONGLONG qwLast = pSrc->bEnd ? CMP_Offset(pSrc) : CMP_Offset(pSrc) - 1;
+    return pSrc->cHanded - cchRead ? qwLast - 1 : qwLast;
+}
+
 // The parser's input: a byte of the window, in line, and the next block read
 // only at the end of one. An iterator pair costs the parser two end checks and
 // a step through the source for every byte.
@@ -120,24 +171,48 @@ struct CMPINPUT {
     CMPSOURCE *pSrc;
     std::char_traits<char>::int_type get_character()
     {
-        if (pSrc->pAt == pSrc->pEnd) {
-            CMP_Fill(pSrc);
-            if (pSrc->pAt == pSrc->pEnd)
-                return std::char_traits<char>::eof();
+        CMPSOURCE *p = pSrc;
+        p->cHanded++;
+        if (p->bBlank) {
+            p->bBlank = 0;
+            CMP_SkipBlanks(p);
         }
-        return std::char_traits<char>::to_int_type(*pSrc->pAt++);
+        if (p->pAt == p->pEnd) {
+            CMP_Fill(p);
+            if (p->pAt == p->pEnd) {
+                p->bEnd = 1;
+                return std::char_traits<char>::eof();
+            }
+        }
+        char ch = *p->pAt++;
+        if (p->bInText) {
+            if (p->bEscape)
+                p->bEscape = 0;
+            else if (ch == '\\')
+                p->bEscape = 1;
+            else if (ch == '"')
+                p->bInText = 0;
+        } else if (ch == '"') {
+            p->bInText = 1;
+        } else if (CMP_IsBlank(ch)) {
+            p->bBlank = 1;
+        } else if (ch == '\0' && !p->bNul) {
+            p->bNul = 1;
+            p->qwNul = CMP_Offset(p) - 1;
+        }
+        return std::char_traits<char>::to_int_type(ch);
     }
 };
 
 using json = nlohmann::json;
 
 // What the reader is inside of.
-enum { CMP_IN_OUTER, CMP_IN_TOP, CMP_IN_RECORD, CMP_IN_COLUMNS, CMP_IN_GROUP, CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY,
-       CMP_IN_SKIP };
+enum { CMP_IN_OUTER, CMP_IN_PART, CMP_IN_TOP, CMP_IN_REPORT, CMP_IN_RECORD, CMP_IN_COLUMNS, CMP_IN_GROUP,
+       CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY, CMP_IN_SKIP };
 
 // The keys of an entry's members, told apart once when the key is read.
 enum { CMP_KEY_OTHER, CMP_KEY_NAME, CMP_KEY_TYPE, CMP_KEY_SIZE, CMP_KEY_TIME, CMP_KEY_HASH, CMP_KEY_VERSION,
-       CMP_KEY_CONTENTS, CMP_KEY_CUT };
+       CMP_KEY_CONTENTS, CMP_KEY_CUT, CMP_KEY_MORE };
 
 static int CMP_EntryKey(std::string_view s)
 {
@@ -145,7 +220,7 @@ static int CMP_EntryKey(std::string_view s)
         { "name", CMP_KEY_NAME },       { "type", CMP_KEY_TYPE },         { "size", CMP_KEY_SIZE },
         { "time", CMP_KEY_TIME },       { "hash", CMP_KEY_HASH },         { "version", CMP_KEY_VERSION },
         { "contents", CMP_KEY_CONTENTS }, { "unreadable", CMP_KEY_CUT }, { "truncated", CMP_KEY_CUT },
-        { "loop", CMP_KEY_CUT },
+        { "loop", CMP_KEY_CUT },        { "more", CMP_KEY_MORE },
     };
     for (const auto &k : aKey) {
         if (k.sName == s)
@@ -154,18 +229,57 @@ static int CMP_EntryKey(std::string_view s)
     return CMP_KEY_OTHER;
 }
 
+// The summary's members, each a bit once read.
+static int CMP_ReportBit(std::string_view s)
+{
+    static const std::string_view asName[] = { "type", "directories", "files", "size" };
+    for (int i = 0; i < (int)ARRAYSIZE(asName); i++)
+        if (asName[i] == s)
+            return 1 << i;
+    return 0;
+}
+
+#define CMP_REPORT_WHOLE 15
+
 typedef struct CMPFRAME {
     int         iIn;        // CMP_IN_*
     int         iGroup;     // CMP_IN_GROUP: LREC_OPTION or LREC_FILTER
-    std::string sPrefix;    // CMP_IN_CONTENTS: the path its entries' names follow
+    std::string_view svDir; // CMP_IN_CONTENTS: the path its entries' names follow (a kept text)
+    std::string_view svSep; // and what comes between: a backslash, or none after a root's prefix
     CMPENTRY    Entry;      // CMP_IN_ENTRY: the entry as read so far
-    int         bName, bType, bStored;
+    int         bName, bType, bStored, bTwice;
+    int         bMore;      // the entries past the file limit: counted, not listed
+    size_t      cBelow;     // the entries read below it
     UINT        uHash;      // of the entry's path, once named
-    size_t      iStored;    // its place in the listing once stored
+    size_t      iStored;    // its place in the listing once stored; listed twice: the first's
+    int         cItems, cRoots, cReports, cParts;  // CMP_IN_OUTER, CMP_IN_PART: what the array holds
+    int         fReport;    // CMP_IN_REPORT: the members read
 } CMPFRAME;
 
+// "\\?\K:\t1" is "K:\t1", and "\\?\UNC\server\share" is "\\server\share".
+static std::wstring CMP_WithoutLongForm(const std::wstring &s)
+{
+    if (s.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + s.substr(8);
+    if (s.compare(0, 4, L"\\\\?\\") == 0)
+        return s.substr(4);
+    return s;
+}
+
+// What the entries of a root of several begin with: its path, or without one
+// its name, with the backslash its entries follow.
+static std::string CMP_RootPrefix(const CMPROOT *pRoot)
+{
+    std::wstring s = CMP_WithoutLongForm(pRoot->sPath.empty() ? pRoot->sRoot : pRoot->sPath);
+    if (s.empty() || s.back() != L'\\')
+        s += L'\\';
+    return TEXT_ToUtf8(s);
+}
+
 // The reader of a listing's parse events: the first record, and the entries
-// flattened to their paths.
+// flattened to their paths. A listing is a root object; with its summary, an
+// array of the root object and the report; of several roots, an array of
+// what each alone would be.
 class CMPSAX : public nlohmann::json_sax<json> {
 public:
     CMPLISTING   *pListing;
@@ -174,51 +288,124 @@ public:
     std::vector<CMPFRAME> aFrame;
     std::string  sKey;          // the last key outside entries
     int          iKey = CMP_KEY_OTHER;  // the last key in an entry
-    int          bAnyKey = 0;   // the top object's first key was read
-    int          bTopSeen = 0;  // the root object has begun (the first object of an outer array)
+    // Of the root being read:
+    int          bAnyKey = 0;   // its object's first key was read
     int          bRecord = 0, bProgram = 0, bRoot = 0, bContents = 0;
     LRECVALUE    Archives;
+    // The first root's record makes the listing's options; a later root's is
+    // read as well, into these, and dropped.
+    LISTOPTIONS  LaterOptions;
+    LISTEXTRA    LaterExtra;
+    std::vector<std::string> aLaterUnknown;
 
     bool Fail(int iError, const std::string &sWhat)
     {
         pError->iError = iError;
-        pError->cbAt = (size_t)CMP_Offset(pSrc);
+        pError->cbAt = CMP_Offset(pSrc);
         pError->sWhat = sWhat;
         return false;
     }
     CMPFRAME *Top() { return aFrame.empty() ? NULL : &aFrame.back(); }
+    CMPFRAME *Parent() { return aFrame.size() < 2 ? NULL : &aFrame[aFrame.size() - 2]; }
+    // The entry whose contents the entry being read is in; null at the top.
+    CMPFRAME *Owner()
+    {
+        CMPFRAME *p = aFrame.size() < 3 ? NULL : &aFrame[aFrame.size() - 3];
+        return p && p->iIn == CMP_IN_ENTRY ? p : NULL;
+    }
     void Push(int iIn)
     {
         aFrame.emplace_back();
-        aFrame.back().iIn = iIn;
-        aFrame.back().iGroup = 0;
-        aFrame.back().bName = aFrame.back().bType = aFrame.back().bStored = 0;
-        aFrame.back().iStored = 0;
-        aFrame.back().uHash = 0;
-        aFrame.back().Entry = CMPENTRY{ .sPath = std::string_view(), .sTime = std::string_view(),
-                                        .sHash = std::string_view(), .qwSize = 0, .bSize = 0, .bDir = 0, .bHolds = 0,
-                                        .bCut = 0 };
+        CMPFRAME &f = aFrame.back();
+        f.iIn = iIn;
+        f.iGroup = 0;
+        f.bName = f.bType = f.bStored = f.bTwice = f.bMore = 0;
+        f.iStored = 0;
+        f.cBelow = 0;
+        f.uHash = 0;
+        f.cItems = f.cRoots = f.cReports = f.cParts = 0;
+        f.fReport = 0;
+        f.Entry = CMPENTRY{ .sPath = std::string_view(), .sTime = std::string_view(), .sHash = std::string_view(),
+                            .qwSize = 0, .iRoot = pListing->aRoot.empty() ? 0 : (UINT)pListing->aRoot.size() - 1,
+                            .iEnd = 0, .bSize = 0, .bDir = 0, .bHolds = 0, .bCut = 0, .bOwn = 0 };
     }
     CMPENTRY *Entry(CMPFRAME *p) { return p->bStored ? &pListing->aEntry[p->iStored] : &p->Entry; }
+    LISTOPTIONS *Options() { return pListing->aRoot.size() > 1 ? &LaterOptions : &pListing->Options; }
+    LISTEXTRA *Extra() { return pListing->aRoot.size() > 1 ? &LaterExtra : &pListing->Extra; }
+    std::vector<std::string> *Unknown() { return pListing->aRoot.size() > 1 ? &aLaterUnknown : &pListing->aUnknown; }
 
-    // An entry goes into the listing once its name and type are known; one
-    // listed twice (two patterns matching one file) is kept once.
+    // An entry goes into the listing once its name and type are known. One
+    // listed twice is kept once when it is listed alike (a file that two
+    // patterns match), and refused otherwise, once all of it is read.
     bool Store(CMPFRAME *p)
     {
-        if (p->bStored)
+        if (p->bStored || p->bTwice)
             return true;
         if (!p->bName || !p->bType)
             return Fail(CMP_READ_FOREIGN, "an entry without a name or a type");
-        UINT uHash = p->uHash;
-        size_t iSlot = CMP_Slot(pListing, p->Entry.sPath, uHash);
+        size_t iSlot = CMP_Slot(pListing, p->Entry.sPath, p->Entry.iRoot, p->uHash);
         if (pListing->aSlot[iSlot].uEntry) {
-            p->bStored = 0;
+            p->bTwice = 1;
+            p->iStored = pListing->aSlot[iSlot].uEntry - 1;
             return true;
         }
+        // What is listed twice holds only what it held the first time.
+        CMPFRAME *pOwner = Owner();
+        if (pOwner && pOwner->bTwice)
+            return Fail(CMP_READ_FOREIGN, "a path listed twice, holding other entries: " +
+                                              std::string(pListing->aEntry[pOwner->iStored].sPath));
+        p->Entry.iEnd = (UINT)pListing->aEntry.size() + 1;
         pListing->aEntry.push_back(p->Entry);
         p->iStored = pListing->aEntry.size() - 1;
         p->bStored = 1;
-        CMP_AddToIndex(pListing, p->iStored, uHash, iSlot);
+        CMP_AddToIndex(pListing, p->iStored, p->uHash, iSlot);
+        return true;
+    }
+
+    bool ListedAlike(const CMPENTRY *pA, const CMPENTRY *pB)
+    {
+        return pA->bDir == pB->bDir && pA->bSize == pB->bSize && pA->qwSize == pB->qwSize &&
+               pA->sTime == pB->sTime && pA->sHash == pB->sHash && pA->bHolds == pB->bHolds && pA->bCut == pB->bCut;
+    }
+
+    // The first root's entries were read as those of a listing of one root;
+    // with a second, each path takes its root's at its front.
+    void SeveralRoots()
+    {
+        CMPROOT *pFirst = &pListing->aRoot[0];
+        pFirst->sPrefix = CMP_RootPrefix(pFirst);
+        std::fill(pListing->aSlot.begin(), pListing->aSlot.end(), CMPSLOT{ .uHash = 0, .uEntry = 0 });
+        for (size_t i = 0; i < pListing->aEntry.size(); i++) {
+            CMPENTRY &e = pListing->aEntry[i];
+            e.sPath = CMP_Keep(&pListing->Texts, pFirst->sPrefix, e.sPath);
+            CMP_PutSlot(&pListing->aSlot, CMPSLOT{ .uHash = CMP_Hash(e.sPath, 0), .uEntry = (UINT)(i + 1) });
+        }
+    }
+
+    // The first key of an object in an array tells a root from a summary.
+    bool BeginInArray(CMPFRAME *p, CMPFRAME *pArray, const std::string &s)
+    {
+        if (s == "type") {
+            if (pArray->cItems != 2 || pArray->cRoots != 1)
+                return Fail(CMP_READ_FOREIGN, "a summary that follows no root");
+            pArray->cReports++;
+            p->iIn = CMP_IN_REPORT;
+            return true;
+        }
+        if (pArray->iIn == CMP_IN_PART ? pArray->cItems != 1 : pArray->cParts > 0)
+            return Fail(CMP_READ_FOREIGN, "a root where none belongs");
+        pArray->cRoots++;
+        return BeginRoot(s);
+    }
+
+    bool BeginRoot(const std::string &s)
+    {
+        if (s != "listing" && s != "name")
+            return Fail(CMP_READ_FOREIGN, "the first member is neither \"listing\" nor \"name\"");
+        bRecord = bProgram = bRoot = bContents = 0;
+        pListing->aRoot.push_back(CMPROOT{ .sRoot = L"", .sPath = L"", .sPrefix = "", .bCut = 0 });
+        if (pListing->aRoot.size() == 2)
+            SeveralRoots();
         return true;
     }
 
@@ -232,12 +419,16 @@ public:
             return true;
         case CMP_IN_TOP:
             if (sKey == "name" && v.is_string()) {
-                pListing->sRoot = TEXT_FromUtf8(v.get_ref<const std::string &>().c_str());
+                pListing->aRoot.back().sRoot = TEXT_FromUtf8(v.get_ref<const std::string &>().c_str());
                 bRoot = 1;
             } else if (sKey == "type" && v != "directory") {
                 return Fail(CMP_READ_FOREIGN, "the root is not a directory");
+            } else if (sKey == "contents") {
+                return Fail(CMP_READ_FOREIGN, "contents that are not a list");
             }
             return true;
+        case CMP_IN_REPORT:
+            return ReportValue(p, v);
         case CMP_IN_RECORD:
             return RecordValue(v);
         case CMP_IN_COLUMNS:
@@ -259,10 +450,22 @@ public:
         }
     }
 
+    // The summary: "type": "report" and its counts, whole numbers.
+    bool ReportValue(CMPFRAME *p, const json &v)
+    {
+        int fBit = CMP_ReportBit(sKey);
+        if (fBit == 1 && v != "report")
+            return Fail(CMP_READ_FOREIGN, "a summary that is not a report");
+        if (fBit > 1 && !v.is_number_unsigned())
+            return Fail(CMP_READ_FOREIGN, "a summary's count that is not a whole number");
+        p->fReport |= fBit;
+        return true;
+    }
+
     void Apply(int iGroup, const std::string &sName, const LRECVALUE &value)
     {
-        if (!LREC_Apply(iGroup, sName, value, &pListing->Options, &pListing->Extra))
-            pListing->aUnknown.push_back(sName);
+        if (!LREC_Apply(iGroup, sName, value, Options(), Extra()))
+            Unknown()->push_back(sName);
     }
 
     bool GroupValue(int iGroup, const json &v)
@@ -280,12 +483,12 @@ public:
             // A word of a choice, else a text.
             value.iKind = LREC_WORD;
             value.sWord = v.get<std::string>();
-            if (LREC_Apply(iGroup, sKey, value, &pListing->Options, &pListing->Extra))
+            if (LREC_Apply(iGroup, sKey, value, Options(), Extra()))
                 return true;
             value.iKind = LREC_TEXT;
             value.sText = TEXT_FromUtf8(value.sWord.c_str());
         } else {
-            pListing->aUnknown.push_back(sKey);
+            Unknown()->push_back(sKey);
             return true;
         }
         Apply(iGroup, sKey, value);
@@ -294,6 +497,7 @@ public:
 
     bool RecordValue(const json &v)
     {
+        int bFirst = pListing->aRoot.size() == 1;
         if (sKey == "program") {
             if (v != "KESRAN")
                 return Fail(CMP_READ_FOREIGN, "a listing of another program");
@@ -305,10 +509,11 @@ public:
                 return Fail(CMP_READ_VERSION, "format version " + std::to_string(v.get<ULONGLONG>()) +
                                                   ", later than this program reads (" +
                                                   std::to_string(LREC_VERSION) + ")");
-            pListing->iVersion = (int)v.get<ULONGLONG>();
+            if (bFirst)
+                pListing->iVersion = (int)v.get<ULONGLONG>();
         } else if (sKey == "path" && v.is_string()) {
-            pListing->sPath = TEXT_FromUtf8(v.get_ref<const std::string &>().c_str());
-        } else if (sKey == "made" && v.is_string()) {
+            pListing->aRoot.back().sPath = TEXT_FromUtf8(v.get_ref<const std::string &>().c_str());
+        } else if (sKey == "made" && v.is_string() && bFirst) {
             pListing->sMade = v.get<std::string>();
         }
         return true;
@@ -320,10 +525,11 @@ public:
     {
         CMPENTRY *pEntry = Entry(p);
         if (iKey == CMP_KEY_NAME) {
-            if (p->bStored)
+            if (p->bStored || p->bTwice)
                 return Fail(CMP_READ_FOREIGN, "an entry named twice");
-            pEntry->sPath = CMP_Keep(&pListing->Texts, aFrame[aFrame.size() - 2].sPrefix, sValue);
-            p->uHash = CMP_HashAhead(pListing, pEntry->sPath);
+            const CMPFRAME &in = aFrame[aFrame.size() - 2];
+            pEntry->sPath = CMP_Keep(&pListing->Texts, in.svDir, in.svSep, sValue);
+            p->uHash = CMP_HashAhead(pListing, pEntry->sPath, pEntry->iRoot);
             p->bName = 1;
         } else if (iKey == CMP_KEY_TYPE) {
             if (sValue != "file" && sValue != "directory")
@@ -338,12 +544,21 @@ public:
             pListing->bHashes = 1;
         } else if (iKey == CMP_KEY_VERSION) {
             pListing->bVersions = 1;
+        } else if (iKey == CMP_KEY_CUT) {
+            // "truncated": "depth" or "damaged".
+            pEntry->bCut = 1;
+        } else if (iKey == CMP_KEY_SIZE || iKey == CMP_KEY_CONTENTS) {
+            return EntryOther(p);
         }
         return true;
     }
 
     bool EntryNumber(CMPFRAME *p, ULONGLONG qw)
     {
+        if (iKey == CMP_KEY_MORE) {
+            p->bMore = 1;
+            return true;
+        }
         if (iKey == CMP_KEY_SIZE) {
             CMPENTRY *pEntry = Entry(p);
             pEntry->qwSize = qw;
@@ -355,12 +570,20 @@ public:
     }
 
     // Any other value: a flag that what is below the entry is not all there.
+    // What the comparison reads is refused in any form but its own, for a
+    // value dropped would be a difference not told.
     bool EntryOther(CMPFRAME *p)
     {
         if (iKey == CMP_KEY_NAME)
             return Fail(CMP_READ_FOREIGN, "an entry's name that is not a text");
         if (iKey == CMP_KEY_TYPE)
             return Fail(CMP_READ_FOREIGN, "an entry of an unknown type");
+        if (iKey == CMP_KEY_SIZE)
+            return Fail(CMP_READ_FOREIGN, "a size that is not a whole number of bytes");
+        if (iKey == CMP_KEY_TIME || iKey == CMP_KEY_HASH)
+            return Fail(CMP_READ_FOREIGN, "a time or hash that is not a text");
+        if (iKey == CMP_KEY_CONTENTS)
+            return Fail(CMP_READ_FOREIGN, "contents that are not a list");
         if (iKey == CMP_KEY_VERSION)
             pListing->bVersions = 1;
         else if (iKey == CMP_KEY_CUT)
@@ -396,23 +619,35 @@ public:
         sKey = s;
         if (p && p->iIn == CMP_IN_TOP && !bAnyKey) {
             bAnyKey = 1;
-            if (s != "listing" && s != "name")
-                return Fail(CMP_READ_FOREIGN, "the first member is neither \"listing\" nor \"name\"");
+            CMPFRAME *pArray = Parent();
+            return pArray ? BeginInArray(p, pArray, s) : BeginRoot(s);
         }
+        return true;
+    }
+
+    // Each element of an array of roots begins here: after a summary, the
+    // array ends.
+    bool BeginElement(CMPFRAME *pArray)
+    {
+        if (pArray->cReports)
+            return Fail(CMP_READ_FOREIGN, "more after a root's summary");
+        pArray->cItems++;
         return true;
     }
 
     bool start_object(std::size_t) override
     {
         CMPFRAME *p = Top();
-        if (!p || (p->iIn == CMP_IN_OUTER && !bTopSeen)) {
-            bTopSeen = 1;
+        if (!p || p->iIn == CMP_IN_OUTER || p->iIn == CMP_IN_PART) {
+            if (p && !BeginElement(p))
+                return false;
+            bAnyKey = 0;
             Push(CMP_IN_TOP);
-        } else if (p->iIn == CMP_IN_SKIP || p->iIn == CMP_IN_OUTER) {
+        } else if (p->iIn == CMP_IN_SKIP) {
             Push(CMP_IN_SKIP);
         } else if (p->iIn == CMP_IN_TOP && sKey == "listing") {
             bRecord = 1;
-            LREC_ClearColumns(&pListing->Options);
+            LREC_ClearColumns(Options());
             Push(CMP_IN_RECORD);
         } else if (p->iIn == CMP_IN_RECORD && (sKey == "options" || sKey == "filters")) {
             Push(CMP_IN_GROUP);
@@ -420,9 +655,13 @@ public:
         } else if (p->iIn == CMP_IN_CONTENTS) {
             Push(CMP_IN_ENTRY);
         } else if (p->iIn == CMP_IN_GROUP) {
-            pListing->aUnknown.push_back(sKey);
+            Unknown()->push_back(sKey);
             Push(CMP_IN_SKIP);
-        } else if (p->iIn == CMP_IN_RECORD || p->iIn == CMP_IN_ENTRY || p->iIn == CMP_IN_TOP) {
+        } else if ((p->iIn == CMP_IN_ENTRY && iKey == CMP_KEY_CONTENTS) ||
+                   (p->iIn == CMP_IN_TOP && sKey == "contents")) {
+            return Fail(CMP_READ_FOREIGN, "contents that are not a list");
+        } else if (p->iIn == CMP_IN_RECORD || p->iIn == CMP_IN_ENTRY || p->iIn == CMP_IN_TOP ||
+                   p->iIn == CMP_IN_REPORT) {
             Push(CMP_IN_SKIP);
         } else {
             return Fail(CMP_READ_FOREIGN, "an object where none belongs");
@@ -433,37 +672,75 @@ public:
     bool end_object() override
     {
         CMPFRAME *p = Top();
-        if (p->iIn == CMP_IN_ENTRY && !Store(p))
+        if (p->iIn == CMP_IN_ENTRY && !EndEntry(p))
             return false;
         if (p->iIn == CMP_IN_RECORD && !bProgram)
             return Fail(CMP_READ_FOREIGN, "a first record that names no program");
         if (p->iIn == CMP_IN_TOP && (!bRoot || !bContents))
             return Fail(CMP_READ_FOREIGN, "no root name or contents");
+        if (p->iIn == CMP_IN_REPORT && p->fReport != CMP_REPORT_WHOLE)
+            return Fail(CMP_READ_FOREIGN, "a summary without its counts");
         aFrame.pop_back();
+        return true;
+    }
+
+    bool EndEntry(CMPFRAME *p)
+    {
+        // The entries past the file limit: the folder they are in is not all there.
+        CMPFRAME *pOwner = Owner();
+        if (p->bMore && !p->bName && !p->bType) {
+            if (pOwner)
+                Entry(pOwner)->bCut = 1;
+            else
+                pListing->aRoot.back().bCut = 1;
+            return true;
+        }
+        if (!Store(p))
+            return false;
+        if (p->bTwice) {
+            const CMPENTRY &first = pListing->aEntry[p->iStored];
+            if (!ListedAlike(&p->Entry, &first) || p->cBelow != first.iEnd - p->iStored - 1)
+                return Fail(CMP_READ_FOREIGN, "a path listed twice: " + std::string(p->Entry.sPath));
+        }
+        if (pOwner)
+            pOwner->cBelow += p->cBelow + 1;
         return true;
     }
 
     bool start_array(std::size_t) override
     {
         CMPFRAME *p = Top();
-        // A listing with its summary is an array: the root object, then the report.
         if (!p) {
             Push(CMP_IN_OUTER);
             return true;
         }
-        if (p->iIn == CMP_IN_OUTER)
-            return Fail(CMP_READ_FOREIGN, "an array, not an object");
-        if (p->iIn == CMP_IN_TOP && sKey == "contents") {
+        if (p->iIn == CMP_IN_OUTER) {
+            if (p->cRoots)
+                return Fail(CMP_READ_FOREIGN, "an array where a root belongs");
+            if (!BeginElement(p))
+                return false;
+            p->cParts++;
+            Push(CMP_IN_PART);
+        } else if (p->iIn == CMP_IN_PART || p->iIn == CMP_IN_CONTENTS) {
+            return Fail(CMP_READ_FOREIGN, p->iIn == CMP_IN_PART ? "an array where a root belongs"
+                                                                : "an array where entries were expected");
+        } else if (p->iIn == CMP_IN_TOP && sKey == "contents") {
             bContents = 1;
             Push(CMP_IN_CONTENTS);
+            if (pListing->aRoot.size() > 1) {
+                CMPROOT *pRoot = &pListing->aRoot.back();
+                pRoot->sPrefix = CMP_RootPrefix(pRoot);
+                Top()->svDir = CMP_Keep(&pListing->Texts, pRoot->sPrefix);
+            }
         } else if (p->iIn == CMP_IN_ENTRY && iKey == CMP_KEY_CONTENTS) {
             if (!Store(p))
                 return false;
             CMPENTRY *pEntry = Entry(p);
             pEntry->bHolds = !pEntry->bDir;
-            std::string sPrefix = std::string(pEntry->sPath) + "\\";
+            std::string_view svDir = pEntry->sPath;
             Push(CMP_IN_CONTENTS);
-            Top()->sPrefix = std::move(sPrefix);
+            Top()->svDir = svDir;
+            Top()->svSep = "\\";
         } else if (p->iIn == CMP_IN_RECORD && sKey == "columns") {
             Push(CMP_IN_COLUMNS);
         } else if (p->iIn == CMP_IN_GROUP && sKey == "archives") {
@@ -478,18 +755,36 @@ public:
 
     bool end_array() override
     {
-        if (Top()->iIn == CMP_IN_ARCHIVES)
+        CMPFRAME *p = Top();
+        if (p->iIn == CMP_IN_ARCHIVES)
             Apply(LREC_OPTION, "archives", Archives);
+        if (p->iIn == CMP_IN_OUTER && !p->cRoots && !p->cParts)
+            return Fail(CMP_READ_FOREIGN, "an array that holds no listing");
+        if (p->iIn == CMP_IN_PART && (p->cRoots != 1 || p->cReports != 1))
+            return Fail(CMP_READ_FOREIGN, "a root's part that is not its listing and summary");
+        int iIn = p->iIn;
         aFrame.pop_back();
+        // The entries below an entry are those stored while its contents were read.
+        CMPFRAME *pOwner = Top();
+        if (iIn == CMP_IN_CONTENTS && pOwner && pOwner->iIn == CMP_IN_ENTRY && pOwner->bStored)
+            pListing->aEntry[pOwner->iStored].iEnd = (UINT)pListing->aEntry.size();
         return true;
     }
 
     bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &ex) override
     {
-        int bEnd = pSrc->pAt == pSrc->pEnd && !pSrc->dwError;
-        pError->iError = bEnd ? CMP_READ_TRUNCATED : CMP_READ_SYNTAX;
-        pError->cbAt = position > 0 ? position - 1 : 0;
+        pError->iError = pSrc->bEnd && !pSrc->dwError ? CMP_READ_TRUNCATED : CMP_READ_SYNTAX;
+        pError->cbAt = CMP_ParserOffset(pSrc, position);
+        // The parser's line and column count the blanks it was handed, not the file's.
         pError->sWhat = ex.what();
+        size_t iAt = pError->sWhat.find(" at line ");
+        if (iAt != std::string::npos && pError->sWhat.find(':', iAt) != std::string::npos)
+            pError->sWhat.erase(iAt, pError->sWhat.find(':', iAt) - iAt);
+        if (pSrc->bNul) {
+            pError->iError = CMP_READ_SYNTAX;
+            pError->cbAt = pSrc->qwNul;
+            pError->sWhat = "a NUL byte, which JSON does not hold";
+        }
         return false;
     }
 };
@@ -526,11 +821,27 @@ static void CMP_ClearListing(CMPLISTING *pListing)
     pListing->Extra = LIST_DefaultExtra();
     pListing->aUnknown.clear();
     pListing->aSlot.assign(1024, CMPSLOT{ .uHash = 0, .uEntry = 0 });
+    pListing->aRoot.clear();
     pListing->aEntry.clear();
     pListing->Texts.aBlock.clear();
     pListing->Texts.pFree = NULL;
     pListing->Texts.cbFree = 0;
     pListing->bSizes = pListing->bDirTimes = pListing->bFileTimes = pListing->bHashes = pListing->bVersions = 0;
+}
+
+// The listing's own root and path: of several, all with ";" between; the
+// path only when each root tells its own.
+static void CMP_JoinRoots(CMPLISTING *pListing)
+{
+    int bPaths = 1;
+    for (size_t i = 0; i < pListing->aRoot.size(); i++) {
+        const CMPROOT &root = pListing->aRoot[i];
+        pListing->sRoot += (i ? L";" : L"") + root.sRoot;
+        pListing->sPath += (i ? L";" : L"") + root.sPath;
+        bPaths = bPaths && !root.sPath.empty();
+    }
+    if (!bPaths)
+        pListing->sPath.clear();
 }
 
 int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERROR *pError)
@@ -546,23 +857,37 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
         return 0;
     }
     int bRead = 0;
+    CMPSOURCE src = { .hFile = hFile, .ab = std::vector<char>(), .pAt = NULL, .pEnd = NULL, .qwBase = 0,
+                      .dwError = 0, .cHanded = 0, .qwNul = 0, .bNul = 0, .bEnd = 0, .bInText = 0, .bEscape = 0,
+                      .bBlank = 0 };
     try {
-        CMPSOURCE src = { .hFile = hFile, .ab = std::vector<char>(CMP_WINDOW), .pAt = NULL, .pEnd = NULL, .qwBase = 0,
-                          .dwError = 0 };
+        src.ab.resize(CMP_WINDOW);
         src.pAt = src.pEnd = src.ab.data();
         CMP_Fill(&src);
         CMPSAX sax;
         sax.pListing = pListing;
         sax.pSrc = &src;
         sax.pError = pError;
+        sax.LaterOptions = pListing->Options;
+        sax.LaterExtra = pListing->Extra;
         bRead = nlohmann::detail::parser<json, CMPINPUT>(CMPINPUT{ &src }).sax_parse(&sax);
+        if (bRead && src.bNul) {
+            // The parser took the NUL for the end of its input.
+            *pError = CMPREADERROR{ .iError = CMP_READ_SYNTAX, .dwError = 0, .cbAt = src.qwNul,
+                                    .sWhat = "a NUL byte, which JSON does not hold" };
+            bRead = 0;
+        }
         if (src.dwError) {
             pError->iError = CMP_READ_OPEN;
             pError->dwError = src.dwError;
             bRead = 0;
         }
+        if (bRead)
+            CMP_JoinRoots(pListing);
     } catch (const std::bad_alloc &) {
         pError->iError = CMP_READ_OUT_OF_MEMORY;
+        pError->cbAt = src.ab.empty() ? 0 : CMP_Offset(&src);
+        pError->sWhat = "out of memory";
         bRead = 0;
     }
     CloseHandle(hFile);
@@ -584,26 +909,76 @@ static int CMP_IsFullPath(const std::wstring &s)
     return bDrive || bShare;
 }
 
-// One spelling of a full path: resolved, without a closing backslash but a drive's.
+// One spelling of a full path: resolved, without the long form's prefix,
+// without a closing backslash but a drive's.
 static std::wstring CMP_Canonical(const std::wstring &s)
 {
-    std::wstring sFull = FILE_FullPathName(s.c_str());
+    std::wstring sFull = CMP_WithoutLongForm(FILE_FullPathName(CMP_WithoutLongForm(s).c_str()));
     while (sFull.size() > 3 && (sFull.back() == L'\\' || sFull.back() == L'/'))
         sFull.pop_back();
     return sFull;
+}
+
+// A root's full path where the listing tells it; empty when it cannot be told.
+static std::wstring CMP_RootFull(const CMPROOT *pRoot)
+{
+    if (!pRoot->sPath.empty())
+        return CMP_Canonical(pRoot->sPath);
+    return CMP_IsFullPath(pRoot->sRoot) ? CMP_Canonical(pRoot->sRoot) : std::wstring();
 }
 
 std::wstring CMP_RootPath(const CMPLISTING *pListing)
 {
     if (!pListing->sPath.empty())
         return pListing->sPath;
-    return CMP_IsFullPath(pListing->sRoot) ? pListing->sRoot : std::wstring();
+    std::wstring s;
+    for (size_t i = 0; i < pListing->aRoot.size(); i++)
+        s += (i ? L";" : L"") + (CMP_IsFullPath(pListing->aRoot[i].sRoot) ? pListing->aRoot[i].sRoot : L"");
+    return s.find_first_not_of(L';') == std::wstring::npos ? std::wstring() : s;
+}
+
+// Which root of the new listing each root of the old one is compared with:
+// the one of the same path, else the next left over, in order; -1: none.
+// *pbSame: every pair is of one path, or of a root that cannot tell it.
+static std::vector<int> CMP_PairRoots(const CMPLISTING *pOld, const CMPLISTING *pNew, int *pbSame)
+{
+    std::vector<std::wstring> asOld, asNew;
+    for (const CMPROOT &root : pOld->aRoot)
+        asOld.push_back(CMP_RootFull(&root));
+    for (const CMPROOT &root : pNew->aRoot)
+        asNew.push_back(CMP_RootFull(&root));
+    std::vector<int> aiNew(asOld.size(), -1);
+    std::vector<char> abTaken(asNew.size(), 0);
+    for (size_t i = 0; i < asOld.size(); i++) {
+        for (size_t j = 0; j < asNew.size() && !asOld[i].empty(); j++) {
+            if (!abTaken[j] && lstrcmpiW(asOld[i].c_str(), asNew[j].c_str()) == 0) {
+                aiNew[i] = (int)j;
+                abTaken[j] = 1;
+                break;
+            }
+        }
+    }
+    *pbSame = asOld.size() == asNew.size();
+    size_t j = 0;
+    for (size_t i = 0; i < asOld.size(); i++) {
+        if (aiNew[i] >= 0)
+            continue;
+        while (j < asNew.size() && abTaken[j])
+            j++;
+        if (j == asNew.size())
+            break;
+        aiNew[i] = (int)j;
+        abTaken[j] = 1;
+        *pbSame = *pbSame && (asOld[i].empty() || asNew[j].empty());
+    }
+    return aiNew;
 }
 
 int CMP_SameRoot(const CMPLISTING *pOld, const CMPLISTING *pNew)
 {
-    std::wstring sOld = CMP_RootPath(pOld), sNew = CMP_RootPath(pNew);
-    return sOld.empty() || sNew.empty() || lstrcmpiW(CMP_Canonical(sOld).c_str(), CMP_Canonical(sNew).c_str()) == 0;
+    int bSame = 0;
+    CMP_PairRoots(pOld, pNew, &bSame);
+    return bSame;
 }
 
 typedef struct CMPREADJOB {
@@ -654,37 +1029,77 @@ std::string_view CMP_Path(const CMPDIFF *pDiff)
     return pDiff->pNew ? pDiff->pNew->sPath : pDiff->pOld->sPath;
 }
 
-// The index + 1 of the entry of that path; 0 when the listing has none.
-static UINT CMP_EntryNumber(const CMPLISTING *pListing, std::string_view sPath, UINT uHash)
+// The index + 1 of the entry of that root and path; 0 when the listing has none.
+static UINT CMP_EntryNumber(const CMPLISTING *pListing, std::string_view sPath, UINT iRoot, UINT uHash)
 {
     if (pListing->aSlot.empty())
         return 0;
-    return pListing->aSlot[CMP_Slot(pListing, sPath, uHash)].uEntry;
+    return pListing->aSlot[CMP_Slot(pListing, sPath, iRoot, uHash)].uEntry;
 }
 
-static const CMPENTRY *CMP_Find(const CMPLISTING *pListing, std::string_view sPath)
+// The old listing seen from the new: the root each of its roots is compared
+// with, and whether their entries' paths begin alike there.
+typedef struct CMPSIDE {
+    const CMPLISTING *pThis, *pOther;
+    std::vector<int>  aiOther;  // per root of pThis: the other's, -1 none
+    std::vector<char> abAlike;  // per root: its paths read the same in the other
+} CMPSIDE;
+
+static void CMP_InitSide(CMPSIDE *pSide, const CMPLISTING *pThis, const CMPLISTING *pOther,
+                         const std::vector<int> &aiOther)
 {
-    UINT u = CMP_EntryNumber(pListing, sPath, CMP_Hash(sPath));
-    return u ? &pListing->aEntry[u - 1] : NULL;
+    pSide->pThis = pThis;
+    pSide->pOther = pOther;
+    pSide->aiOther = aiOther;
+    pSide->abAlike.assign(aiOther.size(), 0);
+    for (size_t i = 0; i < aiOther.size(); i++)
+        pSide->abAlike[i] = aiOther[i] >= 0 && pThis->aRoot[i].sPrefix == pOther->aRoot[aiOther[i]].sPrefix;
 }
 
-// 1 when an entry that only pThis holds is below something that the other
-// listing does not hold whole: an archive it lists without contents, or a
-// folder that either could not read all of. Such an entry is not compared.
-static int CMP_NotHeldByOther(const CMPENTRY *pEntry, const CMPLISTING *pThis, const CMPLISTING *pOther)
+// A path of a root of pThis as the other listing spells it (in *psBuf when
+// the roots begin otherwise).
+static std::string_view CMP_OtherPath(const CMPSIDE *pSide, UINT iRoot, std::string_view sPath, std::string *psBuf)
 {
-    std::string_view sPath(pEntry->sPath);
-    for (size_t i = sPath.rfind('\\'); i != std::string_view::npos && i > 0; i = sPath.rfind('\\', i - 1)) {
-        std::string_view sAbove = sPath.substr(0, i);
-        const CMPENTRY *pOther_ = CMP_Find(pOther, sAbove);
-        if (!pOther_)
-            continue;
-        const CMPENTRY *pThis_ = CMP_Find(pThis, sAbove);
-        if (pThis_ && (pThis_->bCut || pOther_->bCut))
-            return 1;
-        return pThis_ && pThis_->bHolds && !pOther_->bDir && !pOther_->bHolds;
+    if (pSide->abAlike[iRoot])
+        return sPath;
+    *psBuf = pSide->pOther->aRoot[pSide->aiOther[iRoot]].sPrefix;
+    psBuf->append(sPath.substr(pSide->pThis->aRoot[iRoot].sPrefix.size()));
+    return *psBuf;
+}
+
+// For each entry of pThis that the other listing does not hold: 1 when it
+// is below something that the other does not hold whole: an archive it lists
+// without contents, or a folder that either could not read all of. Such an
+// entry is not compared. What decides is the nearest entry above it that
+// the other holds (auOther: each entry's there, its index + 1; 0 none), so
+// each entry takes the answer of the one it is in, or of that one's own;
+// at the top, whether either root is listed whole (aiOther: the other's
+// root of each root, -1 none).
+static std::vector<char> CMP_NotHeld(const CMPLISTING *pThis, const CMPLISTING *pOther,
+                                     const std::vector<UINT> &auOther, const std::vector<int> &aiOther)
+{
+    std::vector<char> abNotHeld(pThis->aEntry.size(), 0);
+    std::vector<size_t> aOpen;  // the entries around the entry, innermost last
+    for (size_t i = 0; i < pThis->aEntry.size(); i++) {
+        while (!aOpen.empty() && i >= pThis->aEntry[aOpen.back()].iEnd)
+            aOpen.pop_back();
+        if (aOpen.empty()) {
+            UINT iRoot = pThis->aEntry[i].iRoot;
+            abNotHeld[i] = pThis->aRoot[iRoot].bCut || (aiOther[iRoot] >= 0 && pOther->aRoot[aiOther[iRoot]].bCut);
+        } else {
+            size_t iUp = aOpen.back();
+            const CMPENTRY &up = pThis->aEntry[iUp];
+            if (auOther[iUp]) {
+                const CMPENTRY &other = pOther->aEntry[auOther[iUp] - 1];
+                abNotHeld[i] = up.bCut || other.bCut || (up.bHolds && !other.bDir && !other.bHolds);
+            } else {
+                abNotHeld[i] = abNotHeld[iUp];
+            }
+        }
+        if (pThis->aEntry[i].iEnd > i + 1)
+            aOpen.push_back(i);
     }
-    return 0;
+    return abNotHeld;
 }
 
 // What makes two files alike enough to be one file moved: the same hash, or
@@ -706,46 +1121,75 @@ static std::string CMP_MoveKey(const CMPENTRY *pEntry, const CMPRESULT *pResult)
     return sKey;
 }
 
-// The end of the block of entries below aEntry[i] (a folder): the listing
-// writes a folder's entries right after it, so they follow it in aEntry too.
-static size_t CMP_BelowEnd(const std::vector<const CMPENTRY *> &aEntry, size_t i)
+// 64 bits of a text, mixed so that any bit of it reaches all of them.
+static ULONGLONG CMP_Mix(ULONGLONG qw)
 {
-    std::string_view sDir = aEntry[i]->sPath;
-    size_t iEnd = i + 1;
-    while (iEnd < aEntry.size() && aEntry[iEnd]->sPath.size() > sDir.size() &&
-           aEntry[iEnd]->sPath[sDir.size()] == '\\' && aEntry[iEnd]->sPath.compare(0, sDir.size(), sDir) == 0)
-        iEnd++;
-    return iEnd;
+    qw ^= qw >> 33;
+    qw *= 0xFF51AFD7ED558CCDull;
+    qw ^= qw >> 33;
+    qw *= 0xC4CEB9FE1A85EC53ull;
+    return qw ^ (qw >> 33);
 }
 
-// What a folder holds, for telling a folder moved whole: each entry below it
-// by its path below the folder, its type and, for a file, what makes two
-// files alike; empty when a file has nothing to be told alike by.
-static std::string CMP_FolderKey(const std::vector<const CMPENTRY *> &aEntry, size_t i, size_t iEnd,
-                                 const CMPRESULT *pResult)
+static ULONGLONG CMP_Hash64(std::string_view s, ULONGLONG qwSeed)
 {
-    const size_t cchDir = aEntry[i]->sPath.size() + 1;
-    std::vector<std::string> aItem;
-    for (size_t j = i + 1; j < iEnd; j++) {
-        std::string sItem(aEntry[j]->sPath.substr(cchDir));
-        sItem += '\0';
-        if (aEntry[j]->bDir) {
-            sItem += '\\';
-        } else {
-            std::string sKey = CMP_MoveKey(aEntry[j], pResult);
-            if (sKey.empty())
-                return std::string();
-            sItem += sKey;
+    ULONGLONG qw = 0xCBF29CE484222325ull ^ qwSeed;
+    for (char ch : s)
+        qw = (qw ^ (unsigned char)ch) * 0x100000001B3ull;
+    return CMP_Mix(qw ^ s.size());
+}
+
+// What a folder holds, as one number for telling a folder moved whole: each
+// entry below it by its name and type and, for a file, what makes two files
+// alike; a folder (or an archive's contents) by what it holds, the same way.
+// The entries are summed, so that their order does not count. 0: the folder
+// holds nothing, or a file that has nothing to be told alike by.
+//
+// Each entry adds itself to the entry it is in, once, so the cost is the
+// entries' count, whatever the depth. aEntry is one listing's entries of a
+// kind in its order, aiEntry their places there, and an entry's iEnd bounds
+// the entries below it.
+static std::vector<ULONGLONG> CMP_FolderKeys(const std::vector<const CMPENTRY *> &aEntry,
+                                             const std::vector<UINT> &aiEntry, const CMPRESULT *pResult)
+{
+    std::vector<ULONGLONG> aqwKey(aEntry.size(), 0), aqwSum(aEntry.size(), 0);
+    std::vector<char> abBare(aEntry.size(), 0);    // a file below it that nothing tells alike
+    std::vector<size_t> aOpen;                     // the entries around the entry, innermost last
+    auto name = [&](size_t i, ULONGLONG qwSeed) {
+        std::string_view sPath = aEntry[i]->sPath;
+        return CMP_Hash64(sPath.substr(sPath.rfind('\\') + 1), qwSeed);
+    };
+    for (size_t i = 0; i <= aEntry.size(); i++) {
+        while (!aOpen.empty() && (i == aEntry.size() || aiEntry[i] >= aEntry[aOpen.back()]->iEnd)) {
+            size_t iIn = aOpen.back();
+            aOpen.pop_back();
+            if (!abBare[iIn] && aqwSum[iIn])
+                aqwKey[iIn] = CMP_Mix(aqwSum[iIn] ^ 0x5BD1E995u);
+            if (!aOpen.empty()) {
+                aqwSum[aOpen.back()] += CMP_Mix(name(iIn, aEntry[iIn]->bDir ? 1 : 5) + aqwKey[iIn]);
+                abBare[aOpen.back()] |= abBare[iIn];
+            }
         }
-        aItem.push_back(std::move(sItem));
+        if (i == aEntry.size())
+            break;
+        if (!aOpen.empty() && !aEntry[i]->bDir) {
+            std::string sKey = CMP_MoveKey(aEntry[i], pResult);
+            if (sKey.empty())
+                abBare[aOpen.back()] = 1;
+            else
+                aqwSum[aOpen.back()] += CMP_Mix(name(i, 2) ^ CMP_Hash64(sKey, 3));
+        }
+        if (aEntry[i]->bDir || aEntry[i]->iEnd > aiEntry[i] + 1)
+            aOpen.push_back(i);
     }
-    std::sort(aItem.begin(), aItem.end());
-    std::string sKey;
-    for (const std::string &sItem : aItem) {
-        sKey += sItem;
-        sKey += '\1';
-    }
-    return sKey;
+    return aqwKey;
+}
+
+// The end of the block of entries below aEntry[i] in that list: its entries
+// that lie below it in their listing.
+static size_t CMP_BelowEnd(const std::vector<const CMPENTRY *> &aEntry, const std::vector<UINT> &aiEntry, size_t i)
+{
+    return std::lower_bound(aiEntry.begin() + i + 1, aiEntry.end(), aEntry[i]->iEnd) - aiEntry.begin();
 }
 
 // A removed folder and an added one that hold the same entries (at the same
@@ -754,35 +1198,40 @@ static std::string CMP_FolderKey(const std::vector<const CMPENTRY *> &aEntry, si
 // that holds nothing is never taken for moved. The outer folders come first
 // in listing order, so a folder moved whole inside one moved whole is not
 // told apart from it.
-static void CMP_FolderMoves(const std::vector<const CMPENTRY *> &aRemoved, const std::vector<const CMPENTRY *> &aAdded,
+static void CMP_FolderMoves(const std::vector<const CMPENTRY *> &aRemoved, const std::vector<UINT> &aiRemoved,
+                            const std::vector<const CMPENTRY *> &aAdded, const std::vector<UINT> &aiAdded,
                             std::vector<char> *pabGone, std::vector<char> *pabTaken, CMPRESULT *pResult)
 {
-    std::unordered_map<std::string, std::vector<size_t>> Alike;
-    for (size_t i = 0; i < aAdded.size(); i++) {
-        if (!aAdded[i]->bDir)
-            continue;
-        size_t iEnd = CMP_BelowEnd(aAdded, i);
-        std::string sKey = iEnd > i + 1 ? CMP_FolderKey(aAdded, i, iEnd, pResult) : std::string();
-        if (!sKey.empty())
-            Alike[sKey].push_back(i);
-    }
-    if (Alike.empty())
+    std::vector<ULONGLONG> aqwAdded = CMP_FolderKeys(aAdded, aiAdded, pResult);
+    // The added folders by their keys, each key's in listing order, and where
+    // the first not yet taken may be.
+    std::vector<std::pair<ULONGLONG, size_t>> aAlike;
+    for (size_t i = 0; i < aAdded.size(); i++)
+        if (aqwAdded[i] && aAdded[i]->bDir)
+            aAlike.emplace_back(aqwAdded[i], i);
+    if (aAlike.empty())
         return;
+    std::sort(aAlike.begin(), aAlike.end());
+    std::vector<size_t> aNext(aAlike.size());
+    for (size_t i = 0; i < aAlike.size(); i++)
+        aNext[i] = i;
+    std::vector<ULONGLONG> aqwRemoved = CMP_FolderKeys(aRemoved, aiRemoved, pResult);
     for (size_t i = 0; i < aRemoved.size(); i++) {
-        if (!aRemoved[i]->bDir || (*pabGone)[i])
+        if (!aqwRemoved[i] || !aRemoved[i]->bDir || (*pabGone)[i])
             continue;
-        size_t iEnd = CMP_BelowEnd(aRemoved, i);
-        auto it = iEnd > i + 1 ? Alike.find(CMP_FolderKey(aRemoved, i, iEnd, pResult)) : Alike.end();
-        if (it == Alike.end())
+        auto it = std::lower_bound(aAlike.begin(), aAlike.end(), std::make_pair(aqwRemoved[i], (size_t)0));
+        if (it == aAlike.end() || it->first != aqwRemoved[i])
             continue;
-        for (size_t iAdded : it->second) {
-            if ((*pabTaken)[iAdded])
-                continue;
-            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = aRemoved[i], .pNew = aAdded[iAdded] });
-            std::fill(pabGone->begin() + i, pabGone->begin() + iEnd, 1);
-            std::fill(pabTaken->begin() + iAdded, pabTaken->begin() + CMP_BelowEnd(aAdded, iAdded), 1);
-            break;
-        }
+        size_t iFirst = it - aAlike.begin(), &iNext = aNext[iFirst];
+        while (iNext < aAlike.size() && aAlike[iNext].first == aqwRemoved[i] && (*pabTaken)[aAlike[iNext].second])
+            iNext++;
+        if (iNext == aAlike.size() || aAlike[iNext].first != aqwRemoved[i])
+            continue;
+        size_t iAdded = aAlike[iNext].second;
+        pResult->aDiff.push_back(
+            CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = aRemoved[i], .pNew = aAdded[iAdded] });
+        std::fill(pabGone->begin() + i, pabGone->begin() + CMP_BelowEnd(aRemoved, aiRemoved, i), 1);
+        std::fill(pabTaken->begin() + iAdded, pabTaken->begin() + CMP_BelowEnd(aAdded, aiAdded, iAdded), 1);
     }
 }
 
@@ -815,73 +1264,129 @@ static void CMP_LeftOut(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESUL
             pResult->aLeftOut.push_back(c.pszName);
 }
 
-void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)
+// Each removed file takes the first added file alike, in listing order: the
+// added files by the hashes of their keys, the keys told apart where two
+// hashes meet.
+static void CMP_FileMoves(const std::vector<const CMPENTRY *> &aRemoved, const std::vector<const CMPENTRY *> &aAdded,
+                          const std::vector<char> &abGone, std::vector<char> *pabTaken, CMPRESULT *pResult)
 {
-    pResult->aDiff.clear();
-    pResult->aLeftOut.clear();
-    for (LONGLONG &ll : pResult->allCount)
-        ll = 0;
-    pResult->qwBytesAdded = pResult->qwBytesRemoved = 0;
-    pResult->bSizes = pOld->bSizes && pNew->bSizes;
-    pResult->bTimes = pOld->bFileTimes && pNew->bFileTimes;
-    pResult->bHashes = pOld->bHashes && pNew->bHashes;
-    CMP_LeftOut(pOld, pNew, pResult);
-
-    std::vector<const CMPENTRY *> aRemoved, aAdded;
-    // The new entries that the old listing holds too are marked as they are
-    // found, so that only one listing's paths are looked up.
-    std::vector<char> abInOld(pNew->aEntry.size(), 0);
-    // The slots are asked for some entries ahead, so that a search seldom waits.
-    const size_t cAhead = 16;
-    std::vector<UINT> auHash(cAhead);
-    for (size_t i = 0; i < cAhead && i < pOld->aEntry.size(); i++)
-        auHash[i] = CMP_HashAhead(pNew, pOld->aEntry[i].sPath);
-    for (size_t i = 0; i < pOld->aEntry.size(); i++) {
-        const CMPENTRY &e = pOld->aEntry[i];
-        UINT uHash = auHash[i % cAhead];
-        if (i + cAhead < pOld->aEntry.size())
-            auHash[i % cAhead] = CMP_HashAhead(pNew, pOld->aEntry[i + cAhead].sPath);
-        UINT uNew = CMP_EntryNumber(pNew, e.sPath, uHash);
-        if (!uNew) {
-            if (!CMP_NotHeldByOther(&e, pOld, pNew))
-                aRemoved.push_back(&e);
-            continue;
-        }
-        const CMPENTRY *pNewEntry = &pNew->aEntry[uNew - 1];
-        abInOld[uNew - 1] = 1;
-        if (int fDiff = CMP_Differences(&e, pNewEntry, pResult))
-            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_CHANGED, .fDiff = fDiff, .pOld = &e, .pNew = pNewEntry });
-    }
-    for (size_t i = 0; i < pNew->aEntry.size(); i++)
-        if (!abInOld[i] && !CMP_NotHeldByOther(&pNew->aEntry[i], pNew, pOld))
-            aAdded.push_back(&pNew->aEntry[i]);
-
-    std::vector<char> abTaken(aAdded.size(), 0), abGone(aRemoved.size(), 0);
-    CMP_FolderMoves(aRemoved, aAdded, &abGone, &abTaken, pResult);
-
-    // Each removed file takes the first added file alike, in listing order.
-    std::unordered_map<std::string, std::vector<size_t>> Alike;
+    std::vector<std::pair<ULONGLONG, size_t>> aAlike;
     for (size_t i = 0; i < aAdded.size(); i++) {
-        std::string sKey = aAdded[i]->bDir || abTaken[i] ? std::string() : CMP_MoveKey(aAdded[i], pResult);
+        std::string sKey = aAdded[i]->bDir || (*pabTaken)[i] ? std::string() : CMP_MoveKey(aAdded[i], pResult);
         if (!sKey.empty())
-            Alike[sKey].push_back(i);
+            aAlike.emplace_back(CMP_Hash64(sKey, 4), i);
     }
-    std::unordered_map<std::string, size_t> Next;
+    std::sort(aAlike.begin(), aAlike.end());
+    std::vector<size_t> aNext(aAlike.size());
+    for (size_t i = 0; i < aAlike.size(); i++)
+        aNext[i] = i;
     for (size_t iRemoved = 0; iRemoved < aRemoved.size(); iRemoved++) {
         const CMPENTRY *pRemoved = aRemoved[iRemoved];
         if (abGone[iRemoved])
             continue;
         std::string sKey = pRemoved->bDir ? std::string() : CMP_MoveKey(pRemoved, pResult);
-        auto it = sKey.empty() ? Alike.end() : Alike.find(sKey);
-        size_t &iNext = Next[sKey];
-        if (it != Alike.end() && iNext < it->second.size()) {
-            size_t iAdded = it->second[iNext++];
-            abTaken[iAdded] = 1;
-            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = pRemoved, .pNew = aAdded[iAdded] });
+        size_t iAdded = aAdded.size();
+        if (!sKey.empty()) {
+            ULONGLONG qwKey = CMP_Hash64(sKey, 4);
+            auto it = std::lower_bound(aAlike.begin(), aAlike.end(), std::make_pair(qwKey, (size_t)0));
+            size_t iFirst = it - aAlike.begin();
+            // Those of the hash before the first not yet taken are all taken.
+            while (iFirst < aAlike.size() && aNext[iFirst] < aAlike.size() && aAlike[aNext[iFirst]].first == qwKey &&
+                   (*pabTaken)[aAlike[aNext[iFirst]].second])
+                aNext[iFirst]++;
+            size_t jFrom = iFirst < aAlike.size() ? aNext[iFirst] : iFirst;
+            for (size_t j = jFrom; j < aAlike.size() && aAlike[j].first == qwKey; j++) {
+                if (!(*pabTaken)[aAlike[j].second] && CMP_MoveKey(aAdded[aAlike[j].second], pResult) == sKey) {
+                    iAdded = aAlike[j].second;
+                    break;
+                }
+            }
+        }
+        if (iAdded < aAdded.size()) {
+            (*pabTaken)[iAdded] = 1;
+            pResult->aDiff.push_back(
+                CMPDIFF{ .iKind = CMP_MOVED, .fDiff = 0, .pOld = pRemoved, .pNew = aAdded[iAdded] });
         } else {
             pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_REMOVED, .fDiff = 0, .pOld = pRemoved, .pNew = NULL });
         }
     }
+}
+
+static void CMP_CompareAll(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)
+{
+    pResult->bSizes = pOld->bSizes && pNew->bSizes;
+    pResult->bTimes = pOld->bFileTimes && pNew->bFileTimes;
+    pResult->bHashes = pOld->bHashes && pNew->bHashes;
+    CMP_LeftOut(pOld, pNew, pResult);
+
+    int bSame = 0;
+    std::vector<int> aiNew = CMP_PairRoots(pOld, pNew, &bSame);
+    CMPSIDE oldSide;
+    CMP_InitSide(&oldSide, pOld, pNew, aiNew);
+
+    // Each old entry's new one, found by its path, and the other way round.
+    std::vector<UINT> auNewOf(pOld->aEntry.size(), 0), auOldOf(pNew->aEntry.size(), 0);
+    // The slots are asked for some entries ahead, so that a search seldom waits.
+    const size_t cAhead = 16;
+    std::vector<UINT> auHash(cAhead);
+    std::vector<std::string> asBuf(cAhead);
+    auto ahead = [&](size_t i) {
+        const CMPENTRY &e = pOld->aEntry[i];
+        int iNew = aiNew[e.iRoot];
+        if (iNew >= 0)
+            auHash[i % cAhead] = CMP_HashAhead(pNew, CMP_OtherPath(&oldSide, e.iRoot, e.sPath, &asBuf[i % cAhead]),
+                                               (UINT)iNew);
+    };
+    for (size_t i = 0; i < cAhead && i < pOld->aEntry.size(); i++)
+        ahead(i);
+    for (size_t i = 0; i < pOld->aEntry.size(); i++) {
+        const CMPENTRY &e = pOld->aEntry[i];
+        int iNew = aiNew[e.iRoot];
+        if (iNew >= 0) {
+            std::string sBuf;
+            auNewOf[i] = CMP_EntryNumber(pNew, CMP_OtherPath(&oldSide, e.iRoot, e.sPath, &sBuf), (UINT)iNew,
+                                         auHash[i % cAhead]);
+        }
+        if (i + cAhead < pOld->aEntry.size())
+            ahead(i + cAhead);
+        if (auNewOf[i])
+            auOldOf[auNewOf[i] - 1] = (UINT)(i + 1);
+    }
+    std::vector<int> aiOld(pNew->aRoot.size(), -1);
+    for (size_t i = 0; i < aiNew.size(); i++)
+        if (aiNew[i] >= 0)
+            aiOld[aiNew[i]] = (int)i;
+    const std::vector<char> abOldNotHeld = CMP_NotHeld(pOld, pNew, auNewOf, aiNew),
+                            abNewNotHeld = CMP_NotHeld(pNew, pOld, auOldOf, aiOld);
+
+    std::vector<const CMPENTRY *> aRemoved, aAdded;
+    std::vector<UINT> aiRemoved, aiAdded;   // their places in their listings
+    for (size_t i = 0; i < pOld->aEntry.size(); i++) {
+        const CMPENTRY &e = pOld->aEntry[i];
+        UINT uNew = auNewOf[i];
+        if (e.bOwn || (uNew && pNew->aEntry[uNew - 1].bOwn))
+            continue;
+        if (!uNew) {
+            if (!abOldNotHeld[i]) {
+                aRemoved.push_back(&e);
+                aiRemoved.push_back((UINT)i);
+            }
+            continue;
+        }
+        const CMPENTRY *pNewEntry = &pNew->aEntry[uNew - 1];
+        if (int fDiff = CMP_Differences(&e, pNewEntry, pResult))
+            pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_CHANGED, .fDiff = fDiff, .pOld = &e, .pNew = pNewEntry });
+    }
+    for (size_t i = 0; i < pNew->aEntry.size(); i++) {
+        if (!auOldOf[i] && !pNew->aEntry[i].bOwn && !abNewNotHeld[i]) {
+            aAdded.push_back(&pNew->aEntry[i]);
+            aiAdded.push_back((UINT)i);
+        }
+    }
+
+    std::vector<char> abTaken(aAdded.size(), 0), abGone(aRemoved.size(), 0);
+    CMP_FolderMoves(aRemoved, aiRemoved, aAdded, aiAdded, &abGone, &abTaken, pResult);
+    CMP_FileMoves(aRemoved, aAdded, abGone, &abTaken, pResult);
     for (size_t i = 0; i < aAdded.size(); i++)
         if (!abTaken[i])
             pResult->aDiff.push_back(CMPDIFF{ .iKind = CMP_ADDED, .fDiff = 0, .pOld = NULL, .pNew = aAdded[i] });
@@ -902,6 +1407,46 @@ void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pRes
     }
 }
 
+static void CMP_ClearResult(CMPRESULT *pResult)
+{
+    std::vector<CMPDIFF>().swap(pResult->aDiff);
+    pResult->aLeftOut.clear();
+    for (LONGLONG &ll : pResult->allCount)
+        ll = 0;
+    pResult->qwBytesAdded = pResult->qwBytesRemoved = 0;
+    pResult->bSizes = pResult->bTimes = pResult->bHashes = 0;
+}
+
+int CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)
+{
+    CMP_ClearResult(pResult);
+    try {
+        CMP_CompareAll(pOld, pNew, pResult);
+        return 1;
+    } catch (const std::bad_alloc &) {
+        CMP_ClearResult(pResult);
+        return 0;
+    }
+}
+
+void CMP_LeaveOut(CMPLISTING *pListing, const std::wstring &sFile)
+{
+    const std::wstring sFull = CMP_Canonical(sFile);
+    for (size_t i = 0; i < pListing->aRoot.size(); i++) {
+        std::wstring sRoot = CMP_RootFull(&pListing->aRoot[i]);
+        if (sRoot.empty())
+            continue;
+        if (sRoot.back() != L'\\')
+            sRoot += L'\\';
+        if (sFull.size() <= sRoot.size() || lstrcmpiW(sFull.substr(0, sRoot.size()).c_str(), sRoot.c_str()) != 0)
+            continue;
+        std::string sPath = pListing->aRoot[i].sPrefix + TEXT_ToUtf8(sFull.substr(sRoot.size()));
+        UINT u = CMP_EntryNumber(pListing, sPath, (UINT)i, CMP_Hash(sPath, (UINT)i));
+        if (u && !pListing->aEntry[u - 1].bDir)
+            pListing->aEntry[u - 1].bOwn = 1;
+    }
+}
+
 void CMP_InitRelisting(const CMPLISTING *pOld, LISTRUN *pRun)
 {
     LIST_InitRun(pRun);
@@ -909,4 +1454,12 @@ void CMP_InitRelisting(const CMPLISTING *pOld, LISTRUN *pRun)
     pRun->Extra = pOld->Extra;
     pRun->Extra.iFormat = LIST_FORMAT_JSON;
     pRun->Extra.bClipboard = 0;
+    for (size_t i = 0; i < pOld->aRoot.size(); i++) {
+        const CMPROOT &root = pOld->aRoot[i];
+        const std::wstring &sPath = root.sPath.empty() ? root.sRoot : root.sPath;
+        if (i == 0)
+            pRun->sPath = sPath;
+        else
+            pRun->asMorePaths.push_back(sPath);
+    }
 }

@@ -1,5 +1,6 @@
 // The comparison of two listings: stored JSON listings are read into their
-// entries, and the entries of one are set against the other's: added,
+// entries, and the entries of one are set against the other's, root by root
+// (paired by their paths): added,
 // removed, changed (size, last write, hash or type; only what both sides
 // hold) and moved (a removed file and an added one alike, or a removed
 // folder and an added one that hold the same). The comparison
@@ -15,18 +16,31 @@
 #include "engine/list_options.h"
 
 // One entry of a listing. Paths are UTF-8, the names from the root down
-// joined by backslashes (an archive's entries below the archive's own path).
-// The texts lie in the listing's CMPTEXTS.
+// joined by backslashes (an archive's entries below the archive's own path);
+// in a listing of several roots each path begins with its root's (its
+// CMPROOT's sPrefix). The texts lie in the listing's CMPTEXTS.
 typedef struct CMPENTRY {
     std::string_view sPath;
     std::string_view sTime; // "time" as written; empty: none
     std::string_view sHash; // "hash"; empty: none
     ULONGLONG   qwSize;
-    int         bSize;
-    int         bDir;
-    int         bHolds;     // a file whose contents are listed (an archive)
-    int         bCut;       // what is below it is not all there: unreadable, cut by depth or damage, a loop
+    UINT        iRoot;      // its root in aRoot
+    UINT        iEnd;       // the index in aEntry past the entries below it
+    // Flags of one word, for a listing holds millions of entries.
+    unsigned    bSize : 1;
+    unsigned    bDir : 1;
+    unsigned    bHolds : 1; // a file whose contents are listed (an archive)
+    unsigned    bCut : 1;   // what is below it is not all there: unreadable, cut by depth or damage, a loop
+    unsigned    bOwn : 1;   // a file of the comparison's own (CMP_LeaveOut): not compared
 } CMPENTRY;
+
+// A root of a listing.
+typedef struct CMPROOT {
+    std::wstring sRoot;     // as typed (its "name")
+    std::wstring sPath;     // as a full path; empty when the listing does not say
+    std::string  sPrefix;   // what its entries' paths begin with: empty for a listing of one root
+    int          bCut;      // not all of what it holds is listed (the file limit)
+} CMPROOT;
 
 // The texts of a listing's entries, kept in large blocks: a listing of a
 // million entries makes a few hundred allocations for them, not millions.
@@ -46,12 +60,13 @@ typedef struct CMPSLOT {
 
 typedef struct CMPLISTING {
     int          iVersion;      // 0: a listing without the first record
-    std::wstring sRoot;         // the root as typed
-    std::wstring sPath;         // as a full path; empty when the listing does not say
+    std::wstring sRoot;         // the root as typed; of several, all with ";" between
+    std::wstring sPath;         // as a full path (of several, ";" between); empty when the listing does not say
     std::string  sMade;         // when it was made; empty when it does not say
     LISTOPTIONS  Options;       // what made it; for version 0, what its entries show
     LISTEXTRA    Extra;
     std::vector<std::string> aUnknown;  // options of the record that this program does not know
+    std::vector<CMPROOT>     aRoot;     // in the listing's order
     std::deque<CMPENTRY>     aEntry;    // in the listing's order
     CMPTEXTS                 Texts;
     std::vector<CMPSLOT>     aSlot;     // path to entry: open addressing, half full at most
@@ -65,7 +80,7 @@ enum { CMP_READ_OK, CMP_READ_OPEN, CMP_READ_SYNTAX, CMP_READ_TRUNCATED, CMP_READ
 typedef struct CMPREADERROR {
     int         iError;     // CMP_READ_*
     DWORD       dwError;    // CMP_READ_OPEN: the system's error
-    size_t      cbAt;       // where reading stopped: bytes from the start
+    ULONGLONG   cbAt;       // where reading stopped: bytes from the start
     std::string sWhat;      // the parser's or the reader's own words
 } CMPREADERROR;
 
@@ -75,11 +90,19 @@ int CMP_ReadListing(const std::wstring &sFile, CMPLISTING *pListing, CMPREADERRO
 
 // The full path of a listing's root where the listing tells it: its "path",
 // or for a listing without the first record its root's name when that is a
-// full path (a drive's or a share's); empty when it cannot be told.
+// full path (a drive's or a share's); empty when it cannot be told. Of
+// several roots, all with ";" between.
 std::wstring CMP_RootPath(const CMPLISTING *pListing);
 
-// 1 when both listings are of one root, or when either cannot tell its root.
+// 1 when both listings are of the same roots (one spelling of a path is as
+// good as another: "\\?\K:\t1" is "K:\t1"), or when those that differ
+// cannot tell their paths.
 int CMP_SameRoot(const CMPLISTING *pOld, const CMPLISTING *pNew);
+
+// Leaves the file of that full path out of the comparison, where the listing
+// holds it below a root: a listing stored in the tree it lists, a relisting's
+// own output. Both listings' entries at the path go uncompared.
+void CMP_LeaveOut(CMPLISTING *pListing, const std::wstring &sFile);
 
 // Reads two stored listings at once, the second on a thread of its own; 1
 // when both were read, else each error says what went wrong with its listing.
@@ -107,9 +130,13 @@ typedef struct CMPRESULT {
     std::vector<std::string> aLeftOut;  // columns only one listing holds, by their switches
 } CMPRESULT;
 
-void CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult);
-// A run that lists again with the stored listing's options, as JSON and not
-// to the clipboard; the caller sets its path, output and threads.
+// Each root of one listing is compared with the root of the other of the
+// same path, and those left with the others left, in their order. 0 when
+// memory ran out: the result then holds nothing.
+int CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult);
+// A run that lists the stored listing's roots again with its options, as
+// JSON and not to the clipboard; the caller sets its output and threads,
+// and may set another path.
 void CMP_InitRelisting(const CMPLISTING *pOld, LISTRUN *pRun);
 
 // The path an entry has in its listing: its own, or for a moved entry, the other.

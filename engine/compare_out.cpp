@@ -13,9 +13,13 @@ static std::wstring CMPOUT_Wide(std::string_view s)
     return TEXT_FromUtf8(s.data(), (int)s.size());
 }
 
-// The root's path with the backslash its entries follow.
-static std::wstring CMPOUT_Prefix(const std::wstring &sRoot)
+// The root's path with the backslash its entries follow; none for a listing
+// of several roots, whose paths begin with their roots'.
+static std::wstring CMPOUT_Prefix(const CMPLISTING *pListing)
 {
+    const std::wstring &sRoot = pListing->sRoot;
+    if (pListing->aRoot.size() > 1)
+        return std::wstring();
     return sRoot.empty() || sRoot.back() == L'\\' ? sRoot : sRoot + L"\\";
 }
 
@@ -90,7 +94,7 @@ static std::wstring CMPOUT_Tree(const CMPLISTING *pOld, const CMPLISTING *pNew, 
         }
         s += std::wstring(1, achMark[d.iKind]) + L" " + std::wstring(aPart.size() * 2, L' ') +
              CMPOUT_Wide(aPart.back()) + ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") +
-             CMPOUT_After(&d, CMPOUT_Prefix(pOld->sRoot)) + L"\r\n";
+             CMPOUT_After(&d, CMPOUT_Prefix(pOld)) + L"\r\n";
         if ((d.pNew ? d.pNew : d.pOld)->bDir) {
             aOpen.push_back(aPart.back());
         }
@@ -100,11 +104,11 @@ static std::wstring CMPOUT_Tree(const CMPLISTING *pOld, const CMPLISTING *pNew, 
 
 static std::wstring CMPOUT_Flat(const CMPLISTING *pOld, const CMPLISTING *pNew, const CMPRESULT *pResult)
 {
-    std::wstring s, sPrefix = CMPOUT_Prefix(pNew->sRoot);
+    std::wstring s, sPrefix = CMPOUT_Prefix(pNew);
     for (const CMPDIFF &d : pResult->aDiff) {
-        const std::wstring sPrefixHere = d.iKind == CMP_REMOVED ? CMPOUT_Prefix(pOld->sRoot) : sPrefix;
+        const std::wstring sPrefixHere = d.iKind == CMP_REMOVED ? CMPOUT_Prefix(pOld) : sPrefix;
         s += std::wstring(1, achMark[d.iKind]) + L" " + sPrefixHere + CMPOUT_Wide(CMP_Path(&d)) +
-             ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") + CMPOUT_After(&d, CMPOUT_Prefix(pOld->sRoot)) + L"\r\n";
+             ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") + CMPOUT_After(&d, CMPOUT_Prefix(pOld)) + L"\r\n";
     }
     return s;
 }

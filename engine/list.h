@@ -94,6 +94,12 @@ std::vector<std::wstring> LIST_SplitRoots(const std::wstring &sTyped, const std:
 // as it was. The result's status.
 int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult);
 
+// Writes bytes made whole before (a comparison's differences) to the file
+// sOutput as a listing is written: beside it, taking its place only once
+// all of them are there. 1 when written; else the result says why, and the
+// file is as it was.
+int LIST_WriteFile(const std::wstring &sOutput, const std::string &sBytes, LISTRESULT *pResult);
+
 // Runs LIST_Run(pRun, pResult) on a new thread whose exit code is the
 // status, and posts uDoneMsg to hNotify as the thread's last act (none when
 // hNotify is null). The thread's handle, to be closed by the caller; null

@@ -302,6 +302,29 @@ int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult)
     }
 }
 
+int LIST_WriteFile(const std::wstring &sOutput, const std::string &sBytes, LISTRESULT *pResult)
+{
+    *pResult = LISTRESULT{ .iStatus = LIST_LISTED, .iFailure = LIST_FAIL_NONE, .dwError = 0, .sConcerned = L"",
+                           .sRoot = L"", .sOutput = L"", .llCount = 0 };
+    try {
+        LISTRUN run;
+        LIST_InitRun(&run);
+        LISTOUTPUT out;
+        LISTSINKFILE file;
+        const std::wstring sFull = FILE_FullPathName(sOutput.c_str());
+        if (!LIST_OpenOutput(&run, sFull, &out, &file, pResult))
+            return 0;
+        pResult->sOutput = sFull;
+        OUT_Write(&out, sBytes);
+        if (!OUT_Close(&out))
+            LIST_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
+        LIST_FinishOutput(&file, sFull, pResult);
+    } catch (const std::bad_alloc &) {
+        LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());
+    }
+    return pResult->iStatus == LIST_LISTED;
+}
+
 static DWORD WINAPI ListThreadProc(LPVOID pParam)
 {
     LISTWORKER worker = *(LISTWORKER *)pParam;

@@ -60,7 +60,10 @@ static int CMPRUN_List(HWND hOwner, const CMPLISTING *pOld, const LISTRUN *pRun,
 {
     LISTRUN run;
     CMP_InitRelisting(pOld, &run);
-    run.sPath = sPath;
+    if (!sPath.empty()) {
+        run.sPath = sPath;
+        run.asMorePaths.clear();
+    }
     run.sOutput = sFile;
     run.sBaseDir = pRun->sBaseDir;
     run.iThreads = pRun->iThreads;
@@ -82,24 +85,21 @@ static std::wstring CMPRUN_OutputPath(const std::wstring &sOutput, const std::ws
 // Writes the differences and presents them as the run presents a listing.
 static int CMPRUN_Present(HWND hOwner, const LISTRUN *pRun, const std::string &sOut, const std::wstring &sListed)
 {
-    LISTRESULT result = { .iStatus = LIST_LISTED, .iFailure = LIST_FAIL_NONE, .dwError = 0, .sConcerned = L"",
-                          .sRoot = sListed, .sOutput = CMPRUN_OutputPath(pRun->sOutput, sListed), .llCount = 0 };
-    HANDLE hFile = CreateFileW(FILE_LongPath(result.sOutput).c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    DWORD cbWritten = 0;
-    if (hFile == INVALID_HANDLE_VALUE) {
-        result.iStatus = LIST_FAILED;
-        result.iFailure = LIST_FAIL_OUTPUT_OPEN;
-    } else if (!WriteFile(hFile, sOut.data(), (DWORD)sOut.size(), &cbWritten, NULL) || cbWritten != sOut.size()) {
-        result.iStatus = LIST_FAILED;
-        result.iFailure = LIST_FAIL_OUTPUT_WRITE;
-        result.dwError = GetLastError();
-    }
-    if (hFile != INVALID_HANDLE_VALUE)
-        CloseHandle(hFile);
-    result.sConcerned = result.sOutput;
+    LISTRESULT result;
+    LIST_WriteFile(CMPRUN_OutputPath(pRun->sOutput, sListed), sOut, &result);
+    result.sRoot = sListed;
     const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 1 };
     return PRESENT_Result(&presenter, pRun, &result, &sOut);
+}
+
+// A comparison that memory did not suffice for is told as a run's failure.
+static void CMPRUN_OutOfMemory(HWND hOwner, const LISTRUN *pRun, const std::wstring &sStored)
+{
+    const LISTRESULT result = { .iStatus = LIST_FAILED, .iFailure = LIST_FAIL_OUT_OF_MEMORY,
+                                .dwError = ERROR_NOT_ENOUGH_MEMORY, .sConcerned = sStored, .sRoot = L"",
+                                .sOutput = L"", .llCount = 0 };
+    const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 0 };
+    PRESENT_Result(&presenter, pRun, &result, NULL);
 }
 
 // Offers to keep the new listing under its dated name beside the stored one;
@@ -115,6 +115,16 @@ static void CMPRUN_OfferToKeep(HWND hOwner, const std::wstring &sStored, const s
         SYS_MessageBoxW(hOwner, LANG_Format(hInst, IDS_COMPARE_KEEP_FAILED, CMPRUN_Wrapped(sKept).c_str()).c_str(),
                         L"KESRAN", MB_OK | MB_ICONWARNING);
     DeleteFileW(FILE_LongPath(sNew).c_str());
+}
+
+// The run's own files are no differences of the tree: the stored listing
+// when it lies in the tree, the new listing when the temporary folder does.
+static int CMPRUN_LeaveOut(CMPLISTING *pOld, const std::wstring &sStored, CMPLISTING *pNew, const std::wstring &sNew)
+{
+    CMP_LeaveOut(pNew, sNew);
+    CMP_LeaveOut(pOld, sStored);
+    CMP_LeaveOut(pNew, sStored);
+    return 1;
 }
 
 // The new listing is written to a temporary file until it is kept or not.
@@ -134,21 +144,21 @@ int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun
     CMPLISTING oldListing, newListing;
     if (!CMPRUN_Read(hOwner, sStored, &oldListing))
         return 0;
-    const std::wstring sPath = !pRun->sPath.empty() ? pRun->sPath : CMP_RootPath(&oldListing).empty()
-                                                                        ? oldListing.sRoot : CMP_RootPath(&oldListing);
     const std::wstring sNew = CMPRUN_TempFile();
     std::wstring sListed;
     int bDone = 0;
-    if (!sNew.empty() && CMPRUN_List(hOwner, &oldListing, pRun, sPath, sNew, &sListed) &&
-        CMPRUN_Read(hOwner, sNew, &newListing) &&
+    if (!sNew.empty() && CMPRUN_List(hOwner, &oldListing, pRun, pRun->sPath, sNew, &sListed) &&
+        CMPRUN_Read(hOwner, sNew, &newListing) && CMPRUN_LeaveOut(&oldListing, sStored, &newListing, sNew) &&
         (CMP_SameRoot(&oldListing, &newListing) ||
          CMPRUN_Ask(hOwner, LANG_Format(hInst, IDS_COMPARE_OTHER_ROOT, CMPRUN_Wrapped(CMP_RootPath(&oldListing)).c_str(),
                                         CMPRUN_Wrapped(CMP_RootPath(&newListing)).c_str())))) {
         CMPRESULT result;
-        CMP_Compare(&oldListing, &newListing, &result);
         const CMPOUTSETUP setup = { .iFormat = pRun->Extra.iFormat, .bFlat = pRun->Options.FileListMode != 0 };
-        bDone = CMPRUN_Present(hOwner, pRun, CMPOUT_Write(&setup, &oldListing, &newListing, &result),
-                               newListing.sPath.empty() ? sListed : newListing.sPath);
+        if (CMP_Compare(&oldListing, &newListing, &result))
+            bDone = CMPRUN_Present(hOwner, pRun, CMPOUT_Write(&setup, &oldListing, &newListing, &result),
+                                   newListing.aRoot[0].sPath.empty() ? sListed : newListing.aRoot[0].sPath);
+        else
+            CMPRUN_OutOfMemory(hOwner, pRun, sStored);
         *psRoot = sListed;
     }
     if (bDone)

@@ -441,6 +441,104 @@ TEST_F(Kesranc, CompareExitStatuses)
     }
 }
 
+// A listing of several roots is compared root by root: with a second
+// listing of them in another order, and with the disk, where each root is
+// listed again; with its summary as without.
+TEST_F(Kesranc, CompareSeveralRoots)
+{
+    const std::string sSub = sData + "\\sub";
+    T_MakeTree(sScratch + "\\other", { "o.txt" });
+    const std::string sOther = sScratch + "\\other";
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "old.json", sSub, sOther }, sScratch).dwExit, 0u);
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "--summary", "-o", "summary.json", sSub, sOther }, sScratch)
+                  .dwExit,
+              0u);
+    for (const char *pszOld : { "old.json", "summary.json" }) {
+        SCOPED_TRACE(pszOld);
+        TPROC same = T_Kesranc({ "--compare", pszOld }, sScratch);
+        EXPECT_EQ(same.dwExit, 0u) << same.sOut << same.sErr;
+    }
+    TS_WriteFile(sOther + "\\o.txt", "grown");
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "new.json", sOther, sSub }, sScratch).dwExit, 0u);
+    for (const char *pszOld : { "old.json", "summary.json" }) {
+        SCOPED_TRACE(pszOld);
+        for (const std::vector<std::string> &aMore : { std::vector<std::string>{}, { "new.json" } }) {
+            std::vector<std::string> aArg = { "--compare", pszOld, "--flat" };
+            aArg.insert(aArg.end(), aMore.begin(), aMore.end());
+            TPROC differ = T_Kesranc(aArg, sScratch);
+            EXPECT_EQ(differ.dwExit, 3u) << differ.sErr;
+            EXPECT_NE(differ.sOut.find("* " + sOther + "\\o.txt\tsize 1 "), std::string::npos) << differ.sOut;
+            EXPECT_NE(differ.sOut.find("added 0, removed 0, changed 1, moved 0"), std::string::npos) << differ.sOut;
+        }
+    }
+}
+
+// One root in its long form and as typed is one root, without --force.
+TEST_F(Kesranc, CompareLongFormOfTheRoot)
+{
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "-o", "old.json", sData }, sScratch).dwExit, 0u);
+    std::string s = TS_ReadFile(sScratch + "\\old.json");
+    size_t iPath = s.find("\"path\": \"");
+    ASSERT_NE(iPath, std::string::npos);
+    s.insert(iPath + 9, "\\\\\\\\?\\\\");
+    TS_WriteFile(sScratch + "\\long.json", s);
+    TPROC same = T_Kesranc({ "--compare", "long.json", "old.json" }, sScratch);
+    EXPECT_EQ(same.dwExit, 0u) << same.sErr;
+    EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "long.json" }, sScratch).dwExit, 0u);
+}
+
+// Comparing with the disk leaves out the run's own files: the stored
+// listing in the tree it lists, and the new listing's temporary file when
+// the temporary folder lies in the tree.
+TEST_F(Kesranc, CompareLeavesOutItsOwnFiles)
+{
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "data\\stored.json", "data" }, sScratch).dwExit, 0u);
+    const std::string sTemp = sData + "\\tmp";
+    ASSERT_TRUE(CreateDirectoryA(sTemp.c_str(), NULL));
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "data\\stored.json", "data" }, sScratch).dwExit, 0u);
+    char szTmp[MAX_PATH] = "", szTemp[MAX_PATH] = "";
+    GetEnvironmentVariableA("TMP", szTmp, MAX_PATH);
+    GetEnvironmentVariableA("TEMP", szTemp, MAX_PATH);
+    SetEnvironmentVariableA("TMP", sTemp.c_str());
+    SetEnvironmentVariableA("TEMP", sTemp.c_str());
+    TPROC same = T_Kesranc({ "--compare", "data\\stored.json", "--flat" }, sScratch);
+    SetEnvironmentVariableA("TMP", szTmp);
+    SetEnvironmentVariableA("TEMP", szTemp);
+    EXPECT_EQ(same.dwExit, 0u) << same.sOut << same.sErr;
+    EXPECT_NE(same.sOut.find("added 0, removed 0, changed 0, moved 0"), std::string::npos) << same.sOut;
+
+    // Two listings stored in the tree: neither is a difference of it.
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "data\\later.json", "data" }, sScratch).dwExit, 0u);
+    TPROC stored = T_Kesranc({ "--compare", "data\\stored.json", "data\\later.json", "--flat" }, sScratch);
+    EXPECT_EQ(stored.dwExit, 0u) << stored.sOut << stored.sErr;
+}
+
+// The differences go to -o's file as a listing does: written beside it, and
+// put in its place only when whole, so that a write that fails leaves the
+// previous differences as they were.
+TEST_F(Kesranc, CompareOutputReplacedWhole)
+{
+    ASSERT_EQ(T_Kesranc({ "--format", "json", "--sizes", "-o", "old.json", "data" }, sScratch).dwExit, 0u);
+    TS_WriteFile(sData + "\\new.txt", "abc");
+    TS_WriteFile(sScratch + "\\diff.txt", "previous");
+    // A reader that keeps the file open and lets it be neither deleted nor replaced.
+    HANDLE h = CreateFileA((sScratch + "\\diff.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    TPROC held = T_Kesranc({ "--compare", "old.json", "data", "-o", "diff.txt" }, sScratch);
+    CloseHandle(h);
+    EXPECT_EQ(held.dwExit, 1u) << held.sErr;
+    EXPECT_EQ(TS_ReadFile(sScratch + "\\diff.txt"), "previous");
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA((sScratch + "\\~diff.txt*").c_str(), &fd);
+    EXPECT_EQ(hFind, INVALID_HANDLE_VALUE) << fd.cFileName;
+    if (hFind != INVALID_HANDLE_VALUE)
+        FindClose(hFind);
+    TPROC written = T_Kesranc({ "--compare", "old.json", "data", "--flat", "-o", "diff.txt" }, sScratch);
+    EXPECT_EQ(written.dwExit, 3u) << written.sErr;
+    EXPECT_NE(TS_ReadFile(sScratch + "\\diff.txt").find("+ data\\new.txt\r\n"), std::string::npos);
+}
+
 // The one version, as --version writes it and as the JSON listing's first record holds it.
 TEST_F(Kesranc, VersionAndTheJsonRecordsProgramVersion)
 {

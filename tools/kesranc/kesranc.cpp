@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -57,7 +58,7 @@ static const char szUsageEnd[] =
     "                   TreeTemp.txt, .md, .html or .json in the temporary directory)\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
     "  --compare OLD    compare the stored JSON listing OLD with PATH (a JSON listing, or a tree listed\n"
-    "                   with OLD's options; default: OLD's root); exit 0 same, 3 different\n"
+    "                   with OLD's options; default: OLD's roots); exit 0 same, 3 different\n"
     "  --force          compare listings of different roots\n"
     "  --version        the program's version\n"
     "  -h, --help       this text\n";
@@ -408,7 +409,7 @@ static int CON_TellRead(const std::wstring &sFile, const CMPLISTING *pListing, c
     if (error.iError == CMP_READ_OPEN)
         fprintf(stderr, " (error %lu)\n", error.dwError);
     else
-        fprintf(stderr, ", stopped at byte %lu: %s\n", (unsigned long)error.cbAt, error.sWhat.c_str());
+        fprintf(stderr, ", stopped at byte %s: %s\n", std::to_string(error.cbAt).c_str(), error.sWhat.c_str());
     return 0;
 }
 
@@ -428,8 +429,11 @@ static int CON_IsStoredListing(const WCHAR *pszPath)
            lstrcmpiW(pszPath + cch - 5, L".json") == 0;
 }
 
-// A new listing of the path with the stored listing's options, read back.
-static int CON_ListAgain(const CMPLISTING *pOld, const std::wstring &sPath, CMPLISTING *pNew)
+// A new listing with the stored listing's options, of its roots or of the
+// path given, read back. The run's own files are left out of the
+// comparison: its output, when the temporary folder lies in the tree, and
+// the stored listing, when it is stored in the tree it lists.
+static int CON_ListAgain(CMPLISTING *pOld, const std::wstring &sStored, const WCHAR *pszPath, CMPLISTING *pNew)
 {
     WCHAR szTempDir[MAX_PATH], szTemp[MAX_PATH];
     DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
@@ -440,13 +444,21 @@ static int CON_ListAgain(const CMPLISTING *pOld, const std::wstring &sPath, CMPL
     LISTRUN run;
     CMP_InitRelisting(pOld, &run);
     run.iThreads = ConRun.iThreads;
-    run.sPath = sPath;
+    if (pszPath) {
+        run.sPath = pszPath;
+        run.asMorePaths.clear();
+    }
     run.sOutput = szTemp;
     LISTRESULT result;
     LIST_Run(&run, &result);
     const PRESENTER presenter = { .iMode = PRESENT_CONSOLE, .hOwner = NULL, .bHandOver = 0 };
     int bRead = PRESENT_Result(&presenter, &run, &result, NULL) && CON_ReadListing(szTemp, pNew);
     DeleteFileW(szTemp);
+    if (bRead) {
+        CMP_LeaveOut(pNew, szTemp);
+        CMP_LeaveOut(pOld, sStored);
+        CMP_LeaveOut(pNew, sStored);
+    }
     return bRead;
 }
 
@@ -454,6 +466,25 @@ static int CON_WriteAll(HANDLE h, const std::string &s)
 {
     DWORD cbWritten = 0;
     return WriteFile(h, s.data(), (DWORD)s.size(), &cbWritten, NULL) && cbWritten == s.size();
+}
+
+// The differences to standard output, or to -o's file as a listing goes
+// there, so that a failed write leaves the file as it was.
+static int CON_WriteDifferences(const std::string &sOut)
+{
+    if (!ConArgs.pszOutput) {
+        HANDLE hOut = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (hOut != INVALID_HANDLE_VALUE && hOut != NULL && CON_WriteAll(hOut, sOut))
+            return 1;
+        fputs("kesranc: writing the differences failed\n", stderr);
+        return 0;
+    }
+    LISTRUN run;
+    LIST_InitRun(&run);
+    LISTRESULT result;
+    LIST_WriteFile(ConArgs.pszOutput, sOut, &result);
+    const PRESENTER presenter = { .iMode = PRESENT_CONSOLE, .hOwner = NULL, .bHandOver = 0 };
+    return PRESENT_Result(&presenter, &run, &result, NULL);
 }
 
 // The stored listing against the second one or a new listing; the
@@ -471,12 +502,14 @@ static int CON_Compare(void)
         CON_TellRead(ConArgs.pszPath, &newListing, newError, newError.iError == CMP_READ_OK);
         if (!bRead)
             return CON_EXIT_FAILED;
+        // Each listing stored in its tree holds itself as it was while written.
+        for (const WCHAR *pszStored : { ConArgs.pszCompare, ConArgs.pszPath }) {
+            CMP_LeaveOut(&oldListing, pszStored);
+            CMP_LeaveOut(&newListing, pszStored);
+        }
     } else {
-        if (!CON_ReadListing(ConArgs.pszCompare, &oldListing))
-            return CON_EXIT_FAILED;
-        std::wstring sPath = ConArgs.pszPath ? ConArgs.pszPath
-                             : !oldListing.sPath.empty() ? oldListing.sPath : oldListing.sRoot;
-        if (!CON_ListAgain(&oldListing, sPath, &newListing))
+        if (!CON_ReadListing(ConArgs.pszCompare, &oldListing) ||
+            !CON_ListAgain(&oldListing, ConArgs.pszCompare, ConArgs.pszPath, &newListing))
             return CON_EXIT_FAILED;
     }
     if (!ConArgs.bForce && !CMP_SameRoot(&oldListing, &newListing)) {
@@ -485,18 +518,19 @@ static int CON_Compare(void)
         return CON_EXIT_FAILED;
     }
     CMPRESULT result;
-    CMP_Compare(&oldListing, &newListing, &result);
-    std::string sOut = CMPOUT_Write(&setup, &oldListing, &newListing, &result);
-    HANDLE hOut = ConArgs.pszOutput ? CreateFileW(ConArgs.pszOutput, GENERIC_WRITE, FILE_SHARE_READ, NULL,
-                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL)
-                                    : GetStdHandle(STD_OUTPUT_HANDLE);
-    int bWritten = hOut != INVALID_HANDLE_VALUE && hOut != NULL && CON_WriteAll(hOut, sOut);
-    if (ConArgs.pszOutput && hOut != INVALID_HANDLE_VALUE)
-        CloseHandle(hOut);
-    if (!bWritten) {
-        fputs("kesranc: writing the differences failed\n", stderr);
+    std::string sOut;
+    try {
+        if (CMP_Compare(&oldListing, &newListing, &result))
+            sOut = CMPOUT_Write(&setup, &oldListing, &newListing, &result);
+    } catch (const std::bad_alloc &) {
+        sOut.clear();
+    }
+    if (sOut.empty()) {
+        fputs("kesranc: out of memory comparing the listings\n", stderr);
         return CON_EXIT_FAILED;
     }
+    if (!CON_WriteDifferences(sOut))
+        return CON_EXIT_FAILED;
     return result.aDiff.empty() ? CON_EXIT_OK : CON_EXIT_DIFFERENT;
 }
 
@@ -521,5 +555,11 @@ int main(void)
         fputs(("KESRAN " + TEXT_ToUtf8(KESRAN_VERSION_TEXT) + "\n").c_str(), stdout);
         return CON_EXIT_OK;
     }
-    return ConArgs.pszCompare ? CON_Compare() : CON_Run();
+    // Memory that runs out anywhere is a failure, never the status of listings that differ.
+    try {
+        return ConArgs.pszCompare ? CON_Compare() : CON_Run();
+    } catch (const std::bad_alloc &) {
+        fputs("kesranc: out of memory\n", stderr);
+        return CON_EXIT_FAILED;
+    }
 }
