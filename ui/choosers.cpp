@@ -203,6 +203,27 @@ void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint)
     MoveWindow(hWnd, x, y, cx, cy, bRepaint);
 }
 
+// The top-left corner that puts a window of cx x cy inside rcWork, moved
+// the least from x, y; a window larger than the area keeps its top-left in it.
+static POINT WND_PlaceInside(const RECT &rcWork, int x, int y, int cx, int cy)
+{
+    x = std::max((int)rcWork.left, std::min(x, (int)rcWork.right - cx));
+    y = std::max((int)rcWork.top, std::min(y, (int)rcWork.bottom - cy));
+    return { x, y };
+}
+
+void WND_MoveOnWorkArea(HWND hWnd)
+{
+    RECT rc;
+    MONITORINFO mi;
+    mi.cbSize = sizeof(mi);
+    if (!GetWindowRect(hWnd, &rc) || !GetMonitorInfoW(MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    POINT pt = WND_PlaceInside(mi.rcWork, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    if (pt.x != rc.left || pt.y != rc.top)
+        SetWindowPos(hWnd, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void WND_CenterOver(HWND hWnd, HWND hOver)
 {
     RECT rc, rcOver;
@@ -213,9 +234,7 @@ void WND_CenterOver(HWND hWnd, HWND hOver)
         return;
     int cx = rc.right - rc.left;
     int cy = rc.bottom - rc.top;
-    int x = rcOver.left + (rcOver.right - rcOver.left - cx) / 2;
-    int y = rcOver.top + (rcOver.bottom - rcOver.top - cy) / 2;
-    x = std::max((int)mi.rcWork.left, std::min(x, (int)mi.rcWork.right - cx));
-    y = std::max((int)mi.rcWork.top, std::min(y, (int)mi.rcWork.bottom - cy));
-    SetWindowPos(hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT pt = WND_PlaceInside(mi.rcWork, rcOver.left + (rcOver.right - rcOver.left - cx) / 2,
+                               rcOver.top + (rcOver.bottom - rcOver.top - cy) / 2, cx, cy);
+    SetWindowPos(hWnd, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -35,5 +35,8 @@ int DROP_QueryFiles(UINT uMsg, HDROP hDrop, std::vector<std::wstring> *pawsName)
 
 void WND_SetClientSize(HWND hWnd, int cx, int cy, BOOL bRepaint);
 void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint);
+// Moves hWnd the least that puts it wholly on the work area of the monitor
+// that shows the most of it.
+void WND_MoveOnWorkArea(HWND hWnd);
 // Centres hWnd over hOver, inside the work area of hOver's monitor.
 void WND_CenterOver(HWND hWnd, HWND hOver);

@@ -47,6 +47,7 @@ static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
 static BOOL    bRunAborted;             // the counts shown are those of a run aborted
 static POINT   ptSystemPlace;           // where the system put the dialog at this start
+static BOOL    bPlaceOnWorkArea;        // a kept place awaits the state's size to be moved in
 
 static const struct {
     int iId;
@@ -157,9 +158,13 @@ static void MAIN_OptionsToControls(HWND hDlg)
 {
     for (const auto &c : aCheckBox)
         MAIN_SetCheck(hDlg, c.iId, MainRun.Options.*c.piField);
-    int iModeId = MainRun.Options.FileListMode ? IDC_LISTMODE : IDC_TREEMODE;
-    MAIN_SetCheck(hDlg, iModeId, 1);
-    MAIN_PostCommand(hDlg, iModeId);
+    // The flat mode's ﾃﾞｨﾚｸﾄﾘ表示 comes back as it was saved; only a switch
+    // of mode by the user clears it.
+    BOOL bTree = !MainRun.Options.FileListMode;
+    MAIN_SetCheck(hDlg, bTree ? IDC_TREEMODE : IDC_LISTMODE, 1);
+    if (bTree)
+        MAIN_SetCheck(hDlg, IDC_DIRVIEW, 1);
+    EnableWindow(GetDlgItem(hDlg, IDC_DIRVIEW), !bTree);
     MAIN_SetCheck(hDlg, IDC_PATTERNON, MainRun.Options.PatternOn);
     SetDlgItemTextW(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
     MAIN_PostCommand(hDlg, IDC_PATTERNON);
@@ -220,8 +225,10 @@ static std::wstring MAIN_DefaultOutputPath(int iFormat)
     return szOutput;
 }
 
-// The place where the dialog was left, while a monitor still shows it (one
-// may have been unplugged since); the state it was left in. The posted toggle
+// The place where the dialog was left, while a monitor still shows some of
+// it (one may have been unplugged since); the state it was left in. Once
+// the state has its size, the dialog is moved wholly onto that monitor's
+// work area. The posted toggle
 // turns the label's state over: ">>" here makes it expand.
 static void MAIN_RestoreWindow(HWND hDlg)
 {
@@ -230,9 +237,10 @@ static void MAIN_RestoreWindow(HWND hDlg)
     ptSystemPlace = { rc.left, rc.top };
     WINSTATE state;
     WINSTATE_Load(&state);
-    const POINT pt = { state.x, state.y };
-    if (state.bPlaced && MonitorFromPoint(pt, MONITOR_DEFAULTTONULL))
-        SetWindowPos(hDlg, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT rcKept = { state.x, state.y, state.x + rc.right - rc.left, state.y + rc.bottom - rc.top };
+    bPlaceOnWorkArea = state.bPlaced && MonitorFromRect(&rcKept, MONITOR_DEFAULTTONULL);
+    if (bPlaceOnWorkArea)
+        SetWindowPos(hDlg, NULL, state.x, state.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (state.bExpanded)
         SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
 }
@@ -508,6 +516,10 @@ static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
     }
     MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX,
                        cy + (bSummary ? MAIN_SUMMARY_CY : 0));
+    if (bPlaceOnWorkArea) {
+        bPlaceOnWorkArea = FALSE;
+        WND_MoveOnWorkArea(hDlg);
+    }
     MAIN_ShowControlsInside(hDlg);
 }
 

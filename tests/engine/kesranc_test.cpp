@@ -208,6 +208,8 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--threads", "", "x" },
         { "--min-size", "1KB", "x" },
         { "--max-size", "-1", "x" },
+        { "--max-size", "17179869184G", "x" },
+        { "--min-size", "17179869185G", "x" },
         { "--newer", "2024-02-30", "x" },
         { "--older", "30", "x" },
         { "--older" },

@@ -146,10 +146,11 @@ TEST_F(MainDialogTest, StartsCollapsedWithTheCommandLineAndTheSavedOptions)
             EXPECT_EQ(Text(IDC_OUTPUT), TS_TempDir() + "TreeTemp.txt");
             EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one", "C:\\two" }));
 
-            // The mode command overrides DirView as loaded.
+            // Tree mode shows DirView ticked and greyed; the flat mode's
+            // comes back as it was saved.
             EXPECT_EQ(Checked(IDC_TREEMODE), !c.bListMode);
             EXPECT_EQ(Checked(IDC_LISTMODE), c.bListMode);
-            EXPECT_EQ(Checked(IDC_DIRVIEW), !c.bListMode);
+            EXPECT_TRUE(Checked(IDC_DIRVIEW));
             EXPECT_EQ(IsWindowEnabled(Item(IDC_DIRVIEW)) != 0, c.bListMode);
             EXPECT_TRUE(Checked(IDC_FILEVIEW));
             EXPECT_TRUE(Checked(IDC_FILEINFO));
@@ -1269,6 +1270,45 @@ TEST_F(MainDialogTest, WindowPlaceAndStateAreRestored)
         EXPECT_EQ(settings.GetString("Extra", "WindowX"), c.bRestored ? "200" : "<missing>");
         EXPECT_EQ(settings.GetString("Extra", "WindowY"), c.bRestored ? "150" : "<missing>");
         EXPECT_EQ(settings.GetString("Extra", "Expanded"), c.bExpanded ? "1" : "<missing>");
+    }
+}
+
+// A kept place that leaves part of the dialog off its monitor is moved in
+// the least that puts the whole dialog, in the state it starts in, on the
+// monitor's work area; that place is kept at the close.
+TEST_F(MainDialogTest, RestoredWindowLiesWhollyOnTheWorkArea)
+{
+    static const struct { const char *pszExtra; } aCase[] = {
+        { "WindowX=1250\r\nWindowY=1000\r\n" },
+        { "WindowX=1250\r\nWindowY=1000\r\nExpanded=1\r\n" },
+        { "WindowX=-400\r\nWindowY=300\r\n" },
+        { "WindowX=900\r\nWindowY=20\r\nExpanded=1\r\n" },
+        { "WindowX=30\r\nWindowY=990\r\nExpanded=1\r\n" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszExtra);
+        settings.Write(std::string("[Extra]\r\n") + c.pszExtra);
+        int x = 0, y = 0;
+        sscanf(c.pszExtra, "WindowX=%d\r\nWindowY=%d", &x, &y);
+        RECT rcDlg = {};
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            GetWindowRect(hMainDlg, &rcDlg);
+            RECT rcWork;
+            ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0));
+            EXPECT_GE(rcDlg.left, rcWork.left);
+            EXPECT_GE(rcDlg.top, rcWork.top);
+            EXPECT_LE(rcDlg.right, rcWork.right);
+            EXPECT_LE(rcDlg.bottom, rcWork.bottom);
+            // Moved no further than it takes.
+            int cx = rcDlg.right - rcDlg.left, cy = rcDlg.bottom - rcDlg.top;
+            EXPECT_EQ(rcDlg.left, std::max((int)rcWork.left, std::min(x, (int)rcWork.right - cx)));
+            EXPECT_EQ(rcDlg.top, std::max((int)rcWork.top, std::min(y, (int)rcWork.bottom - cy)));
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetInt("Extra", "WindowX", -1), rcDlg.left);
+        EXPECT_EQ(settings.GetInt("Extra", "WindowY", -1), rcDlg.top);
     }
 }
 
