@@ -354,8 +354,14 @@ static void MAIN_OnCompareExecute(HWND hDlg, const std::wstring &wsPath)
 {
     MAIN_ControlsToOptions(hDlg);
     MainRun.sPath = wsPath;
-    std::wstring wsRoot;
-    if (CMPRUN_Execute(hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE), &MainRun, &wsRoot)) {
+    std::wstring wsRoot, wsOutput;
+    int bDone = CMPRUN_Execute(hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE), &MainRun,
+                               MAIN_DefaultOutputPath(MainRun.Extra.iFormat), &wsOutput, &wsRoot);
+    if (!wsOutput.empty() && wsOutput != MainRun.sOutput) {
+        MainRun.sOutput = wsOutput;
+        SetDlgItemTextW(hDlg, IDC_OUTPUT, wsOutput.c_str());
+    }
+    if (bDone) {
         PATHLIST_Add(hDlg, wsRoot);
         SetDlgItemTextW(hDlg, IDC_PATH, wsRoot.c_str());
     }

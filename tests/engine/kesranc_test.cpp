@@ -421,6 +421,24 @@ TEST_F(Kesranc, CompareExitStatuses)
     EXPECT_NE(other.sErr.find("--force"), std::string::npos) << other.sErr;
     EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "--force", "data\\sub" }, sScratch).dwExit, 3u);
 
+    // A stored listing is never the output, by any of its names; its bytes stay.
+    const std::string sStored = TS_ReadFile(sScratch + "\\old.json");
+    ASSERT_TRUE(CreateHardLinkA((sScratch + "\\link.json").c_str(), (sScratch + "\\old.json").c_str(), NULL));
+    static const std::vector<std::string> aaOver[] = {
+        { "--compare", "old.json", "-o", "old.json" },
+        { "--compare", "old.json", "-o", "OLD.JSON", "data" },
+        { "--compare", "old.json", "--format", "json", "-o", ".\\data\\..\\old.json" },
+        { "--compare", "old.json", "-o", "link.json" },
+        { "--compare", "cut.json", "old.json", "-o", "old.json" },
+    };
+    for (const auto &aArg : aaOver) {
+        SCOPED_TRACE(aArg[aArg.size() - 1]);
+        TPROC over = T_Kesranc(aArg, sScratch);
+        EXPECT_EQ(over.dwExit, 2u) << over.sErr;
+        EXPECT_NE(over.sErr.find("stored listing"), std::string::npos) << over.sErr;
+        EXPECT_EQ(TS_ReadFile(sScratch + "\\old.json"), sStored);
+    }
+
     // A listing without its first record tells its root by its name when
     // that is a full path; a relative name tells none.
     const struct {
@@ -440,4 +458,68 @@ TEST_F(Kesranc, CompareExitStatuses)
         EXPECT_EQ(v0Other.dwExit, l.sRoot == sData ? 1u : 3u) << v0Other.sErr;
         EXPECT_EQ(T_Kesranc({ "--compare", "v0.json", "--force", "data\\sub" }, sScratch).dwExit, 3u);
     }
+}
+
+// A top-level window of the class whose title holds the part; null when none.
+typedef struct TFIND {
+    const WCHAR        *pszClass;
+    const std::wstring *psPart;
+    HWND                hFound;
+} TFIND;
+
+static BOOL CALLBACK T_FindProc(HWND hWnd, LPARAM lParam)
+{
+    TFIND *pFind = (TFIND *)lParam;
+    WCHAR szClass[64] = L"", szTitle[512] = L"";
+    GetClassNameW(hWnd, szClass, ARRAYSIZE(szClass));
+    GetWindowTextW(hWnd, szTitle, ARRAYSIZE(szTitle));
+    if (lstrcmpiW(szClass, pFind->pszClass) == 0 && std::wstring(szTitle).find(*pFind->psPart) != std::wstring::npos)
+        pFind->hFound = hWnd;
+    return pFind->hFound == NULL;
+}
+
+static HWND T_FindWindow(const WCHAR *pszClass, const std::wstring &sTitlePart)
+{
+    TFIND find = { .pszClass = pszClass, .psPart = &sTitlePart, .hFound = NULL };
+    EnumWindows(T_FindProc, (LPARAM)&find);
+    return find.hFound;
+}
+
+// With the system's own shell, an ending that no application takes (no
+// key for it in the registry) goes to Notepad, which shows the listing. The
+// Notepad started is ended here.
+TEST_F(Kesranc, OpenWithoutAnAssociationShowsTheListingInNotepad)
+{
+    HKEY hKey;
+    ASSERT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".md", 0, KEY_READ, &hKey), ERROR_SUCCESS)
+        << "the prefix has an application for .md";
+    TS_WriteFile(sData + "\\notepad-marker.txt", "x");
+    const std::string sOut = sScratch + "\\x.md";
+    TPROC proc = T_Kesranc({ "--open", "--format", "markdown", "-o", sOut, sData }, sScratch);
+    EXPECT_EQ(proc.dwExit, 0u) << proc.sErr;
+    EXPECT_EQ(proc.sErr, "");
+    HWND hNotepad = NULL;
+    for (DWORD dwStart = GetTickCount(); !hNotepad && GetTickCount() - dwStart < 60000; Sleep(50))
+        hNotepad = T_FindWindow(L"Notepad", L"x.md");
+    ASSERT_NE(hNotepad, (HWND)NULL) << "no Notepad window for x.md";
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hNotepad, &dwPid);
+    HANDLE hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwPid);
+    ASSERT_NE(hProcess, (HANDLE)NULL);
+    HWND hEdit = FindWindowExW(hNotepad, NULL, L"Edit", NULL);
+    ASSERT_NE(hEdit, (HWND)NULL);
+    std::wstring sShown;
+    for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 60000; Sleep(50)) {
+        // Another process's control: its text is asked of it, not of the system.
+        std::vector<WCHAR> ach(SendMessageW(hEdit, WM_GETTEXTLENGTH, 0, 0) + 1);
+        SendMessageW(hEdit, WM_GETTEXT, ach.size(), (LPARAM)ach.data());
+        sShown = ach.data();
+        if (sShown.find(L"notepad-marker.txt") != std::wstring::npos)
+            break;
+    }
+    EXPECT_NE(sShown.find(L"notepad-marker.txt"), std::wstring::npos) << TEXT_ToUtf8(sShown);
+    EXPECT_EQ(sShown, TEXT_FromUtf8(TS_ReadFile(sOut).c_str()));
+    TerminateProcess(hProcess, 0);
+    EXPECT_EQ(WaitForSingleObject(hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(hProcess);
 }

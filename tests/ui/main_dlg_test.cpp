@@ -587,7 +587,7 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
         bool        bBadOutput;
         const char *pszBox;
     } aCase[] = {
-        { "output cannot be written", true,  "ファイルの書き込みオープンに失敗" },
+        { "output cannot be written", true,  "出力ファイル (Output) のフォルダがありません。" },
         { "listing cannot be shown",  false, "出力結果を表示できません。" },
     };
     TsTempDir tree("failed");

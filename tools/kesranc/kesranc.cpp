@@ -457,8 +457,17 @@ static int CON_WriteAll(HANDLE h, const std::string &s)
 static int CON_Compare(void)
 {
     const CMPOUTSETUP setup = { .iFormat = ConRun.Extra.iFormat, .bFlat = ConRun.Options.FileListMode != 0 };
+    const int bTwoStored = ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath);
+    // A stored listing is never the output: the differences would take its place.
+    for (const WCHAR *pszStored : { ConArgs.pszCompare, bTwoStored ? ConArgs.pszPath : NULL }) {
+        if (pszStored && ConArgs.pszOutput && FILE_SameFile(ConArgs.pszOutput, pszStored)) {
+            fprintf(stderr, "kesranc: -o names the stored listing %s, which the differences would overwrite\n",
+                    TEXT_ToCp932(pszStored).c_str());
+            return CON_EXIT_USAGE;
+        }
+    }
     CMPLISTING oldListing, newListing;
-    if (ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath)) {
+    if (bTwoStored) {
         // Two stored listings are read side by side.
         CMPREADERROR oldError, newError;
         int bRead = CMP_ReadListings(ConArgs.pszCompare, ConArgs.pszPath, &oldListing, &newListing, &oldError,
