@@ -80,6 +80,21 @@ static BOOL DLG_SplitPath(const std::wstring &wsPath, std::wstring *pwsFolder, s
     return TRUE;
 }
 
+// The system's choosers take a folder and a name of fewer than MAX_PATH
+// characters together, and fail or crash on longer ones (nor do all of them
+// browse a folder given in its short form): a folder too long is given as
+// the nearest folder above it that fits, without the name.
+static void DLG_FitStart(std::wstring *pwsFolder, std::wstring *pwsName)
+{
+    if (pwsFolder->size() + 1 + pwsName->size() < MAX_PATH)
+        return;
+    pwsName->clear();
+    while (pwsFolder->size() >= MAX_PATH - 1) {
+        size_t iSep = pwsFolder->rfind(L'\\');
+        pwsFolder->resize(iSep == std::wstring::npos ? 0 : iSep);
+    }
+}
+
 // What the save and open choosers share: the format's filter, the title, the
 // folder and name of pszCurrent to start from. The chooser writes into the
 // record's wsFile, so the record must outlive *pOfn.
@@ -94,6 +109,9 @@ static void DLG_SetUpFile(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurr
     pFile->wsTitle  = LANG_String(hInstance, uTitle);
     std::wstring wsName;
     BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &pFile->wsFolder, &wsName);
+    if (bHasFolder)
+        DLG_FitStart(&pFile->wsFolder, &wsName);
+    bHasFolder = bHasFolder && !pFile->wsFolder.empty();
     pFile->wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
     pFile->wsFile.resize(DLG_PATH_MAX, L'\0');
 

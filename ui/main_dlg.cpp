@@ -388,7 +388,8 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
     std::wstring wsResult;
-    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), MAIN_GetFormat(hDlg), &wsResult))
+    // The chooser starts from the field as it reads now, typed or dropped.
+    if (!DLG_SaveFileName(hInst, hDlg, MAIN_GetText(hDlg, IDC_OUTPUT).c_str(), MAIN_GetFormat(hDlg), &wsResult))
         return;
     MainRun.sOutput = wsResult;
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());

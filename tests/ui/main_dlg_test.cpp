@@ -827,6 +827,78 @@ TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
     EXPECT_EQ(iExit, 0);
 }
 
+// A folder whose path is longer than the system's classic bound, made
+// through the long form; its full path.
+static std::string DeepFolder(const std::string &sBase)
+{
+    std::string s = sBase;
+    for (char ch = 'a'; s.size() < 300; ch++) {
+        s += "\\" + std::string(60, ch);
+        CreateDirectoryW(TS_Wide("\\\\?\\" + s).c_str(), NULL);
+    }
+    return s;
+}
+
+// A file's bytes through the long form of its path; empty when unreadable.
+static std::string ReadLong(const std::string &sPath)
+{
+    std::string s;
+    HANDLE h = CreateFileW(TS_Wide("\\\\?\\" + sPath).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
+                           NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return s;
+    char ach[4096];
+    DWORD cb = 0;
+    while (ReadFile(h, ach, sizeof ach, &cb, NULL) && cb > 0)
+        s.append(ach, cb);
+    CloseHandle(h);
+    return s;
+}
+
+// An output path past 260 characters, typed or written by a run: the
+// chooser opens, on the nearest folder above it that the system's dialog
+// takes, with no name, and a name confirmed there is taken. Nothing
+// crashes, and the settings are written at the end.
+TEST_F(MainDialogTest, OutputChooserTakesALongPath)
+{
+    TsTempDir tree("output-long");
+    tree.File("a.txt");
+    const std::string sDeep = DeepFolder(tree.Path());
+    const std::string sLong = sDeep + "\\list.txt";
+    ASSERT_GT(sLong.size(), 300u);
+    settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
+    for (bool bRun : { false, true }) {
+        SCOPED_TRACE(bRun ? "after a run" : "typed");
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            SetText(IDC_PATH, tree.Path());
+            SetText(IDC_OUTPUT, sLong);
+            if (bRun) {
+                HARNESS_RunListing();
+                ASSERT_NE(ReadLong(sLong).find("a.txt"), std::string::npos) << TS_Boxes().size();
+            }
+            HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+            HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+            ASSERT_TRUE(hChooser);
+            EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "");
+            WCHAR szFolder[MAX_PATH] = L"";
+            SendMessageW(hChooser, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)szFolder);
+            std::string sAbove = sDeep;
+            while (sAbove.size() >= MAX_PATH - 1)
+                sAbove.resize(sAbove.rfind('\\'));
+            EXPECT_EQ(std::wstring(szFolder), TS_Wide(sAbove));
+            SetWindowTextA(SaveNameField(hChooser), "other.txt");
+            PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+            HARNESS_Flush(2);
+            EXPECT_EQ(Text(IDC_OUTPUT), sAbove + "\\other.txt");
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetString("PathList", "PATH0"), bRun ? tree.Path() : "C:\\one");
+    }
+}
+
 // Exit, the close box and Alt+F4 take the same way out: exit code 0, with the
 // options and the history saved.
 TEST_F(MainDialogTest, EveryWayOutSavesAndEndsWithZero)
