@@ -2,7 +2,9 @@
 #include "ui/lang.h"
 #include "ui/resource.h"
 #include "engine/formats.h"
+#include "engine/file.h"
 #include <shlobj.h>
+#include <shobjidl.h>
 #include <commdlg.h>
 #include <algorithm>
 
@@ -15,8 +17,63 @@ static std::wstring DLG_TextOf(const std::wstring &wsBuffer)
     return std::wstring(wsBuffer.c_str());
 }
 
+// COM for the calling thread while it lives, where the thread has none yet.
+class DLG_ComScope {
+public:
+    DLG_ComScope() : hr(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~DLG_ComScope()
+    {
+        if (SUCCEEDED(hr))
+            CoUninitialize();
+    }
+    DLG_ComScope(const DLG_ComScope &) = delete;
+    DLG_ComScope &operator=(const DLG_ComScope &) = delete;
+private:
+    HRESULT hr;
+};
+
+// The system's folder chooser of today, where a path can be typed, opened on
+// pszPath when it names a folder. 1 chosen, 0 cancelled, -1 when the system
+// has no such chooser.
+static int DLG_PickFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
+{
+    DLG_ComScope com;
+    IFileOpenDialog *pDialog = NULL;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, NULL, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                (void **)&pDialog)))
+        return -1;
+    FILEOPENDIALOGOPTIONS fos = 0;
+    pDialog->GetOptions(&fos);
+    pDialog->SetOptions(fos | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    pDialog->SetTitle(LANG_String(hInstance, IDS_BROWSE_TITLE).c_str());
+    IShellItem *pStart = NULL;
+    DWORD dwAttributes = pszPath && *pszPath ? GetFileAttributesW(pszPath) : INVALID_FILE_ATTRIBUTES;
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SUCCEEDED(SHCreateItemFromParsingName(FILE_FullPathName(pszPath).c_str(), NULL, IID_IShellItem,
+                                              (void **)&pStart))) {
+        pDialog->SetFolder(pStart);
+        pStart->Release();
+    }
+    int iChosen = 0;
+    IShellItem *pItem = NULL;
+    if (SUCCEEDED(pDialog->Show(hOwner)) && SUCCEEDED(pDialog->GetResult(&pItem))) {
+        WCHAR *pszChosen = NULL;
+        if (SUCCEEDED(pItem->GetDisplayName(SIGDN_FILESYSPATH, &pszChosen))) {
+            *pwsResult = pszChosen;
+            CoTaskMemFree(pszChosen);
+            iChosen = 1;
+        }
+        pItem->Release();
+    }
+    pDialog->Release();
+    return iChosen;
+}
+
 int DLG_BrowseFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
 {
+    int iPicked = DLG_PickFolder(hInstance, hOwner, pszPath, pwsResult);
+    if (iPicked >= 0)
+        return iPicked;
     WCHAR szDisplayName[MAX_PATH] = L"";
     BROWSEINFOW bi = {};
     bi.hwndOwner      = hOwner;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// Folder dialog opened on pszPath. 1 and the chosen folder's full path in
-// *pwsResult; 0 when cancelled, *pwsResult untouched.
+// Folder dialog opened on pszPath: the system's item chooser, where a path
+// can be typed, or the folder tree where the system has no such chooser. 1
+// and the chosen folder's full path in *pwsResult; 0 when cancelled,
+// *pwsResult untouched.
 int DLG_BrowseFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult);
 int CALLBACK DLG_BrowseCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 

@@ -773,9 +773,8 @@ TEST_F(MainDialogTest, DroppedFoldersAreListedTogether)
     EXPECT_EQ(settings.GetString("PathList", "PATH1"), strBoth);
 }
 
-// The folder chooser opens on the path box's folder; OK puts the folder's full
-// path in the box, Cancel changes nothing. (A folder that no test modifies:
-// the system's chooser does not find a path whose folders have just changed.)
+// The folder chooser opens on the path box's folder, where a path can be
+// typed; OK puts the folder's full path in the box, Cancel changes nothing.
 TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
 {
     static const char szFolder[] = "C:\\Program Files\\Common Files";
@@ -786,12 +785,11 @@ TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
         HARNESS_AnswerModal(HARNESS_WaitForModal(hMainDlg), IDCANCEL);
         EXPECT_EQ(Text(IDC_PATH), "C:\\nowhere");
 
+        // Opened on the box's folder, a name typed is taken in it.
         SetText(IDC_PATH, std::string(szFolder) + "\\");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
-        EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
-        HARNESS_AnswerModal(hChooser, IDOK);
-        EXPECT_EQ(Text(IDC_PATH), szFolder);
+        HARNESS_TypeFolder(HARNESS_WaitForModal(hMainDlg), L"Microsoft Shared");
+        EXPECT_EQ(Text(IDC_PATH), std::string(szFolder) + "\\Microsoft Shared");
         Close();
     });
     EXPECT_EQ(iExit, 0);
@@ -1035,20 +1033,11 @@ TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
               SendMessageW(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ ws }), 0);
           } },
         { "chosen", [](const std::wstring &ws) {
-              SetTextW(IDC_PATH, ws);
-              const std::wstring wsName = ws.substr(ws.rfind(L'\\') + 1);
-              // A folder made just now: a chooser that has not found it yet is
-              // opened again until it has.
-              for (int iTry = 0; iTry < 10; iTry++) {
-                  HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-                  HWND hChooser = HARNESS_WaitForModal(hMainDlg);
-                  bool bFound = HARNESS_WaitUntil([&] { return HARNESS_SelectedFolderW(hChooser) == wsName; }, 3000);
-                  SetTextW(IDC_PATH, bFound ? L"" : ws);
-                  HARNESS_AnswerModal(hChooser, bFound ? IDOK : IDCANCEL);
-                  if (bFound)
-                      return;
-              }
-              ADD_FAILURE() << "the folder chooser never selected the folder";
+              // Opened on the folder above, the folder's name typed.
+              size_t iSep = ws.rfind(L'\\');
+              SetTextW(IDC_PATH, ws.substr(0, iSep));
+              HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
+              HARNESS_TypeFolder(HARNESS_WaitForModal(hMainDlg), ws.substr(iSep + 1));
           } },
     };
     for (const auto &c : aCase) {
