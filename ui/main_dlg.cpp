@@ -48,6 +48,7 @@ static HICON   hSmallIcon;              // loaded once, kept for the life of the
 static BOOL    bRunAborted;             // the counts shown are those of a run aborted
 static POINT   ptSystemPlace;           // where the system put the dialog at this start
 static BOOL    bPlaceOnWorkArea;        // a kept place awaits the state's size to be moved in
+static WINFOLDERS KeptFolders;          // where the choosers open when the dialog names no place
 
 static const struct {
     int iId;
@@ -225,6 +226,39 @@ static std::wstring MAIN_DefaultOutputPath(int iFormat)
     return szOutput;
 }
 
+// The folder part of a path, made full; empty when it has none.
+static std::wstring MAIN_FolderOf(const std::wstring &wsPath)
+{
+    const std::wstring wsFull = FILE_FullPathName(wsPath.c_str());
+    const WCHAR *pszName = FILE_NamePart(wsFull.c_str());
+    std::wstring wsFolder = wsFull.substr(0, pszName - wsFull.c_str());
+    if (wsFolder.size() > 3 && wsFolder.back() == L'\\')
+        wsFolder.pop_back();
+    return wsFolder;
+}
+
+static BOOL MAIN_IsFolder(const std::wstring &wsFolder)
+{
+    DWORD dwAttributes = wsFolder.empty() ? INVALID_FILE_ATTRIBUTES
+                                          : GetFileAttributesW(FILE_LongPath(FILE_FullPathName(wsFolder.c_str())).c_str());
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A file written or chosen as the output of format iFormat: its folder is
+// kept, unless it is the default file; a JSON listing written (bListing) is
+// where the next stored listing is looked for.
+static void MAIN_KeepOutputFolder(const std::wstring &wsOutput, int iFormat, BOOL bListing)
+{
+    // A relative output is taken in the listed folder, which is not known here.
+    BOOL bFull = wsOutput.size() >= 3 && ((wsOutput[1] == L':' && wsOutput[2] == L'\\') || wsOutput.compare(0, 2, L"\\\\") == 0);
+    if (!bFull)
+        return;
+    if (lstrcmpiW(FILE_FullPathName(wsOutput.c_str()).c_str(), MAIN_DefaultOutputPath(iFormat).c_str()) != 0)
+        KeptFolders.sOutput = MAIN_FolderOf(wsOutput);
+    if (bListing && iFormat == LIST_FORMAT_JSON)
+        KeptFolders.sListing = MAIN_FolderOf(wsOutput);
+}
+
 // The place where the dialog was left, while a monitor still shows some of
 // it (one may have been unplugged since); the state it was left in. Once
 // the state has its size, the dialog is moved wholly onto that monitor's
@@ -306,6 +340,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     MAIN_PostCommand(hDlg, IDC_TOGGLE);
     OPTIONS_Load(&MainRun.Options);
     OPTIONS_LoadExtra(&MainRun.Extra);
+    WINSTATE_LoadFolders(&KeptFolders);
     MainRun.sOutput = MAIN_DefaultOutputPath(MainRun.Extra.iFormat);
     // A relative path is always taken against the folder the program started in.
     MainRun.sBaseDir = FILE_CurrentDirectory();
@@ -346,6 +381,8 @@ static void MAIN_OnExecute(HWND hDlg)
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
         PATHLIST_Add(hDlg, job.Result.sRoot);
+    if (iResult == 1 || (iResult != -1 && job.Result.iStatus == LIST_LISTED))
+        MAIN_KeepOutputFolder(job.Result.sOutput, MainRun.Extra.iFormat, TRUE);
     SetDlgItemTextW(hDlg, IDC_PATH, iResult == 1 ? job.Result.sRoot.c_str() : wsPath.c_str());
 }
 
@@ -362,19 +399,26 @@ static void MAIN_OnCompareExecute(HWND hDlg, const std::wstring &wsPath)
         SetDlgItemTextW(hDlg, IDC_OUTPUT, wsOutput.c_str());
     }
     if (bDone) {
+        MAIN_KeepOutputFolder(MainRun.sOutput, MainRun.Extra.iFormat, FALSE);
         PATHLIST_Add(hDlg, wsRoot);
         SetDlgItemTextW(hDlg, IDC_PATH, wsRoot.c_str());
     }
 }
 
-// Checking 比較 chooses the stored listing; without one chosen it stays off.
-// Unchecking forgets it: each comparison is chosen anew.
+// Checking 比較 chooses the stored listing, in the folder of the last one;
+// without one chosen it stays off. Unchecking forgets it: each comparison is
+// chosen anew.
 static void MAIN_OnCompareSwitch(HWND hDlg)
 {
-    std::wstring wsChosen;
-    if (MAIN_IsChecked(hDlg, IDC_COMPARE) &&
-        !DLG_OpenListing(hInst, hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE).c_str(), &wsChosen))
-        MAIN_SetCheck(hDlg, IDC_COMPARE, 0);
+    std::wstring wsChosen, wsStart = MAIN_GetText(hDlg, IDC_COMPAREFILE);
+    if (wsStart.empty() && MAIN_IsFolder(KeptFolders.sListing))
+        wsStart = FILE_DirectoryPrefix(KeptFolders.sListing);
+    if (MAIN_IsChecked(hDlg, IDC_COMPARE)) {
+        if (DLG_OpenListing(hInst, hDlg, wsStart.c_str(), &wsChosen))
+            KeptFolders.sListing = MAIN_FolderOf(wsChosen);
+        else
+            MAIN_SetCheck(hDlg, IDC_COMPARE, 0);
+    }
     SetDlgItemTextW(hDlg, IDC_COMPAREFILE, wsChosen.c_str());
 }
 
@@ -388,9 +432,15 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
     std::wstring wsResult;
-    // The chooser starts from the field as it reads now, typed or dropped.
-    if (!DLG_SaveFileName(hInst, hDlg, MAIN_GetText(hDlg, IDC_OUTPUT).c_str(), MAIN_GetFormat(hDlg), &wsResult))
+    // The chooser starts from the field as it reads now, typed or dropped;
+    // the default file is proposed in the folder of the last output.
+    const int iFormat = MAIN_GetFormat(hDlg);
+    std::wstring wsStart = MAIN_GetText(hDlg, IDC_OUTPUT);
+    if (wsStart == MAIN_DefaultOutputPath(iFormat) && MAIN_IsFolder(KeptFolders.sOutput))
+        wsStart = FILE_DirectoryPrefix(KeptFolders.sOutput) + FILE_NamePart(wsStart.c_str());
+    if (!DLG_SaveFileName(hInst, hDlg, wsStart.c_str(), iFormat, &wsResult))
         return;
+    MAIN_KeepOutputFolder(wsResult, iFormat, FALSE);
     MainRun.sOutput = wsResult;
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
 }
@@ -630,4 +680,5 @@ static void MAIN_OnDestroy(HWND hDlg)
     OPTIONS_Save(&MainRun.Options);
     OPTIONS_SaveExtra(&MainRun.Extra);
     MAIN_SaveWindow(hDlg);
+    WINSTATE_SaveFolders(&KeptFolders);
 }

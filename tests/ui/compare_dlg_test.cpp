@@ -285,3 +285,54 @@ TEST_F(CompareDialogTest, TheStoredListingIsNeverTheOutput)
     GetLocalTime(&st);
     DeleteFileW(CMPRUN_KeptName(TS_Wide(sStored), &st).c_str());
 }
+
+// The chooser of the stored listing opens where the last one is: the
+// folder of the last JSON listing written or of the listing last chosen,
+// kept from one start to the next.
+TEST_F(CompareDialogTest, TheChooserOpensWhereTheLastStoredListingIs)
+{
+    TsTempDir tree("compare-where"), out("compare-where-out");
+    const std::string sData = tree.Dir("data");
+    tree.File("data\\a.txt");
+    settings.Write("[Extra]\r\nFormat=4\r\n");
+    // The chooser as 比較 opens it, with the folder it shows.
+    auto OpenChooser = [] {
+        if (Text(IDC_TOGGLE) == ">>") {
+            SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+        }
+        HARNESS_ClickLater(hMainDlg, IDC_COMPARE);
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+        WCHAR szFolder[MAX_PATH] = L"";
+        if (hChooser)
+            SendMessageW(hChooser, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)szFolder);
+        return std::make_pair(hChooser, std::wstring(szFolder));
+    };
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, sData);
+        SetText(IDC_OUTPUT, out.Path() + "\\base.json");
+        HARNESS_RunListing();
+        auto chooser = OpenChooser();
+        ASSERT_TRUE(chooser.first);
+        EXPECT_EQ(chooser.second, TS_Wide(out.Path()));
+        HARNESS_AnswerModal(chooser.first, IDCANCEL);
+        EXPECT_FALSE(HARNESS_IsChecked(hMainDlg, IDC_COMPARE));
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "ListingFolder"), out.Path());
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        auto chooser = OpenChooser();
+        ASSERT_TRUE(chooser.first);
+        EXPECT_EQ(chooser.second, TS_Wide(out.Path()));
+        HWND hBox = GetDlgItem(chooser.first, cmb13);
+        HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
+        HWND hName = hBox ? FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL) : GetDlgItem(chooser.first, edt1);
+        SetWindowTextA(hName ? hName : hBox, "base.json");
+        HARNESS_AnswerModal(chooser.first, IDOK);
+        EXPECT_EQ(Text(IDC_COMPAREFILE), out.Path() + "\\base.json");
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+}

@@ -837,6 +837,60 @@ static std::string DeepFolder(const std::string &sBase)
     return s;
 }
 
+// The folder the save-as chooser shows.
+static std::wstring ChooserFolder(HWND hChooser)
+{
+    WCHAR szFolder[MAX_PATH] = L"";
+    SendMessageW(hChooser, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)szFolder);
+    return szFolder;
+}
+
+// The folder of the last output written or chosen is kept; at the next start
+// the output field shows the default file as ever, and the chooser proposes
+// it in that folder. The default file itself keeps no folder.
+TEST_F(MainDialogTest, OutputChooserOpensWhereTheLastOutputWent)
+{
+    TsTempDir tree("output-kept"), out("output-kept-out"), chosen("output-kept-chosen");
+    tree.File("a.txt");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, tree.Path());
+        SetText(IDC_OUTPUT, out.Path() + "\\list.txt");
+        HARNESS_RunListing();
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), out.Path());
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(Text(IDC_OUTPUT), TS_TempDir() + "TreeTemp.txt");
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+        EXPECT_EQ(ChooserFolder(hChooser), TS_Wide(out.Path()));
+        EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "TreeTemp.txt");
+        // A file chosen elsewhere moves the kept folder there.
+        SetWindowTextA(SaveNameField(hChooser), (chosen.Path() + "\\new.txt").c_str());
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
+        EXPECT_EQ(Text(IDC_OUTPUT), chosen.Path() + "\\new.txt");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), chosen.Path());
+
+    // Runs to the default file change nothing; with nothing kept there is no key.
+    settings.Write("");
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, tree.Path());
+        HARNESS_RunListing();
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), "<missing>");
+}
+
 // A file's bytes through the long form of its path; empty when unreadable.
 static std::string ReadLong(const std::string &sPath)
 {
