@@ -149,7 +149,8 @@ static void PRESENT_Failure(const PRESENTER *pPresenter, const LISTRESULT *pResu
         else if (!sFolder.empty() && GetFileAttributesW(FILE_LongPath(sFolder).c_str()) == INVALID_FILE_ATTRIBUTES)
             pText = &OutputNoFolderText;
     }
-    PRESENT_Say(pPresenter, pText, pResult->sConcerned, pResult->dwError);
+    // The system's words for a folder opened as a file (access denied) would mislead.
+    PRESENT_Say(pPresenter, pText, pResult->sConcerned, pText == &OutputFolderText ? 0 : pResult->dwError);
 }
 
 // The listing file's bytes; empty when it cannot be read.

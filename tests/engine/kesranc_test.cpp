@@ -435,6 +435,14 @@ TEST_F(Kesranc, CompareExitStatuses)
         { "--compare", "old.json", "-o", "link.json" },
         { "--compare", "cut.json", "old.json", "-o", "old.json" },
     };
+    // An output that cannot be written is named, with why.
+    TPROC folder = T_Kesranc({ "--compare", "old.json", "-o", "data" }, sScratch);
+    EXPECT_EQ(folder.dwExit, 1u);
+    EXPECT_EQ(folder.sErr, "kesranc: the output " + sData + " is a folder\n");
+    TPROC missing = T_Kesranc({ "--compare", "old.json", "-o", "nowhere\\d.txt" }, sScratch);
+    EXPECT_EQ(missing.dwExit, 1u);
+    EXPECT_EQ(missing.sErr.find("kesranc: cannot open " + sScratch + "\\nowhere\\d.txt for writing: "), 0u)
+        << missing.sErr;
     for (const auto &aArg : aaOver) {
         SCOPED_TRACE(aArg[aArg.size() - 1]);
         TPROC over = T_Kesranc(aArg, sScratch);

@@ -518,14 +518,25 @@ static int CON_Compare(void)
     CMPRESULT result;
     CMP_Compare(&oldListing, &newListing, &result);
     std::string sOut = CMPOUT_Write(&setup, &oldListing, &newListing, &result);
-    HANDLE hOut = ConArgs.pszOutput ? CreateFileW(ConArgs.pszOutput, GENERIC_WRITE, FILE_SHARE_READ, NULL,
+    const std::wstring sFile = ConArgs.pszOutput ? FILE_FullPathName(ConArgs.pszOutput) : std::wstring();
+    HANDLE hOut = ConArgs.pszOutput ? CreateFileW(FILE_LongPath(sFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, NULL,
                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL)
                                     : GetStdHandle(STD_OUTPUT_HANDLE);
-    int bWritten = hOut != INVALID_HANDLE_VALUE && hOut != NULL && CON_WriteAll(hOut, sOut);
-    if (ConArgs.pszOutput && hOut != INVALID_HANDLE_VALUE)
+    DWORD dwError = hOut == INVALID_HANDLE_VALUE || hOut == NULL ? GetLastError() : 0;
+    int bOpened = dwError == 0;
+    int bWritten = bOpened && CON_WriteAll(hOut, sOut);
+    if (bOpened && !bWritten)
+        dwError = GetLastError();
+    if (ConArgs.pszOutput && bOpened)
         CloseHandle(hOut);
     if (!bWritten) {
-        fputs("kesranc: writing the differences failed\n", stderr);
+        // Said as a listing's output failure is: the file and the cause.
+        const LISTRESULT failed = { .iStatus = LIST_FAILED,
+                                    .iFailure = bOpened ? LIST_FAIL_OUTPUT_WRITE : LIST_FAIL_OUTPUT_OPEN,
+                                    .dwError = dwError, .sConcerned = sFile, .sRoot = L"", .sOutput = sFile,
+                                    .llCount = 0 };
+        const PRESENTER presenter = { .iMode = PRESENT_CONSOLE, .hOwner = NULL, .bHandOver = 0 };
+        PRESENT_Result(&presenter, &ConRun, &failed, NULL);
         return CON_EXIT_FAILED;
     }
     return result.aDiff.empty() ? CON_EXIT_OK : CON_EXIT_DIFFERENT;
