@@ -18,9 +18,9 @@ void WINSTATE_Load(WINSTATE *pState);
 // value is removed.
 void WINSTATE_Save(const WINSTATE *pState);
 
-// The folders the choosers open in when the dialog names none: where the
-// last output was written or chosen, and where the last stored (JSON)
-// listing is. Empty: none kept.
+// The folders the choosers open in when the dialog names none: that of the
+// output last chosen and that of the stored listing last chosen. Empty: none
+// kept.
 typedef struct WINFOLDERS {
     std::wstring sOutput;
     std::wstring sListing;

@@ -48,7 +48,8 @@ static HICON   hSmallIcon;              // loaded once, kept for the life of the
 static BOOL    bRunAborted;             // the counts shown are those of a run aborted
 static POINT   ptSystemPlace;           // where the system put the dialog at this start
 static BOOL    bPlaceOnWorkArea;        // a kept place awaits the state's size to be moved in
-static WINFOLDERS KeptFolders;          // where the choosers open when the dialog names no place
+static WINFOLDERS KeptFolders;          // the folders last chosen in the choosers, kept between starts
+static std::wstring wsListedFolder;     // the folder of the JSON listing last written at this start
 
 static const struct {
     int iId;
@@ -239,31 +240,27 @@ static std::wstring MAIN_FolderOf(const std::wstring &wsPath)
 
 static BOOL MAIN_IsFolder(const std::wstring &wsFolder)
 {
-    DWORD dwAttributes = wsFolder.empty() ? INVALID_FILE_ATTRIBUTES
-                                          : GetFileAttributesW(FILE_LongPath(FILE_FullPathName(wsFolder.c_str())).c_str());
+    const std::wstring wsLong = FILE_LongPath(FILE_FullPathName(wsFolder.c_str()));
+    DWORD dwAttributes = wsFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wsLong.c_str());
     return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A file written or chosen as the output of format iFormat: its folder is
-// kept, unless it is the default file; a JSON listing written (bListing) is
-// where the next stored listing is looked for.
-static void MAIN_KeepOutputFolder(const std::wstring &wsOutput, int iFormat, BOOL bListing)
+// Where 比較's chooser opens: beside the JSON listing last written, else
+// the stored listing last chosen, else the last output chosen; empty: the
+// system's choice.
+static std::wstring MAIN_ListingStart(void)
 {
-    // A relative output is taken in the listed folder, which is not known here.
-    BOOL bFull = wsOutput.size() >= 3 && ((wsOutput[1] == L':' && wsOutput[2] == L'\\') || wsOutput.compare(0, 2, L"\\\\") == 0);
-    if (!bFull)
-        return;
-    if (lstrcmpiW(FILE_FullPathName(wsOutput.c_str()).c_str(), MAIN_DefaultOutputPath(iFormat).c_str()) != 0)
-        KeptFolders.sOutput = MAIN_FolderOf(wsOutput);
-    if (bListing && iFormat == LIST_FORMAT_JSON)
-        KeptFolders.sListing = MAIN_FolderOf(wsOutput);
+    for (const std::wstring *pws : { &wsListedFolder, &KeptFolders.sListing, &KeptFolders.sOutput })
+        if (MAIN_IsFolder(*pws))
+            return FILE_DirectoryPrefix(*pws);
+    return std::wstring();
 }
 
 // The place where the dialog was left, while a monitor still shows some of
 // it (one may have been unplugged since); the state it was left in. Once
 // the state has its size, the dialog is moved wholly onto that monitor's
-// work area. The posted toggle
-// turns the label's state over: ">>" here makes it expand.
+// work area. The posted toggle turns the label's state over: ">>" here
+// makes it expand.
 static void MAIN_RestoreWindow(HWND hDlg)
 {
     RECT rc;
@@ -381,8 +378,9 @@ static void MAIN_OnExecute(HWND hDlg)
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
         PATHLIST_Add(hDlg, job.Result.sRoot);
-    if (iResult == 1 || (iResult != -1 && job.Result.iStatus == LIST_LISTED))
-        MAIN_KeepOutputFolder(job.Result.sOutput, MainRun.Extra.iFormat, TRUE);
+    if (iResult != -1 && job.Result.iStatus == LIST_LISTED && MainRun.Extra.iFormat == LIST_FORMAT_JSON &&
+        !job.Result.sOutput.empty())
+        wsListedFolder = MAIN_FolderOf(job.Result.sOutput);
     SetDlgItemTextW(hDlg, IDC_PATH, iResult == 1 ? job.Result.sRoot.c_str() : wsPath.c_str());
 }
 
@@ -399,20 +397,19 @@ static void MAIN_OnCompareExecute(HWND hDlg, const std::wstring &wsPath)
         SetDlgItemTextW(hDlg, IDC_OUTPUT, wsOutput.c_str());
     }
     if (bDone) {
-        MAIN_KeepOutputFolder(MainRun.sOutput, MainRun.Extra.iFormat, FALSE);
         PATHLIST_Add(hDlg, wsRoot);
         SetDlgItemTextW(hDlg, IDC_PATH, wsRoot.c_str());
     }
 }
 
-// Checking 比較 chooses the stored listing, in the folder of the last one;
-// without one chosen it stays off. Unchecking forgets it: each comparison is
+// Checking 比較 chooses the stored listing, where the last one is; without
+// one chosen it stays off. Unchecking forgets it: each comparison is
 // chosen anew.
 static void MAIN_OnCompareSwitch(HWND hDlg)
 {
     std::wstring wsChosen, wsStart = MAIN_GetText(hDlg, IDC_COMPAREFILE);
-    if (wsStart.empty() && MAIN_IsFolder(KeptFolders.sListing))
-        wsStart = FILE_DirectoryPrefix(KeptFolders.sListing);
+    if (wsStart.empty())
+        wsStart = MAIN_ListingStart();
     if (MAIN_IsChecked(hDlg, IDC_COMPARE)) {
         if (DLG_OpenListing(hInst, hDlg, wsStart.c_str(), &wsChosen))
             KeptFolders.sListing = MAIN_FolderOf(wsChosen);
@@ -433,14 +430,14 @@ static void MAIN_OnChooseOutput(HWND hDlg)
 {
     std::wstring wsResult;
     // The chooser starts from the field as it reads now, typed or dropped;
-    // the default file is proposed in the folder of the last output.
+    // the default file is proposed in the folder of the last output chosen.
     const int iFormat = MAIN_GetFormat(hDlg);
     std::wstring wsStart = MAIN_GetText(hDlg, IDC_OUTPUT);
     if (wsStart == MAIN_DefaultOutputPath(iFormat) && MAIN_IsFolder(KeptFolders.sOutput))
         wsStart = FILE_DirectoryPrefix(KeptFolders.sOutput) + FILE_NamePart(wsStart.c_str());
     if (!DLG_SaveFileName(hInst, hDlg, wsStart.c_str(), iFormat, &wsResult))
         return;
-    MAIN_KeepOutputFolder(wsResult, iFormat, FALSE);
+    KeptFolders.sOutput = MAIN_FolderOf(wsResult);
     MainRun.sOutput = wsResult;
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
 }

@@ -630,7 +630,8 @@ TEST_F(Kesranc, HelpAndReadmeListsFollowTheTables)
     EXPECT_EQ(aTreeTemp, T_FormatEndings());
     std::vector<std::string> aFilter, aPattern;
     for (int i = 0; i < LIST_FormatCount; i++) {
-        std::string sPattern = "*" + TEXT_ToUtf8(LIST_Formats[i].pszEnding) + TEXT_ToUtf8(LIST_Formats[i].pszMoreEndings);
+        std::string sPattern =
+            "*" + TEXT_ToUtf8(LIST_Formats[i].pszEnding) + TEXT_ToUtf8(LIST_Formats[i].pszMoreEndings);
         if (aPattern.empty() || aPattern.back() != sPattern)
             aPattern.push_back(sPattern);
     }

@@ -286,9 +286,9 @@ TEST_F(CompareDialogTest, TheStoredListingIsNeverTheOutput)
     DeleteFileW(CMPRUN_KeptName(TS_Wide(sStored), &st).c_str());
 }
 
-// The chooser of the stored listing opens where the last one is: the
-// folder of the last JSON listing written or of the listing last chosen,
-// kept from one start to the next.
+// The chooser of the stored listing opens where the last one is: beside
+// the JSON listing written last at this start, and the folder of the
+// listing last chosen from one start to the next.
 TEST_F(CompareDialogTest, TheChooserOpensWhereTheLastStoredListingIs)
 {
     TsTempDir tree("compare-where"), out("compare-where-out");
@@ -315,8 +315,12 @@ TEST_F(CompareDialogTest, TheChooserOpensWhereTheLastStoredListingIs)
         auto chooser = OpenChooser();
         ASSERT_TRUE(chooser.first);
         EXPECT_EQ(chooser.second, TS_Wide(out.Path()));
-        HARNESS_AnswerModal(chooser.first, IDCANCEL);
-        EXPECT_FALSE(HARNESS_IsChecked(hMainDlg, IDC_COMPARE));
+        HWND hBox = GetDlgItem(chooser.first, cmb13);
+        HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
+        HWND hName = hBox ? FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL) : GetDlgItem(chooser.first, edt1);
+        SetWindowTextA(hName ? hName : hBox, "base.json");
+        HARNESS_AnswerModal(chooser.first, IDOK);
+        EXPECT_EQ(Text(IDC_COMPAREFILE), out.Path() + "\\base.json");
         PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     EXPECT_EQ(iExit, 0);
@@ -326,12 +330,8 @@ TEST_F(CompareDialogTest, TheChooserOpensWhereTheLastStoredListingIs)
         auto chooser = OpenChooser();
         ASSERT_TRUE(chooser.first);
         EXPECT_EQ(chooser.second, TS_Wide(out.Path()));
-        HWND hBox = GetDlgItem(chooser.first, cmb13);
-        HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
-        HWND hName = hBox ? FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL) : GetDlgItem(chooser.first, edt1);
-        SetWindowTextA(hName ? hName : hBox, "base.json");
-        HARNESS_AnswerModal(chooser.first, IDOK);
-        EXPECT_EQ(Text(IDC_COMPAREFILE), out.Path() + "\\base.json");
+        HARNESS_AnswerModal(chooser.first, IDCANCEL);
+        EXPECT_FALSE(HARNESS_IsChecked(hMainDlg, IDC_COMPARE));
         PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     EXPECT_EQ(iExit, 0);

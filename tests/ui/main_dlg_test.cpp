@@ -845,18 +845,29 @@ static std::wstring ChooserFolder(HWND hChooser)
     return szFolder;
 }
 
-// The folder of the last output written or chosen is kept; at the next start
-// the output field shows the default file as ever, and the chooser proposes
-// it in that folder. The default file itself keeps no folder.
+// The folder of the output last chosen is kept; at the next start the
+// output field shows the default file as ever, and the chooser proposes it
+// in that folder. A run keeps no folder.
 TEST_F(MainDialogTest, OutputChooserOpensWhereTheLastOutputWent)
 {
-    TsTempDir tree("output-kept"), out("output-kept-out"), chosen("output-kept-chosen");
+    TsTempDir tree("output-kept"), out("output-kept-out"), other("output-kept-other");
     tree.File("a.txt");
+    // Chooses sFile in the output chooser; the folder the chooser showed.
+    auto Choose = [](const std::string &sFile) {
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+        std::wstring wsShown = ChooserFolder(hChooser);
+        EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "TreeTemp.txt");
+        SetWindowTextA(SaveNameField(hChooser), sFile.c_str());
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
+        EXPECT_EQ(Text(IDC_OUTPUT), sFile);
+        return wsShown;
+    };
     int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
-        SetText(IDC_PATH, tree.Path());
-        SetText(IDC_OUTPUT, out.Path() + "\\list.txt");
-        HARNESS_RunListing();
+        Choose(out.Path() + "\\list.txt");
         Close();
     });
     EXPECT_EQ(iExit, 0);
@@ -864,26 +875,17 @@ TEST_F(MainDialogTest, OutputChooserOpensWhereTheLastOutputWent)
     iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         EXPECT_EQ(Text(IDC_OUTPUT), TS_TempDir() + "TreeTemp.txt");
-        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
-        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
-        EXPECT_EQ(ChooserFolder(hChooser), TS_Wide(out.Path()));
-        EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "TreeTemp.txt");
-        // A file chosen elsewhere moves the kept folder there.
-        SetWindowTextA(SaveNameField(hChooser), (chosen.Path() + "\\new.txt").c_str());
-        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
-        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
-        HARNESS_Flush(2);
-        EXPECT_EQ(Text(IDC_OUTPUT), chosen.Path() + "\\new.txt");
+        EXPECT_EQ(Choose(other.Path() + "\\new.txt"), TS_Wide(out.Path()));
         Close();
     });
     EXPECT_EQ(iExit, 0);
-    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), chosen.Path());
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), other.Path());
 
-    // Runs to the default file change nothing; with nothing kept there is no key.
     settings.Write("");
     iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         SetText(IDC_PATH, tree.Path());
+        SetText(IDC_OUTPUT, out.Path() + "\\list.txt");
         HARNESS_RunListing();
         Close();
     });
