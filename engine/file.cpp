@@ -71,3 +71,26 @@ int FILE_Exists(const WCHAR *pszName)
     FindClose(hSearch);
     return 1;
 }
+
+// The volume and index of an existing file; 0 when it cannot be opened.
+static int FILE_Identity(const std::wstring &sFull, BY_HANDLE_FILE_INFORMATION *pInfo)
+{
+    HANDLE h = CreateFileW(FILE_LongPath(sFull).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    int bGot = GetFileInformationByHandle(h, pInfo);
+    CloseHandle(h);
+    return bGot;
+}
+
+int FILE_SameFile(const std::wstring &sOne, const std::wstring &sOther)
+{
+    const std::wstring sFullOne = FILE_FullPathName(sOne.c_str()), sFullOther = FILE_FullPathName(sOther.c_str());
+    if (lstrcmpiW(sFullOne.c_str(), sFullOther.c_str()) == 0)
+        return 1;
+    BY_HANDLE_FILE_INFORMATION one, other;
+    return FILE_Identity(sFullOne, &one) && FILE_Identity(sFullOther, &other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
+           one.nFileIndexLow == other.nFileIndexLow;
+}

@@ -28,3 +28,6 @@ std::wstring FILE_LongPath(const std::wstring &sFullPath);
 
 // The name after the directory part ("\\", "/" or a drive's ":") of pszPath.
 const WCHAR *FILE_NamePart(const WCHAR *pszPath);
+// 1 when the two paths name one file: the same full path, any case, or two
+// names (a short name, a hard link) of one file that exists.
+int FILE_SameFile(const std::wstring &sOne, const std::wstring &sOther);

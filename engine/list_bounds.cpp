@@ -19,7 +19,7 @@ static int LIST_TakeDigits(const WCHAR **ppsz, int cMin, int cMax, ULONGLONG *pq
 int LIST_ParseSize(const WCHAR *psz, ULONGLONG *pqwSize)
 {
     ULONGLONG q;
-    // 15 digits and a G stay far below 2^64.
+    // 15 digits stay below 2^64; a unit may carry them past it.
     if (!LIST_TakeDigits(&psz, 1, 15, &q))
         return 0;
     int iShift = 0;
@@ -31,7 +31,7 @@ int LIST_ParseSize(const WCHAR *psz, ULONGLONG *pqwSize)
         iShift = 30;
     if (iShift)
         psz++;
-    if (*psz)
+    if (*psz || q > (~0ULL >> iShift))
         return 0;
     *pqwSize = q << iShift;
     return 1;

@@ -7,6 +7,8 @@ static const char szSection[]     = "Extra";
 static const char szXKey[]        = "WindowX";
 static const char szYKey[]        = "WindowY";
 static const char szExpandedKey[] = "Expanded";
+static const char szOutputKey[]   = "OutputFolder";
+static const char szListingKey[]  = "ListingFolder";
 
 // A key's value as a whole signed decimal number (a monitor left of or
 // above the main one has negative coordinates); 0 when it is missing or no
@@ -48,4 +50,26 @@ void WINSTATE_Save(const WINSTATE *pState)
         INI_WriteInt(szSection, szExpandedKey, 1);
     else
         INI_WriteString(szSection, szExpandedKey, NULL);
+}
+
+void WINSTATE_LoadFolders(WINFOLDERS *pFolders)
+{
+    pFolders->sOutput.clear();
+    pFolders->sListing.clear();
+    INI_GetText(szSection, szOutputKey, &pFolders->sOutput);
+    INI_GetText(szSection, szListingKey, &pFolders->sListing);
+}
+
+static void WINSTATE_SaveFolder(const char *pszKey, const std::wstring &sFolder)
+{
+    if (sFolder.empty())
+        INI_WriteString(szSection, pszKey, NULL);
+    else
+        INI_WriteText(szSection, pszKey, sFolder);
+}
+
+void WINSTATE_SaveFolders(const WINFOLDERS *pFolders)
+{
+    WINSTATE_SaveFolder(szOutputKey, pFolders->sOutput);
+    WINSTATE_SaveFolder(szListingKey, pFolders->sListing);
 }

@@ -2,7 +2,9 @@
 #include "ui/lang.h"
 #include "ui/resource.h"
 #include "engine/formats.h"
+#include "engine/file.h"
 #include <shlobj.h>
+#include <shobjidl.h>
 #include <commdlg.h>
 #include <algorithm>
 
@@ -15,8 +17,63 @@ static std::wstring DLG_TextOf(const std::wstring &wsBuffer)
     return std::wstring(wsBuffer.c_str());
 }
 
+// COM for the calling thread while it lives, where the thread has none yet.
+class DLG_ComScope {
+public:
+    DLG_ComScope() : hr(CoInitializeEx(NULL, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~DLG_ComScope()
+    {
+        if (SUCCEEDED(hr))
+            CoUninitialize();
+    }
+    DLG_ComScope(const DLG_ComScope &) = delete;
+    DLG_ComScope &operator=(const DLG_ComScope &) = delete;
+private:
+    HRESULT hr;
+};
+
+// The system's folder chooser of today, where a path can be typed, opened on
+// pszPath when it names a folder. 1 chosen, 0 cancelled, -1 when the system
+// has no such chooser.
+static int DLG_PickFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
+{
+    DLG_ComScope com;
+    IFileOpenDialog *pDialog = NULL;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, NULL, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                (void **)&pDialog)))
+        return -1;
+    FILEOPENDIALOGOPTIONS fos = 0;
+    pDialog->GetOptions(&fos);
+    pDialog->SetOptions(fos | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    pDialog->SetTitle(LANG_String(hInstance, IDS_BROWSE_TITLE).c_str());
+    IShellItem *pStart = NULL;
+    DWORD dwAttributes = pszPath && *pszPath ? GetFileAttributesW(pszPath) : INVALID_FILE_ATTRIBUTES;
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        SUCCEEDED(SHCreateItemFromParsingName(FILE_FullPathName(pszPath).c_str(), NULL, IID_IShellItem,
+                                              (void **)&pStart))) {
+        pDialog->SetFolder(pStart);
+        pStart->Release();
+    }
+    int iChosen = 0;
+    IShellItem *pItem = NULL;
+    if (SUCCEEDED(pDialog->Show(hOwner)) && SUCCEEDED(pDialog->GetResult(&pItem))) {
+        WCHAR *pszChosen = NULL;
+        if (SUCCEEDED(pItem->GetDisplayName(SIGDN_FILESYSPATH, &pszChosen))) {
+            *pwsResult = pszChosen;
+            CoTaskMemFree(pszChosen);
+            iChosen = 1;
+        }
+        pItem->Release();
+    }
+    pDialog->Release();
+    return iChosen;
+}
+
 int DLG_BrowseFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult)
 {
+    int iPicked = DLG_PickFolder(hInstance, hOwner, pszPath, pwsResult);
+    if (iPicked >= 0)
+        return iPicked;
     WCHAR szDisplayName[MAX_PATH] = L"";
     BROWSEINFOW bi = {};
     bi.hwndOwner      = hOwner;
@@ -80,6 +137,21 @@ static BOOL DLG_SplitPath(const std::wstring &wsPath, std::wstring *pwsFolder, s
     return TRUE;
 }
 
+// The system's choosers take a folder and a name of fewer than MAX_PATH
+// characters together, and fail or crash on longer ones (nor do all of them
+// browse a folder given in its short form): a folder too long is given as
+// the nearest folder above it that fits, without the name.
+static void DLG_FitStart(std::wstring *pwsFolder, std::wstring *pwsName)
+{
+    if (pwsFolder->size() + 1 + pwsName->size() < MAX_PATH)
+        return;
+    pwsName->clear();
+    while (pwsFolder->size() >= MAX_PATH - 1) {
+        size_t iSep = pwsFolder->rfind(L'\\');
+        pwsFolder->resize(iSep == std::wstring::npos ? 0 : iSep);
+    }
+}
+
 // What the save and open choosers share: the format's filter, the title, the
 // folder and name of pszCurrent to start from. The chooser writes into the
 // record's wsFile, so the record must outlive *pOfn.
@@ -94,6 +166,9 @@ static void DLG_SetUpFile(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszCurr
     pFile->wsTitle  = LANG_String(hInstance, uTitle);
     std::wstring wsName;
     BOOL bHasFolder = pszCurrent && DLG_SplitPath(pszCurrent, &pFile->wsFolder, &wsName);
+    if (bHasFolder)
+        DLG_FitStart(&pFile->wsFolder, &wsName);
+    bHasFolder = bHasFolder && !pFile->wsFolder.empty();
     pFile->wsFile = wsName.substr(0, DLG_PATH_MAX - 1);
     pFile->wsFile.resize(DLG_PATH_MAX, L'\0');
 
@@ -203,6 +278,27 @@ void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint)
     MoveWindow(hWnd, x, y, cx, cy, bRepaint);
 }
 
+// The top-left corner that puts a window of cx x cy inside rcWork, moved
+// the least from x, y; a window larger than the area keeps its top-left in it.
+static POINT WND_PlaceInside(const RECT &rcWork, int x, int y, int cx, int cy)
+{
+    x = std::max((int)rcWork.left, std::min(x, (int)rcWork.right - cx));
+    y = std::max((int)rcWork.top, std::min(y, (int)rcWork.bottom - cy));
+    return { x, y };
+}
+
+void WND_MoveOnWorkArea(HWND hWnd)
+{
+    RECT rc;
+    MONITORINFO mi;
+    mi.cbSize = sizeof(mi);
+    if (!GetWindowRect(hWnd, &rc) || !GetMonitorInfoW(MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    POINT pt = WND_PlaceInside(mi.rcWork, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    if (pt.x != rc.left || pt.y != rc.top)
+        SetWindowPos(hWnd, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void WND_CenterOver(HWND hWnd, HWND hOver)
 {
     RECT rc, rcOver;
@@ -213,9 +309,7 @@ void WND_CenterOver(HWND hWnd, HWND hOver)
         return;
     int cx = rc.right - rc.left;
     int cy = rc.bottom - rc.top;
-    int x = rcOver.left + (rcOver.right - rcOver.left - cx) / 2;
-    int y = rcOver.top + (rcOver.bottom - rcOver.top - cy) / 2;
-    x = std::max((int)mi.rcWork.left, std::min(x, (int)mi.rcWork.right - cx));
-    y = std::max((int)mi.rcWork.top, std::min(y, (int)mi.rcWork.bottom - cy));
-    SetWindowPos(hWnd, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT pt = WND_PlaceInside(mi.rcWork, rcOver.left + (rcOver.right - rcOver.left - cx) / 2,
+                               rcOver.top + (rcOver.bottom - rcOver.top - cy) / 2, cx, cy);
+    SetWindowPos(hWnd, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

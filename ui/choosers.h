@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// Folder dialog opened on pszPath. 1 and the chosen folder's full path in
-// *pwsResult; 0 when cancelled, *pwsResult untouched.
+// Folder dialog opened on pszPath: the system's item chooser, where a path
+// can be typed, or the folder tree where the system has no such chooser. 1
+// and the chosen folder's full path in *pwsResult; 0 when cancelled,
+// *pwsResult untouched.
 int DLG_BrowseFolder(HINSTANCE hInstance, HWND hOwner, const WCHAR *pszPath, std::wstring *pwsResult);
 int CALLBACK DLG_BrowseCallback(HWND hWnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
@@ -35,5 +37,8 @@ int DROP_QueryFiles(UINT uMsg, HDROP hDrop, std::vector<std::wstring> *pawsName)
 
 void WND_SetClientSize(HWND hWnd, int cx, int cy, BOOL bRepaint);
 void WND_MoveInScreen(HWND hWnd, int x, int y, BOOL bRepaint);
+// Moves hWnd the least that puts it wholly on the work area of the monitor
+// that shows the most of it.
+void WND_MoveOnWorkArea(HWND hWnd);
 // Centres hWnd over hOver, inside the work area of hOver's monitor.
 void WND_CenterOver(HWND hWnd, HWND hOver);

@@ -34,9 +34,9 @@ static int CMPRUN_Read(HWND hOwner, const std::wstring &sFile, CMPLISTING *pList
         return 1;
     std::wstring sText = LANG_Format(hInst, IDS_COMPARE_READ_OPEN - CMP_READ_OPEN + error.iError,
                                      CMPRUN_Wrapped(sFile).c_str());
+    // The reader's own words are English and of the parser: the place is what helps.
     if (error.iError != CMP_READ_OPEN)
-        sText += L"\n" + LANG_Format(hInst, IDS_COMPARE_STOPPED, (int)error.cbAt,
-                                     TEXT_FromUtf8(error.sWhat.c_str()).c_str());
+        sText += L"\n" + LANG_Format(hInst, IDS_COMPARE_STOPPED, (int)error.cbAt);
     SYS_MessageBoxW(hOwner, sText.c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
     return 0;
 }
@@ -82,13 +82,15 @@ static std::wstring CMPRUN_OutputPath(const std::wstring &sOutput, const std::ws
     return FILE_FullPathName((bFull ? sOutput : FILE_DirectoryPrefix(sListed) + sOutput).c_str());
 }
 
-// Writes the differences and presents them as the run presents a listing.
-static int CMPRUN_Present(HWND hOwner, const LISTRUN *pRun, const std::string &sOut, const std::wstring &sListed)
+// Writes the differences to sOutput and presents them as the run presents a
+// listing, short of the hand-over.
+static int CMPRUN_Write(HWND hOwner, const LISTRUN *pRun, const std::string &sOut, const std::wstring &sListed,
+                        const std::wstring &sOutput)
 {
     LISTRESULT result;
-    LIST_WriteFile(CMPRUN_OutputPath(pRun->sOutput, sListed), sOut, &result);
+    LIST_WriteFile(sOutput, sOut, &result);
     result.sRoot = sListed;
-    const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 1 };
+    const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 0 };
     return PRESENT_Result(&presenter, pRun, &result, &sOut);
 }
 
@@ -100,6 +102,25 @@ static void CMPRUN_OutOfMemory(HWND hOwner, const LISTRUN *pRun, const std::wstr
                                 .sOutput = L"", .llCount = 0 };
     const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 0 };
     PRESENT_Result(&presenter, pRun, &result, NULL);
+}
+
+// The output (a relative one taken in sListed) when it is not the stored
+// listing; else, when the user takes it, sInstead; empty when the comparison
+// is not to run.
+static std::wstring CMPRUN_ChooseOutput(HWND hOwner, const std::wstring &sStored, const std::wstring &sOutput,
+                                        const std::wstring &sListed, const std::wstring &sInstead)
+{
+    if (!FILE_SameFile(CMPRUN_OutputPath(sOutput, sListed), sStored))
+        return sOutput;
+    if (sInstead.empty() || FILE_SameFile(sInstead, sStored)) {
+        SYS_MessageBoxW(hOwner, LANG_Format(hInst, IDS_COMPARE_OVER_REFUSED, CMPRUN_Wrapped(sOutput).c_str()).c_str(),
+                        L"KESRAN", MB_OK | MB_ICONWARNING);
+        return std::wstring();
+    }
+    if (!CMPRUN_Ask(hOwner, LANG_Format(hInst, IDS_COMPARE_OVER_STORED, CMPRUN_Wrapped(sOutput).c_str(),
+                                        CMPRUN_Wrapped(sInstead).c_str())))
+        return std::wstring();
+    return sInstead;
 }
 
 // Offers to keep the new listing under its dated name beside the stored one;
@@ -138,15 +159,24 @@ static std::wstring CMPRUN_TempFile(void)
 }
 
 // The stored and new listings are read one after the other and held once
-// each, for the comparison points into both.
-int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun, std::wstring *psRoot)
+// each, for the comparison points into both. The new listing is offered
+// for keeping before the differences go to their application, whose window
+// would hide the question.
+int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun, const std::wstring &sInstead,
+                   std::wstring *psOutput, std::wstring *psRoot)
 {
     CMPLISTING oldListing, newListing;
     if (!CMPRUN_Read(hOwner, sStored, &oldListing))
         return 0;
+    // A relative output is taken in the (first) folder listed.
+    const std::wstring sFirst = !pRun->sPath.empty() ? pRun->sPath
+                                : oldListing.aRoot.empty() ? oldListing.sRoot : oldListing.aRoot[0].sPath;
+    *psOutput = CMPRUN_ChooseOutput(hOwner, sStored, pRun->sOutput, FILE_FullPathName(sFirst.c_str()), sInstead);
+    if (psOutput->empty())
+        return 0;
     const std::wstring sNew = CMPRUN_TempFile();
-    std::wstring sListed;
-    int bDone = 0;
+    std::wstring sListed, sFile;
+    int bWritten = 0;
     if (!sNew.empty() && CMPRUN_List(hOwner, &oldListing, pRun, pRun->sPath, sNew, &sListed) &&
         CMPRUN_Read(hOwner, sNew, &newListing) && CMPRUN_LeaveOut(&oldListing, sStored, &newListing, sNew) &&
         (CMP_SameRoot(&oldListing, &newListing) ||
@@ -154,16 +184,20 @@ int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun
                                         CMPRUN_Wrapped(CMP_RootPath(&newListing)).c_str())))) {
         CMPRESULT result;
         const CMPOUTSETUP setup = { .iFormat = pRun->Extra.iFormat, .bFlat = pRun->Options.FileListMode != 0 };
-        if (CMP_Compare(&oldListing, &newListing, &result))
-            bDone = CMPRUN_Present(hOwner, pRun, CMPOUT_Write(&setup, &oldListing, &newListing, &result),
-                                   newListing.aRoot[0].sPath.empty() ? sListed : newListing.aRoot[0].sPath);
-        else
+        if (CMP_Compare(&oldListing, &newListing, &result)) {
+            const std::wstring sListedPath = newListing.aRoot[0].sPath.empty() ? sListed : newListing.aRoot[0].sPath;
+            sFile = CMPRUN_OutputPath(*psOutput, sListedPath);
+            bWritten = CMPRUN_Write(hOwner, pRun, CMPOUT_Write(&setup, &oldListing, &newListing, &result), sListedPath,
+                                    sFile);
+        } else {
             CMPRUN_OutOfMemory(hOwner, pRun, sStored);
+        }
         *psRoot = sListed;
     }
-    if (bDone)
+    if (bWritten)
         CMPRUN_OfferToKeep(hOwner, sStored, sNew);
     else if (!sNew.empty())
         DeleteFileW(FILE_LongPath(sNew).c_str());
-    return bDone;
+    const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 1 };
+    return bWritten && PRESENT_Show(&presenter, sFile);
 }

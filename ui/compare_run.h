@@ -16,6 +16,9 @@ std::wstring CMPRUN_KeptName(const std::wstring &sStored, const SYSTEMTIME *pstT
 
 // Compares the stored listing sStored with a new listing of pRun->sPath
 // (the stored root when empty); pRun gives the output, its format and form,
-// the base folder and the threads. 1 when the differences were written and
+// the base folder and the threads. An output that is the stored listing is
+// refused, with sInstead offered in its place. *psOutput is the output
+// taken, empty when none was. 1 when the differences were written and
 // presented; *psRoot is then the path listed.
-int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun, std::wstring *psRoot);
+int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun, const std::wstring &sInstead,
+                   std::wstring *psOutput, std::wstring *psRoot);

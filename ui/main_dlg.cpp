@@ -51,6 +51,9 @@ static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
 static BOOL    bRunAborted;             // the counts shown are those of a run aborted
 static POINT   ptSystemPlace;           // where the system put the dialog at this start
+static BOOL    bPlaceOnWorkArea;        // a kept place awaits the state's size to be moved in
+static WINFOLDERS KeptFolders;          // the folders last chosen in the choosers, kept between starts
+static std::wstring wsListedFolder;     // the folder of the JSON listing last written at this start
 
 static const struct {
     int iId;
@@ -165,9 +168,13 @@ static void MAIN_OptionsToControls(HWND hDlg)
 {
     for (const auto &c : aCheckBox)
         MAIN_SetCheck(hDlg, c.iId, MainRun.Options.*c.piField);
-    int iModeId = MainRun.Options.FileListMode ? IDC_LISTMODE : IDC_TREEMODE;
-    MAIN_SetCheck(hDlg, iModeId, 1);
-    MAIN_PostCommand(hDlg, iModeId);
+    // The flat mode's ﾃﾞｨﾚｸﾄﾘ表示 comes back as it was saved; only a switch
+    // of mode by the user clears it.
+    BOOL bTree = !MainRun.Options.FileListMode;
+    MAIN_SetCheck(hDlg, bTree ? IDC_TREEMODE : IDC_LISTMODE, 1);
+    if (bTree)
+        MAIN_SetCheck(hDlg, IDC_DIRVIEW, 1);
+    EnableWindow(GetDlgItem(hDlg, IDC_DIRVIEW), !bTree);
     MAIN_SetCheck(hDlg, IDC_PATTERNON, MainRun.Options.PatternOn);
     SetDlgItemTextW(hDlg, IDC_PATTERN, MainRun.Options.PatternString);
     MAIN_PostCommand(hDlg, IDC_PATTERNON);
@@ -228,9 +235,40 @@ static std::wstring MAIN_DefaultOutputPath(int iFormat)
     return szOutput;
 }
 
-// The place where the dialog was left, while a monitor still shows it (one
-// may have been unplugged since); the state it was left in. The posted toggle
-// turns the label's state over: ">>" here makes it expand.
+// The folder part of a path, made full; empty when it has none.
+static std::wstring MAIN_FolderOf(const std::wstring &wsPath)
+{
+    const std::wstring wsFull = FILE_FullPathName(wsPath.c_str());
+    const WCHAR *pszName = FILE_NamePart(wsFull.c_str());
+    std::wstring wsFolder = wsFull.substr(0, pszName - wsFull.c_str());
+    if (wsFolder.size() > 3 && wsFolder.back() == L'\\')
+        wsFolder.pop_back();
+    return wsFolder;
+}
+
+static BOOL MAIN_IsFolder(const std::wstring &wsFolder)
+{
+    const std::wstring wsLong = FILE_LongPath(FILE_FullPathName(wsFolder.c_str()));
+    DWORD dwAttributes = wsFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wsLong.c_str());
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Where 比較's chooser opens: beside the JSON listing last written, else
+// the stored listing last chosen, else the last output chosen; empty: the
+// system's choice.
+static std::wstring MAIN_ListingStart(void)
+{
+    for (const std::wstring *pws : { &wsListedFolder, &KeptFolders.sListing, &KeptFolders.sOutput })
+        if (MAIN_IsFolder(*pws))
+            return FILE_DirectoryPrefix(*pws);
+    return std::wstring();
+}
+
+// The place where the dialog was left, while a monitor still shows some of
+// it (one may have been unplugged since); the state it was left in. Once
+// the state has its size, the dialog is moved wholly onto that monitor's
+// work area. The posted toggle turns the label's state over: ">>" here
+// makes it expand.
 static void MAIN_RestoreWindow(HWND hDlg)
 {
     RECT rc;
@@ -238,9 +276,10 @@ static void MAIN_RestoreWindow(HWND hDlg)
     ptSystemPlace = { rc.left, rc.top };
     WINSTATE state;
     WINSTATE_Load(&state);
-    const POINT pt = { state.x, state.y };
-    if (state.bPlaced && MonitorFromPoint(pt, MONITOR_DEFAULTTONULL))
-        SetWindowPos(hDlg, NULL, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT rcKept = { state.x, state.y, state.x + rc.right - rc.left, state.y + rc.bottom - rc.top };
+    bPlaceOnWorkArea = state.bPlaced && MonitorFromRect(&rcKept, MONITOR_DEFAULTTONULL);
+    if (bPlaceOnWorkArea)
+        SetWindowPos(hDlg, NULL, state.x, state.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (state.bExpanded)
         SetDlgItemTextA(hDlg, IDC_TOGGLE, ">>");
 }
@@ -309,6 +348,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     MAIN_PostCommand(hDlg, IDC_TOGGLE);
     OPTIONS_Load(&MainRun.Options);
     OPTIONS_LoadExtra(&MainRun.Extra);
+    WINSTATE_LoadFolders(&KeptFolders);
     MainRun.sOutput = MAIN_DefaultOutputPath(MainRun.Extra.iFormat);
     // A relative path is always taken against the folder the program started in.
     MainRun.sBaseDir = FILE_CurrentDirectory();
@@ -349,6 +389,9 @@ static void MAIN_OnExecute(HWND hDlg)
     // 1 is a listing written and shown; -1 would be a dialog that never ran.
     if (iResult == 1)
         PATHLIST_Add(hDlg, job.Result.sRoot);
+    if (iResult != -1 && job.Result.iStatus == LIST_LISTED && MainRun.Extra.iFormat == LIST_FORMAT_JSON &&
+        !job.Result.sOutput.empty())
+        wsListedFolder = MAIN_FolderOf(job.Result.sOutput);
     SetDlgItemTextW(hDlg, IDC_PATH, iResult == 1 ? job.Result.sRoot.c_str() : wsPath.c_str());
 }
 
@@ -357,21 +400,33 @@ static void MAIN_OnCompareExecute(HWND hDlg, const std::wstring &wsPath)
 {
     MAIN_ControlsToOptions(hDlg);
     MainRun.sPath = wsPath;
-    std::wstring wsRoot;
-    if (CMPRUN_Execute(hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE), &MainRun, &wsRoot)) {
+    std::wstring wsRoot, wsOutput;
+    int bDone = CMPRUN_Execute(hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE), &MainRun,
+                               MAIN_DefaultOutputPath(MainRun.Extra.iFormat), &wsOutput, &wsRoot);
+    if (!wsOutput.empty() && wsOutput != MainRun.sOutput) {
+        MainRun.sOutput = wsOutput;
+        SetDlgItemTextW(hDlg, IDC_OUTPUT, wsOutput.c_str());
+    }
+    if (bDone) {
         PATHLIST_Add(hDlg, wsRoot);
         SetDlgItemTextW(hDlg, IDC_PATH, wsRoot.c_str());
     }
 }
 
-// Checking 比較 chooses the stored listing; without one chosen it stays off.
-// Unchecking forgets it: each comparison is chosen anew.
+// Checking 比較 chooses the stored listing, where the last one is; without
+// one chosen it stays off. Unchecking forgets it: each comparison is
+// chosen anew.
 static void MAIN_OnCompareSwitch(HWND hDlg)
 {
-    std::wstring wsChosen;
-    if (MAIN_IsChecked(hDlg, IDC_COMPARE) &&
-        !DLG_OpenListing(hInst, hDlg, MAIN_GetText(hDlg, IDC_COMPAREFILE).c_str(), &wsChosen))
-        MAIN_SetCheck(hDlg, IDC_COMPARE, 0);
+    std::wstring wsChosen, wsStart = MAIN_GetText(hDlg, IDC_COMPAREFILE);
+    if (wsStart.empty())
+        wsStart = MAIN_ListingStart();
+    if (MAIN_IsChecked(hDlg, IDC_COMPARE)) {
+        if (DLG_OpenListing(hInst, hDlg, wsStart.c_str(), &wsChosen))
+            KeptFolders.sListing = MAIN_FolderOf(wsChosen);
+        else
+            MAIN_SetCheck(hDlg, IDC_COMPARE, 0);
+    }
     SetDlgItemTextW(hDlg, IDC_COMPAREFILE, wsChosen.c_str());
 }
 
@@ -385,8 +440,15 @@ static void MAIN_OnBrowseFolder(HWND hDlg)
 static void MAIN_OnChooseOutput(HWND hDlg)
 {
     std::wstring wsResult;
-    if (!DLG_SaveFileName(hInst, hDlg, MainRun.sOutput.c_str(), MAIN_GetFormat(hDlg), &wsResult))
+    // The chooser starts from the field as it reads now, typed or dropped;
+    // the default file is proposed in the folder of the last output chosen.
+    const int iFormat = MAIN_GetFormat(hDlg);
+    std::wstring wsStart = MAIN_GetText(hDlg, IDC_OUTPUT);
+    if (wsStart == MAIN_DefaultOutputPath(iFormat) && MAIN_IsFolder(KeptFolders.sOutput))
+        wsStart = FILE_DirectoryPrefix(KeptFolders.sOutput) + FILE_NamePart(wsStart.c_str());
+    if (!DLG_SaveFileName(hInst, hDlg, wsStart.c_str(), iFormat, &wsResult))
         return;
+    KeptFolders.sOutput = MAIN_FolderOf(wsResult);
     MainRun.sOutput = wsResult;
     SetDlgItemTextW(hDlg, IDC_OUTPUT, wsResult.c_str());
 }
@@ -531,6 +593,10 @@ static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
     }
     MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX,
                        cy + (bSummary ? MAIN_SUMMARY_CY : 0));
+    if (bPlaceOnWorkArea) {
+        bPlaceOnWorkArea = FALSE;
+        WND_MoveOnWorkArea(hDlg);
+    }
     MAIN_ShowControlsInside(hDlg);
 }
 
@@ -693,4 +759,5 @@ static void MAIN_OnDestroy(HWND hDlg)
     OPTIONS_Save(&MainRun.Options);
     OPTIONS_SaveExtra(&MainRun.Extra);
     MAIN_SaveWindow(hDlg);
+    WINSTATE_SaveFolders(&KeptFolders);
 }

@@ -5,6 +5,7 @@
 #include "ui/sys.h"
 #include "engine/file.h"
 #include "engine/text.h"
+#include <shlwapi.h>
 #include <stdio.h>
 
 // Paths in a box are cut to lines of this many characters.
@@ -27,13 +28,20 @@ static const PRESENTTEXT aFailureText[] = {
     { IDS_FAIL_ROOT_MISSING, MB_ICONWARNING, "no such folder or file: %s", 0 },
     { IDS_FAIL_ROOT_NOT_LISTABLE, MB_ICONWARNING, "not a folder, nor an archive of a type listed (--archives): %s", 0 },
     { IDS_FAIL_ROOT_UNREADABLE, MB_ICONERROR, "cannot read the folder %s", 1 },
-    { IDS_FAIL_OUTPUT_OPEN, MB_ICONERROR, "cannot open %s for writing", 0 },
+    { IDS_FAIL_OUTPUT_OPEN, MB_ICONERROR, "cannot open %s for writing", 1 },
     { IDS_FAIL_OUTPUT_WRITE, MB_ICONERROR, "writing %s failed", 1 },
     { IDS_FAIL_OUTPUT_REPLACE, MB_ICONERROR, "the listing could not replace %s", 1 },
     { IDS_FAIL_OUT_OF_MEMORY, 0, "out of memory", 0 },
 };
 static_assert(IDS_FAIL_OUT_OF_MEMORY - IDS_FAIL_NO_PATH + 1 == LIST_FAIL_OUT_OF_MEMORY, "one text per failure");
 static_assert(ARRAYSIZE(aFailureText) == LIST_FAIL_OUT_OF_MEMORY + 1, "one text per failure");
+
+// An output that cannot be opened because of what it names: said as such,
+// for the system's words would not tell it.
+static const PRESENTTEXT OutputFolderText = { IDS_FAIL_OUTPUT_FOLDER, MB_ICONERROR, "the output %s is a folder", 0 };
+static const PRESENTTEXT OutputNoFolderText = {
+    IDS_FAIL_OUTPUT_NO_FOLDER, MB_ICONERROR, "cannot open %s for writing", 0,
+};
 
 static const PRESENTTEXT NotShownText = { IDS_NOT_SHOWN, MB_ICONERROR, "cannot open the listing %s", 0 };
 static const PRESENTTEXT NoClipboardText = {
@@ -131,7 +139,18 @@ static void PRESENT_Failure(const PRESENTER *pPresenter, const LISTRESULT *pResu
         return;
     int iFailure = pResult->iFailure > 0 && pResult->iFailure < (int)ARRAYSIZE(aFailureText) ? pResult->iFailure
                                                                                            : LIST_FAIL_OUT_OF_MEMORY;
-    PRESENT_Say(pPresenter, &aFailureText[iFailure], pResult->sConcerned, pResult->dwError);
+    const PRESENTTEXT *pText = &aFailureText[iFailure];
+    if (iFailure == LIST_FAIL_OUTPUT_OPEN && !pResult->sConcerned.empty()) {
+        const std::wstring sFull = FILE_FullPathName(pResult->sConcerned.c_str());
+        const std::wstring sFolder = sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
+        DWORD dwAttributes = GetFileAttributesW(FILE_LongPath(sFull).c_str());
+        if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            pText = &OutputFolderText;
+        else if (!sFolder.empty() && GetFileAttributesW(FILE_LongPath(sFolder).c_str()) == INVALID_FILE_ATTRIBUTES)
+            pText = &OutputNoFolderText;
+    }
+    // The system's words for a folder opened as a file (access denied) would mislead.
+    PRESENT_Say(pPresenter, pText, pResult->sConcerned, pText == &OutputFolderText ? 0 : pResult->dwError);
 }
 
 // The listing file's bytes; empty when it cannot be read.
@@ -202,8 +221,27 @@ static int PRESENT_ShellOpen(const WCHAR *pszFile, const WCHAR *pszParameters)
     return 1;
 }
 
+// 1 when the system knows a way to open files of the name's ending: a
+// command, a DDE conversation or a handler, for "open" or the default verb.
+// The catch-all of unknown endings (the "Open with" list) is no way.
+static int PRESENT_HasAssociation(const WCHAR *pszFile)
+{
+    const WCHAR *pszDot = wcsrchr(FILE_NamePart(pszFile), L'.');
+    if (!pszDot)
+        return 0;
+    for (const WCHAR *pszVerb : { L"open", (const WCHAR *)NULL }) {
+        for (ASSOCSTR str : { ASSOCSTR_COMMAND, ASSOCSTR_DDECOMMAND, ASSOCSTR_DELEGATEEXECUTE }) {
+            DWORD cch = 0;
+            if (SUCCEEDED(AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN, str, pszDot, pszVerb, NULL, &cch)) && cch > 1)
+                return 1;
+        }
+    }
+    return 0;
+}
+
 // An editor that was already running may take the file without a new
-// process, so acceptance by the system is what counts.
+// process, so acceptance by the system is what counts. Shells answer a file
+// of no application with different errors, so the association decides.
 int PRESENT_HandOver(const std::wstring &sFile)
 {
     if (!FILE_Exists(FILE_LongPath(sFile).c_str())) {
@@ -213,8 +251,10 @@ int PRESENT_HandOver(const std::wstring &sFile)
     if (PRESENT_ShellOpen(sFile.c_str(), NULL))
         return 1;
     DWORD dwError = GetLastError();
-    if (dwError != ERROR_NO_ASSOCIATION)
+    if (dwError != ERROR_NO_ASSOCIATION && PRESENT_HasAssociation(sFile.c_str())) {
+        SetLastError(dwError);
         return 0;
+    }
     std::wstring sQuoted = L"\"" + sFile + L"\"";
     if (PRESENT_ShellOpen(L"notepad.exe", sQuoted.c_str()))
         return 1;
@@ -239,9 +279,15 @@ int PRESENT_Result(const PRESENTER *pPresenter, const LISTRUN *pRun, const LISTR
         if (!PRESENT_CopyToClipboard(pRun->Extra.iFormat, psListing ? *psListing : sRead))
             PRESENT_Say(pPresenter, &NoClipboardText, pResult->sOutput, 0);
     }
-    if (pPresenter->bHandOver && !pResult->sOutput.empty() && !PRESENT_HandOver(pResult->sOutput)) {
-        PRESENT_Say(pPresenter, &NotShownText, pResult->sOutput, GetLastError());
-        return 0;
-    }
+    if (pPresenter->bHandOver && !pResult->sOutput.empty())
+        return PRESENT_Show(pPresenter, pResult->sOutput);
     return 1;
+}
+
+int PRESENT_Show(const PRESENTER *pPresenter, const std::wstring &sFile)
+{
+    if (PRESENT_HandOver(sFile))
+        return 1;
+    PRESENT_Say(pPresenter, &NotShownText, sFile, GetLastError());
+    return 0;
 }

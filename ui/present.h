@@ -22,6 +22,10 @@ typedef struct PRESENTER {
 int PRESENT_Result(const PRESENTER *pPresenter, const LISTRUN *pRun, const LISTRESULT *pResult,
                    const std::string *psListing);
 
+// Hands a listing written over, or says why it cannot be shown. 1 when the
+// system took it.
+int PRESENT_Show(const PRESENTER *pPresenter, const std::wstring &sFile);
+
 // Opens the file with the default application of its type; where no
 // application is associated with its ending, with Notepad (every listing is
 // text). 1 when the system took it; 0 with the system's error.

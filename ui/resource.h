@@ -69,6 +69,8 @@
 #define IDS_FAIL_OUT_OF_MEMORY     2108
 #define IDS_NOT_SHOWN              2110   // a listing written that cannot be shown
 #define IDS_NO_CLIPBOARD           2111
+#define IDS_FAIL_OUTPUT_FOLDER     2112   // the output names a folder
+#define IDS_FAIL_OUTPUT_NO_FOLDER  2113   // the output's folder does not exist
 #define IDS_ELAPSED                2120   // minutes and seconds since the run began
 #define IDS_COUNT_ABORTED          2121   // the main dialog's count of a run aborted
 
@@ -81,10 +83,12 @@
 #define IDS_COMPARE_READ_FOREIGN   2574
 #define IDS_COMPARE_READ_VERSION   2575
 #define IDS_COMPARE_READ_MEMORY    2576
-#define IDS_COMPARE_STOPPED        2577   // "%d" the byte reading stopped at, "%ls" the reader's words
+#define IDS_COMPARE_STOPPED        2577   // "%d" the byte reading stopped at
 #define IDS_COMPARE_OTHER_ROOT     2578   // the two roots
 #define IDS_COMPARE_KEEP           2579   // the name the new listing would be kept under
 #define IDS_COMPARE_KEEP_FAILED    2580
+#define IDS_COMPARE_OVER_STORED    2581   // the output is the stored listing, "%ls"; the name offered instead, "%ls"
+#define IDS_COMPARE_OVER_REFUSED   2582   // the same, with no other name to offer
 
 // The program in Explorer, the About box and the read-me.
 #define IDS_SHELL_VERB             2610   // the verb's text in Explorer's menus and the Send To shortcut's description

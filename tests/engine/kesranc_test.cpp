@@ -1,8 +1,12 @@
 // The console companion as a program: its options, streams and exit status.
 #include "tests/engine/engine_support.h"
+#include "archive/arcreg.h"
+#include "engine/formats.h"
 #include "engine/text.h"
 #include "kesran_release.h"
+#include <ctype.h>
 #include <string.h>
+#include <regex>
 
 typedef struct TPROC {
     DWORD       dwExit;
@@ -209,6 +213,8 @@ TEST_F(Kesranc, UsageErrorsExitWithTwo)
         { "--threads", "", "x" },
         { "--min-size", "1KB", "x" },
         { "--max-size", "-1", "x" },
+        { "--max-size", "17179869184G", "x" },
+        { "--min-size", "17179869185G", "x" },
         { "--newer", "2024-02-30", "x" },
         { "--older", "30", "x" },
         { "--older" },
@@ -420,6 +426,32 @@ TEST_F(Kesranc, CompareExitStatuses)
     EXPECT_NE(other.sErr.find("--force"), std::string::npos) << other.sErr;
     EXPECT_EQ(T_Kesranc({ "--compare", "old.json", "--force", "data\\sub" }, sScratch).dwExit, 3u);
 
+    // A stored listing is never the output, by any of its names; its bytes stay.
+    const std::string sStored = TS_ReadFile(sScratch + "\\old.json");
+    ASSERT_TRUE(CreateHardLinkA((sScratch + "\\link.json").c_str(), (sScratch + "\\old.json").c_str(), NULL));
+    static const std::vector<std::string> aaOver[] = {
+        { "--compare", "old.json", "-o", "old.json" },
+        { "--compare", "old.json", "-o", "OLD.JSON", "data" },
+        { "--compare", "old.json", "--format", "json", "-o", ".\\data\\..\\old.json" },
+        { "--compare", "old.json", "-o", "link.json" },
+        { "--compare", "cut.json", "old.json", "-o", "old.json" },
+    };
+    // An output that cannot be written is named, with why.
+    TPROC folder = T_Kesranc({ "--compare", "old.json", "-o", "data" }, sScratch);
+    EXPECT_EQ(folder.dwExit, 1u);
+    EXPECT_EQ(folder.sErr, "kesranc: the output " + sData + " is a folder\n");
+    TPROC missing = T_Kesranc({ "--compare", "old.json", "-o", "nowhere\\d.txt" }, sScratch);
+    EXPECT_EQ(missing.dwExit, 1u);
+    EXPECT_EQ(missing.sErr.find("kesranc: cannot open " + sScratch + "\\nowhere\\d.txt for writing: "), 0u)
+        << missing.sErr;
+    for (const auto &aArg : aaOver) {
+        SCOPED_TRACE(aArg[aArg.size() - 1]);
+        TPROC over = T_Kesranc(aArg, sScratch);
+        EXPECT_EQ(over.dwExit, 2u) << over.sErr;
+        EXPECT_NE(over.sErr.find("stored listing"), std::string::npos) << over.sErr;
+        EXPECT_EQ(TS_ReadFile(sScratch + "\\old.json"), sStored);
+    }
+
     // A listing without its first record tells its root by its name when
     // that is a full path; a relative name tells none.
     const struct {
@@ -550,4 +582,193 @@ TEST_F(Kesranc, VersionAndTheJsonRecordsProgramVersion)
     EXPECT_EQ(json.dwExit, 0u);
     EXPECT_EQ(json.sOut.rfind("{\"listing\": {\"program\": \"KESRAN\", \"version\": 1, \"program_version\": \"" + sVersion + "\", ", 0),
               0u) << json.sOut.substr(0, 200);
+}
+
+// A top-level window of the class whose title holds the part; null when none.
+typedef struct TFIND {
+    const WCHAR        *pszClass;
+    const std::wstring *psPart;
+    HWND                hFound;
+} TFIND;
+
+static BOOL CALLBACK T_FindProc(HWND hWnd, LPARAM lParam)
+{
+    TFIND *pFind = (TFIND *)lParam;
+    WCHAR szClass[64] = L"", szTitle[512] = L"";
+    GetClassNameW(hWnd, szClass, ARRAYSIZE(szClass));
+    GetWindowTextW(hWnd, szTitle, ARRAYSIZE(szTitle));
+    if (lstrcmpiW(szClass, pFind->pszClass) == 0 && std::wstring(szTitle).find(*pFind->psPart) != std::wstring::npos)
+        pFind->hFound = hWnd;
+    return pFind->hFound == NULL;
+}
+
+static HWND T_FindWindow(const WCHAR *pszClass, const std::wstring &sTitlePart)
+{
+    TFIND find = { .pszClass = pszClass, .psPart = &sTitlePart, .hFound = NULL };
+    EnumWindows(T_FindProc, (LPARAM)&find);
+    return find.hFound;
+}
+
+// With the system's own shell, an ending that no application takes (no
+// key for it in the registry) goes to Notepad, which shows the listing. The
+// Notepad started is ended here.
+TEST_F(Kesranc, OpenWithoutAnAssociationShowsTheListingInNotepad)
+{
+    HKEY hKey;
+    ASSERT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".md", 0, KEY_READ, &hKey), ERROR_SUCCESS)
+        << "the prefix has an application for .md";
+    TS_WriteFile(sData + "\\notepad-marker.txt", "x");
+    const std::string sOut = sScratch + "\\x.md";
+    TPROC proc = T_Kesranc({ "--open", "--format", "markdown", "-o", sOut, sData }, sScratch);
+    EXPECT_EQ(proc.dwExit, 0u) << proc.sErr;
+    EXPECT_EQ(proc.sErr, "");
+    HWND hNotepad = NULL;
+    for (DWORD dwStart = GetTickCount(); !hNotepad && GetTickCount() - dwStart < 60000; Sleep(50))
+        hNotepad = T_FindWindow(L"Notepad", L"x.md");
+    ASSERT_NE(hNotepad, (HWND)NULL) << "no Notepad window for x.md";
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hNotepad, &dwPid);
+    HANDLE hProcess = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwPid);
+    ASSERT_NE(hProcess, (HANDLE)NULL);
+    HWND hEdit = FindWindowExW(hNotepad, NULL, L"Edit", NULL);
+    ASSERT_NE(hEdit, (HWND)NULL);
+    std::wstring sShown;
+    for (DWORD dwStart = GetTickCount(); GetTickCount() - dwStart < 60000; Sleep(50)) {
+        // Another process's control: its text is asked of it, not of the system.
+        std::vector<WCHAR> ach(SendMessageW(hEdit, WM_GETTEXTLENGTH, 0, 0) + 1);
+        SendMessageW(hEdit, WM_GETTEXT, ach.size(), (LPARAM)ach.data());
+        sShown = ach.data();
+        if (sShown.find(L"notepad-marker.txt") != std::wstring::npos)
+            break;
+    }
+    EXPECT_NE(sShown.find(L"notepad-marker.txt"), std::wstring::npos) << TEXT_ToUtf8(sShown);
+    EXPECT_EQ(sShown, TEXT_FromUtf8(TS_ReadFile(sOut).c_str()));
+    TerminateProcess(hProcess, 0);
+    EXPECT_EQ(WaitForSingleObject(hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(hProcess);
+}
+
+// ---- lists written by hand, held against their tables ----
+
+// The names of the format table, each once, in its order.
+static std::vector<std::string> T_FormatNames()
+{
+    std::vector<std::string> aName;
+    for (int i = 0; i < LIST_FormatCount; i++)
+        if (aName.empty() || aName.back() != LIST_Formats[i].pszName)
+            aName.push_back(LIST_Formats[i].pszName);
+    return aName;
+}
+
+// The endings of the format table, each once, in its order.
+static std::vector<std::string> T_FormatEndings()
+{
+    std::vector<std::string> aEnding;
+    for (int i = 0; i < LIST_FormatCount; i++)
+        if (aEnding.empty() || aEnding.back() != TEXT_ToUtf8(LIST_Formats[i].pszEnding))
+            aEnding.push_back(TEXT_ToUtf8(LIST_Formats[i].pszEnding));
+    return aEnding;
+}
+
+static std::vector<std::string> T_ArchiveNames()
+{
+    std::vector<std::string> aName;
+    for (int i = 0; i < ARCREG_TypeCount; i++)
+        aName.push_back(ARCREG_Types[i].pszName);
+    return aName;
+}
+
+static std::string T_Join(const std::vector<std::string> &a, const char *pszBetween)
+{
+    std::string s;
+    for (size_t i = 0; i < a.size(); i++)
+        s += (i ? pszBetween : "") + a[i];
+    return s;
+}
+
+// Every match of the expression's first group in s.
+static std::vector<std::string> T_Matches(const std::string &s, const char *pszRegex)
+{
+    std::vector<std::string> a;
+    const std::regex re(pszRegex);
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
+        a.push_back((*it)[1].str());
+    return a;
+}
+
+// The part of s from the first sFrom to the next sTo after it.
+static std::string T_Between(const std::string &s, const std::string &sFrom, const std::string &sTo)
+{
+    size_t iFrom = s.find(sFrom);
+    if (iFrom == std::string::npos)
+        return std::string();
+    size_t iTo = s.find(sTo, iFrom + sFrom.size());
+    return s.substr(iFrom, iTo == std::string::npos ? std::string::npos : iTo - iFrom);
+}
+
+// The help's lists of formats, endings and archive types are made from the
+// format table and the archive registry; every list of them that the README
+// writes by hand is held against the tables here, so neither drifts.
+TEST_F(Kesranc, HelpAndReadmeListsFollowTheTables)
+{
+    TPROC help = T_Kesranc({ "--help" }, sScratch);
+    EXPECT_EQ(help.dwExit, 0u);
+    EXPECT_NE(help.sOut.find("--archives LIST  list the contents of archives: " + T_Join(T_ArchiveNames(), ",") + " "),
+              std::string::npos) << help.sOut;
+    const std::string sFormatLine = T_Between(help.sOut, "--format FMT", "\n");
+    const std::vector<std::string> aFormat = T_FormatNames();
+    std::vector<std::string> aListed = T_Matches(sFormatLine, "(?:FMT +|, | or )([a-z0-9-]+)");
+    EXPECT_EQ(aListed, aFormat) << sFormatLine;
+    const std::string sOpen = T_Between(help.sOut, "--open", "--count");
+    EXPECT_EQ(T_Matches(sOpen, "(?:TreeTemp|, | or )(\\.[a-z0-9]+)"), T_FormatEndings()) << sOpen;
+    // The parenthesis of the tar type names streams its row opens.
+    for (const std::string &sEnding : T_Matches(T_Between(help.sOut, "(tar takes", ")"), "(?:takes |, )([A-Za-z0-9]+)"))
+        EXPECT_NE((std::string(";") + ARCREG_Type(ARC_TYPE_TAR)->pszEndings + ";").find(";." + sEnding + ";"),
+                  std::string::npos) << sEnding;
+
+    const std::string sReadme = TS_ReadFile(TS_SourceDir("README.md"));
+    ASSERT_FALSE(sReadme.empty());
+    // `--archives a,b,...` and `--format a|b|...`, wherever a whole list is given.
+    const std::vector<std::string> aArchives = T_Matches(sReadme, "--archives ([a-z0-9]+(?:,[a-z0-9]+)+)");
+    EXPECT_FALSE(aArchives.empty());
+    for (const std::string &s : aArchives)
+        EXPECT_EQ(s, T_Join(T_ArchiveNames(), ","));
+    const std::vector<std::string> aFormats = T_Matches(sReadme, "--format\\s+([a-z0-9]+(?:\\|[a-z0-9]+)+)");
+    EXPECT_FALSE(aFormats.empty());
+    for (const std::string &s : aFormats)
+        EXPECT_EQ(s, T_Join(aFormat, "|"));
+    // The default files' names and the chooser's filters.
+    std::vector<std::string> aTreeTemp = T_Matches(T_Between(sReadme, "(`TreeTemp.", ")"), "`TreeTemp(\\.[a-z0-9]+)`");
+    EXPECT_EQ(aTreeTemp, T_FormatEndings());
+    std::vector<std::string> aFilter, aPattern;
+    for (int i = 0; i < LIST_FormatCount; i++) {
+        std::string sPattern =
+            "*" + TEXT_ToUtf8(LIST_Formats[i].pszEnding) + TEXT_ToUtf8(LIST_Formats[i].pszMoreEndings);
+        if (aPattern.empty() || aPattern.back() != sPattern)
+            aPattern.push_back(sPattern);
+    }
+    aFilter = T_Matches(T_Between(sReadme, "the chosen format (", ") and "), "\\((\\*\\.[a-z0-9;*.]+)\\)");
+    EXPECT_EQ(aFilter, aPattern);
+    // The settings file's Format values: one for each row, and no more.
+    const std::string sValues = T_Between(sReadme, "`Format` is the output-format", "; it is");
+    std::vector<std::string> aValue = T_Matches(sValues, "`([0-9]+)` ");
+    ASSERT_EQ(aValue.size(), (size_t)LIST_FormatCount) << sValues;
+    for (int i = 0; i < LIST_FormatCount; i++)
+        EXPECT_EQ(aValue[i], std::to_string(i));
+    // The archive types: a bullet for each row's name, and the readers named in the layout.
+    const std::string sTypes = T_Between(sReadme, "## Archive types", "\n## ");
+    for (const std::string &sName : T_ArchiveNames())
+        EXPECT_TRUE(std::regex_search(sTypes, std::regex("`" + sName + "`\\s+\\("))) << sName;
+    std::string sReaders = T_Between(sReadme, "the built-in ", " readers");
+    std::vector<std::string> aReader = T_Matches(sReaders, "(?:built-in\\s+|,\\s+|\\s+and\\s+)([A-Za-z0-9]+)");
+    std::vector<std::string> aUpper;
+    for (std::string s : T_ArchiveNames()) {
+        for (char &ch : s)
+            ch = (char)toupper((unsigned char)ch);
+        aUpper.push_back(s);
+    }
+    for (std::string &s : aReader)
+        for (char &ch : s)
+            ch = (char)toupper((unsigned char)ch);
+    EXPECT_EQ(aReader, aUpper) << sReaders;
 }

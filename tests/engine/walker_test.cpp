@@ -193,17 +193,41 @@ TEST_F(Walker, EmptyPathWarnsAndLeavesOutputAlone)
     EXPECT_TRUE(run.aShell.empty());
 }
 
+// An output that cannot be opened is named with the field it came from and
+// why: its folder missing, a folder named as the file, or the system's words
+// (a file that another program holds locked).
 TEST_F(Walker, UnopenableOutputNamesItAndSkipsTheWalk)
 {
-    std::string sBad = sScratch + "\\no such dir\\out.txt";
-    TRUN run = T_Run(sData, sBad, T_DefaultOptions());
-    EXPECT_EQ(run.iResult, 0);
-    EXPECT_TRUE(run.aDelta.empty());
-    EXPECT_TRUE(run.aShell.empty());
-    ASSERT_EQ(run.aBox.size(), 1u);
-    EXPECT_EQ(run.aBox[0].sText, "ファイルの書き込みオープンに失敗\n\"" + sBad + "\"");
-    EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
-    EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+    const std::string sLocked = sScratch + "\\locked.txt";
+    HANDLE hLock = CreateFileA(sLocked.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(hLock, INVALID_HANDLE_VALUE);
+    char szCause[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, ERROR_SHARING_VIOLATION, 0,
+                   szCause, sizeof szCause, NULL);
+    std::string sCause = szCause;
+    while (!sCause.empty() && strchr("\r\n .", sCause.back()))
+        sCause.pop_back();
+    ASSERT_FALSE(sCause.empty());
+    const struct {
+        std::string sOutput;
+        std::string sBox;
+    } aCase[] = {
+        { sScratch + "\\no such dir\\out.txt", "出力ファイル (Output) のフォルダがありません。" },
+        { sScratch + "\\data", "出力ファイル (Output) にフォルダが指定されています。ファイル名を指定してください。" },
+        { sLocked, "出力ファイル (Output) の書き込みオープンに失敗" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.sOutput);
+        TRUN run = T_Run(sData, c.sOutput, T_DefaultOptions());
+        EXPECT_EQ(run.iResult, 0);
+        EXPECT_TRUE(run.aDelta.empty());
+        EXPECT_TRUE(run.aShell.empty());
+        ASSERT_EQ(run.aBox.size(), 1u);
+        EXPECT_EQ(run.aBox[0].sText, c.sBox + "\n\"" + c.sOutput + "\"" + (c.sOutput == sLocked ? "\n" + sCause : ""));
+        EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
+        EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
+    }
+    CloseHandle(hLock);
 }
 
 // Accepted hand-overs count as shown with or without a new process; only a

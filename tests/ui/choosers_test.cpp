@@ -174,34 +174,35 @@ TEST(SaveChooser, StartsInTheFolderOfTheCurrentPathWithItsName)
     }
 }
 
-// A folder that no test modifies: the system's chooser does not find a path
-// in its tree while a folder along it has just been changed.
-static const char szStableFolder[] = "C:\\Program Files\\Common Files";
-
-TEST(FolderChooser, OpensOnTheGivenFolderAndReturnsTheChoice)
+// The chooser of today: it opens on the given folder (a name typed there is
+// taken in it), takes a full path typed, and Cancel leaves the result alone.
+TEST(FolderChooser, OpensOnTheGivenFolderAndTakesATypedPath)
 {
-    // In a new Wine prefix the very first folder chooser finds no
-    // path to select (the shell builds its folder tree then); a chooser
-    // opened and cancelled once settles that.
-    std::wstring wsWarmUp;
-    HARNESS_RunOnUiThread([&] {
-        return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szStableFolder).c_str(), &wsWarmUp);
-    }, [&] {
-        PostMessageA(HARNESS_WaitForModal(NULL), WM_COMMAND, IDCANCEL, 0);
-    });
-    for (int iButton : { IDOK, IDCANCEL }) {
-        SCOPED_TRACE(iButton == IDOK ? "OK" : "Cancel");
+    static const char szFolder[] = "C:\\Program Files\\Common Files";
+    static const struct {
+        const WCHAR *pszTyped;     // null: cancelled
+        int          iResult;
+        const WCHAR *pszResult;
+    } aCase[] = {
+        { L"Microsoft Shared", 1, L"C:\\Program Files\\Common Files\\Microsoft Shared" },
+        { L"C:\\windows\\system32", 1, L"C:\\windows\\system32" },
+        { NULL, 0, L"untouched" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszTyped ? TEXT_ToCp932(c.pszTyped) : "cancelled");
         std::wstring wsResult = L"untouched";
         int iResult = HARNESS_RunOnUiThread([&] {
-            return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szStableFolder).c_str(), &wsResult);
+            return DLG_BrowseFolder(GetModuleHandleA(NULL), NULL, TS_Wide(szFolder).c_str(), &wsResult);
         }, [&] {
             HWND hChooser = HARNESS_WaitForModal(NULL);
-            EXPECT_NE(FindWindowExA(hChooser, NULL, "Static", szBrowseTitle), (HWND)NULL);
-            EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
-            PostMessageA(hChooser, WM_COMMAND, iButton, 0);
+            EXPECT_EQ(HARNESS_Text(hChooser), szBrowseTitle);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(hChooser, edt1)));
+            if (c.pszTyped)
+                SetWindowTextW(GetDlgItem(hChooser, edt1), c.pszTyped);
+            PostMessageA(hChooser, WM_COMMAND, c.pszTyped ? IDOK : IDCANCEL, 0);
         });
-        EXPECT_EQ(iResult, iButton == IDOK ? 1 : 0);
-        EXPECT_EQ(wsResult, iButton == IDOK ? TS_Wide(szStableFolder) : L"untouched");
+        EXPECT_EQ(iResult, c.iResult);
+        EXPECT_EQ(lstrcmpiW(wsResult.c_str(), c.pszResult), 0) << TEXT_ToCp932(wsResult);
     }
 }
 

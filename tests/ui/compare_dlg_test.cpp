@@ -190,3 +190,149 @@ TEST_F(CompareDialogTest, AnotherRootAsksAndADamagedListingIsRefused)
     EXPECT_TRUE(TS_HandedOverFiles().empty());
     EXPECT_TRUE(YesNoBoxes().empty());
 }
+
+// The question whether to keep the new listing comes before the
+// differences go to their application, whose window would hide it; the
+// main dialog waits for no editor.
+TEST_F(CompareDialogTest, KeepingIsAskedBeforeTheHandOver)
+{
+    TsTempDir tree("compare-order"), out("compare-order-out");
+    const std::string sData = tree.Dir("data");
+    tree.File("data\\a.txt");
+    const std::string sStored = out.Path() + "\\order.json";
+    ListJson(sData, sStored);
+    tree.File("data\\new.txt");
+    const std::string sOutput = out.Path() + "\\changes.txt";
+
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        ChooseStored(sStored);
+        SetText(IDC_PATH, sData);
+        SetText(IDC_OUTPUT, sOutput);
+        TS_AnswerYesNo(IDNO);
+        TS_HoldBoxes(true);
+        HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return !YesNoBoxes().empty(); }));
+        EXPECT_TRUE(TS_HandedOverFiles().empty());
+        // The differences are written before the question.
+        EXPECT_NE(TS_ReadFile(sOutput).find("new.txt"), std::string::npos);
+        TS_HoldBoxes(false);
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return !TS_HandedOverFiles().empty(); }));
+        HARNESS_Flush(2);
+        EXPECT_TRUE(IsWindowEnabled(hMainDlg));
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(YesNoBoxes().size(), 1u);
+    EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ sOutput }));
+}
+
+// The natural flow: a JSON listing written, then chosen as the stored
+// listing while the output field still names it. The stored listing is
+// never overwritten: the default output is offered instead, and taken or not.
+TEST_F(CompareDialogTest, TheStoredListingIsNeverTheOutput)
+{
+    TsTempDir tree("compare-self"), out("compare-self-out");
+    const std::string sData = tree.Dir("data");
+    tree.File("data\\a.txt");
+    const std::string sStored = out.Path() + "\\base.json";
+    const std::string sDefault = TS_TempDir() + "TreeTemp.json";
+    DeleteFileA(sDefault.c_str());
+    settings.Write("[Extra]\r\nFormat=4\r\n");
+    std::string sStoredBytes;
+    for (int iAnswer : { IDNO, IDYES }) {
+        SCOPED_TRACE(iAnswer == IDYES ? "yes" : "no");
+        TS_ForgetRecords();
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            ASSERT_EQ(Text(IDC_OUTPUT), sDefault);
+            SetText(IDC_PATH, sData);
+            SetText(IDC_OUTPUT, sStored);
+            HARNESS_RunListing();
+            sStoredBytes = TS_ReadFile(sStored);
+            ASSERT_NE(sStoredBytes.find("\"a.txt\""), std::string::npos) << sStoredBytes;
+            tree.File("data\\b.txt");
+            ChooseStored(sStored);
+            TS_ForgetRecords();
+            TS_AnswerYesNo(iAnswer);
+            HARNESS_ClickLater(hMainDlg, IDC_EXECUTE);
+            EXPECT_TRUE(HARNESS_WaitUntil([] { return !YesNoBoxes().empty(); }));
+            HARNESS_Flush(2);
+            if (iAnswer == IDYES) {
+                EXPECT_TRUE(HARNESS_WaitUntil([] { return !TS_HandedOverFiles().empty(); }));
+            }
+            EXPECT_EQ(Text(IDC_OUTPUT), iAnswer == IDYES ? sDefault : sStored);
+            PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(TS_ReadFile(sStored), sStoredBytes);
+        const std::wstring sAsked = Unwrapped(YesNoBoxes()[0]);
+        EXPECT_NE(sAsked.find(TS_Wide(sStored)), std::wstring::npos) << TEXT_ToCp932(sAsked);
+        EXPECT_NE(sAsked.find(TS_Wide(sDefault)), std::wstring::npos) << TEXT_ToCp932(sAsked);
+        if (iAnswer == IDYES) {
+            EXPECT_NE(TS_ReadFile(sDefault).find("b.txt"), std::string::npos);
+            EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ sDefault }));
+            EXPECT_EQ(YesNoBoxes().size(), 2u);   // and then whether to keep the new listing
+        } else {
+            EXPECT_EQ(GetFileAttributesA(sDefault.c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_TRUE(TS_HandedOverFiles().empty());
+            EXPECT_EQ(YesNoBoxes().size(), 1u);
+        }
+        DeleteFileA((sData + "\\b.txt").c_str());
+    }
+    DeleteFileA(sDefault.c_str());
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    DeleteFileW(CMPRUN_KeptName(TS_Wide(sStored), &st).c_str());
+}
+
+// The chooser of the stored listing opens where the last one is: beside
+// the JSON listing written last at this start, and the folder of the
+// listing last chosen from one start to the next.
+TEST_F(CompareDialogTest, TheChooserOpensWhereTheLastStoredListingIs)
+{
+    TsTempDir tree("compare-where"), out("compare-where-out");
+    const std::string sData = tree.Dir("data");
+    tree.File("data\\a.txt");
+    settings.Write("[Extra]\r\nFormat=4\r\n");
+    // The chooser as 比較 opens it, with the folder it shows.
+    auto OpenChooser = [] {
+        if (Text(IDC_TOGGLE) == ">>") {
+            SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
+        }
+        HARNESS_ClickLater(hMainDlg, IDC_COMPARE);
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+        WCHAR szFolder[MAX_PATH] = L"";
+        if (hChooser)
+            SendMessageW(hChooser, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)szFolder);
+        return std::make_pair(hChooser, std::wstring(szFolder));
+    };
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, sData);
+        SetText(IDC_OUTPUT, out.Path() + "\\base.json");
+        HARNESS_RunListing();
+        auto chooser = OpenChooser();
+        ASSERT_TRUE(chooser.first);
+        EXPECT_EQ(chooser.second, TS_Wide(out.Path()));
+        HWND hBox = GetDlgItem(chooser.first, cmb13);
+        HWND hCombo = FindWindowExA(hBox, NULL, "ComboBox", NULL);
+        HWND hName = hBox ? FindWindowExA(hCombo ? hCombo : hBox, NULL, "Edit", NULL) : GetDlgItem(chooser.first, edt1);
+        SetWindowTextA(hName ? hName : hBox, "base.json");
+        HARNESS_AnswerModal(chooser.first, IDOK);
+        EXPECT_EQ(Text(IDC_COMPAREFILE), out.Path() + "\\base.json");
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "ListingFolder"), out.Path());
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        auto chooser = OpenChooser();
+        ASSERT_TRUE(chooser.first);
+        EXPECT_EQ(chooser.second, TS_Wide(out.Path()));
+        HARNESS_AnswerModal(chooser.first, IDCANCEL);
+        EXPECT_FALSE(HARNESS_IsChecked(hMainDlg, IDC_COMPARE));
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+}

@@ -146,10 +146,11 @@ TEST_F(MainDialogTest, StartsCollapsedWithTheCommandLineAndTheSavedOptions)
             EXPECT_EQ(Text(IDC_OUTPUT), TS_TempDir() + "TreeTemp.txt");
             EXPECT_EQ(History(), (std::vector<std::string>{ "C:\\one", "C:\\two" }));
 
-            // The mode command overrides DirView as loaded.
+            // Tree mode shows DirView ticked and greyed; the flat mode's
+            // comes back as it was saved.
             EXPECT_EQ(Checked(IDC_TREEMODE), !c.bListMode);
             EXPECT_EQ(Checked(IDC_LISTMODE), c.bListMode);
-            EXPECT_EQ(Checked(IDC_DIRVIEW), !c.bListMode);
+            EXPECT_TRUE(Checked(IDC_DIRVIEW));
             EXPECT_EQ(IsWindowEnabled(Item(IDC_DIRVIEW)) != 0, c.bListMode);
             EXPECT_TRUE(Checked(IDC_FILEVIEW));
             EXPECT_TRUE(Checked(IDC_FILEINFO));
@@ -586,7 +587,7 @@ TEST_F(MainDialogTest, FailedRunLeavesTheHistory)
         bool        bBadOutput;
         const char *pszBox;
     } aCase[] = {
-        { "output cannot be written", true,  "ファイルの書き込みオープンに失敗" },
+        { "output cannot be written", true,  "出力ファイル (Output) のフォルダがありません。" },
         { "listing cannot be shown",  false, "出力結果を表示できません。" },
     };
     TsTempDir tree("failed");
@@ -772,9 +773,8 @@ TEST_F(MainDialogTest, DroppedFoldersAreListedTogether)
     EXPECT_EQ(settings.GetString("PathList", "PATH1"), strBoth);
 }
 
-// The folder chooser opens on the path box's folder; OK puts the folder's full
-// path in the box, Cancel changes nothing. (A folder that no test modifies:
-// the system's chooser does not find a path whose folders have just changed.)
+// The folder chooser opens on the path box's folder, where a path can be
+// typed; OK puts the folder's full path in the box, Cancel changes nothing.
 TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
 {
     static const char szFolder[] = "C:\\Program Files\\Common Files";
@@ -785,12 +785,11 @@ TEST_F(MainDialogTest, FolderChooserAnswersIntoThePathBox)
         HARNESS_AnswerModal(HARNESS_WaitForModal(hMainDlg), IDCANCEL);
         EXPECT_EQ(Text(IDC_PATH), "C:\\nowhere");
 
+        // Opened on the box's folder, a name typed is taken in it.
         SetText(IDC_PATH, std::string(szFolder) + "\\");
         HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
-        EXPECT_TRUE(HARNESS_WaitUntil([&] { return HARNESS_SelectedFolder(hChooser) == "Common Files"; }));
-        HARNESS_AnswerModal(hChooser, IDOK);
-        EXPECT_EQ(Text(IDC_PATH), szFolder);
+        HARNESS_TypeFolder(HARNESS_WaitForModal(hMainDlg), L"Microsoft Shared");
+        EXPECT_EQ(Text(IDC_PATH), std::string(szFolder) + "\\Microsoft Shared");
         Close();
     });
     EXPECT_EQ(iExit, 0);
@@ -824,6 +823,134 @@ TEST_F(MainDialogTest, OutputChooserAnswersIntoTheOutputField)
         Close();
     });
     EXPECT_EQ(iExit, 0);
+}
+
+// A folder whose path is longer than the system's classic bound, made
+// through the long form; its full path.
+static std::string DeepFolder(const std::string &sBase)
+{
+    std::string s = sBase;
+    for (char ch = 'a'; s.size() < 300; ch++) {
+        s += "\\" + std::string(60, ch);
+        CreateDirectoryW(TS_Wide("\\\\?\\" + s).c_str(), NULL);
+    }
+    return s;
+}
+
+// The folder the save-as chooser shows.
+static std::wstring ChooserFolder(HWND hChooser)
+{
+    WCHAR szFolder[MAX_PATH] = L"";
+    SendMessageW(hChooser, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)szFolder);
+    return szFolder;
+}
+
+// The folder of the output last chosen is kept; at the next start the
+// output field shows the default file as ever, and the chooser proposes it
+// in that folder. A run keeps no folder.
+TEST_F(MainDialogTest, OutputChooserOpensWhereTheLastOutputWent)
+{
+    TsTempDir tree("output-kept"), out("output-kept-out"), other("output-kept-other");
+    tree.File("a.txt");
+    // Chooses sFile in the output chooser; the folder the chooser showed.
+    auto Choose = [](const std::string &sFile) {
+        HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+        HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+        std::wstring wsShown = ChooserFolder(hChooser);
+        EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "TreeTemp.txt");
+        SetWindowTextA(SaveNameField(hChooser), sFile.c_str());
+        PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+        HARNESS_Flush(2);
+        EXPECT_EQ(Text(IDC_OUTPUT), sFile);
+        return wsShown;
+    };
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        Choose(out.Path() + "\\list.txt");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), out.Path());
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        EXPECT_EQ(Text(IDC_OUTPUT), TS_TempDir() + "TreeTemp.txt");
+        EXPECT_EQ(Choose(other.Path() + "\\new.txt"), TS_Wide(out.Path()));
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), other.Path());
+
+    settings.Write("");
+    iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        SetText(IDC_PATH, tree.Path());
+        SetText(IDC_OUTPUT, out.Path() + "\\list.txt");
+        HARNESS_RunListing();
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(settings.GetString("Extra", "OutputFolder"), "<missing>");
+}
+
+// A file's bytes through the long form of its path; empty when unreadable.
+static std::string ReadLong(const std::string &sPath)
+{
+    std::string s;
+    HANDLE h = CreateFileW(TS_Wide("\\\\?\\" + sPath).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
+                           NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return s;
+    char ach[4096];
+    DWORD cb = 0;
+    while (ReadFile(h, ach, sizeof ach, &cb, NULL) && cb > 0)
+        s.append(ach, cb);
+    CloseHandle(h);
+    return s;
+}
+
+// An output path past 260 characters, typed or written by a run: the
+// chooser opens, on the nearest folder above it that the system's dialog
+// takes, with no name, and a name confirmed there is taken. Nothing
+// crashes, and the settings are written at the end.
+TEST_F(MainDialogTest, OutputChooserTakesALongPath)
+{
+    TsTempDir tree("output-long");
+    tree.File("a.txt");
+    const std::string sDeep = DeepFolder(tree.Path());
+    const std::string sLong = sDeep + "\\list.txt";
+    ASSERT_GT(sLong.size(), 300u);
+    settings.Write("[PathList]\r\nNum=1\r\nPATH0=C:\\one\r\n");
+    for (bool bRun : { false, true }) {
+        SCOPED_TRACE(bRun ? "after a run" : "typed");
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            SetText(IDC_PATH, tree.Path());
+            SetText(IDC_OUTPUT, sLong);
+            if (bRun) {
+                HARNESS_RunListing();
+                ASSERT_NE(ReadLong(sLong).find("a.txt"), std::string::npos) << TS_Boxes().size();
+            }
+            HARNESS_ClickLater(hMainDlg, IDC_BROWSEOUTPUT);
+            HWND hChooser = HARNESS_WaitForModal(hMainDlg);
+            ASSERT_TRUE(hChooser);
+            EXPECT_EQ(HARNESS_Text(SaveNameField(hChooser)), "");
+            WCHAR szFolder[MAX_PATH] = L"";
+            SendMessageW(hChooser, CDM_GETFOLDERPATH, MAX_PATH, (LPARAM)szFolder);
+            std::string sAbove = sDeep;
+            while (sAbove.size() >= MAX_PATH - 1)
+                sAbove.resize(sAbove.rfind('\\'));
+            EXPECT_EQ(std::wstring(szFolder), TS_Wide(sAbove));
+            SetWindowTextA(SaveNameField(hChooser), "other.txt");
+            PostMessageA(hChooser, WM_COMMAND, IDOK, 0);
+            EXPECT_TRUE(HARNESS_WaitUntil([&] { return !IsWindow(hChooser); }));
+            HARNESS_Flush(2);
+            EXPECT_EQ(Text(IDC_OUTPUT), sAbove + "\\other.txt");
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetString("PathList", "PATH0"), bRun ? tree.Path() : "C:\\one");
+    }
 }
 
 // Exit, the close box and Alt+F4 take the same way out: exit code 0, with the
@@ -962,20 +1089,11 @@ TEST_F(MainDialogTest, PathOutsideCp932IsListedAndKeptInTheHistory)
               SendMessageW(Item(IDC_PATH), WM_DROPFILES, (WPARAM)HARNESS_MakeDropW({ ws }), 0);
           } },
         { "chosen", [](const std::wstring &ws) {
-              SetTextW(IDC_PATH, ws);
-              const std::wstring wsName = ws.substr(ws.rfind(L'\\') + 1);
-              // A folder made just now: a chooser that has not found it yet is
-              // opened again until it has.
-              for (int iTry = 0; iTry < 10; iTry++) {
-                  HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
-                  HWND hChooser = HARNESS_WaitForModal(hMainDlg);
-                  bool bFound = HARNESS_WaitUntil([&] { return HARNESS_SelectedFolderW(hChooser) == wsName; }, 3000);
-                  SetTextW(IDC_PATH, bFound ? L"" : ws);
-                  HARNESS_AnswerModal(hChooser, bFound ? IDOK : IDCANCEL);
-                  if (bFound)
-                      return;
-              }
-              ADD_FAILURE() << "the folder chooser never selected the folder";
+              // Opened on the folder above, the folder's name typed.
+              size_t iSep = ws.rfind(L'\\');
+              SetTextW(IDC_PATH, ws.substr(0, iSep));
+              HARNESS_ClickLater(hMainDlg, IDC_BROWSEPATH);
+              HARNESS_TypeFolder(HARNESS_WaitForModal(hMainDlg), ws.substr(iSep + 1));
           } },
     };
     for (const auto &c : aCase) {
@@ -1269,6 +1387,45 @@ TEST_F(MainDialogTest, WindowPlaceAndStateAreRestored)
         EXPECT_EQ(settings.GetString("Extra", "WindowX"), c.bRestored ? "200" : "<missing>");
         EXPECT_EQ(settings.GetString("Extra", "WindowY"), c.bRestored ? "150" : "<missing>");
         EXPECT_EQ(settings.GetString("Extra", "Expanded"), c.bExpanded ? "1" : "<missing>");
+    }
+}
+
+// A kept place that leaves part of the dialog off its monitor is moved in
+// the least that puts the whole dialog, in the state it starts in, on the
+// monitor's work area; that place is kept at the close.
+TEST_F(MainDialogTest, RestoredWindowLiesWhollyOnTheWorkArea)
+{
+    static const struct { const char *pszExtra; } aCase[] = {
+        { "WindowX=1250\r\nWindowY=1000\r\n" },
+        { "WindowX=1250\r\nWindowY=1000\r\nExpanded=1\r\n" },
+        { "WindowX=-400\r\nWindowY=300\r\n" },
+        { "WindowX=900\r\nWindowY=20\r\nExpanded=1\r\n" },
+        { "WindowX=30\r\nWindowY=990\r\nExpanded=1\r\n" },
+    };
+    for (const auto &c : aCase) {
+        SCOPED_TRACE(c.pszExtra);
+        settings.Write(std::string("[Extra]\r\n") + c.pszExtra);
+        int x = 0, y = 0;
+        sscanf(c.pszExtra, "WindowX=%d\r\nWindowY=%d", &x, &y);
+        RECT rcDlg = {};
+        int iExit = HARNESS_RunProgram("", [&] {
+            ASSERT_TRUE(HARNESS_WaitForMainDialog());
+            GetWindowRect(hMainDlg, &rcDlg);
+            RECT rcWork;
+            ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0));
+            EXPECT_GE(rcDlg.left, rcWork.left);
+            EXPECT_GE(rcDlg.top, rcWork.top);
+            EXPECT_LE(rcDlg.right, rcWork.right);
+            EXPECT_LE(rcDlg.bottom, rcWork.bottom);
+            // Moved no further than it takes.
+            int cx = rcDlg.right - rcDlg.left, cy = rcDlg.bottom - rcDlg.top;
+            EXPECT_EQ(rcDlg.left, std::max((int)rcWork.left, std::min(x, (int)rcWork.right - cx)));
+            EXPECT_EQ(rcDlg.top, std::max((int)rcWork.top, std::min(y, (int)rcWork.bottom - cy)));
+            Close();
+        });
+        EXPECT_EQ(iExit, 0);
+        EXPECT_EQ(settings.GetInt("Extra", "WindowX", -1), rcDlg.left);
+        EXPECT_EQ(settings.GetInt("Extra", "WindowY", -1), rcDlg.top);
     }
 }
 

@@ -273,24 +273,10 @@ void HARNESS_RunListing()
     HARNESS_Flush(2);
 }
 
-std::wstring HARNESS_SelectedFolderW(HWND hChooser)
+void HARNESS_TypeFolder(HWND hChooser, const std::wstring &wsTyped)
 {
-    HWND hTree = FindWindowExA(hChooser, NULL, WC_TREEVIEWA, NULL);
-    HTREEITEM hItem = (HTREEITEM)SendMessageW(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-    WCHAR sz[MAX_PATH] = L"";
-    TVITEMW tvi = {};
-    tvi.mask       = TVIF_TEXT;
-    tvi.hItem      = hItem;
-    tvi.pszText    = sz;
-    tvi.cchTextMax = MAX_PATH;
-    if (hItem)
-        SendMessageW(hTree, TVM_GETITEMW, 0, (LPARAM)&tvi);
-    return sz;
-}
-
-std::string HARNESS_SelectedFolder(HWND hChooser)
-{
-    return TEXT_ToCp932(HARNESS_SelectedFolderW(hChooser));
+    SetWindowTextW(GetDlgItem(hChooser, edt1), wsTyped.c_str());
+    HARNESS_AnswerModal(hChooser, IDOK);
 }
 
 // The names, each with its NUL, and one more NUL behind the record.

@@ -62,9 +62,10 @@ void HARNESS_AnswerModal(HWND hModal, int iButton);
 // Presses Execute on the main dialog and waits until the run's progress
 // dialog has come and gone.
 void HARNESS_RunListing();
-// The text of the folder chooser's selected tree item.
-std::string HARNESS_SelectedFolder(HWND hChooser);
-std::wstring HARNESS_SelectedFolderW(HWND hChooser);
+// Types a path, full or taken in the folder shown, into the folder
+// chooser's name field and confirms it, as a user does; waits until the
+// chooser is gone.
+void HARNESS_TypeFolder(HWND hChooser, const std::wstring &wsTyped);
 // A drop as the file manager makes it: CP932 names, or UTF-16 names.
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles);
 HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles);

@@ -36,7 +36,8 @@ static CONARGS ConArgs = { .pszPath = NULL, .pszOutput = NULL, .bOpen = 0, .bCou
                            .pszFormat = NULL, .pszEncoding = NULL, .pszCompare = NULL, .bForce = 0 };
 static LISTRUN ConRun;
 
-// The options of the table (LIST_ExtraOptions) come after these lines.
+// The lists of the tables and the options of the option table
+// (LIST_ExtraOptions) come between these lines.
 static const char szUsage[] =
     "usage: kesranc [options] PATH [PATH...]   (several PATHs are listed in turn into one listing)\n"
     "  --flat           flat list of full paths instead of the tree\n"
@@ -47,15 +48,13 @@ static const char szUsage[] =
     "  --sizes          size column on file lines\n"
     "  --versions       file-version column on file lines\n"
     "  --no-sort        entries in the order the file system gives\n"
-    "  --pattern LIST   only files matching LIST (patterns separated by ';')\n"
-    "  --archives LIST  list the contents of archives: lzh,zip,tar,7z,cab,iso,rar (tar takes gz, bz2, Z, xz)\n"
+    "  --pattern LIST   only files matching LIST (patterns separated by ';')\n";
+
+static const char szUsageText[] =
     "  --encoding ENC   the listing's text: cp932 (default) or utf-8 (with a byte-order mark)\n"
     "  --threads N      directories read at once (1: one after another; default: what suits the machine)\n";
 
 static const char szUsageEnd[] =
-    "  -o FILE          write the listing to FILE (default: standard output)\n"
-    "  --open           hand the listing to the default application (without -o it goes to\n"
-    "                   TreeTemp.txt, .md, .html or .json in the temporary directory)\n"
     "  --count          write 'count: N' (the entry count reported) to standard error\n"
     "  --compare OLD    compare the stored JSON listing OLD with PATH (a JSON listing, or a tree listed\n"
     "                   with OLD's options; default: OLD's roots); exit 0 same, 3 different\n"
@@ -81,10 +80,34 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
 };
 
 
-// The whole help: the fixed lines, the table's options, the rest.
+// The endings of the format table, each once, "A, B or C" ("TreeTemp" before
+// the first).
+static std::string CON_Endings(void)
+{
+    std::string sList;
+    int cEndings = 0;
+    for (int i = 0; i < LIST_FormatCount; i++)
+        cEndings += i == 0 || lstrcmpW(LIST_Formats[i].pszEnding, LIST_Formats[i - 1].pszEnding) != 0;
+    for (int i = 0, iEnding = 0; i < LIST_FormatCount; i++) {
+        if (i > 0 && lstrcmpW(LIST_Formats[i].pszEnding, LIST_Formats[i - 1].pszEnding) == 0)
+            continue;
+        sList += std::string(iEnding == 0 ? "TreeTemp" : iEnding + 1 < cEndings ? ", " : " or ") +
+                 TEXT_ToCp932(LIST_Formats[i].pszEnding);
+        iEnding++;
+    }
+    return sList;
+}
+
+// The whole help: the fixed lines, the lists of the format table and the
+// archive registry, the option table's options, the rest.
 static void CON_PrintUsage(FILE *pf)
 {
     fputs(szUsage, pf);
+    fputs("  --archives LIST  list the contents of archives: ", pf);
+    for (int i = 0; i < ARCREG_TypeCount; i++)
+        fprintf(pf, "%s%s", i ? "," : "", ARCREG_Types[i].pszName);
+    fputs(" (tar takes gz, bz2, Z, xz)\n", pf);
+    fputs(szUsageText, pf);
     fputs("  --format FMT     text (default)", pf);
     for (int i = 1; i < LIST_FormatCount; i++)
         if (strcmp(LIST_Formats[i].pszName, LIST_Formats[i - 1].pszName) != 0)
@@ -97,6 +120,9 @@ static void CON_PrintUsage(FILE *pf)
         std::string sLead = std::string(p->pszSwitch) + (p->pszArg ? std::string(" ") + p->pszArg : "");
         fprintf(pf, "  %-16s %s\n", sLead.c_str(), p->pszHelp);
     }
+    fputs("  -o FILE          write the listing to FILE (default: standard output)\n"
+          "  --open           hand the listing to the default application (without -o it goes to\n", pf);
+    fprintf(pf, "                   %s in the temporary directory)\n", CON_Endings().c_str());
     fputs(szUsageEnd, pf);
 }
 
@@ -492,8 +518,17 @@ static int CON_WriteDifferences(const std::string &sOut)
 static int CON_Compare(void)
 {
     const CMPOUTSETUP setup = { .iFormat = ConRun.Extra.iFormat, .bFlat = ConRun.Options.FileListMode != 0 };
+    const int bTwoStored = ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath);
+    // A stored listing is never the output: the differences would take its place.
+    for (const WCHAR *pszStored : { ConArgs.pszCompare, bTwoStored ? ConArgs.pszPath : NULL }) {
+        if (pszStored && ConArgs.pszOutput && FILE_SameFile(ConArgs.pszOutput, pszStored)) {
+            fprintf(stderr, "kesranc: -o names the stored listing %s, which the differences would overwrite\n",
+                    TEXT_ToCp932(pszStored).c_str());
+            return CON_EXIT_USAGE;
+        }
+    }
     CMPLISTING oldListing, newListing;
-    if (ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath)) {
+    if (bTwoStored) {
         // Two stored listings are read side by side.
         CMPREADERROR oldError, newError;
         int bRead = CMP_ReadListings(ConArgs.pszCompare, ConArgs.pszPath, &oldListing, &newListing, &oldError,
