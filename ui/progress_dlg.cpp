@@ -204,10 +204,8 @@ static void PROGRESS_Tick(HWND hDlg)
 
 static void PROGRESS_Count(HWND hDlg, int iDelta)
 {
-    char szTotal[16];
     iRunningTotal += iDelta;
-    wsprintfA(szTotal, "%d", iRunningTotal);
-    SetDlgItemTextA(hDlg, IDC_COUNT, szTotal);
+    SetDlgItemTextW(hDlg, IDC_COUNT, CNT_GroupedText(iRunningTotal).c_str());
     PostMessageA(hMainDlg, UM_COUNT, (WPARAM)(INT_PTR)iRunningTotal, 0);
 }
 

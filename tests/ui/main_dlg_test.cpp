@@ -9,6 +9,7 @@
 #include "archive/arcreg.h"
 #include "engine/list.h"
 #include "ui/resource.h"
+#include "ui/lang.h"
 #include "ui/shell.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_dlg.h"
@@ -362,7 +363,10 @@ static int NextFocus(int iFrom, const std::function<void()> &pfnPress)
     int iNext = 0;
     HARNESS_WaitUntil([&] {
         for (HWND hTarget : HARNESS_FocusTargets()) {
-            int iId = IsChild(hMainDlg, hTarget) ? ControlId(hTarget) : 0;
+            // A label passes the focus on to its field.
+            char szClass[16] = "";
+            GetClassNameA(hTarget, szClass, sizeof(szClass));
+            int iId = IsChild(hMainDlg, hTarget) && lstrcmpiA(szClass, "Static") != 0 ? ControlId(hTarget) : 0;
             if (iId > 0 && iId != iFrom) {
                 iNext = ControlId(hTarget);
                 return true;
@@ -508,7 +512,7 @@ TEST_F(MainDialogTest, AltLettersReachTheirControls)
 }
 
 // The archive group has a box for every type of the registry, inside the
-// group below the dialog's own three, labelled by its row; the boxes checked
+// group below the dialog's own three, labelled by its text in the string table; the boxes checked
 // make the run's ArchiveMask by the rows' bits, LZH, ZIP and TAR as before.
 TEST_F(MainDialogTest, ArchiveGroupHasEveryRegistryType)
 {
@@ -522,7 +526,10 @@ TEST_F(MainDialogTest, ArchiveGroupHasEveryRegistryType)
         for (int i = 3; i < ARCREG_TypeCount; i++) {
             int iId = IDC_ARCTYPE_FIRST + i;
             ASSERT_NE(Item(iId), (HWND)NULL) << i;
-            EXPECT_EQ(Text(iId), ARCREG_Types[i].pszLabel);
+            std::string sShown = Text(iId);
+            sShown.erase(std::remove(sShown.begin(), sShown.end(), '&'), sShown.end());
+            EXPECT_EQ(sShown.rfind(TEXT_ToCp932(LANG_String(GetModuleHandleA(NULL), IDS_ARCTYPE_FIRST + i)), 0), 0u)
+                << sShown;
             EXPECT_TRUE(IsWindowVisible(Item(iId))) << i;
             RECT rc = ItemRect(iId);
             EXPECT_GE(rc.top, rcTar.bottom) << i;

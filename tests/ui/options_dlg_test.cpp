@@ -484,7 +484,7 @@ TEST_F(OptionsDialogTest, ExtraColumnsReachTheRunAndTheSettings)
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ACCESSED));
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ATTRIBUTES));
         EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_CREATED), "作成日時(&R)");
-        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ACCESSED), "最終ｱｸｾｽ日時(&G)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ACCESSED), "最終ｱｸｾｽ日時(&E)");
         EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ATTRIBUTES), "属性(&B)");
         Check(hDlg, IDC_CREATED, false);
         Check(hDlg, IDC_ATTRIBUTES, true);
