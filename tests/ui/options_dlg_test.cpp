@@ -270,8 +270,8 @@ TEST_F(OptionsDialogTest, BoundsPruningAndFileLimitAreCheckedAndKept)
         static const struct { int iId; const char *pszBad; const char *pszBox; } aBad[] = {
             { IDC_MINSIZE, "1KB", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
             { IDC_MAXSIZE, "x", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
-            { IDC_NEWER, "2024-02-30", "日付は 2024-01-31、2024-01-31 09:00 または 30d (30 日前) のように指定してください。" },
-            { IDC_OLDER, "2024-01-31 9:00", "日付は 2024-01-31、2024-01-31 09:00 または 30d (30 日前) のように指定してください。" },
+            { IDC_NEWER, "2024-02-30", "日付は 2024-01-31、2024/01/31、2024/01/31 9:00 または 30d (30 日前) のように指定してください。" },
+            { IDC_OLDER, "2024/01/31 9", "日付は 2024-01-31、2024/01/31、2024/01/31 9:00 または 30d (30 日前) のように指定してください。" },
         };
         for (const auto &c : aBad) {
             SCOPED_TRACE(c.pszBad);
