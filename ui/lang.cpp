@@ -170,6 +170,7 @@ static std::vector<BYTE> LANG_Localise(HINSTANCE hInstance, int iId)
 std::vector<BYTE> LANG_EmptyTemplate(HINSTANCE hInstance, int iId, DWORD dwStyle)
 {
     std::vector<BYTE> ab;
+    ab.reserve(128);
     const WORD awHead[2] = { 1, 0xFFFF };
     const DWORD adw[3] = { 0, 0, dwStyle | DS_SETFONT };
     const short as[5] = { 0, 0, 0, 0, 0 };   // no items, at 0, 0, of no size: the dialog sizes itself
