@@ -1,6 +1,7 @@
 #include "ui/main_dlg.h"
 #include "ui/arcgroup.h"
 #include "ui/choosers.h"
+#include "ui/dpi.h"
 #include "ui/compare_run.h"
 #include "ui/history.h"
 #include "ui/lang.h"
@@ -50,7 +51,10 @@ static WNDPROC pfnOutputEditProc;
 static HICON   hSmallIcon;              // loaded once, kept for the life of the process
 static BOOL    bRunAborted;             // the counts shown are those of a run aborted
 static POINT   ptSystemPlace;           // where the system put the dialog at this start
-static int     cyArchiveMore;           // pixels the archive group added to the expanded height
+static int     cyArchiveMore;           // pixels the archive group added to the expanded height, at iDpiMade
+static int     iDpiMade;                // the DPI the dialog was made at
+static int     iDpiNow;                 // and the DPI of its monitor now
+static HFONT   hDpiFont;                // the font made for iDpiNow; null while it is iDpiMade
 static HWND    hSummaryTip;             // the summary line's whole text, over the line
 
 static const struct {
@@ -73,6 +77,7 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam);
 static void MAIN_OnCount(HWND hDlg, int iTotal);
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam);
 static void MAIN_OnDestroy(HWND hDlg);
+static void MAIN_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested);
 static std::wstring MAIN_Summary(const LISTEXTRA *pExtra);
 static void MAIN_ShowSummary(HWND hDlg);
 static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded);
@@ -97,8 +102,16 @@ INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         MAIN_OnKeyDown(hDlg, wParam);
         return TRUE;
+    case WM_DPICHANGED:
+        MAIN_OnDpiChanged(hDlg, HIWORD(wParam), (const RECT *)lParam);
+        return TRUE;
     case WM_DESTROY:
         MAIN_OnDestroy(hDlg);
+        return FALSE;
+    case WM_NCDESTROY:
+        if (hDpiFont)
+            DeleteObject(hDpiFont);
+        hDpiFont = NULL;
         return FALSE;
     }
     return FALSE;
@@ -292,6 +305,8 @@ static int MAIN_DroppedWidth(HWND hDlg)
 
 static void MAIN_OnInitDialog(HWND hDlg)
 {
+    iDpiMade = iDpiNow = DPI_Of(hDlg);
+    DPI_TakeOver(hDlg);
     cyArchiveMore = ARCGRP_Make(hDlg);
     MAIN_MakeSummaryTip(hDlg);
     // The items are wider than the field beside its label.
@@ -429,6 +444,17 @@ static void MAIN_OnPatternSwitch(HWND hDlg)
 // The two sizes are pixels for the dialog font at 7 x 12 pixels per 4 x 8
 // dialog units; with other metrics (another font or resolution) they scale
 // along, so that each state still shows the same controls.
+// Dialog units in pixels of the DPI now: the dialog manager's units are
+// those of the DPI the dialog was made at.
+static void MAIN_MapDialogRect(HWND hDlg, RECT *prc)
+{
+    MapDialogRect(hDlg, prc);
+    prc->left = MulDiv(prc->left, iDpiNow, iDpiMade);
+    prc->top = MulDiv(prc->top, iDpiNow, iDpiMade);
+    prc->right = MulDiv(prc->right, iDpiNow, iDpiMade);
+    prc->bottom = MulDiv(prc->bottom, iDpiNow, iDpiMade);
+}
+
 static void MAIN_SetClientSize(HWND hDlg, int cx, int cy, int cyMore)
 {
     RECT rc = { 0, 0, 4, 8 };
@@ -436,7 +462,7 @@ static void MAIN_SetClientSize(HWND hDlg, int cx, int cy, int cyMore)
         cx = MulDiv(cx, rc.right, 7);
         cy = MulDiv(cy, rc.bottom, 12);
     }
-    WND_SetClientSize(hDlg, cx, cy + cyMore, TRUE);
+    WND_SetClientSize(hDlg, MulDiv(cx, iDpiNow, iDpiMade), MulDiv(cy, iDpiNow, iDpiMade) + cyMore, TRUE);
 }
 
 static void MAIN_AddPart(std::wstring *pws, const std::wstring &wsPart)
@@ -519,7 +545,7 @@ static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
     int cy = bExpanded ? MAIN_EXPANDED_CY : MAIN_COLLAPSED_CY;
     HWND hSummary = GetDlgItem(hDlg, IDC_SUMMARY);
     BOOL bSummary = GetWindowTextLengthW(hSummary) > 0;
-    const int cyMore = bExpanded ? cyArchiveMore : 0;
+    const int cyMore = bExpanded ? MulDiv(cyArchiveMore, iDpiNow, iDpiMade) : 0;
     MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX, cy + (bSummary ? MAIN_SUMMARY_CY : 0),
                        cyMore);
     int cySummary = 0;
@@ -528,7 +554,7 @@ static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
         RECT rcClient;
         GetClientRect(hDlg, &rcClient);
         RECT rc = { 5, MulDiv(cy, 8, 12), 5, MulDiv(cy, 8, 12) + 9 };
-        MapDialogRect(hDlg, &rc);
+        MAIN_MapDialogRect(hDlg, &rc);
         rc.top += cyMore;
         rc.bottom += cyMore;
         rc.right = rcClient.right - rc.left;
@@ -628,6 +654,21 @@ static void MAIN_OnCount(HWND hDlg, int iTotal)
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam)
 {
     SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_KEYDOWN, (int)wParam).c_str(), L"KESRAN", MB_OK);
+}
+
+// Another monitor's DPI: every control and the font scaled, the state's
+// size again, at the place the system suggests.
+static void MAIN_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested)
+{
+    if (iDpi <= 0 || iDpi == iDpiNow)
+        return;
+    HFONT hPrevious = DPI_ScaleFont(hDlg, iDpiNow, iDpi, &hDpiFont);
+    if (hPrevious)
+        DeleteObject(hPrevious);
+    DPI_ScaleControls(hDlg, iDpiNow, iDpi);
+    iDpiNow = iDpi;
+    SetWindowPos(hDlg, NULL, prcSuggested->left, prcSuggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MAIN_ApplyState(hDlg, MAIN_IsExpanded(hDlg));
 }
 
 static void MAIN_OnDestroy(HWND hDlg)

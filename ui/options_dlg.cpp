@@ -1,4 +1,5 @@
 #include "ui/options_dlg.h"
+#include "ui/dpi.h"
 #include "ui/lang.h"
 #include "ui/mnemonic.h"
 #include "ui/resource.h"
@@ -443,7 +444,8 @@ static void OPT_Layout(HWND hDlg, OPTDIALOG *pDialog)
 {
     OPTUNITS u;
     u.hdc = GetDC(hDlg);
-    HGDIOBJ hPrevious = SelectObject(u.hdc, (HGDIOBJ)SendMessageW(hDlg, WM_GETFONT, 0, 0));
+    HFONT hFont = pDialog->hFont ? pDialog->hFont : (HFONT)SendMessageW(hDlg, WM_GETFONT, 0, 0);
+    HGDIOBJ hPrevious = SelectObject(u.hdc, hFont);
     TEXTMETRICW tm;
     GetTextMetricsW(u.hdc, &tm);
     SIZE sizeAlphabet;
@@ -508,14 +510,6 @@ static void OPT_Centre(HWND hDlg, int x, int y)
     SetWindowPos(hDlg, NULL, xLeft, yTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-static int OPT_SystemDpi(HWND hDlg)
-{
-    HDC hdc = GetDC(hDlg);
-    int iDpi = GetDeviceCaps(hdc, LOGPIXELSY);
-    ReleaseDC(hDlg, hdc);
-    return iDpi;
-}
-
 // ---- values ----
 
 static void OPT_SetControl(HWND hDlg, const LISTOPTION *p, const LISTEXTRA *pExtra)
@@ -543,7 +537,8 @@ static void OPT_SetControl(HWND hDlg, const LISTOPTION *p, const LISTEXTRA *pExt
 static void OPT_OnInitDialog(HWND hDlg, OPTDIALOG *pDialog)
 {
     SetWindowLongPtrW(hDlg, DWLP_USER, (LONG_PTR)pDialog);
-    pDialog->iDpi = OPT_SystemDpi(hDlg);
+    pDialog->iDpi = DPI_Of(hDlg);
+    DPI_TakeOver(hDlg);
     OPT_MakeControls(hDlg, pDialog);
     for (const OPTGROUP &g : pDialog->aGroup)
         for (const OPTCONTROL &c : g.aControl)
@@ -561,19 +556,11 @@ static void OPT_OnInitDialog(HWND hDlg, OPTDIALOG *pDialog)
 static void OPT_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested)
 {
     OPTDIALOG *pDialog = OPT_Dialog(hDlg);
-    LOGFONTW lf;
-    if (!GetObjectW((HFONT)SendMessageW(hDlg, WM_GETFONT, 0, 0), sizeof(lf), &lf))
+    if (iDpi <= 0 || iDpi == pDialog->iDpi)
         return;
-    lf.lfHeight = MulDiv(lf.lfHeight, iDpi, pDialog->iDpi);
-    HFONT hFont = CreateFontIndirectW(&lf);
-    if (!hFont)
-        return;
-    SendMessageW(hDlg, WM_SETFONT, (WPARAM)hFont, FALSE);
-    for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT))
-        SendMessageW(hItem, WM_SETFONT, (WPARAM)hFont, TRUE);
-    if (pDialog->hFont)
-        DeleteObject(pDialog->hFont);
-    pDialog->hFont = hFont;
+    HFONT hPrevious = DPI_ScaleFont(hDlg, pDialog->iDpi, iDpi, &pDialog->hFont);
+    if (hPrevious)
+        DeleteObject(hPrevious);
     pDialog->iDpi = iDpi;
     OPT_Layout(hDlg, pDialog);
     SetWindowPos(hDlg, NULL, prcSuggested->left, prcSuggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -458,3 +458,62 @@ TEST_F(DialogsTest, TheManifestIsInForce)
     ASSERT_TRUE(pfnContext && pfnAwareness);
     EXPECT_EQ(pfnAwareness(pfnContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
 }
+
+static int FontHeight(HWND hWnd)
+{
+    LOGFONTW lf = {};
+    GetObjectW((HFONT)SendMessageW(hWnd, WM_GETFONT, 0, 0), sizeof(lf), &lf);
+    return lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+}
+
+static void SendDpiChange(HWND hDlg, int iDpi)
+{
+    RECT rc;
+    GetWindowRect(hDlg, &rc);
+    SendMessageW(hDlg, WM_DPICHANGED, MAKEWPARAM(iDpi, iDpi), (LPARAM)&rc);
+    HARNESS_Flush(2);
+}
+
+// A monitor of another DPI: the dialogs scale their font, controls and
+// size with it, and come back when it does.
+TEST_F(DialogsTest, DpiChangeRescales)
+{
+    settings.Write("[Extra]\r\nDepth=2\r\n");
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        Expand(true);
+        const int iDpi = Dpi(), iMore = iDpi * 5 / 4;
+        RECT rcClient, rcPath = HARNESS_RectIn(hMainDlg, Item(IDC_PATH));
+        GetClientRect(hMainDlg, &rcClient);
+        const int cyFont = FontHeight(Item(IDC_EXECUTE));
+        SendDpiChange(hMainDlg, iMore);
+        RECT rcClientMore, rcPathMore = HARNESS_RectIn(hMainDlg, Item(IDC_PATH));
+        GetClientRect(hMainDlg, &rcClientMore);
+        EXPECT_NEAR(rcPathMore.right - rcPathMore.left, MulDiv(rcPath.right - rcPath.left, iMore, iDpi), 2);
+        EXPECT_NEAR(rcPathMore.left, MulDiv(rcPath.left, iMore, iDpi), 2);
+        EXPECT_NEAR(rcClientMore.right, MulDiv(rcClient.right, iMore, iDpi), 3);
+        EXPECT_NEAR(rcClientMore.bottom, MulDiv(rcClient.bottom, iMore, iDpi), 3);
+        EXPECT_NEAR(FontHeight(Item(IDC_EXECUTE)), MulDiv(cyFont, iMore, iDpi), 1);
+        EXPECT_TRUE(IsWindowVisible(Item(IDC_FORMAT)));
+        SendDpiChange(hMainDlg, iDpi);
+        RECT rcBack = HARNESS_RectIn(hMainDlg, Item(IDC_PATH));
+        EXPECT_NEAR(rcBack.right - rcBack.left, rcPath.right - rcPath.left, 2);
+        EXPECT_EQ(FontHeight(Item(IDC_EXECUTE)), cyFont);
+
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        RECT rcOptions;
+        GetClientRect(hDlg, &rcOptions);
+        const int cyOptionsFont = FontHeight(GetDlgItem(hDlg, IDC_TOTALS));
+        SendDpiChange(hDlg, iMore);
+        RECT rcOptionsMore;
+        GetClientRect(hDlg, &rcOptionsMore);
+        EXPECT_NEAR(FontHeight(GetDlgItem(hDlg, IDC_TOTALS)), MulDiv(cyOptionsFont, iMore, iDpi), 1);
+        EXPECT_GT(rcOptionsMore.right * rcOptionsMore.bottom, rcOptions.right * rcOptions.bottom);
+        for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT))
+            EXPECT_TRUE(Inside(HARNESS_RectIn(hDlg, hItem), rcOptionsMore)) << GetDlgCtrlID(hItem);
+        HARNESS_AnswerModal(hDlg, IDCANCEL);
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}
