@@ -7,6 +7,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include "archive/arcreg.h"
+#include "engine/formats.h"
 #include "engine/list.h"
 #include "ui/resource.h"
 #include "ui/lang.h"
@@ -1071,7 +1072,15 @@ TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
             ASSERT_TRUE(HARNESS_WaitForMainDialog());
             HWND hList = Item(IDC_FORMAT);
             EXPECT_EQ(GetWindowLongA(hList, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
-            EXPECT_EQ(HARNESS_ComboItems(hList), awsItems);
+            // The format table's rows in order; those of today with their texts.
+            const std::vector<std::wstring> awsShown = HARNESS_ComboItems(hList);
+            ASSERT_EQ(awsShown.size(), (size_t)LIST_FormatCount);
+            for (int i = 0; i < LIST_FormatCount; i++) {
+                EXPECT_EQ(awsShown[i], LANG_String(GetModuleHandleA(NULL), LIST_Formats[i].uLabel)) << i;
+                if (i < (int)awsItems.size()) {
+                    EXPECT_EQ(awsShown[i], awsItems[i]) << i;
+                }
+            }
             EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), c.iShown);
             Click(IDC_TOGGLE);   // collapsed, the list is hidden with its neighbours
             RECT rcFormat = ItemRect(IDC_FORMAT);

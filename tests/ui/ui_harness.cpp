@@ -311,7 +311,9 @@ HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)
     std::string strNames;
     for (const auto &str : astrFiles)
         strNames.append(str.c_str(), str.size() + 1);
-    strNames.push_back('\0');
+    // The list's end, and one more: Wine's DragQueryFile looks past the
+    // first name before it looks for the end, even in a list of none.
+    strNames.append(2, '\0');
     return HARNESS_DropOf(strNames.data(), strNames.size(), FALSE);
 }
 
@@ -320,7 +322,7 @@ HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles)
     std::wstring wsNames;
     for (const auto &ws : awsFiles)
         wsNames.append(ws.c_str(), ws.size() + 1);
-    wsNames.push_back(L'\0');
+    wsNames.append(2, L'\0');
     return HARNESS_DropOf(wsNames.data(), wsNames.size() * sizeof(WCHAR), TRUE);
 }
 
