@@ -442,8 +442,7 @@ static OPTCOLUMNS OPT_Columns(const OPTUNITS *pu, const OPTDIALOG *pDialog, SIZE
 
 static void OPT_Layout(HWND hDlg, OPTDIALOG *pDialog)
 {
-    OPTUNITS u;
-    u.hdc = GetDC(hDlg);
+    OPTUNITS u = { .hdc = GetDC(hDlg), .cxBase = 0, .cyBase = 0 };
     HFONT hFont = pDialog->hFont ? pDialog->hFont : (HFONT)SendMessageW(hDlg, WM_GETFONT, 0, 0);
     HGDIOBJ hPrevious = SelectObject(u.hdc, hFont);
     TEXTMETRICW tm;

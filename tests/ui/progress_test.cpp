@@ -164,6 +164,36 @@ TEST_F(ProgressTest, DialogMatchesItsTemplate)
     });
 }
 
+// A monitor of another DPI: the dialog scales its controls and font and
+// takes the size the system suggests.
+TEST_F(ProgressTest, DpiChangeRescales)
+{
+    WorkerHold worker;
+    Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        HDC hdc = GetDC(NULL);
+        const int iDpi = GetDeviceCaps(hdc, LOGPIXELSY), iMore = iDpi * 5 / 4;
+        ReleaseDC(NULL, hdc);
+        HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
+        RECT rcAbort, rcWindow;
+        GetWindowRect(hAbort, &rcAbort);
+        GetWindowRect(hProgressDlg, &rcWindow);
+        LOGFONTW lf = {}, lfMore = {};
+        GetObjectW((HFONT)SendMessageW(hAbort, WM_GETFONT, 0, 0), sizeof(lf), &lf);
+        RECT rcSuggested = { rcWindow.left, rcWindow.top, rcWindow.left + MulDiv(rcWindow.right - rcWindow.left, 5, 4),
+                             rcWindow.top + MulDiv(rcWindow.bottom - rcWindow.top, 5, 4) };
+        SendMessageW(hProgressDlg, WM_DPICHANGED, MAKEWPARAM(iMore, iMore), (LPARAM)&rcSuggested);
+        RECT rcAbortMore, rcWindowMore;
+        GetWindowRect(hAbort, &rcAbortMore);
+        GetWindowRect(hProgressDlg, &rcWindowMore);
+        GetObjectW((HFONT)SendMessageW(hAbort, WM_GETFONT, 0, 0), sizeof(lfMore), &lfMore);
+        EXPECT_NEAR(rcAbortMore.right - rcAbortMore.left, MulDiv(rcAbort.right - rcAbort.left, 5, 4), 2);
+        EXPECT_NEAR(abs(lfMore.lfHeight), MulDiv(abs(lf.lfHeight), 5, 4), 1);
+        EXPECT_EQ(rcWindowMore.right - rcWindowMore.left, rcSuggested.right - rcSuggested.left);
+        worker.Release();
+    });
+}
+
 // Each delta changes the shown total at once, its digits grouped, and goes
 // on to the main dialog.
 TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
