@@ -86,6 +86,12 @@ TEST_F(DialogsTest, EveryIdTheTablesNameHasAText)
         aId.push_back({ std::string(ARCREG_Types[i].pszName) + " box", (UINT)(IDS_ARCTYPE_FIRST + i) });
     for (const auto &id : aId)
         EXPECT_FALSE(LANG_StringOf(Instance(), wLanguage, id.second).empty()) << id.first << " (" << id.second << ")";
+    // And every string of the English table, the dialogs' texts among them.
+    for (UINT uId = 0; uId < 0x10000; uId++) {
+        if (!LANG_StringOf(Instance(), LANG_FALLBACK, uId).empty()) {
+            EXPECT_FALSE(LANG_StringOf(Instance(), wLanguage, uId).empty()) << uId;
+        }
+    }
 }
 
 // Alt letters on the dialogs as built, in both of the main dialog's states
