@@ -523,3 +523,42 @@ TEST_F(DialogsTest, DpiChangeRescales)
     });
     EXPECT_EQ(iExit, 0);
 }
+
+// The archive group's frame holds a box for every row of the registry and
+// the note below them, none on another; what stands below the frame in its
+// column keeps below it.
+TEST_F(DialogsTest, ArchiveGroupHoldsEveryBox)
+{
+    settings.Write("");
+    int iExit = HARNESS_RunProgram("", [] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        Expand(true);
+        const RECT rcFrame = HARNESS_RectIn(hMainDlg, Item(IDC_ARCHIVEGROUP));
+        std::vector<RECT> aBox;
+        for (int i = 0; i < ARCREG_TypeCount; i++) {
+            HWND hBox = NULL;
+            for (HWND h = GetWindow(hMainDlg, GW_CHILD); h && !hBox; h = GetWindow(h, GW_HWNDNEXT))
+                if (GetDlgCtrlID(h) == (i < 3 ? IDC_LZH + i : IDC_ARCTYPE_FIRST + i))
+                    hBox = h;
+            ASSERT_TRUE(hBox) << i;
+            EXPECT_TRUE(IsWindowVisible(hBox)) << i;
+            aBox.push_back(HARNESS_RectIn(hMainDlg, hBox));
+        }
+        const RECT rcNote = HARNESS_RectIn(hMainDlg, Item(IDC_ARCHIVENOTE));
+        aBox.push_back(rcNote);
+        for (size_t i = 0; i < aBox.size(); i++) {
+            EXPECT_TRUE(Inside(aBox[i], rcFrame)) << i;
+            if (i + 1 < aBox.size()) {
+                EXPECT_LE(aBox[i].bottom, rcNote.top) << i;
+            }
+            for (size_t k = 0; k < i; k++) {
+                RECT rc;
+                EXPECT_FALSE(IntersectRect(&rc, &aBox[i], &aBox[k])) << i << " " << k;
+            }
+        }
+        for (int iId : { IDC_PATTERNON, IDC_PATTERN, IDC_FORMATLABEL, IDC_FORMAT })
+            EXPECT_GE(HARNESS_RectIn(hMainDlg, Item(iId)).top, rcFrame.bottom) << iId;
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+}

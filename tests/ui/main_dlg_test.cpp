@@ -64,6 +64,20 @@ static SIZE StateSize(int cx, int cy)
     return { MulDiv(cx, rc.right, 7), MulDiv(cy, rc.bottom, 12) };
 }
 
+// The expanded state's size: the classic one, taller by what the archive
+// group's frame grows past its classic 70 dialog units for more types.
+static SIZE ExpandedSize()
+{
+    SIZE size = StateSize(674, 174);
+    RECT rcClassic = { 0, 0, 0, 75 }, rcFrame;
+    MapDialogRect(hMainDlg, &rcClassic);
+    GetWindowRect(GetDlgItem(hMainDlg, IDC_ARCHIVEGROUP), &rcFrame);
+    MapWindowPoints(NULL, hMainDlg, (POINT *)&rcFrame, 2);
+    if (rcFrame.bottom > rcClassic.bottom)
+        size.cy += rcFrame.bottom - rcClassic.bottom;
+    return size;
+}
+
 static bool SameSize(SIZE a, SIZE b)
 {
     return a.cx == b.cx && a.cy == b.cy;
@@ -238,7 +252,7 @@ TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
 
         Click(IDC_TOGGLE);
         EXPECT_EQ(Text(IDC_TOGGLE), "<<");
-        EXPECT_TRUE(SameSize(ClientSize(), StateSize(674, 174)));
+        EXPECT_TRUE(SameSize(ClientSize(), ExpandedSize()));
         size = ClientSize();
         EXPECT_LE(ItemRect(IDC_OUTPUT).bottom, size.cy);
         EXPECT_LE(ItemRect(IDC_BROWSEOUTPUT).bottom, size.cy);
@@ -410,14 +424,16 @@ TEST_F(MainDialogTest, TabFollowsTheLayout)
         IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
         IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_PATH,
     };
-    static const int aiExpanded[] = {
+    // The archive boxes in the registry's order.
+    std::vector<int> aiExpanded = {
         IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
         IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_OUTPUT, IDC_BROWSEOUTPUT, IDC_COMPARE, IDC_COMPAREFILE,
-        IDC_OPTIONS,
-        IDC_LZH, IDC_ZIP, IDC_TAR, IDC_ARCTYPE_FIRST + 3, IDC_ARCTYPE_FIRST + 4, IDC_ARCTYPE_FIRST + 5,
-        IDC_ARCTYPE_FIRST + 6, IDC_PATTERNON, IDC_FORMAT, IDC_PATH,
+        IDC_OPTIONS, IDC_LZH, IDC_ZIP, IDC_TAR,
     };
-    int iExit = HARNESS_RunProgram("", [] {
+    for (int i = 3; i < ARCREG_TypeCount; i++)
+        aiExpanded.push_back(IDC_ARCTYPE_FIRST + i);
+    aiExpanded.insert(aiExpanded.end(), { IDC_PATTERNON, IDC_FORMAT, IDC_PATH });
+    int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         int iFrom = IDC_PATH;
         for (int iId : aiCollapsed) {
@@ -1277,7 +1293,7 @@ TEST_F(MainDialogTest, WindowPlaceAndStateAreRestored)
                 EXPECT_EQ(rcDlg.top, rcHidden.top < 0 ? 0 : rcHidden.top);
             }
             EXPECT_EQ(Text(IDC_TOGGLE), c.bExpanded ? "<<" : ">>");
-            EXPECT_TRUE(SameSize(ClientSize(), c.bExpanded ? StateSize(674, 174) : StateSize(494, 123)));
+            EXPECT_TRUE(SameSize(ClientSize(), c.bExpanded ? ExpandedSize() : StateSize(494, 123)));
             EXPECT_EQ(IsWindowVisible(Item(IDC_OUTPUT)) != 0, c.bExpanded);
             Close();
         });

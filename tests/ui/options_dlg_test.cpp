@@ -359,7 +359,13 @@ TEST_F(OptionsDialogTest, SummaryShowsTheOptionsCarriedOver)
         SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
         EXPECT_TRUE(IsWindowVisible(hSummary));
         EXPECT_TRUE(Inside());
-        EXPECT_EQ(rcClient.bottom, StateHeight(174 + 16));
+        // Taller by what the archive group grows past its classic 70 units.
+        RECT rcClassic = { 0, 0, 0, 75 }, rcFrame;
+        MapDialogRect(hMainDlg, &rcClassic);
+        GetWindowRect(Item(IDC_ARCHIVEGROUP), &rcFrame);
+        MapWindowPoints(NULL, hMainDlg, (POINT *)&rcFrame, 2);
+        int cyArchives = rcFrame.bottom > rcClassic.bottom ? rcFrame.bottom - rcClassic.bottom : 0;
+        EXPECT_EQ(rcClient.bottom, StateHeight(174 + 16) + cyArchives);
 
         HWND hDlg = OpenOptions();
         ASSERT_TRUE(hDlg);
