@@ -1068,11 +1068,12 @@ struct FormatCase {
 // made reaching the run's listing and the settings file.
 TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
 {
-    static const FormatCase aCase[] = {
+    const std::string sPastTheLast = "[Extra]\r\nFormat=" + std::to_string(LIST_FORMAT_COUNT) + "\r\n";
+    const FormatCase aCase[] = {
         { "first start, UTF-8 chosen", "", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
         { "UTF-8 kept, Shift_JIS chosen", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
         { "JSON kept, Shift_JIS chosen", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_JSON, LIST_FORMAT_TEXT_CP932 },
-        { "out of range, kept", "[Extra]\r\nFormat=6\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
+        { "out of range, kept", sPastTheLast.c_str(), LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
     };
     TsTempDir tree("format"), out("format-out");
     tree.File("a.txt");
