@@ -1,6 +1,7 @@
 // The archive registry: one row per archive type, read by the type test, the
 // enumeration, the loader, kesranc and the dialog alike. A type is its
-// reader's file and one row here.
+// reader's file, one row here and its box's label in each language's string
+// table (the row's index after IDS_ARCTYPE_FIRST).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -22,7 +23,6 @@ typedef struct ARCTYPE {
     uint32_t          dwSigOffset;   // where the content signature stands
     const char       *pchSignature;  // the signature's bytes; null when the type has none of its own
     size_t            cbSignature;
-    const char       *pszLabel;      // the dialog's label, CP932
     const READER     *pReader;       // the program's own reader
     const ARCLIBRARY *pLibrary;      // the archiver library read instead when installed; null: none
 } ARCTYPE;

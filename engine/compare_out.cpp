@@ -1,4 +1,5 @@
 #include "engine/compare_out.h"
+#include "engine/formats.h"
 #include "engine/text.h"
 #include "engine/writer_csv.h"
 #include "engine/writer_html.h"
@@ -329,22 +330,42 @@ static std::string CMPOUT_Csv(const CMPRESULT *pResult)
     return s;
 }
 
+std::string CMPOUT_WriteText(const CMPOUTSETUP *pSetup, const CMPLISTING *pOld, const CMPLISTING *pNew,
+                             const CMPRESULT *pResult)
+{
+    std::wstring s = pSetup->bFlat ? CMPOUT_Flat(pOld, pNew, pResult) : CMPOUT_Tree(pOld, pNew, pResult);
+    s += CMPOUT_Summary(pResult);
+    if (!LIST_Format(pSetup->iFormat)->bUtf8)
+        return TEXT_ToCp932(s);
+    return "\xEF\xBB\xBF" + TEXT_ToUtf8(s);
+}
+
+std::string CMPOUT_WriteJson(const CMPOUTSETUP *, const CMPLISTING *pOld, const CMPLISTING *pNew,
+                             const CMPRESULT *pResult)
+{
+    return CMPOUT_Json(pOld, pNew, pResult);
+}
+
+std::string CMPOUT_WriteMarkdown(const CMPOUTSETUP *, const CMPLISTING *pOld, const CMPLISTING *pNew,
+                                 const CMPRESULT *pResult)
+{
+    return CMPOUT_Markdown(pOld, pNew, pResult);
+}
+
+std::string CMPOUT_WriteHtml(const CMPOUTSETUP *, const CMPLISTING *pOld, const CMPLISTING *pNew,
+                             const CMPRESULT *pResult)
+{
+    return CMPOUT_Html(pOld, pNew, pResult);
+}
+
+std::string CMPOUT_WriteCsv(const CMPOUTSETUP *, const CMPLISTING *, const CMPLISTING *, const CMPRESULT *pResult)
+{
+    return CMPOUT_Csv(pResult);
+}
+
+// Each format names its writer of differences in its row.
 std::string CMPOUT_Write(const CMPOUTSETUP *pSetup, const CMPLISTING *pOld, const CMPLISTING *pNew,
                          const CMPRESULT *pResult)
 {
-    switch (pSetup->iFormat) {
-    case LIST_FORMAT_JSON:
-        return CMPOUT_Json(pOld, pNew, pResult);
-    case LIST_FORMAT_MARKDOWN:
-        return CMPOUT_Markdown(pOld, pNew, pResult);
-    case LIST_FORMAT_HTML:
-        return CMPOUT_Html(pOld, pNew, pResult);
-    case LIST_FORMAT_CSV:
-        return CMPOUT_Csv(pResult);
-    }
-    std::wstring s = pSetup->bFlat ? CMPOUT_Flat(pOld, pNew, pResult) : CMPOUT_Tree(pOld, pNew, pResult);
-    s += CMPOUT_Summary(pResult);
-    if (pSetup->iFormat == LIST_FORMAT_TEXT_CP932)
-        return TEXT_ToCp932(s);
-    return "\xEF\xBB\xBF" + TEXT_ToUtf8(s);
+    return LIST_Format(pSetup->iFormat)->Compare.pfnWrite(pSetup, pOld, pNew, pResult);
 }

@@ -13,6 +13,16 @@ typedef struct CMPOUTSETUP {
     int bFlat;      // the text's flat list of paths
 } CMPOUTSETUP;
 
-// The bytes of the listing of differences.
+// The bytes of the listing of differences, by the writer its format's row names.
 std::string CMPOUT_Write(const CMPOUTSETUP *pSetup, const CMPLISTING *pOld, const CMPLISTING *pNew,
                          const CMPRESULT *pResult);
+
+// The writers of the format table's rows; each has CMPOUT_Write's form. The
+// text's is the tree, or the flat list, in its row's encoding.
+typedef std::string CMPOUTWRITE(const CMPOUTSETUP *pSetup, const CMPLISTING *pOld, const CMPLISTING *pNew,
+                                const CMPRESULT *pResult);
+CMPOUTWRITE CMPOUT_WriteText;
+CMPOUTWRITE CMPOUT_WriteJson;
+CMPOUTWRITE CMPOUT_WriteMarkdown;
+CMPOUTWRITE CMPOUT_WriteHtml;
+CMPOUTWRITE CMPOUT_WriteCsv;

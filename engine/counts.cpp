@@ -12,6 +12,13 @@ void CNT_AppendGrouped(std::string &s, ULONGLONG qwValue)
     }
 }
 
+std::wstring CNT_GroupedText(LONGLONG llValue)
+{
+    std::string s = llValue < 0 ? "-" : "";
+    CNT_AppendGrouped(s, llValue < 0 ? 0 - (ULONGLONG)llValue : (ULONGLONG)llValue);
+    return std::wstring(s.begin(), s.end());
+}
+
 static void CNT_AppendNumber(std::string &s, ULONGLONG qwValue, const char *pszOne, const char *pszMany)
 {
     CNT_AppendGrouped(s, qwValue);

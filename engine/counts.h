@@ -11,6 +11,8 @@ void CNT_AppendCounts(std::string &s, ULONGLONG qwDirs, ULONGLONG qwFiles);
 void CNT_AppendSummary(std::string &s, const LISTSUMMARY *pSummary);
 // The decimal digits of qwValue in groups of three, separated by commas.
 void CNT_AppendGrouped(std::string &s, ULONGLONG qwValue);
+// The same as a text of its own, signed, for the dialogs' counts.
+std::wstring CNT_GroupedText(LONGLONG llValue);
 // The line in place of the entries past the file limit, the last of its
 // level, to pWriter: "… 1,234 more (56 directories, 1,178 files)".
 void CNT_WriteMoreLine(const LISTWRITER *pWriter, DWORD dwDirs, DWORD dwFiles);

@@ -1,11 +1,19 @@
 // The format table: one row per output format, read by the run, the main
-// dialog's format list, the save chooser and kesranc alike. A format is
-// its writer's file and one row here.
+// dialog's format list, the save chooser, the comparison and kesranc alike.
+// A format is its writer's file, its comparison writer and one row here.
 #pragma once
 #include <windows.h>
+#include "engine/compare_out.h"
 #include "engine/list.h"
 #include "engine/output.h"
 #include "engine/walker.h"
+
+// A row's writer of a comparison's differences. It has no default, so that
+// a row without one does not build.
+struct LISTCOMPAREWRITER {
+    CMPOUTWRITE *pfnWrite;
+    constexpr LISTCOMPAREWRITER(CMPOUTWRITE *pfn) : pfnWrite(pfn) {}
+};
 
 typedef struct LISTFORMAT {
     int          iId;             // LIST_FORMAT_*: its place in the table and its Format value in [Extra]
@@ -21,6 +29,7 @@ typedef struct LISTFORMAT {
     // row is pFormat); 0 when memory ran out.
     int        (*pfnWrite)(const struct LISTFORMAT *pFormat, LISTRUN *pRun, LISTOUTPUT *pOut, const LISTSETUP *pSetup,
                            const LISTTARGET *pTarget, LONGLONG *pllCount);
+    LISTCOMPAREWRITER Compare;    // the comparison's listing of differences in this format
 } LISTFORMAT;
 
 extern const LISTFORMAT LIST_Formats[];

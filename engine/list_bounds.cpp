@@ -1,4 +1,5 @@
 #include "engine/list_bounds.h"
+#include <string>
 
 #define LIST_DAY_TICKS 864000000000ULL    // 100 ns units in 24 hours
 
@@ -72,17 +73,25 @@ static int LIST_DaysInMonth(ULONGLONG qYear, ULONGLONG qMonth)
 }
 
 // A date, or a date and time: its calendar fields; 1 when they are all there
-// and name a day of the calendar.
+// and name a day of the calendar. The date's parts stand between "-" or
+// between "/", the listing's classic form; the time's hour may be one digit,
+// its seconds may follow.
 static int LIST_ParseCalendar(const WCHAR *psz, SYSTEMTIME *pst)
 {
-    ULONGLONG qYear, qMonth, qDay, qHour = 0, qMinute = 0;
-    if (!LIST_TakeDigits(&psz, 4, 4, &qYear) || *psz++ != L'-' || !LIST_TakeDigits(&psz, 2, 2, &qMonth) ||
-        *psz++ != L'-' || !LIST_TakeDigits(&psz, 2, 2, &qDay))
+    ULONGLONG qYear, qMonth, qDay, qHour = 0, qMinute = 0, qSecond = 0;
+    if (!LIST_TakeDigits(&psz, 4, 4, &qYear) || (*psz != L'-' && *psz != L'/'))
+        return 0;
+    const WCHAR chSeparator = *psz++;
+    if (!LIST_TakeDigits(&psz, 2, 2, &qMonth) || *psz++ != chSeparator || !LIST_TakeDigits(&psz, 2, 2, &qDay))
         return 0;
     if (*psz == L' ') {
-        psz++;
-        if (!LIST_TakeDigits(&psz, 2, 2, &qHour) || *psz++ != L':' || !LIST_TakeDigits(&psz, 2, 2, &qMinute) ||
-            qHour > 23 || qMinute > 59)
+        while (*psz == L' ')
+            psz++;
+        if (!LIST_TakeDigits(&psz, 1, 2, &qHour) || *psz++ != L':' || !LIST_TakeDigits(&psz, 2, 2, &qMinute))
+            return 0;
+        if (*psz == L':' && (++psz, !LIST_TakeDigits(&psz, 2, 2, &qSecond)))
+            return 0;
+        if (qHour > 23 || qMinute > 59 || qSecond > 59)
             return 0;
     }
     if (*psz || qMonth < 1 || qMonth > 12 || qDay < 1 || (int)qDay > LIST_DaysInMonth(qYear, qMonth))
@@ -93,12 +102,33 @@ static int LIST_ParseCalendar(const WCHAR *psz, SYSTEMTIME *pst)
     st.wDay = (WORD)qDay;
     st.wHour = (WORD)qHour;
     st.wMinute = (WORD)qMinute;
+    st.wSecond = (WORD)qSecond;
     *pst = st;
     return 1;
 }
 
-int LIST_ParseDate(const WCHAR *psz, const FILETIME *pftNowUtc, ULONGLONG *pqwUtc, ULONGLONG *pqwLocal)
+static bool LIST_IsBlank(WCHAR ch)
 {
+    return ch == L' ' || ch == L'\t' || ch == 0x3000;
+}
+
+// Blanks around the value, as a paste or a Japanese input brings them, are
+// no part of it; tabs and ideographic spaces within it are.
+static std::wstring LIST_Trimmed(const WCHAR *psz)
+{
+    std::wstring ws(psz);
+    size_t iFirst = 0, iEnd = ws.size();
+    while (iFirst < iEnd && LIST_IsBlank(ws[iFirst]))
+        iFirst++;
+    while (iEnd > iFirst && LIST_IsBlank(ws[iEnd - 1]))
+        iEnd--;
+    return ws.substr(iFirst, iEnd - iFirst);
+}
+
+int LIST_ParseDate(const WCHAR *pszText, const FILETIME *pftNowUtc, ULONGLONG *pqwUtc, ULONGLONG *pqwLocal)
+{
+    const std::wstring ws = LIST_Trimmed(pszText);
+    const WCHAR *psz = ws.c_str();
     if (LIST_ParseDays(psz, pftNowUtc, pqwUtc, pqwLocal))
         return 1;
     SYSTEMTIME stLocal, stUtc;

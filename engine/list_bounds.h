@@ -8,8 +8,10 @@
 // power of 1,024. 1 and *pqwSize, or 0 for anything else or too large.
 int LIST_ParseSize(const WCHAR *psz, ULONGLONG *pqwSize);
 
-// A last-write bound: "YYYY-MM-DD" (its midnight) or "YYYY-MM-DD hh:mm",
-// local time, or "Nd", N days of 24 hours before ftNowUtc. 1 and the
+// A last-write bound: "YYYY-MM-DD" (its midnight) or "YYYY-MM-DD hh:mm"
+// (or "hh:mm:ss", the hour of one digit or two), "/" in place of "-" as the
+// listing's classic dates have it, local time; or "Nd", N days of 24 hours
+// before ftNowUtc. Blanks around it are left out. 1 and the
 // moment both as a UTC file time (for the file system's times) and as a
 // local one (for archive entries, whose times are local), or 0.
 int LIST_ParseDate(const WCHAR *psz, const FILETIME *pftNowUtc, ULONGLONG *pqwUtc, ULONGLONG *pqwLocal);

@@ -5,6 +5,17 @@
 // nothing but numbers, for the resource compiler reads it too.
 #pragma once
 
+// The groups of the option table's rows, in the options dialog's order: a
+// row's iGroup.
+#define LIST_GROUP_WALK      0   // what is walked and how it is ordered; the rows' default
+#define LIST_GROUP_COUNTING  1
+#define LIST_GROUP_FILES     2   // which files are listed
+#define LIST_GROUP_LISTED    3   // how much of each directory, and its lines
+#define LIST_GROUP_COLUMNS   4   // the format of the columns
+#define LIST_GROUP_ARCHIVES  5
+#define LIST_GROUP_PROGRAM   6   // how Explorer starts the program
+#define LIST_GROUP_COUNT     7
+
 // Options dialog 105
 #define IDC_DEPTH         1100
 #define IDC_EXCLUDE       1101

@@ -2,7 +2,9 @@
 // dialog or kesranc, kept by the settings file, read by the walk. The
 // options beyond the classic set are rows of one table (LIST_ExtraOptions),
 // which the settings file, kesranc, the options dialog and the defaults of
-// a run all read: a new option is one row there plus its effect.
+// a run all read: a new option is one row there plus its effect, and its
+// texts in each language's string table (the options dialog's label and
+// summary part).
 #pragma once
 #include <windows.h>
 
@@ -130,7 +132,8 @@ typedef struct LISTOPTION {
     const char    *pszWords;        // LIST_OPT_CHOICE: kesranc's word of each value, "|"-separated
     const char    *pszArg;          // kesranc's help: the value's name; null for a flag
     const char    *pszHelp;         // and what the option does
-    int            iControl;        // the options dialog's control; 0: none there
+    int            iControl;        // the options dialog's control, of the kind iKind says; 0: none there
+    int            iGroup;          // LIST_GROUP_*: where the options dialog shows it
     UINT         (*pfnItem)(int iValue);  // LIST_OPT_CHOICE: the string id of a value's item
     UINT           uRefusal;        // LIST_OPT_NUMBER: the string id of the dialog's word on a bad value
     UINT           uSummary;        // the main dialog's summary part: a format with the item's

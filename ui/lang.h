@@ -1,22 +1,32 @@
-// The interface's language: the dialogs and the texts the user reads come
-// from the resources of one language, chosen once per process. Each
-// language has its own resource file (ui/lang_*.rc) with every dialog and
-// its string tables; a language is available when its resources are linked in.
+// The interface's language: the texts the user reads come from one
+// language's string table (ui/lang_*.rc), chosen once per process. The
+// dialogs are the same in every language (ui/dialogs.rc, or built at run
+// time): a language gives their font, captions and texts. A string that a
+// language lacks is taken from the English table.
 #pragma once
 #include <windows.h>
 #include <string>
+#include <vector>
 
-// The language of the user's interface when its resources are there (of
+#define LANG_FALLBACK MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
+
+// The language of the user's interface when its string table is there (of
 // any sublanguage), English otherwise.
 LANGID LANG_Ui(HINSTANCE hInstance);
 
-// String iId of the chosen language; empty when it has none.
+// String uId of the chosen language, or of English when it has none; empty
+// when neither has it.
 std::wstring LANG_String(HINSTANCE hInstance, UINT uId);
-// String iId as a printf format filled with the arguments: "%d" for an int,
+// String uId of one language's own table; empty when it has none.
+std::wstring LANG_StringOf(HINSTANCE hInstance, LANGID wLanguage, UINT uId);
+// String uId as a printf format filled with the arguments: "%d" for an int,
 // "%ls" for a wide string.
 std::wstring LANG_Format(HINSTANCE hInstance, UINT uId, ...);
 
-// Dialog iId of the chosen language, as CreateDialogParamW and
+// Dialog iId in the chosen language, as CreateDialogParamW and
 // DialogBoxParamW make it (null and -1 when it cannot be made).
 HWND    LANG_CreateDialog(HINSTANCE hInstance, int iId, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);
 INT_PTR LANG_DialogBox(HINSTANCE hInstance, int iId, HWND hOwner, DLGPROC pfnProc, LPARAM lParam);
+// A template of dialog iId without controls, for a dialog that makes its
+// own: the style, the language's font and the caption LANG_TEXT_OF(iId, 0).
+std::vector<BYTE> LANG_EmptyTemplate(HINSTANCE hInstance, int iId, DWORD dwStyle);

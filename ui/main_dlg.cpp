@@ -1,5 +1,7 @@
 #include "ui/main_dlg.h"
+#include "ui/arcgroup.h"
 #include "ui/choosers.h"
+#include "ui/dpi.h"
 #include "ui/compare_run.h"
 #include "ui/history.h"
 #include "ui/lang.h"
@@ -18,6 +20,8 @@
 #include "settings/winstate.h"
 #include "kesran_release.h"
 #include <shlwapi.h>
+#include "engine/counts.h"
+#include <commctrl.h>
 
 #define MAIN_PATTERN_MAX   258          // CP932 bytes of PatternString taken from its field
 #define MAIN_DEFAULT_MAX   259          // characters of the default output path
@@ -54,6 +58,11 @@ static POINT   ptSystemPlace;           // where the system put the dialog at th
 static BOOL    bPlaceOnWorkArea;        // a kept place awaits the state's size to be moved in
 static WINFOLDERS KeptFolders;          // the folders last chosen in the choosers, kept between starts
 static std::wstring wsListedFolder;     // the folder of the JSON listing last written at this start
+static int     cyArchiveMore;           // pixels the archive group added to the expanded height, at iDpiMade
+static int     iDpiMade;                // the DPI the dialog was made at
+static int     iDpiNow;                 // and the DPI of its monitor now
+static HFONT   hDpiFont;                // the font made for iDpiNow; null while it is iDpiMade
+static HWND    hSummaryTip;             // the summary line's whole text, over the line
 
 static const struct {
     int iId;
@@ -68,17 +77,6 @@ static const struct {
     { IDC_VERINFO,  &LISTOPTIONS::VerInfo },
 };
 
-// The archive group has a box for every row of the registry: the first
-// three are the dialog's own, the others are made from the rows, two to a
-// line below them, at IDC_ARCTYPE_FIRST + the row's index.
-static const int aiOwnArchiveBox[] = { IDC_LZH, IDC_ZIP, IDC_TAR };
-#define MAIN_OWN_ARCHIVE_BOXES ((int)ARRAYSIZE(aiOwnArchiveBox))
-
-static int MAIN_ArchiveBoxId(int iRow)
-{
-    return iRow < MAIN_OWN_ARCHIVE_BOXES ? aiOwnArchiveBox[iRow] : IDC_ARCTYPE_FIRST + iRow;
-}
-
 static void MAIN_OnInitDialog(HWND hDlg);
 static BOOL MAIN_OnCommand(HWND hDlg, int iId, int iNotify);
 static BOOL MAIN_OnSysCommand(HWND hDlg, WPARAM wParam);
@@ -87,6 +85,7 @@ static void MAIN_OnCount(HWND hDlg, int iTotal);
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam);
 static void MAIN_OnDestroy(HWND hDlg);
 static void MAIN_OnHelp(HWND hDlg);
+static void MAIN_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested);
 static std::wstring MAIN_Summary(const LISTEXTRA *pExtra);
 static void MAIN_ShowSummary(HWND hDlg);
 static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded);
@@ -114,8 +113,16 @@ INT_PTR CALLBACK MainDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_HELP:
         MAIN_OnHelp(hDlg);
         return TRUE;
+    case WM_DPICHANGED:
+        MAIN_OnDpiChanged(hDlg, HIWORD(wParam), (const RECT *)lParam);
+        return TRUE;
     case WM_DESTROY:
         MAIN_OnDestroy(hDlg);
+        return FALSE;
+    case WM_NCDESTROY:
+        if (hDpiFont)
+            DeleteObject(hDpiFont);
+        hDpiFont = NULL;
         return FALSE;
     }
     return FALSE;
@@ -189,11 +196,7 @@ static void MAIN_ControlsToOptions(HWND hDlg)
     MainRun.Options.FileListMode = MAIN_IsChecked(hDlg, IDC_LISTMODE) ? 1 : 0;
     MainRun.Options.PatternOn    = MAIN_IsChecked(hDlg, IDC_PATTERNON) ? 1 : 0;
     MAIN_GetPattern(hDlg, MainRun.Options.PatternString, ARRAYSIZE(MainRun.Options.PatternString));
-    MainRun.Options.ArchiveMask = 0;
-    for (int i = 0; i < ARCREG_TypeCount; i++) {
-        if (MAIN_IsChecked(hDlg, MAIN_ArchiveBoxId(i)))
-            MainRun.Options.ArchiveMask |= ARCREG_Bit(&ARCREG_Types[i]);
-    }
+    MainRun.Options.ArchiveMask = ARCGRP_Mask(hDlg);
     MainRun.sOutput = MAIN_GetText(hDlg, IDC_OUTPUT);
     MainRun.Extra.iFormat = MAIN_GetFormat(hDlg);
 }
@@ -301,34 +304,61 @@ static void MAIN_SaveWindow(HWND hDlg)
     WINSTATE_Save(&state);
 }
 
-// The boxes of the registry's rows past the dialog's own, below IDC_TAR in
-// the group and after it in the tab order, in the dialog's font.
-static void MAIN_AddArchiveBoxes(HWND hDlg)
+// The summary line's tooltip shows its whole text, which the line itself
+// may end with "…" to fit.
+static void MAIN_MakeSummaryTip(HWND hDlg)
 {
-    HWND hPrevious = GetDlgItem(hDlg, IDC_TAR);
-    HFONT hFont = (HFONT)SendMessageW(hDlg, WM_GETFONT, 0, 0);
-    for (int i = MAIN_OWN_ARCHIVE_BOXES; i < ARCREG_TypeCount; i++) {
-        int iPlace = i - MAIN_OWN_ARCHIVE_BOXES;
-        RECT rc = { 290 + (iPlace % 2) * 44, 44 + (iPlace / 2) * 10, 0, 0 };
-        rc.right = rc.left + 42;
-        rc.bottom = rc.top + 10;
-        MapDialogRect(hDlg, &rc);
-        HWND hBox = CreateWindowExW(0, L"Button", TEXT_FromCp932(ARCREG_Types[i].pszLabel).c_str(),
-                                    WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, rc.left, rc.top,
-                                    rc.right - rc.left, rc.bottom - rc.top, hDlg,
-                                    (HMENU)(INT_PTR)MAIN_ArchiveBoxId(i), hInst, NULL);
-        if (!hBox)
-            continue;
-        SendMessageW(hBox, WM_SETFONT, (WPARAM)hFont, FALSE);
-        SetWindowPos(hBox, hPrevious, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        hPrevious = hBox;
+    HWND hSummary = GetDlgItem(hDlg, IDC_SUMMARY);
+    SetWindowLongW(hSummary, GWL_STYLE, GetWindowLongW(hSummary, GWL_STYLE) | SS_NOTIFY);
+    hSummaryTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, NULL, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hDlg, NULL, hInst, NULL);
+    TTTOOLINFOW ti = {};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hDlg;
+    ti.uId = (UINT_PTR)hSummary;
+    ti.lpszText = (LPWSTR)L"";
+    SendMessageW(hSummaryTip, TTM_ADDTOOLW, 0, (LPARAM)&ti);
+    SendMessageW(hSummaryTip, TTM_SETMAXTIPWIDTH, 0, 600);
+}
+
+static void MAIN_SetSummaryTip(HWND hDlg, const std::wstring &ws)
+{
+    TTTOOLINFOW ti = {};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = hDlg;
+    ti.uId = (UINT_PTR)GetDlgItem(hDlg, IDC_SUMMARY);
+    ti.lpszText = (LPWSTR)ws.c_str();
+    SendMessageW(hSummaryTip, TTM_UPDATETIPTEXTW, 0, (LPARAM)&ti);
+}
+
+// The format list's widest item.
+static int MAIN_DroppedWidth(HWND hDlg)
+{
+    HWND hCombo = GetDlgItem(hDlg, IDC_FORMAT);
+    HDC hdc = GetDC(hCombo);
+    HGDIOBJ hPrevious = SelectObject(hdc, (HGDIOBJ)SendMessageW(hCombo, WM_GETFONT, 0, 0));
+    int cx = 0;
+    for (int i = 0; i < LIST_FormatCount; i++) {
+        std::wstring ws = LANG_String(hInst, LIST_Formats[i].uLabel);
+        SIZE size = { 0, 0 };
+        GetTextExtentPoint32W(hdc, ws.c_str(), (int)ws.size(), &size);
+        cx = size.cx > cx ? size.cx : cx;
     }
+    SelectObject(hdc, hPrevious);
+    ReleaseDC(hCombo, hdc);
+    return cx + 2 * GetSystemMetrics(SM_CXVSCROLL);
 }
 
 static void MAIN_OnInitDialog(HWND hDlg)
 {
-    MAIN_AddArchiveBoxes(hDlg);
     SetDlgItemTextW(hDlg, IDC_VERSIONLABEL, (std::wstring(L"Ver. ") + KESRAN_VERSION_TEXT).c_str());
+    iDpiMade = iDpiNow = DPI_Of(hDlg);
+    DPI_TakeOver(hDlg);
+    cyArchiveMore = ARCGRP_Make(hDlg);
+    MAIN_MakeSummaryTip(hDlg);
+    // The items are wider than the field beside its label.
+    SendDlgItemMessageW(hDlg, IDC_FORMAT, CB_SETDROPPEDWIDTH, (WPARAM)MAIN_DroppedWidth(hDlg), 0);
 
     HMENU hSysMenu = GetSystemMenu(hDlg, FALSE);
     DeleteMenu(hSysMenu, SC_MAXIMIZE, MF_BYCOMMAND);
@@ -355,6 +385,7 @@ static void MAIN_OnInitDialog(HWND hDlg)
     MAIN_FillFormats(hDlg);
     MAIN_OptionsToControls(hDlg);
     SetDlgItemTextW(hDlg, IDC_SUMMARY, MAIN_Summary(&MainRun.Extra).c_str());
+    MAIN_SetSummaryTip(hDlg, MAIN_Summary(&MainRun.Extra));
     MAIN_PostCommand(hDlg, IDC_LOADLIST);
 
     pfnPathComboProc  = MAIN_Subclass(hDlg, IDC_PATH, PathComboSubclassProc);
@@ -498,14 +529,25 @@ static void MAIN_OnPatternSwitch(HWND hDlg)
 // The two sizes are pixels for the dialog font at 7 x 12 pixels per 4 x 8
 // dialog units; with other metrics (another font or resolution) they scale
 // along, so that each state still shows the same controls.
-static void MAIN_SetClientSize(HWND hDlg, int cx, int cy)
+// Dialog units in pixels of the DPI now: the dialog manager's units are
+// those of the DPI the dialog was made at.
+static void MAIN_MapDialogRect(HWND hDlg, RECT *prc)
+{
+    MapDialogRect(hDlg, prc);
+    prc->left = MulDiv(prc->left, iDpiNow, iDpiMade);
+    prc->top = MulDiv(prc->top, iDpiNow, iDpiMade);
+    prc->right = MulDiv(prc->right, iDpiNow, iDpiMade);
+    prc->bottom = MulDiv(prc->bottom, iDpiNow, iDpiMade);
+}
+
+static void MAIN_SetClientSize(HWND hDlg, int cx, int cy, int cyMore)
 {
     RECT rc = { 0, 0, 4, 8 };
     if (MapDialogRect(hDlg, &rc) && rc.right > 0 && rc.bottom > 0) {
         cx = MulDiv(cx, rc.right, 7);
         cy = MulDiv(cy, rc.bottom, 12);
     }
-    WND_SetClientSize(hDlg, cx, cy, TRUE);
+    WND_SetClientSize(hDlg, MulDiv(cx, iDpiNow, iDpiMade), MulDiv(cy, iDpiNow, iDpiMade) + cyMore, TRUE);
 }
 
 static void MAIN_AddPart(std::wstring *pws, const std::wstring &wsPart)
@@ -555,15 +597,18 @@ static BOOL MAIN_IsExpanded(HWND hDlg)
 static void MAIN_ShowSummary(HWND hDlg)
 {
     SetDlgItemTextW(hDlg, IDC_SUMMARY, MAIN_Summary(&MainRun.Extra).c_str());
+    MAIN_SetSummaryTip(hDlg, MAIN_Summary(&MainRun.Extra));
     MAIN_ApplyState(hDlg, MAIN_IsExpanded(hDlg));
 }
 
-// The controls that the client area leaves out are hidden, so that Tab and
-// the Alt+letters never reach a control the user cannot see.
-static void MAIN_ShowControlsInside(HWND hDlg)
+// The controls that the state's area does not hold whole are hidden, so that
+// none shows in part and Tab and the Alt+letters never reach one the user
+// cannot see whole; the summary line below the area is no room for them.
+static void MAIN_ShowControlsInside(HWND hDlg, int cySummary)
 {
     RECT rcClient;
     GetClientRect(hDlg, &rcClient);
+    rcClient.bottom -= cySummary;
     for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT)) {
         int iId = GetDlgCtrlID(hItem);
         if (iId == IDC_LOADLIST)
@@ -575,7 +620,7 @@ static void MAIN_ShowControlsInside(HWND hDlg)
         RECT rc;
         GetWindowRect(hItem, &rc);
         MapWindowPoints(NULL, hDlg, (POINT *)&rc, 2);
-        BOOL bInside = rc.left < rcClient.right && rc.top < rcClient.bottom;
+        BOOL bInside = rc.right <= rcClient.right && rc.bottom <= rcClient.bottom;
         ShowWindow(hItem, bInside ? SW_SHOWNA : SW_HIDE);
     }
 }
@@ -585,19 +630,27 @@ static void MAIN_ApplyState(HWND hDlg, BOOL bExpanded)
     int cy = bExpanded ? MAIN_EXPANDED_CY : MAIN_COLLAPSED_CY;
     HWND hSummary = GetDlgItem(hDlg, IDC_SUMMARY);
     BOOL bSummary = GetWindowTextLengthW(hSummary) > 0;
+    const int cyMore = bExpanded ? MulDiv(cyArchiveMore, iDpiNow, iDpiMade) : 0;
+    MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX, cy + (bSummary ? MAIN_SUMMARY_CY : 0),
+                       cyMore);
+    int cySummary = 0;
     if (bSummary) {
-        // Placed in dialog units just below the state's height.
-        RECT rc = { 5, MulDiv(cy, 8, 12), 5 + (bExpanded ? 375 : 275), MulDiv(cy, 8, 12) + 9 };
-        MapDialogRect(hDlg, &rc);
+        // Just below the state's height, as wide as the client area leaves it.
+        RECT rcClient;
+        GetClientRect(hDlg, &rcClient);
+        RECT rc = { 5, MulDiv(cy, 8, 12), 5, MulDiv(cy, 8, 12) + 9 };
+        MAIN_MapDialogRect(hDlg, &rc);
+        rc.top += cyMore;
+        rc.bottom += cyMore;
+        rc.right = rcClient.right - rc.left;
         MoveWindow(hSummary, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+        cySummary = rcClient.bottom - rc.top;
     }
-    MAIN_SetClientSize(hDlg, bExpanded ? MAIN_EXPANDED_CX : MAIN_COLLAPSED_CX,
-                       cy + (bSummary ? MAIN_SUMMARY_CY : 0));
     if (bPlaceOnWorkArea) {
         bPlaceOnWorkArea = FALSE;
         WND_MoveOnWorkArea(hDlg);
     }
-    MAIN_ShowControlsInside(hDlg);
+    MAIN_ShowControlsInside(hDlg, cySummary);
 }
 
 // The label says which way the next press goes: ">>" expands, "<<" collapses.
@@ -739,17 +792,31 @@ static void MAIN_OnDrop(HWND hDlg, HDROP hDrop, LPARAM lParam)
 static void MAIN_OnCount(HWND hDlg, int iTotal)
 {
     if (bRunAborted) {
-        SetDlgItemTextW(hDlg, IDC_COUNT, LANG_Format(hInst, IDS_COUNT_ABORTED, iTotal).c_str());
+        SetDlgItemTextW(hDlg, IDC_COUNT,
+                        LANG_Format(hInst, IDS_COUNT_ABORTED, CNT_GroupedText(iTotal).c_str()).c_str());
         return;
     }
-    char szTotal[16];
-    wsprintfA(szTotal, "%d", iTotal);
-    SetDlgItemTextA(hDlg, IDC_COUNT, szTotal);
+    SetDlgItemTextW(hDlg, IDC_COUNT, CNT_GroupedText(iTotal).c_str());
 }
 
 static void MAIN_OnKeyDown(HWND hDlg, WPARAM wParam)
 {
     SYS_MessageBoxW(hDlg, LANG_Format(hInst, IDS_KEYDOWN, (int)wParam).c_str(), L"KESRAN", MB_OK);
+}
+
+// Another monitor's DPI: every control and the font scaled, the state's
+// size again, at the place the system suggests.
+static void MAIN_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested)
+{
+    if (iDpi <= 0 || iDpi == iDpiNow)
+        return;
+    HFONT hPrevious = DPI_ScaleFont(hDlg, iDpiNow, iDpi, &hDpiFont);
+    if (hPrevious)
+        DeleteObject(hPrevious);
+    DPI_ScaleControls(hDlg, iDpiNow, iDpi);
+    iDpiNow = iDpi;
+    SetWindowPos(hDlg, NULL, prcSuggested->left, prcSuggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MAIN_ApplyState(hDlg, MAIN_IsExpanded(hDlg));
 }
 
 static void MAIN_OnDestroy(HWND hDlg)

@@ -1,5 +1,6 @@
 #include "ui/progress_dlg.h"
 #include "ui/choosers.h"
+#include "ui/dpi.h"
 #include "ui/lang.h"
 #include "ui/present.h"
 #include "ui/resource.h"
@@ -34,12 +35,18 @@ static ULONGLONG    qwHashedFiles;
 static ULONGLONG    qwHashedBytes;
 static BOOL         bHashedNew;
 
+// The DPI of the dialog's monitor, and the font made for it when it is not
+// the one the dialog was made at.
+static int    iProgressDpi;
+static HFONT  hProgressFont;
+
 HWND hProgressDlg;
 
 static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob);
 static void PROGRESS_Tick(HWND hDlg);
 static void PROGRESS_Count(HWND hDlg, int iDelta);
 static void PROGRESS_ListDone(HWND hDlg);
+static void PROGRESS_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested);
 
 INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -65,8 +72,31 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
     case UM_LISTDONE:
         PROGRESS_ListDone(hDlg);
         return TRUE;
+    case WM_DPICHANGED:
+        PROGRESS_OnDpiChanged(hDlg, HIWORD(wParam), (const RECT *)lParam);
+        return TRUE;
+    case WM_NCDESTROY:
+        if (hProgressFont)
+            DeleteObject(hProgressFont);
+        hProgressFont = NULL;
+        return FALSE;
     }
     return FALSE;
+}
+
+// Another monitor's DPI: the font and every control scaled, and the size and
+// place the system suggests.
+static void PROGRESS_OnDpiChanged(HWND hDlg, int iDpi, const RECT *prcSuggested)
+{
+    if (iDpi <= 0 || iDpi == iProgressDpi)
+        return;
+    HFONT hPrevious = DPI_ScaleFont(hDlg, iProgressDpi, iDpi, &hProgressFont);
+    if (hPrevious)
+        DeleteObject(hPrevious);
+    DPI_ScaleControls(hDlg, iProgressDpi, iDpi);
+    iProgressDpi = iDpi;
+    SetWindowPos(hDlg, NULL, prcSuggested->left, prcSuggested->top, prcSuggested->right - prcSuggested->left,
+                 prcSuggested->bottom - prcSuggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The run's counts, posted to the dialog so that the worker never waits for it.
@@ -136,6 +166,8 @@ static void PROGRESS_Start(HWND hDlg, PROGRESSJOB *pJob)
     iRunningTotal  = 0;
     hProgressDlg   = hDlg;
     pProgressJob   = pJob;
+    iProgressDpi   = DPI_Of(hDlg);
+    DPI_TakeOver(hDlg);
     bEnding        = FALSE;
     dwStartTick    = GetTickCount();
     iElapsedShown  = -1;
@@ -204,10 +236,8 @@ static void PROGRESS_Tick(HWND hDlg)
 
 static void PROGRESS_Count(HWND hDlg, int iDelta)
 {
-    char szTotal[16];
     iRunningTotal += iDelta;
-    wsprintfA(szTotal, "%d", iRunningTotal);
-    SetDlgItemTextA(hDlg, IDC_COUNT, szTotal);
+    SetDlgItemTextW(hDlg, IDC_COUNT, CNT_GroupedText(iRunningTotal).c_str());
     PostMessageA(hMainDlg, UM_COUNT, (WPARAM)(INT_PTR)iRunningTotal, 0);
 }
 

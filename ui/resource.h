@@ -39,6 +39,11 @@
 #define IDC_OPTIONS       1034   // opens the options dialog
 #define IDC_ARCHIVENOTE   1035   // under the archive boxes: the libraries are used when present
 #define IDC_ARCTYPE_FIRST 1410   // the archive boxes made from the registry: + the row's index (1410 to 1449)
+#define IDC_PATHLABEL     1040   // the labels and frames, whose texts the string tables give
+#define IDC_MODEGROUP     1041
+#define IDC_OUTPUTLABEL   1042
+#define IDC_ARCHIVEGROUP  1043
+#define IDC_FORMATLABEL   1044
 #define IDC_SUMMARY       1036   // the options that differ from their defaults, shown only then
 #define IDC_COMPARE       1470   // 実行 compares with a stored listing, chosen when it is checked
 #define IDC_COMPAREFILE   1471   // the stored listing chosen
@@ -51,6 +56,20 @@
 
 // Strings, the same ids in every language's table (ui/lang_*.rc). Ids that
 // follow one another stand for the values of one enumeration.
+#define IDS_FONT_NAME        2060   // the dialogs' font in the language
+#define IDS_FONT_POINTS      2061
+// A dialog's caption and its controls' texts: LANG_TEXT_OF(dialog, 0) and
+// LANG_TEXT_OF(dialog, the control's id); ids 30000 and up.
+#define LANG_TEXT_OF(dlg, ctl) (30000 + ((dlg) - IDD_MAIN) * 1000 + (ctl))
+// The options dialog: what follows an option's field, the frames of the
+// option table's groups and a note below a group (none where a language has
+// no text for it).
+#define IDS_OPTION_NOTE(ctl) (40000 + (ctl))
+#define IDS_GROUP_FIRST      2600   // + LIST_GROUP_*
+#define IDS_GROUP_NOTE_FIRST 2620   // + LIST_GROUP_*
+// The main dialog's archive boxes: + the row's index in the archive registry.
+#define IDS_ARCTYPE_FIRST    2640
+#define IDS_ARCHIVE_NOTE     2639
 #define IDS_BROWSE_TITLE     2000
 #define IDS_SAVE_TITLE       2001
 #define IDS_FILTER_ALL       2006
@@ -72,7 +91,7 @@
 #define IDS_FAIL_OUTPUT_FOLDER     2112   // the output names a folder
 #define IDS_FAIL_OUTPUT_NO_FOLDER  2113   // the output's folder does not exist
 #define IDS_ELAPSED                2120   // minutes and seconds since the run began
-#define IDS_COUNT_ABORTED          2121   // the main dialog's count of a run aborted
+#define IDS_COUNT_ABORTED          2121   // the main dialog's count of a run aborted, "%ls" its digits grouped
 
 // Comparing with a stored listing. IDS_COMPARE_READ_OPEN - CMP_READ_OPEN +
 // CMP_READ_*: why a listing cannot be read, "%ls" the listing.

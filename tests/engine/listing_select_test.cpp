@@ -649,8 +649,13 @@ TEST(ListBounds, Parsing)
     static const struct { const WCHAR *psz; int bOk; } aDate[] = {
         { L"2024-01-31", 1 }, { L"2024-02-29 23:59", 1 }, { L"1601-01-02", 1 }, { L"30d", 1 }, { L"0D", 1 },
         { L"2023-02-29", 0 }, { L"2024-13-01", 0 }, { L"2024-1-31", 0 }, { L"2024-01-31 24:00", 0 },
-        { L"2024-01-31 9:00", 0 }, { L"2024-01-31T09:00", 0 }, { L"2024-01-31 ", 0 }, { L"d", 0 },
-        { L"30", 0 }, { L"2024/01/31", 0 }, { L"", 0 },
+        { L"2024-01-31T09:00", 0 }, { L"d", 0 }, { L"30", 0 }, { L"", 0 },
+        // The listing's classic form, a one-digit hour, seconds, blanks around.
+        { L"2024/01/31", 1 }, { L"2024/02/29 23:59:59", 1 }, { L"2024-01-31 9:00", 1 }, { L"2024/01/31  9:05", 1 },
+        { L"2024-01-31 ", 1 }, { L" \t2024/01/31 10:20:30\x3000", 1 }, { L"  30d ", 1 },
+        { L"2024/01-31", 0 }, { L"2024-01/31", 0 }, { L"2024/1/31", 0 }, { L"2024/01/31 9", 0 },
+        { L"2024/01/31 9:5", 0 }, { L"2024/01/31 09:00:60", 0 }, { L"2024/01/31 123:00", 0 }, { L"2024 /01/31", 0 },
+        { L"   ", 0 },
     };
     for (const auto &c : aDate) {
         ULONGLONG qUtc = 0, qLocal = 0;
@@ -669,6 +674,21 @@ TEST(ListBounds, Parsing)
     ASSERT_TRUE(LocalFileTimeToFileTime(&ftLocal, &ftUtc));
     EXPECT_EQ(qLocal, ((ULONGLONG)ftLocal.dwHighDateTime << 32) | ftLocal.dwLowDateTime);
     EXPECT_EQ(qUtc, ((ULONGLONG)ftUtc.dwHighDateTime << 32) | ftUtc.dwLowDateTime);
+    // The other forms name the same moments.
+    static const struct { const WCHAR *psz, *pszSame; } aSame[] = {
+        { L"2024/01/31 9:30", L"2024-01-31 09:30" },
+        { L" 2024/01/31 ", L"2024-01-31" },
+        { L"2024/01/31 09:30:00", L"2024-01-31 09:30" },
+    };
+    for (const auto &c : aSame) {
+        ULONGLONG qUtcSame = 0, qLocalSame = 0;
+        ASSERT_TRUE(LIST_ParseDate(c.psz, &ftNow, &qUtc, &qLocal)) << TEXT_ToUtf8(c.psz);
+        ASSERT_TRUE(LIST_ParseDate(c.pszSame, &ftNow, &qUtcSame, &qLocalSame));
+        EXPECT_EQ(qUtc, qUtcSame) << TEXT_ToUtf8(c.psz);
+        EXPECT_EQ(qLocal, qLocalSame) << TEXT_ToUtf8(c.psz);
+    }
+    ASSERT_TRUE(LIST_ParseDate(L"2024/01/31 09:30:15", &ftNow, &qUtc, &qLocal));
+    EXPECT_EQ(qLocal, (((ULONGLONG)ftLocal.dwHighDateTime << 32) | ftLocal.dwLowDateTime) + 15 * 10000000ULL);
 }
 
 // An archive's entry: a folder (name ending in "/") or a file of cbSize bytes.

@@ -211,10 +211,12 @@ TEST_F(Walker, UnopenableOutputNamesItAndSkipsTheWalk)
     const struct {
         std::string sOutput;
         std::string sBox;
+        std::string sAfter;  // below the path
     } aCase[] = {
-        { sScratch + "\\no such dir\\out.txt", "出力ファイル (Output) のフォルダがありません。" },
-        { sScratch + "\\data", "出力ファイル (Output) にフォルダが指定されています。ファイル名を指定してください。" },
-        { sLocked, "出力ファイル (Output) の書き込みオープンに失敗" },
+        { sScratch + "\\no such dir\\out.txt", "出力ファイル (Output) のフォルダがありません。", "" },
+        { sScratch + "\\data", "出力ファイル (Output) にフォルダが指定されています。ファイル名を指定してください。", "" },
+        // The classic text first, then the field and the system's words.
+        { sLocked, "ファイルの書き込みオープンに失敗", "\n出力ファイル (Output) を確認してください。\n" + sCause },
     };
     for (const auto &c : aCase) {
         SCOPED_TRACE(c.sOutput);
@@ -223,7 +225,7 @@ TEST_F(Walker, UnopenableOutputNamesItAndSkipsTheWalk)
         EXPECT_TRUE(run.aDelta.empty());
         EXPECT_TRUE(run.aShell.empty());
         ASSERT_EQ(run.aBox.size(), 1u);
-        EXPECT_EQ(run.aBox[0].sText, c.sBox + "\n\"" + c.sOutput + "\"" + (c.sOutput == sLocked ? "\n" + sCause : ""));
+        EXPECT_EQ(run.aBox[0].sText, c.sBox + "\n\"" + c.sOutput + "\"" + c.sAfter);
         EXPECT_EQ(run.aBox[0].sCaption, "KESRAN");
         EXPECT_EQ(run.aBox[0].uType, (UINT)(MB_OK | MB_ICONERROR));
     }

@@ -1,10 +1,12 @@
-// libFuzzer target: every built-in reader on the same bytes, through a memory
-// byte source, to the end of its entries. Built natively by run-fuzz; a reader
-// that is missing fails its link.
+// libFuzzer target: the reader of every row of the archive registry on the
+// same bytes, under each of the row's endings, through a memory byte source,
+// to the end of its entries. Built natively by run-fuzz with the registry, so
+// that a new type is fuzzed as soon as it has its row.
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
-#include "archive/reader.h"
+#include <string>
+#include "archive/arcreg.h"
 
 typedef struct FUZZSRC {
     const uint8_t *pb;
@@ -20,19 +22,6 @@ static size_t FUZZ_ReadAt(void *pCtx, uint64_t qwOffset, void *pBuf, size_t cb)
     memcpy(pBuf, pSrc->pb + qwOffset, n);
     return n;
 }
-
-static const struct {
-    const READER *pReader;
-    const char   *pszName;
-} aReader[] = {
-    { &LZH_Reader, "C:\\fuzz\\input.lzh" },
-    { &ZIP_Reader, "C:\\fuzz\\input.zip" },
-    { &TAR_Reader, "C:\\fuzz\\input.tar.gz" },
-    { &SZ_Reader, "C:\\fuzz\\input.7z" },
-    { &CAB_Reader, "C:\\fuzz\\input.cab" },
-    { &ISO_Reader, "C:\\fuzz\\input.iso" },
-    { &RAR_Reader, "C:\\fuzz\\input.rar" },
-};
 
 // Every entry handed out holds a terminated path within its buffer, a CP932
 // path no longer than the libraries' record, whole UTF-8 characters in a
@@ -101,7 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pb, size_t cb)
 {
     FUZZSRC mem = { pb, cb };
     BYTESOURCE src = { &mem, cb, FUZZ_ReadAt, NULL };
-    for (const auto &r : aReader)
-        FUZZ_RunReader(r.pReader, &src, r.pszName);
+    for (int i = 0; i < ARCREG_TypeCount; i++) {
+        const ARCTYPE *pType = &ARCREG_Types[i];
+        for (const char *p = pType->pszEndings; *p;) {
+            const char *pEnd = strchr(p, ';');
+            size_t cch = pEnd ? (size_t)(pEnd - p) : strlen(p);
+            FUZZ_RunReader(pType->pReader, &src, ("C:\\fuzz\\input" + std::string(p, cch)).c_str());
+            p += cch + (pEnd ? 1 : 0);
+        }
+    }
     return 0;
 }

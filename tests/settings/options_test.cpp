@@ -188,7 +188,8 @@ TEST_F(OptionsTest, AccessFamilyNamesKeysAndDefaults)
 // [Extra] beside [CheckStatus]: Format within its range, anything else 0.
 TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
 {
-    static const struct {
+    const std::string sPastTheLast = "[Extra]\r\nFormat=" + std::to_string(LIST_FORMAT_COUNT) + "\r\n";
+    const struct {
         const char *pszName;
         const char *pszFile;
         int         iBefore;
@@ -202,7 +203,7 @@ TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
         { "HTML", "[Extra]\r\nFormat=3\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_HTML },
         { "JSON", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_JSON },
         { "CSV", "[Extra]\r\nFormat=5\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_CSV },
-        { "one past the last format", "[Extra]\r\nFormat=6\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
+        { "one past the last format", sPastTheLast.c_str(), LIST_FORMAT_TEXT_UTF8, 0 },
         { "negative", "[Extra]\r\nFormat=-1\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "far out", "[Extra]\r\nFormat=99999\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "no number", "[Extra]\r\nFormat=utf-8\r\n", LIST_FORMAT_TEXT_UTF8, 0 },

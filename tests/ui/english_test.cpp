@@ -3,6 +3,7 @@
 // resources, the listing itself unchanged.
 #include <gtest/gtest.h>
 #include "ui_harness.h"
+#include "engine/formats.h"
 #include "engine/list.h"
 #include "engine/text.h"
 #include "ui/lang.h"
@@ -68,9 +69,17 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
         EXPECT_EQ(HARNESS_TextW(hMainDlg), L"KESRAN");
         for (const auto &t : aMainText)
             EXPECT_EQ(HARNESS_ItemTextW(hMainDlg, t.iId), t.pszText) << t.iId;
-        EXPECT_EQ(HARNESS_ComboItems(Item(IDC_FORMAT)),
-                  (std::vector<std::wstring>{ L"Text (Shift_JIS)", L"Text (UTF-8)", L"Markdown", L"HTML", L"JSON",
-                                                    L"CSV (for spreadsheets)" }));
+        // The format table's rows in order; those of today with their texts.
+        static const WCHAR *const apszFormat[] = { L"Text (Shift_JIS)", L"Text (UTF-8)", L"Markdown", L"HTML",
+                                                   L"JSON", L"CSV (for spreadsheets)" };
+        const std::vector<std::wstring> awsShown = HARNESS_ComboItems(Item(IDC_FORMAT));
+        ASSERT_EQ(awsShown.size(), (size_t)LIST_FormatCount);
+        for (int i = 0; i < LIST_FormatCount; i++) {
+            EXPECT_EQ(awsShown[i], LANG_String(GetModuleHandleA(NULL), LIST_Formats[i].uLabel)) << i;
+            if (i < (int)ARRAYSIZE(apszFormat)) {
+                EXPECT_EQ(awsShown[i], apszFormat[i]) << i;
+            }
+        }
         auto aBoxes = TS_Boxes();
         ASSERT_EQ(aBoxes.size(), 1u);
         EXPECT_EQ(aBoxes[0].wsText, L"Invalid entry in the settings file!?");

@@ -7,8 +7,10 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include "archive/arcreg.h"
+#include "engine/formats.h"
 #include "engine/list.h"
 #include "ui/resource.h"
+#include "ui/lang.h"
 #include "ui/shell.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_dlg.h"
@@ -60,6 +62,20 @@ static SIZE StateSize(int cx, int cy)
     RECT rc = { 0, 0, 4, 8 };
     MapDialogRect(hMainDlg, &rc);
     return { MulDiv(cx, rc.right, 7), MulDiv(cy, rc.bottom, 12) };
+}
+
+// The expanded state's size: the classic one, taller by what the archive
+// group's frame grows past its classic 70 dialog units for more types.
+static SIZE ExpandedSize()
+{
+    SIZE size = StateSize(674, 174);
+    RECT rcClassic = { 0, 0, 0, 75 }, rcFrame;
+    MapDialogRect(hMainDlg, &rcClassic);
+    GetWindowRect(GetDlgItem(hMainDlg, IDC_ARCHIVEGROUP), &rcFrame);
+    MapWindowPoints(NULL, hMainDlg, (POINT *)&rcFrame, 2);
+    if (rcFrame.bottom > rcClassic.bottom)
+        size.cy += rcFrame.bottom - rcClassic.bottom;
+    return size;
 }
 
 static bool SameSize(SIZE a, SIZE b)
@@ -237,7 +253,7 @@ TEST_F(MainDialogTest, ToggleExpandsAndCollapses)
 
         Click(IDC_TOGGLE);
         EXPECT_EQ(Text(IDC_TOGGLE), "<<");
-        EXPECT_TRUE(SameSize(ClientSize(), StateSize(674, 174)));
+        EXPECT_TRUE(SameSize(ClientSize(), ExpandedSize()));
         size = ClientSize();
         EXPECT_LE(ItemRect(IDC_OUTPUT).bottom, size.cy);
         EXPECT_LE(ItemRect(IDC_BROWSEOUTPUT).bottom, size.cy);
@@ -363,7 +379,10 @@ static int NextFocus(int iFrom, const std::function<void()> &pfnPress)
     int iNext = 0;
     HARNESS_WaitUntil([&] {
         for (HWND hTarget : HARNESS_FocusTargets()) {
-            int iId = IsChild(hMainDlg, hTarget) ? ControlId(hTarget) : 0;
+            // A label passes the focus on to its field.
+            char szClass[16] = "";
+            GetClassNameA(hTarget, szClass, sizeof(szClass));
+            int iId = IsChild(hMainDlg, hTarget) && lstrcmpiA(szClass, "Static") != 0 ? ControlId(hTarget) : 0;
             if (iId > 0 && iId != iFrom) {
                 iNext = ControlId(hTarget);
                 return true;
@@ -406,14 +425,16 @@ TEST_F(MainDialogTest, TabFollowsTheLayout)
         IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
         IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_PATH,
     };
-    static const int aiExpanded[] = {
+    // The archive boxes in the registry's order.
+    std::vector<int> aiExpanded = {
         IDC_BROWSEPATH, IDC_TREEMODE, IDC_DIRINFO, IDC_SORT, IDC_FILEVIEW, IDC_FILEINFO, IDC_FILESIZE,
         IDC_VERINFO, IDC_EXECUTE, IDC_EXIT, IDC_TOGGLE, IDC_OUTPUT, IDC_BROWSEOUTPUT, IDC_COMPARE, IDC_COMPAREFILE,
-        IDC_OPTIONS,
-        IDC_LZH, IDC_ZIP, IDC_TAR, IDC_ARCTYPE_FIRST + 3, IDC_ARCTYPE_FIRST + 4, IDC_ARCTYPE_FIRST + 5,
-        IDC_ARCTYPE_FIRST + 6, IDC_PATTERNON, IDC_FORMAT, IDC_PATH,
+        IDC_OPTIONS, IDC_LZH, IDC_ZIP, IDC_TAR,
     };
-    int iExit = HARNESS_RunProgram("", [] {
+    for (int i = 3; i < ARCREG_TypeCount; i++)
+        aiExpanded.push_back(IDC_ARCTYPE_FIRST + i);
+    aiExpanded.insert(aiExpanded.end(), { IDC_PATTERNON, IDC_FORMAT, IDC_PATH });
+    int iExit = HARNESS_RunProgram("", [&] {
         ASSERT_TRUE(HARNESS_WaitForMainDialog());
         int iFrom = IDC_PATH;
         for (int iId : aiCollapsed) {
@@ -509,7 +530,7 @@ TEST_F(MainDialogTest, AltLettersReachTheirControls)
 }
 
 // The archive group has a box for every type of the registry, inside the
-// group below the dialog's own three, labelled by its row; the boxes checked
+// group below the dialog's own three, labelled by its text in the string table; the boxes checked
 // make the run's ArchiveMask by the rows' bits, LZH, ZIP and TAR as before.
 TEST_F(MainDialogTest, ArchiveGroupHasEveryRegistryType)
 {
@@ -523,7 +544,10 @@ TEST_F(MainDialogTest, ArchiveGroupHasEveryRegistryType)
         for (int i = 3; i < ARCREG_TypeCount; i++) {
             int iId = IDC_ARCTYPE_FIRST + i;
             ASSERT_NE(Item(iId), (HWND)NULL) << i;
-            EXPECT_EQ(Text(iId), ARCREG_Types[i].pszLabel);
+            std::string sShown = Text(iId);
+            sShown.erase(std::remove(sShown.begin(), sShown.end(), '&'), sShown.end());
+            EXPECT_EQ(sShown.rfind(TEXT_ToCp932(LANG_String(GetModuleHandleA(NULL), IDS_ARCTYPE_FIRST + i)), 0), 0u)
+                << sShown;
             EXPECT_TRUE(IsWindowVisible(Item(iId))) << i;
             RECT rc = ItemRect(iId);
             EXPECT_GE(rc.top, rcTar.bottom) << i;
@@ -1162,11 +1186,12 @@ struct FormatCase {
 // made reaching the run's listing and the settings file.
 TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
 {
-    static const FormatCase aCase[] = {
+    const std::string sPastTheLast = "[Extra]\r\nFormat=" + std::to_string(LIST_FORMAT_COUNT) + "\r\n";
+    const FormatCase aCase[] = {
         { "first start, UTF-8 chosen", "", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
         { "UTF-8 kept, Shift_JIS chosen", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
         { "JSON kept, Shift_JIS chosen", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_JSON, LIST_FORMAT_TEXT_CP932 },
-        { "out of range, kept", "[Extra]\r\nFormat=6\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
+        { "out of range, kept", sPastTheLast.c_str(), LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
     };
     TsTempDir tree("format"), out("format-out");
     tree.File("a.txt");
@@ -1182,7 +1207,15 @@ TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
             ASSERT_TRUE(HARNESS_WaitForMainDialog());
             HWND hList = Item(IDC_FORMAT);
             EXPECT_EQ(GetWindowLongA(hList, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
-            EXPECT_EQ(HARNESS_ComboItems(hList), awsItems);
+            // The format table's rows in order; those of today with their texts.
+            const std::vector<std::wstring> awsShown = HARNESS_ComboItems(hList);
+            ASSERT_EQ(awsShown.size(), (size_t)LIST_FormatCount);
+            for (int i = 0; i < LIST_FormatCount; i++) {
+                EXPECT_EQ(awsShown[i], LANG_String(GetModuleHandleA(NULL), LIST_Formats[i].uLabel)) << i;
+                if (i < (int)awsItems.size()) {
+                    EXPECT_EQ(awsShown[i], awsItems[i]) << i;
+                }
+            }
             EXPECT_EQ(SendMessageW(hList, CB_GETCURSEL, 0, 0), c.iShown);
             Click(IDC_TOGGLE);   // collapsed, the list is hidden with its neighbours
             RECT rcFormat = ItemRect(IDC_FORMAT);
@@ -1379,7 +1412,7 @@ TEST_F(MainDialogTest, WindowPlaceAndStateAreRestored)
                 EXPECT_EQ(rcDlg.top, rcHidden.top < 0 ? 0 : rcHidden.top);
             }
             EXPECT_EQ(Text(IDC_TOGGLE), c.bExpanded ? "<<" : ">>");
-            EXPECT_TRUE(SameSize(ClientSize(), c.bExpanded ? StateSize(674, 174) : StateSize(494, 123)));
+            EXPECT_TRUE(SameSize(ClientSize(), c.bExpanded ? ExpandedSize() : StateSize(494, 123)));
             EXPECT_EQ(IsWindowVisible(Item(IDC_OUTPUT)) != 0, c.bExpanded);
             Close();
         });

@@ -271,8 +271,8 @@ TEST_F(OptionsDialogTest, BoundsPruningAndFileLimitAreCheckedAndKept)
             { IDC_MINSIZE, "1KB", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
             { IDC_MAXSIZE, "x", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
             { IDC_MAXSIZE, "17179869184G", "サイズは 500、64K、2M、1G のように数 (K、M、G は 1,024 倍ずつ) で指定してください。" },
-            { IDC_NEWER, "2024-02-30", "日付は 2024-01-31、2024-01-31 09:00 または 30d (30 日前) のように指定してください。" },
-            { IDC_OLDER, "2024-01-31 9:00", "日付は 2024-01-31、2024-01-31 09:00 または 30d (30 日前) のように指定してください。" },
+            { IDC_NEWER, "2024-02-30", "日付は 2024-01-31、2024/01/31、2024/01/31 9:00 または 30d (30 日前) のように指定してください。" },
+            { IDC_OLDER, "2024/01/31 9", "日付は 2024-01-31、2024/01/31、2024/01/31 9:00 または 30d (30 日前) のように指定してください。" },
         };
         for (const auto &c : aBad) {
             SCOPED_TRACE(c.pszBad);
@@ -360,7 +360,13 @@ TEST_F(OptionsDialogTest, SummaryShowsTheOptionsCarriedOver)
         SendMessageA(Item(IDC_TOGGLE), BM_CLICK, 0, 0);
         EXPECT_TRUE(IsWindowVisible(hSummary));
         EXPECT_TRUE(Inside());
-        EXPECT_EQ(rcClient.bottom, StateHeight(174 + 16));
+        // Taller by what the archive group grows past its classic 70 units.
+        RECT rcClassic = { 0, 0, 0, 75 }, rcFrame;
+        MapDialogRect(hMainDlg, &rcClassic);
+        GetWindowRect(Item(IDC_ARCHIVEGROUP), &rcFrame);
+        MapWindowPoints(NULL, hMainDlg, (POINT *)&rcFrame, 2);
+        int cyArchives = rcFrame.bottom > rcClassic.bottom ? rcFrame.bottom - rcClassic.bottom : 0;
+        EXPECT_EQ(rcClient.bottom, StateHeight(174 + 16) + cyArchives);
 
         HWND hDlg = OpenOptions();
         ASSERT_TRUE(hDlg);
@@ -485,7 +491,7 @@ TEST_F(OptionsDialogTest, ExtraColumnsReachTheRunAndTheSettings)
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ACCESSED));
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ATTRIBUTES));
         EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_CREATED), "作成日時(&R)");
-        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ACCESSED), "最終ｱｸｾｽ日時(&G)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ACCESSED), "最終ｱｸｾｽ日時(&E)");
         EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ATTRIBUTES), "属性(&B)");
         Check(hDlg, IDC_CREATED, false);
         Check(hDlg, IDC_ATTRIBUTES, true);

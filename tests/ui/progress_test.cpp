@@ -7,6 +7,7 @@
 #include "engine/list.h"
 #include "ui/main_dlg.h"
 #include "ui/progress_dlg.h"
+#include "ui/lang.h"
 #include "ui/resource.h"
 #include "ui/shell.h"
 
@@ -108,8 +109,8 @@ protected:
                 hOwner = CreateWindowExA(0, "KesranTestObserver", "owner", WS_POPUP | WS_VISIBLE, prcOwner->left,
                                          prcOwner->top, prcOwner->right - prcOwner->left,
                                          prcOwner->bottom - prcOwner->top, NULL, NULL, GetModuleHandleA(NULL), NULL);
-            iResult = DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_PROGRESS), hOwner,
-                                      ProgressDlgProc, (LPARAM)&TestJob);
+            iResult = LANG_DialogBox(GetModuleHandleA(NULL), IDD_PROGRESS, hOwner, ProgressDlgProc,
+                                     (LPARAM)&TestJob);
             if (hOwner)
                 DestroyWindow(hOwner);
             return 0;
@@ -163,13 +164,45 @@ TEST_F(ProgressTest, DialogMatchesItsTemplate)
     });
 }
 
-// Each delta changes the shown total at once and goes on to the main dialog.
+// A monitor of another DPI: the dialog scales its controls and font and
+// takes the size the system suggests.
+TEST_F(ProgressTest, DpiChangeRescales)
+{
+    WorkerHold worker;
+    Run([&] {
+        ASSERT_TRUE(WaitForDialog());
+        HDC hdc = GetDC(NULL);
+        const int iDpi = GetDeviceCaps(hdc, LOGPIXELSY), iMore = iDpi * 5 / 4;
+        ReleaseDC(NULL, hdc);
+        HWND hAbort = GetDlgItem(hProgressDlg, IDC_ABORT);
+        RECT rcAbort, rcWindow;
+        GetWindowRect(hAbort, &rcAbort);
+        GetWindowRect(hProgressDlg, &rcWindow);
+        LOGFONTW lf = {}, lfMore = {};
+        GetObjectW((HFONT)SendMessageW(hAbort, WM_GETFONT, 0, 0), sizeof(lf), &lf);
+        RECT rcSuggested = { rcWindow.left, rcWindow.top, rcWindow.left + MulDiv(rcWindow.right - rcWindow.left, 5, 4),
+                             rcWindow.top + MulDiv(rcWindow.bottom - rcWindow.top, 5, 4) };
+        SendMessageW(hProgressDlg, WM_DPICHANGED, MAKEWPARAM(iMore, iMore), (LPARAM)&rcSuggested);
+        RECT rcAbortMore, rcWindowMore;
+        GetWindowRect(hAbort, &rcAbortMore);
+        GetWindowRect(hProgressDlg, &rcWindowMore);
+        GetObjectW((HFONT)SendMessageW(hAbort, WM_GETFONT, 0, 0), sizeof(lfMore), &lfMore);
+        EXPECT_NEAR(rcAbortMore.right - rcAbortMore.left, MulDiv(rcAbort.right - rcAbort.left, 5, 4), 2);
+        EXPECT_NEAR(abs(lfMore.lfHeight), MulDiv(abs(lf.lfHeight), 5, 4), 1);
+        EXPECT_EQ(rcWindowMore.right - rcWindowMore.left, rcSuggested.right - rcSuggested.left);
+        worker.Release();
+    });
+}
+
+// Each delta changes the shown total at once, its digits grouped, and goes
+// on to the main dialog.
 TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
 {
     static const struct {
         int         iDelta;
         const char *pszShown;
-    } aStep[] = { { 5, "5" }, { -7, "-2" }, { 3, "1" }, { 0, "1" } };
+    } aStep[] = { { 5, "5" }, { -7, "-2" }, { 3, "1" }, { 0, "1" }, { 107244, "107,245" }, { 999999, "1,107,244" },
+                  { -1107244, "0" } };
 
     WorkerHold worker;
     INT_PTR iResult = Run([&] {
@@ -183,7 +216,7 @@ TEST_F(ProgressTest, CountsAreSummedShownAndForwarded)
     });
     EXPECT_EQ(iResult, 1);
     // The archive's own count (no lines) comes last, once the worker goes on.
-    EXPECT_EQ(Totals(), (std::vector<int>{ 5, -2, 1, 1, 1 }));
+    EXPECT_EQ(Totals(), (std::vector<int>{ 5, -2, 1, 1, 107245, 1107244, 0, 0 }));
     EXPECT_TRUE(TS_Boxes().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "ui_harness.h"
 #include <gtest/gtest.h>
+#include <wctype.h>
 #include <shlobj.h>
 #include <commctrl.h>
 #include <atomic>
@@ -296,7 +297,9 @@ HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles)
     std::string strNames;
     for (const auto &str : astrFiles)
         strNames.append(str.c_str(), str.size() + 1);
-    strNames.push_back('\0');
+    // The list's end, and one more: Wine's DragQueryFile looks past the
+    // first name before it looks for the end, even in a list of none.
+    strNames.append(2, '\0');
     return HARNESS_DropOf(strNames.data(), strNames.size(), FALSE);
 }
 
@@ -305,7 +308,7 @@ HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles)
     std::wstring wsNames;
     for (const auto &ws : awsFiles)
         wsNames.append(ws.c_str(), ws.size() + 1);
-    wsNames.push_back(L'\0');
+    wsNames.append(2, L'\0');
     return HARNESS_DropOf(wsNames.data(), wsNames.size() * sizeof(WCHAR), TRUE);
 }
 
@@ -371,4 +374,92 @@ std::unique_ptr<ImportPatch> HARNESS_FailDialogBoxParam()
 std::unique_ptr<ImportPatch> HARNESS_FailCreateThread()
 {
     return std::make_unique<ImportPatch>(&pImpCreateThread, (void *)HARNESS_CreateThreadFails);
+}
+
+// ---- checks of a dialog as it is shown ----
+
+wchar_t HARNESS_AltLetter(const std::wstring &wsText)
+{
+    for (size_t i = 0; i + 1 < wsText.size(); i++) {
+        if (wsText[i] != L'&')
+            continue;
+        if (wsText[i + 1] == L'&') {
+            i++;
+            continue;
+        }
+        return (wchar_t)towupper(wsText[i + 1]);
+    }
+    return 0;
+}
+
+RECT HARNESS_RectIn(HWND hDlg, HWND hItem)
+{
+    RECT rc;
+    GetWindowRect(hItem, &rc);
+    MapWindowPoints(NULL, hDlg, (POINT *)&rc, 2);
+    return rc;
+}
+
+static std::wstring HARNESS_ClassOf(HWND hWnd)
+{
+    WCHAR sz[64] = L"";
+    GetClassNameW(hWnd, sz, ARRAYSIZE(sz));
+    return sz;
+}
+
+static HWND HARNESS_NextShown(HWND hItem)
+{
+    do
+        hItem = GetWindow(hItem, GW_HWNDNEXT);
+    while (hItem && !IsWindowVisible(hItem));
+    return hItem;
+}
+
+// A label needs a letter when it names a control the keyboard reaches: a
+// check box or button with a word on it, or a static text before a field.
+static bool HARNESS_NeedsLetter(HWND hItem, const std::wstring &wsText)
+{
+    const std::wstring wsClass = HARNESS_ClassOf(hItem);
+    LONG lStyle = GetWindowLongW(hItem, GWL_STYLE);
+    int iId = GetDlgCtrlID(hItem);
+    if (lstrcmpiW(wsClass.c_str(), L"Button") == 0) {
+        LONG lType = lStyle & BS_TYPEMASK;
+        if (lType == BS_GROUPBOX || iId == IDOK || iId == IDCANCEL)
+            return false;
+        for (WCHAR ch : wsText)
+            if (iswalnum(ch))
+                return true;
+        return false;
+    }
+    if (lstrcmpiW(wsClass.c_str(), L"Static") == 0 && !wsText.empty()) {
+        HWND hNext = HARNESS_NextShown(hItem);
+        std::wstring wsNext = hNext ? HARNESS_ClassOf(hNext) : L"";
+        return lstrcmpiW(wsNext.c_str(), L"Edit") == 0 || lstrcmpiW(wsNext.c_str(), L"ComboBox") == 0;
+    }
+    return false;
+}
+
+std::vector<std::wstring> HARNESS_AltLetterFaults(HWND hDlg)
+{
+    std::vector<std::wstring> aws;
+    std::vector<std::pair<wchar_t, std::wstring>> aSeen;
+    for (HWND hItem = GetWindow(hDlg, GW_CHILD); hItem; hItem = GetWindow(hItem, GW_HWNDNEXT)) {
+        const std::wstring wsClass = HARNESS_ClassOf(hItem);
+        if (!IsWindowVisible(hItem) ||
+            (lstrcmpiW(wsClass.c_str(), L"Button") != 0 && lstrcmpiW(wsClass.c_str(), L"Static") != 0))
+            continue;
+        const std::wstring wsText = HARNESS_TextW(hItem);
+        const std::wstring wsName = L"\"" + wsText + L"\" (" + std::to_wstring(GetDlgCtrlID(hItem)) + L")";
+        wchar_t ch = HARNESS_AltLetter(wsText);
+        if (!ch) {
+            if (HARNESS_NeedsLetter(hItem, wsText))
+                aws.push_back(L"no letter: " + wsName);
+            continue;
+        }
+        for (const auto &seen : aSeen)
+            if (seen.first == ch)
+                aws.push_back(std::wstring(L"letter ") + ch + L" twice: " + seen.second + L" and " + wsName);
+        aSeen.push_back({ ch, wsName });
+    }
+    return aws;
 }

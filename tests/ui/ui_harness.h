@@ -70,6 +70,17 @@ void HARNESS_TypeFolder(HWND hChooser, const std::wstring &wsTyped);
 HDROP HARNESS_MakeDrop(const std::vector<std::string> &astrFiles);
 HDROP HARNESS_MakeDropW(const std::vector<std::wstring> &awsFiles);
 
+// ---- checks of a dialog as it is shown ----
+// What keeps the Alt letters of a dialog from working: two shown controls
+// marking one letter, or a labelled control (a check box, a radio or push
+// button with a word on it, a label before a field) marking none; each fault
+// a line naming the control. Empty when there is none. The letter a text
+// marks is the character after a lone "&", in upper case.
+std::vector<std::wstring> HARNESS_AltLetterFaults(HWND hDlg);
+wchar_t HARNESS_AltLetter(const std::wstring &wsText);
+// The window's place in hDlg's client coordinates.
+RECT HARNESS_RectIn(HWND hDlg, HWND hItem);
+
 // ---- failing a system function ----
 // Points this program's import of one function elsewhere until destroyed.
 class ImportPatch {
