@@ -36,7 +36,7 @@ static int CMPRUN_Read(HWND hOwner, const std::wstring &sFile, CMPLISTING *pList
                                      CMPRUN_Wrapped(sFile).c_str());
     // The reader's own words are English and of the parser: the place is what helps.
     if (error.iError != CMP_READ_OPEN)
-        sText += L"\n" + LANG_Format(hInst, IDS_COMPARE_STOPPED, (int)error.cbAt);
+        sText += L"\n" + LANG_Format(hInst, IDS_COMPARE_STOPPED, (ULONGLONG)error.cbAt);
     SYS_MessageBoxW(hOwner, sText.c_str(), L"KESRAN", MB_OK | MB_ICONWARNING);
     return 0;
 }

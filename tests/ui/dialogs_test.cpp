@@ -69,8 +69,9 @@ TEST_F(DialogsTest, EveryIdTheTablesNameHasAText)
     };
     for (int i = 0; i < LIST_ExtraOptionCount; i++) {
         const LISTOPTION *p = &LIST_ExtraOptions[i];
-        const std::string sKey = p->pszKey;
-        aId.push_back({ sKey + " summary", p->uSummary });
+        const std::string sKey = p->pszKey ? p->pszKey : "control " + std::to_string(p->iControl);
+        if (p->uSummary)
+            aId.push_back({ sKey + " summary", p->uSummary });
         if (p->iControl)
             aId.push_back({ sKey + " label", LANG_TEXT_OF(IDD_OPTIONS, p->iControl) });
         if (p->uRefusal)
@@ -200,7 +201,7 @@ TEST_F(DialogsTest, EveryOptionHasAControlAndOkKeepsIt)
             const LISTOPTION *p = &LIST_ExtraOptions[i];
             if (!p->iControl)
                 continue;
-            SCOPED_TRACE(p->pszKey);
+            SCOPED_TRACE(p->pszKey ? p->pszKey : "no key");
             HWND hControl = GetDlgItem(hDlg, p->iControl);
             ASSERT_TRUE(hControl);
             EXPECT_TRUE(IsWindowVisible(hControl));
@@ -208,7 +209,9 @@ TEST_F(DialogsTest, EveryOptionHasAControlAndOkKeepsIt)
             GetClassNameW(hControl, szClass, ARRAYSIZE(szClass));
             static const WCHAR *const apszClass[] = { L"Button", L"Edit", L"ComboBox", L"Edit" };
             EXPECT_EQ(lstrcmpiW(szClass, apszClass[p->iKind]), 0) << TEXT_ToUtf8(szClass);
-            SetOffDefault(hDlg, p);
+            // A row without a key is kept in the registry (Explorer's menus), which its own test holds.
+            if (p->pszKey)
+                SetOffDefault(hDlg, p);
         }
         HARNESS_AnswerModal(hDlg, IDOK);
         EXPECT_FALSE(IsWindow(hDlg)) << "refused";
@@ -217,7 +220,7 @@ TEST_F(DialogsTest, EveryOptionHasAControlAndOkKeepsIt)
     EXPECT_EQ(iExit, 0);
     for (int i = 0; i < LIST_ExtraOptionCount; i++) {
         const LISTOPTION *p = &LIST_ExtraOptions[i];
-        if (p->iControl) {
+        if (p->iControl && p->pszKey) {
             EXPECT_EQ(settings.GetString("Extra", p->pszKey), KeptOffDefault(p)) << p->pszKey;
         }
     }
@@ -232,7 +235,7 @@ TEST_F(DialogsTest, EveryOptionHasAControlAndOkKeepsIt)
     EXPECT_EQ(iExit, 0);
     for (int i = 0; i < LIST_ExtraOptionCount; i++) {
         const LISTOPTION *p = &LIST_ExtraOptions[i];
-        if (p->iControl) {
+        if (p->iControl && p->pszKey) {
             EXPECT_EQ(settings.GetString("Extra", p->pszKey), KeptOffDefault(p)) << p->pszKey;
         }
     }
