@@ -103,3 +103,12 @@
 #define IDS_HASH_SHA256      2334
 #define IDS_SUMMARY_HASH     2340   // the summary line's part
 #define IDS_HASHING          2341   // the progress dialog's files and bytes hashed
+// Options dialog 105: comments, hard links and the size on disk.
+// Controls 1325 to 1329, strings 2345 to 2349.
+#define IDC_COMMENTS         1325
+#define IDC_LINKCOUNT        1326
+#define IDC_ONDISK           1327
+#define IDS_SUMMARY_COMMENTS 2345   // the summary line's parts
+#define IDS_SUMMARY_LINKCOUNT 2346
+#define IDS_SUMMARY_ONDISK   2347
+#define IDS_SUMMARY_COMMENTSFILE 2348

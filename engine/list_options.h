@@ -97,6 +97,10 @@ typedef struct LISTEXTRA {
     int  bAttributes;       // and attributes, as letters
     int  bNestedArchives;   // archives inside archives are listed below their entries
     int  iHash;             // LIST_HASH_*: files' content digests
+    int  bComments;         // each entry's comment from its folder's descript.ion
+    WCHAR szCommentsFile[260];  // and from this tree --info style file; empty: none
+    int  bLinkCount;        // files' numbers of hard links
+    int  bOnDisk;           // the bytes files take on disk
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

@@ -1,4 +1,5 @@
 #include "engine/writer_html.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/ftime.h"
@@ -99,51 +100,46 @@ static void HTML_Root(void *, const std::wstring &)
 {
 }
 
+static void HTML_AppendValue(const HTMLWRITER *pHtml, std::string &s, const LISTCOLUMN *pColumn,
+                             const COLVALUE *pValue)
+{
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        TIME_AppendDate(s, pValue->pst, pHtml->iDateFormat);
+        break;
+    case COL_KIND_SIZE:
+        CNT_AppendSize(s, pValue->qw, pHtml->iSizeFormat);
+        break;
+    case COL_KIND_COUNTS:
+        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        HTML_AppendEscaped(s, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        s += pValue->pszWord;
+        break;
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_ATTRIBUTES:
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
+    }
+    if (pValue->bIncomplete)
+        s += '+';
+}
+
+// A span of the row's class a column.
 static void HTML_Columns(const HTMLWRITER *pHtml, std::string &s, const LISTLINE *pLine)
 {
-    if (pLine->pstDate) {
-        HTML_OpenSpan(s, "date");
-        TIME_AppendDate(s, pLine->pstDate, pHtml->iDateFormat);
-        s += "</span>";
-    }
-    if (pLine->bSize) {
-        HTML_OpenSpan(s, "size");
-        CNT_AppendSize(s, pLine->qwSize, pHtml->iSizeFormat);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-        s += "</span>";
-    }
-    if (pLine->bCounts) {
-        HTML_OpenSpan(s, "counts");
-        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-        s += "</span>";
-    }
-    if (pLine->bVersion) {
-        HTML_OpenSpan(s, "version");
-        HTML_AppendEscaped(s, pLine->pszVersion ? pLine->pszVersion : L"");
-        s += "</span>";
-    }
-    // The dates take the date column's look.
-    if (pLine->pstCreated) {
-        HTML_OpenSpan(s, "date created");
-        TIME_AppendDate(s, pLine->pstCreated, pHtml->iDateFormat);
-        s += "</span>";
-    }
-    if (pLine->pstAccessed) {
-        HTML_OpenSpan(s, "date accessed");
-        TIME_AppendDate(s, pLine->pstAccessed, pHtml->iDateFormat);
-        s += "</span>";
-    }
-    if (pLine->bAttributes) {
-        HTML_OpenSpan(s, "attributes");
-        CNT_AppendAttributes(s, pLine->dwAttributes);
-        s += "</span>";
-    }
-    if (pLine->bHash) {
-        HTML_OpenSpan(s, "hash");
-        s += pLine->pszHash;
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState != COL_VALUE)
+            continue;
+        HTML_OpenSpan(s, column.pszHtmlClass);
+        HTML_AppendValue(pHtml, s, &column, &value);
         s += "</span>";
     }
 }

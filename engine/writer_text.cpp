@@ -1,12 +1,9 @@
 #include "engine/writer_text.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
-
-// Version values of the CP932 listing keep to 255 bytes, never splitting a
-// double-byte character.
-static const size_t TXT_VERSION_MAX = 255;
 
 static const LISTCONNECTORS *TXT_Connectors(const TEXTWRITER *pText)
 {
@@ -64,14 +61,60 @@ static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &te
     }
 }
 
-static void TXT_AppendVersion(TEXTWRITER *pText, const WCHAR *pszVersion)
+// A text column in the CP932 listing keeps to the row's bytes, never
+// splitting a double-byte character.
+static void TXT_AppendColumnText(TEXTWRITER *pText, const LISTCOLUMN *pColumn, const WCHAR *psz)
 {
-    if (pText->bUtf8) {
-        TXT_AppendWide(pText, pText->sLine, pszVersion, lstrlenW(pszVersion));
+    if (pText->bUtf8 || !pColumn->cbCp932Max) {
+        TXT_AppendWide(pText, pText->sLine, psz, lstrlenW(psz));
         return;
     }
-    std::string s = TEXT_ToCp932(pszVersion);
-    pText->sLine.append(s, 0, TEXT_Cp932Head(s, TXT_VERSION_MAX));
+    std::string s = TEXT_ToCp932(psz);
+    pText->sLine.append(s, 0, TEXT_Cp932Head(s, pColumn->cbCp932Max));
+}
+
+static void TXT_AppendValue(TEXTWRITER *pText, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+{
+    std::string &s = pText->sLine;
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        TIME_AppendDate(s, pValue->pst, pText->iDateFormat);
+        break;
+    case COL_KIND_SIZE:
+        CNT_AppendSize(s, pValue->qw, pText->iSizeFormat);
+        break;
+    case COL_KIND_COUNTS:
+        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        TXT_AppendColumnText(pText, pColumn, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        s += pValue->pszWord;
+        break;
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_ATTRIBUTES:
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
+    }
+    if (pValue->bIncomplete)
+        s += '+';
+}
+
+// Each column after a tab; an empty one keeps its tab.
+static void TXT_Columns(TEXTWRITER *pText, const LISTLINE *pLine)
+{
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState == COL_ABSENT)
+            continue;
+        pText->sLine += '\t';
+        if (value.iState == COL_VALUE)
+            TXT_AppendValue(pText, &column, &value);
+    }
 }
 
 static void TXT_EndLine(TEXTWRITER *pText)
@@ -113,39 +156,7 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
         s += pLine->bLast ? pConn->pszConnectLast : pConn->pszConnectMid;
     }
     TXT_AppendText(pText, s, pLine->Name);
-    if (pLine->pstDate || pLine->bDateEmpty)
-        s += '\t';
-    if (pLine->pstDate)
-        TIME_AppendDate(s, pLine->pstDate, pText->iDateFormat);
-    if (pLine->bSize) {
-        s += '\t';
-        CNT_AppendSize(s, pLine->qwSize, pText->iSizeFormat);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-    }
-    if (pLine->bCounts) {
-        s += '\t';
-        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-    }
-    if (pLine->bVersion) {
-        s += '\t';
-        TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
-    }
-    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
-        if (pst) {
-            s += '\t';
-            TIME_AppendDate(s, pst, pText->iDateFormat);
-        }
-    if (pLine->bAttributes) {
-        s += '\t';
-        CNT_AppendAttributes(s, pLine->dwAttributes);
-    }
-    if (pLine->bHash) {
-        s += '\t';
-        s += pLine->pszHash;
-    }
+    TXT_Columns(pText, pLine);
     TXT_EndLine(pText);
     pText->bLineLast = pLine->bLast;
 }
