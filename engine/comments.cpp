@@ -32,6 +32,16 @@ std::wstring CMT_Decode(const std::string &sBytes)
     return TEXT_FromCp932(sBytes.data(), (int)sBytes.size());
 }
 
+// A tree --info file is written on systems whose text is UTF-8: valid UTF-8
+// is read so, other text as CP932.
+static std::wstring CMT_DecodeInfo(const std::string &sBytes)
+{
+    if (sBytes.compare(0, 3, "\xEF\xBB\xBF") != 0 && !sBytes.empty() &&
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, sBytes.data(), (int)sBytes.size(), NULL, 0) > 0)
+        return TEXT_FromUtf8(sBytes.data(), (int)sBytes.size());
+    return CMT_Decode(sBytes);
+}
+
 // The text's lines, without their CR LF or LF.
 static std::vector<std::wstring> CMT_Lines(const std::wstring &ws)
 {
@@ -111,7 +121,7 @@ int CMT_ReadInfo(const std::wstring &sFile, CMTINFO *pInfo)
     if (!CMT_ReadBytes(sFile, &sBytes))
         return 0;
     int bComment = 0;   // the line before was a comment line: a pattern begins a new item
-    for (const std::wstring &sLine : CMT_Lines(CMT_Decode(sBytes))) {
+    for (const std::wstring &sLine : CMT_Lines(CMT_DecodeInfo(sBytes))) {
         if (sLine.empty() || sLine[0] == L'#')
             continue;
         if (sLine[0] == L'\t') {

@@ -2,7 +2,8 @@
 // (one line a name, the name in double quotes when it holds blanks, the rest
 // of the line the comment; CP932, or UTF-8 with a byte-order mark; names
 // matched without regard to case), and a tree --info style file (wildcard
-// patterns, then the comment on tab-indented lines; "#" lines are remarks).
+// patterns, then the comment on tab-indented lines; "#" lines are remarks;
+// UTF-8, else CP932).
 // A folder's descript.ion wins over the --info file.
 #pragma once
 #include <windows.h>

@@ -26,7 +26,7 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
     std::wstring s;
     auto add = [&s](const WCHAR *pszWhat, std::string_view sOld, std::string_view sNew) {
         s += s.empty() ? L"" : L", ";
-        s += pszWhat + std::wstring(L" ") + CMPOUT_Wide(sOld) + L" \x2192 " + CMPOUT_Wide(sNew);
+        s += pszWhat + std::wstring(L" ") + TEXT_Shown(CMPOUT_Wide(sOld)) + L" \x2192 " + TEXT_Shown(CMPOUT_Wide(sNew));
     };
     if (pDiff->fDiff & CMP_DIFF_TYPE)
         add(L"type", pOld->bDir ? "directory" : "file", pNew->bDir ? "directory" : "file");
@@ -39,13 +39,14 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
     return s;
 }
 
-// What follows a line's name: a change's values, a move's other place.
+// What follows a line's name: a change's values, a move's other place. The
+// text forms show names and values that hold control characters quoted.
 static std::wstring CMPOUT_After(const CMPDIFF *pDiff, const std::wstring &sOldPrefix)
 {
     if (pDiff->iKind == CMP_CHANGED)
         return L"\t" + CMPOUT_Change(pDiff);
     if (pDiff->iKind == CMP_MOVED)
-        return L"\t\x2190 " + sOldPrefix + CMPOUT_Wide(pDiff->pOld->sPath);
+        return L"\t\x2190 " + TEXT_Shown(sOldPrefix + CMPOUT_Wide(pDiff->pOld->sPath));
     return std::wstring();
 }
 
@@ -85,11 +86,11 @@ static std::wstring CMPOUT_Tree(const CMPLISTING *pOld, const CMPLISTING *pNew, 
             iSame++;
         aOpen.resize(iSame);
         for (; iSame + 1 < aPart.size(); iSame++) {
-            s += L"  " + std::wstring((iSame + 1) * 2, L' ') + CMPOUT_Wide(aPart[iSame]) + L"\r\n";
+            s += L"  " + std::wstring((iSame + 1) * 2, L' ') + TEXT_Shown(CMPOUT_Wide(aPart[iSame])) + L"\r\n";
             aOpen.push_back(aPart[iSame]);
         }
         s += std::wstring(1, achMark[d.iKind]) + L" " + std::wstring(aPart.size() * 2, L' ') +
-             CMPOUT_Wide(aPart.back()) + ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") +
+             TEXT_Shown(CMPOUT_Wide(aPart.back())) + ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") +
              CMPOUT_After(&d, CMPOUT_Prefix(pOld->sRoot)) + L"\r\n";
         if ((d.pNew ? d.pNew : d.pOld)->bDir) {
             aOpen.push_back(aPart.back());
@@ -103,7 +104,7 @@ static std::wstring CMPOUT_Flat(const CMPLISTING *pOld, const CMPLISTING *pNew, 
     std::wstring s, sPrefix = CMPOUT_Prefix(pNew->sRoot);
     for (const CMPDIFF &d : pResult->aDiff) {
         const std::wstring sPrefixHere = d.iKind == CMP_REMOVED ? CMPOUT_Prefix(pOld->sRoot) : sPrefix;
-        s += std::wstring(1, achMark[d.iKind]) + L" " + sPrefixHere + CMPOUT_Wide(CMP_Path(&d)) +
+        s += std::wstring(1, achMark[d.iKind]) + L" " + TEXT_Shown(sPrefixHere + CMPOUT_Wide(CMP_Path(&d))) +
              ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") + CMPOUT_After(&d, CMPOUT_Prefix(pOld->sRoot)) + L"\r\n";
     }
     return s;

@@ -13,11 +13,22 @@ static int CSV_NeedsQuotes(const std::wstring &ws)
     return ws.find_first_of(L",\"\r\n") != std::wstring::npos;
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula: such
+// a field begins with "'", which the spreadsheet shows as text (OWASP's advice
+// against CSV injection).
+static int CSV_IsFormulaStart(const std::wstring &ws)
+{
+    return !ws.empty() && (ws[0] == L'=' || ws[0] == L'+' || ws[0] == L'-' || ws[0] == L'@' || ws[0] == L'\t' ||
+                           ws[0] == L'\r');
+}
+
 void CSV_AppendField(std::string &s, const std::wstring &ws)
 {
     int bQuotes = CSV_NeedsQuotes(ws);
     if (bQuotes)
         s += '"';
+    if (CSV_IsFormulaStart(ws))
+        s += '\'';
     for (size_t i = 0; i < ws.size();) {
         UINT u = NEST_NextCodePoint(ws, &i);
         if (u == '"')

@@ -35,6 +35,28 @@ static void TXT_AppendWide(const TEXTWRITER *pText, std::string &s, const WCHAR 
         s += TEXT_ToCp932(pwch, cwch);
 }
 
+static std::wstring TXT_Wide(const LISTTEXT &text)
+{
+    if (text.iKind == LIST_TEXT_WIDE)
+        return std::wstring((const WCHAR *)text.pv, (size_t)text.cch);
+    if (text.iKind == LIST_TEXT_CP932)
+        return TEXT_FromCp932((const char *)text.pv, text.cch);
+    return TEXT_FromUtf8((const char *)text.pv, text.cch);
+}
+
+static int TXT_NeedsQuoting(const LISTTEXT &text)
+{
+    if (text.iKind == LIST_TEXT_WIDE)
+        return TEXT_NeedsQuoting((const WCHAR *)text.pv, text.cch);
+    return TEXT_BytesNeedQuoting((const char *)text.pv, text.cch);
+}
+
+static void TXT_AppendQuoted(TEXTWRITER *pText, std::string &s, const std::wstring &ws)
+{
+    std::wstring wsQuoted = TEXT_Quoted(ws.data(), (int)ws.size());
+    TXT_AppendWide(pText, s, wsQuoted.data(), (int)wsQuoted.size());
+}
+
 static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &text)
 {
     const char *pch = (const char *)text.pv;
@@ -65,6 +87,13 @@ static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &te
 // splitting a double-byte character.
 static void TXT_AppendColumnText(TEXTWRITER *pText, const LISTCOLUMN *pColumn, const WCHAR *psz)
 {
+    std::wstring wsQuoted;
+    for (const WCHAR *pwch = psz; *pwch; pwch++)
+        if (*pwch < 0x20 || *pwch == 0x7F) {
+            wsQuoted = TEXT_Quoted(psz, lstrlenW(psz));
+            psz = wsQuoted.c_str();
+            break;
+        }
     if (pText->bUtf8 || !pColumn->cbCp932Max) {
         TXT_AppendWide(pText, pText->sLine, psz, lstrlenW(psz));
         return;
@@ -148,14 +177,23 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
     std::string &s = pText->sLine;
-    if (pText->bFlat) {
+    const int bQuoted = TXT_NeedsQuoting(pLine->Name);
+    if (pText->bFlat && (bQuoted || (!pText->abDirQuoted.empty() && pText->abDirQuoted.back()))) {
+        s.clear();
+        TXT_AppendQuoted(pText, s, (pText->asDirWide.empty() ? std::wstring() : pText->asDirWide.back()) +
+                                       TXT_Wide(pLine->Name));
+    } else if (pText->bFlat) {
         s.assign(pText->asDir.empty() ? std::string() : pText->asDir.back());
+        TXT_AppendText(pText, s, pLine->Name);
     } else {
         const LISTCONNECTORS *pConn = TXT_Connectors(pText);
         s.assign(pText->sPrefix);
         s += pLine->bLast ? pConn->pszConnectLast : pConn->pszConnectMid;
+        if (bQuoted)
+            TXT_AppendQuoted(pText, s, TXT_Wide(pLine->Name));
+        else
+            TXT_AppendText(pText, s, pLine->Name);
     }
-    TXT_AppendText(pText, s, pLine->Name);
     TXT_Columns(pText, pLine);
     TXT_EndLine(pText);
     pText->bLineLast = pLine->bLast;
@@ -169,6 +207,8 @@ static void TXT_Enter(void *pCtx, int iStep, const std::wstring *psDir)
         if (psDir)
             TXT_AppendWide(pText, sDir, psDir->data(), (int)psDir->size());
         pText->asDir.push_back(sDir);
+        pText->asDirWide.push_back(psDir ? *psDir : std::wstring());
+        pText->abDirQuoted.push_back(psDir && TEXT_NeedsQuoting(psDir->data(), (int)psDir->size()));
         return;
     }
     pText->acbPrefix.push_back(pText->sPrefix.size());
@@ -183,8 +223,11 @@ static void TXT_Leave(void *pCtx)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
     if (pText->bFlat) {
-        if (!pText->asDir.empty())
+        if (!pText->asDir.empty()) {
             pText->asDir.pop_back();
+            pText->asDirWide.pop_back();
+            pText->abDirQuoted.pop_back();
+        }
         return;
     }
     if (!pText->acbPrefix.empty()) {
