@@ -36,6 +36,8 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
         add(L"time", pOld->sTime, pNew->sTime);
     if (pDiff->fDiff & CMP_DIFF_HASH)
         add(L"hash", pOld->sHash, pNew->sHash);
+    if (pDiff->fDiff & CMP_DIFF_COMMENT)
+        add(L"comment", pOld->sComment, pNew->sComment);
     return s;
 }
 
@@ -129,6 +131,10 @@ static void CMPOUT_JsonFields(std::string &s, const CMPENTRY *pEntry)
     if (!pEntry->sHash.empty()) {
         s += ", \"hash\": ";
         CMPOUT_JsonString(s, pEntry->sHash);
+    }
+    if (!pEntry->sComment.empty()) {
+        s += ", \"comment\": ";
+        CMPOUT_JsonString(s, pEntry->sComment);
     }
 }
 
@@ -291,10 +297,10 @@ static std::string CMPOUT_Html(const CMPLISTING *pOld, const CMPLISTING *pNew, c
     return s + HTML_PageFoot;
 }
 
-static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry)
+static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry, int bComments)
 {
     if (!pEntry) {
-        s += ",,,,";
+        s += bComments ? ",,,,," : ",,,,";
         return;
     }
     s += pEntry->bDir ? ",directory," : ",file,";
@@ -304,14 +310,21 @@ static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry)
     CSV_AppendField(s, CMPOUT_Wide(pEntry->sTime));
     s += ',';
     CSV_AppendField(s, CMPOUT_Wide(pEntry->sHash));
+    if (bComments) {
+        s += ',';
+        CSV_AppendField(s, CMPOUT_Wide(pEntry->sComment));
+    }
 }
 
 // CSV: a header, then one row per difference with both sides' values (empty
-// for the side that has no entry).
+// for the side that has no entry); the comments where both listings hold them.
 static std::string CMPOUT_Csv(const CMPRESULT *pResult)
 {
-    std::string s = "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,new_type,new_size,new_time,"
-                    "new_hash\r\n";
+    const int bComments = pResult->bComments;
+    std::string s = bComments ? "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,old_comment,"
+                                "new_type,new_size,new_time,new_hash,new_comment\r\n"
+                              : "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,new_type,new_size,"
+                                "new_time,new_hash\r\n";
     for (const CMPDIFF &d : pResult->aDiff) {
         s += apszKind[d.iKind];
         s += ',';
@@ -319,8 +332,8 @@ static std::string CMPOUT_Csv(const CMPRESULT *pResult)
         s += ',';
         if (d.iKind == CMP_MOVED)
             CSV_AppendField(s, CMPOUT_Wide(d.pOld->sPath));
-        CMPOUT_CsvSide(s, d.pOld);
-        CMPOUT_CsvSide(s, d.pNew);
+        CMPOUT_CsvSide(s, d.pOld, bComments);
+        CMPOUT_CsvSide(s, d.pNew, bComments);
         s += "\r\n";
     }
     return s;

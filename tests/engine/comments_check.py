@@ -155,6 +155,39 @@ for name, got in forms.items():
     check(not any(k.lower().endswith('descript.ion') for k in got), '%s lists a descript.ion' % name)
 check(all(forms['json'][rel][1] for rel in LINKS), 'JSON: every file has its size on disk')
 
+# --compare: a changed comment is a change where both listings hold the
+# column, of a folder too; the link counts and sizes on disk are not
+# compared; a listing without the column leaves the comments out.
+stored = os.path.join(WORK, 'old.json')
+win_stored = 'Z:' + stored.replace('/', '\\')
+subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'), '--format',
+                'json', '--comments', '--link-count', '--on-disk', '-o', win_stored, WIN_ROOT], check=True)
+os.link(os.path.join(ROOT, 'links/c'), os.path.join(ROOT, 'links/d'))
+put('descript.ion', '"with blank.txt" 変えたコメント\r\nsub 変えたフォルダ\r\n'.encode('cp932'))
+
+
+def compare(*extra):
+    r = subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'),
+                        '--format', 'json', '--compare', win_stored] + list(extra), capture_output=True)
+    check(r.returncode == 3, 'comparison exit %d: %r' % (r.returncode, r.stderr))
+    return json.loads(r.stdout.decode('utf-8'))
+
+
+doc = compare()
+changed = {d['path']: (d['old'].get('comment', ''), d['new'].get('comment', '')) for d in doc['differences']
+           if d['kind'] == 'changed'}
+check(changed == {'with blank.txt': ('空白のある名前', '変えたコメント'), 'sub': ('フォルダのコメント', '変えたフォルダ'),
+                  '日本語.txt': ('日本語のコメント', ''), 'readme.txt': ('大文字で書いた名前', ''),
+                  'both.log': ('フォルダの方', '')},
+      'comparison: changed comments %r' % changed)
+check([d['path'] for d in doc['differences'] if d['kind'] == 'added'] == ['links\\d'],
+      'comparison: only the new link added: %r' % doc['differences'])
+plain = os.path.join(WORK, 'plain.json')
+subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'), '--format',
+                'json', '-o', 'Z:' + plain.replace('/', '\\'), WIN_ROOT], check=True)
+doc = compare('Z:' + plain.replace('/', '\\'))
+check('comments' in doc['comparison']['left-out'], 'comparison: comments left out %r' % doc['comparison'])
+
 shutil.rmtree(WORK, ignore_errors=True)
 if failures:
     sys.exit(1)
