@@ -142,6 +142,12 @@ int CMT_ReadInfo(const std::wstring &sFile, CMTINFO *pInfo)
     return 1;
 }
 
+int CMT_IsInfoFile(const WCHAR *pszFile)
+{
+    CMTINFO info;
+    return !pszFile[0] || CMT_ReadInfo(pszFile, &info);
+}
+
 const std::wstring *CMT_InfoFind(const CMTINFO *pInfo, const std::wstring &sName, const std::wstring &sPath)
 {
     for (const CMTINFOITEM &item : pInfo->aItem)

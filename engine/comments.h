@@ -36,6 +36,10 @@ typedef struct CMTINFO {
     std::vector<CMTINFOITEM> aItem;
 } CMTINFO;
 
+// 1 when the text names a file that can be read as an --info file, or is
+// empty (none): the option table's check of --comments-file.
+int CMT_IsInfoFile(const WCHAR *pszFile);
+
 // Reads an --info file; 0 when it cannot be read.
 int CMT_ReadInfo(const std::wstring &sFile, CMTINFO *pInfo);
 

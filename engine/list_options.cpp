@@ -2,6 +2,7 @@
 #include "engine/formats.h"
 #include "engine/list_ids.h"
 #include "engine/list_bounds.h"
+#include "engine/comments.h"
 #include <string.h>
 
 const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
@@ -178,7 +179,7 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = "FILE",
       .pszHelp = "the comment column, also from a tree --info style FILE (descript.ion wins)",
       .iControl = 0, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_COMMENTSFILE,
-      .pfnCheck = NULL, .pszForm = NULL },
+      .pfnCheck = CMT_IsInfoFile, .pszForm = "a file that can be read" },
     // Which files the listing holds, and how much of each directory.
     { .iKind = LIST_OPT_LIST, .piValue = NULL, .pszList = &LISTEXTRA::szMinSize, .iDefault = 0,
       .pszKey = "MinSize", .iLimit = 0, .bAlways = 0, .pszSwitch = "--min-size", .pszWords = NULL,
