@@ -235,11 +235,16 @@ static DWORD LIST_LinkCount(const std::wstring &sOpen)
 }
 
 // The bytes a file takes on disk (compressed and sparse files less than
-// their size); LIST_ON_DISK_UNKNOWN when it cannot be told. 0 without the column.
-static ULONGLONG LIST_OnDisk(const LISTWALK *pWalk, const std::wstring &sOpen)
+// their size); LIST_ON_DISK_UNKNOWN when it cannot be told. 0 without the
+// column. For a file neither compressed nor sparse GetCompressedFileSizeW
+// gives its size, which the search has given already: only those two are
+// asked, for the call opens the file.
+static ULONGLONG LIST_OnDisk(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std::wstring &sOpen)
 {
     if (!pWalk->bOnDisk)
         return 0;
+    if (!(pEntry->dwFileAttributes & (FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE)))
+        return pEntry->qwFileSize;
     DWORD dwHigh = 0;
     SetLastError(NO_ERROR);
     DWORD dwLow = GetCompressedFileSizeW(sOpen.c_str(), &dwHigh);
@@ -322,7 +327,7 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
             if (!LIST_IsCountedAgain(pWalk, &counted, &entry)) {
                 total.qwSize += entry.qwFileSize;
                 total.qwFiles++;
-                total.qwOnDisk += LIST_OnDiskShare(LIST_OnDisk(pWalk, sOpen));
+                total.qwOnDisk += LIST_OnDiskShare(LIST_OnDisk(pWalk, &entry, sOpen));
             }
             total.bHolds = 1;
         } else if (!LIST_IsDotName(&entry)) {
@@ -516,7 +521,7 @@ static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
         return LIST_NO_TOTAL;
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
-    const ULONGLONG qwOnDisk = LIST_OnDisk(pWalk, pDir->sOpen + pEntry->pszName);
+    const ULONGLONG qwOnDisk = LIST_OnDisk(pWalk, pEntry, pDir->sOpen + pEntry->pszName);
     LIST_FileEntry(pWalk, pEntry, bLast, pDir, qwOnDisk);
     LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0, .bHolds = 1,
                         .qwOnDisk = LIST_OnDiskShare(qwOnDisk) };
@@ -628,8 +633,8 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
             if (!LIST_IsCountedAgain(pWalk, pCounted, pEntry)) {
                 total.qwSize += pEntry->qwFileSize;
                 total.qwFiles++;
-                total.qwOnDisk +=
-                    LIST_OnDiskShare(LIST_OnDisk(pWalk, pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName)));
+                std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
+                total.qwOnDisk += LIST_OnDiskShare(LIST_OnDisk(pWalk, pEntry, sOpen));
             }
             total.bHolds = 1;
             if (pWalk->pOptions->FileView)
