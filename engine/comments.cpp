@@ -94,16 +94,32 @@ static int CMT_ParseLine(const std::wstring &sLine, std::wstring *psName, std::w
     return !psName->empty();
 }
 
+// A comment of several lines, as file managers after 4DOS write it: the
+// lines joined by a backslash and "n", and the bytes 0x04 0xC2 at the end.
+// Its lines are joined by a blank here, so that the comment is one field.
+static void CMT_JoinLines(std::wstring *psComment, int bUtf8)
+{
+    const std::wstring sMark = bUtf8 ? std::wstring(L"\x04\xFFFD") : std::wstring(L"\x04\xFF82");
+    if (psComment->size() < sMark.size() || psComment->compare(psComment->size() - sMark.size(), sMark.size(), sMark))
+        return;
+    psComment->resize(psComment->size() - sMark.size());
+    for (size_t i; (i = psComment->find(L"\\n")) != std::wstring::npos;)
+        psComment->replace(i, 2, L" ");
+}
+
 void CMT_ReadFolder(const std::wstring &sOpenDir, CMTFOLDER *pFolder)
 {
     pFolder->Comments.clear();
     std::string sBytes;
     if (!CMT_ReadBytes(sOpenDir + CMT_FOLDER_FILE, &sBytes))
         return;
+    const int bUtf8 = sBytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::wstring sName, sComment;
     for (const std::wstring &sLine : CMT_Lines(CMT_Decode(sBytes)))
-        if (CMT_ParseLine(sLine, &sName, &sComment))
+        if (CMT_ParseLine(sLine, &sName, &sComment)) {
+            CMT_JoinLines(&sComment, bUtf8);
             pFolder->Comments.emplace(CMT_Upper(sName.data(), (int)sName.size()), sComment);
+        }
 }
 
 const std::wstring *CMT_Find(const CMTFOLDER *pFolder, const WCHAR *pszName, int cchName)

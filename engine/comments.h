@@ -1,9 +1,10 @@
 // Comments of entries: a folder's descript.ion, as file managers keep it
 // (one line a name, the name in double quotes when it holds blanks, the rest
 // of the line the comment; CP932, or UTF-8 with a byte-order mark; names
-// matched without regard to case), and a tree --info style file (wildcard
-// patterns, then the comment on tab-indented lines; "#" lines are remarks;
-// UTF-8, else CP932).
+// matched without regard to case; a comment of several lines, "\n" between
+// them and 0x04 0xC2 at its end, joined by blanks), and a tree --info style
+// file (wildcard patterns, then the comment on tab-indented lines; "#" lines
+// are remarks; UTF-8, else CP932).
 // A folder's descript.ion wins over the --info file.
 #pragma once
 #include <windows.h>

@@ -5,7 +5,8 @@ descript.ion files in CP932 and in UTF-8 with a byte-order mark (quoted names
 with blanks, Japanese names, names in another case, a name that is not there,
 a name after a tab), a folder without one, a tree --info style file beside
 it, and hard links made with ln. Each entry's comment must be what the files
-say (the folder's descript.ion winning over the --info file), the
+say (the folder's descript.ion winning over the --info file, a comment of
+several lines joined), the
 descript.ion files must not be listed, each file's link count must be what
 os.stat says, and every format must give the same values."""
 import csv
@@ -49,14 +50,18 @@ for rel in ('with blank.txt', '日本語.txt', 'readme.txt', 'nocomment.txt', 'b
 os.makedirs(os.path.join(ROOT, 'sub'))
 os.link(os.path.join(ROOT, 'links/a'), os.path.join(ROOT, 'links/b'))
 put('descript.ion', ('"with blank.txt" 空白のある名前\r\n日本語.txt 日本語のコメント\r\nREADME.TXT 大文字で書いた名前\r\n'
-                     'gone.txt ない名前\r\nboth.log フォルダの方\r\nsub フォルダのコメント\r\n').encode('cp932'))
+                     'gone.txt ない名前\r\nboth.log フォルダの方\r\nsub フォルダのコメント\r\n').encode('cp932') +
+    # A comment of two lines as file managers after 4DOS write it.
+    'multi.txt 一行目\\n二行目'.encode('cp932') + b'\x04\xc2\r\n')
+put('multi.txt')
 put('utf8/descript.ion', '\ufeffユニコード.txt UTF-8のコメント\n"a b.txt"\tタブの後\n'.encode('utf-8'))
 with open(INFO, 'wb') as f:
     f.write('# tree --info\n*.log\n\tログ\n\tファイル\nnone/y.txt\n\tパスで\n'.encode('utf-8'))
 
 COMMENTS = {
     'with blank.txt': '空白のある名前', '日本語.txt': '日本語のコメント', 'readme.txt': '大文字で書いた名前',
-    'nocomment.txt': '', 'both.log': 'フォルダの方', 'sub': 'フォルダのコメント', 'utf8': '',
+    'nocomment.txt': '', 'both.log': 'フォルダの方', 'multi.txt': '一行目 二行目', 'sub': 'フォルダのコメント',
+    'utf8': '',
     'utf8\\ユニコード.txt': 'UTF-8のコメント', 'utf8\\a b.txt': 'タブの後', 'none': '', 'none\\x.log': 'ログ ファイル',
     'none\\y.txt': 'パスで', 'links': '', 'links\\a': '', 'links\\b': '', 'links\\c': '',
 }
@@ -178,7 +183,7 @@ changed = {d['path']: (d['old'].get('comment', ''), d['new'].get('comment', ''))
            if d['kind'] == 'changed'}
 check(changed == {'with blank.txt': ('空白のある名前', '変えたコメント'), 'sub': ('フォルダのコメント', '変えたフォルダ'),
                   '日本語.txt': ('日本語のコメント', ''), 'readme.txt': ('大文字で書いた名前', ''),
-                  'both.log': ('フォルダの方', '')},
+                  'both.log': ('フォルダの方', ''), 'multi.txt': ('一行目 二行目', '')},
       'comparison: changed comments %r' % changed)
 check([d['path'] for d in doc['differences'] if d['kind'] == 'added'] == ['links\\d'],
       'comparison: only the new link added: %r' % doc['differences'])
