@@ -24,6 +24,10 @@ static const char szListingStyle[] =
     ".date, .size, .version { margin-left: 1.5em; color: #555; }\r\n"
     ".size { font-variant-numeric: tabular-nums; }\r\n"
     ".error { margin-left: 1.5em; color: #a00; }\r\n";
+// The link-count and comment columns' look, on pages that hold them only,
+// so that a page without them keeps its bytes.
+static const char szLinksStyle[] = ".links { margin-left: 1.5em; color: #555; }\r\n";
+static const char szCommentStyle[] = ".comment { margin-left: 1.5em; }\r\n";
 static const char szHeading[] = "<h1>%ROOT%</h1>\r\n";
 const char HTML_PageFoot[] = "</body>\r\n</html>\r\n";
 
@@ -239,6 +243,16 @@ std::string HTML_PageHead(const std::wstring &sTitle, const char *pszStyle)
     return HTML_Filled(szHeadStart, sTitle) + pszStyle + szHeadEnd;
 }
 
+static std::string HTML_Style(const LISTSETUP *pSetup)
+{
+    std::string s = szListingStyle;
+    if (COL_Columns[COL_LINKS].pfnOn(pSetup->pOptions, pSetup->pExtra))
+        s += szLinksStyle;
+    if (COL_Columns[COL_COMMENT].pfnOn(pSetup->pOptions, pSetup->pExtra))
+        s += szCommentStyle;
+    return s;
+}
+
 // The page's head, with the root path as title and heading. Several roots
 // share one page, titled with all of them, and each has a section.
 static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
@@ -247,7 +261,7 @@ static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
     const LISTSETUP *pSetup = pHtml->pSetup;
     pHtml->sLine.clear();
     if (!LIST_IsLaterRoot(pSetup))
-        pHtml->sLine = HTML_PageHead(pSetup->psRoots ? *pSetup->psRoots : sRoot, szListingStyle);
+        pHtml->sLine = HTML_PageHead(pSetup->psRoots ? *pSetup->psRoots : sRoot, HTML_Style(pSetup).c_str());
     if (pSetup->psRoots)
         pHtml->sLine += "<section>\r\n";
     pHtml->sLine += HTML_Filled(szHeading, sRoot);
