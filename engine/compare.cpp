@@ -211,14 +211,14 @@ enum { CMP_IN_OUTER, CMP_IN_PART, CMP_IN_TOP, CMP_IN_REPORT, CMP_IN_RECORD, CMP_
        CMP_IN_ARCHIVES, CMP_IN_CONTENTS, CMP_IN_ENTRY, CMP_IN_SKIP };
 
 // The keys of an entry's members, told apart once when the key is read.
-enum { CMP_KEY_OTHER, CMP_KEY_NAME, CMP_KEY_TYPE, CMP_KEY_SIZE, CMP_KEY_TIME, CMP_KEY_HASH, CMP_KEY_VERSION,
+enum { CMP_KEY_OTHER, CMP_KEY_NAME, CMP_KEY_TYPE, CMP_KEY_SIZE, CMP_KEY_TIME, CMP_KEY_HASH, CMP_KEY_COMMENT, CMP_KEY_VERSION,
        CMP_KEY_CONTENTS, CMP_KEY_CUT, CMP_KEY_MORE };
 
 static int CMP_EntryKey(std::string_view s)
 {
     static const struct { std::string_view sName; int iKey; } aKey[] = {
         { "name", CMP_KEY_NAME },       { "type", CMP_KEY_TYPE },         { "size", CMP_KEY_SIZE },
-        { "time", CMP_KEY_TIME },       { "hash", CMP_KEY_HASH },         { "version", CMP_KEY_VERSION },
+        { "time", CMP_KEY_TIME },       { "hash", CMP_KEY_HASH },         { "comment", CMP_KEY_COMMENT },         { "version", CMP_KEY_VERSION },
         { "contents", CMP_KEY_CONTENTS }, { "unreadable", CMP_KEY_CUT }, { "truncated", CMP_KEY_CUT },
         { "loop", CMP_KEY_CUT },        { "more", CMP_KEY_MORE },
     };
@@ -326,7 +326,7 @@ public:
         f.cItems = f.cRoots = f.cReports = f.cParts = 0;
         f.fReport = 0;
         f.Entry = CMPENTRY{ .sPath = std::string_view(), .sTime = std::string_view(), .sHash = std::string_view(),
-                            .qwSize = 0, .iRoot = pListing->aRoot.empty() ? 0 : (UINT)pListing->aRoot.size() - 1,
+                            .sComment = std::string_view(), .qwSize = 0, .iRoot = pListing->aRoot.empty() ? 0 : (UINT)pListing->aRoot.size() - 1,
                             .iEnd = 0, .bSize = 0, .bDir = 0, .bHolds = 0, .bCut = 0, .bOwn = 0 };
     }
     CMPENTRY *Entry(CMPFRAME *p) { return p->bStored ? &pListing->aEntry[p->iStored] : &p->Entry; }
@@ -542,6 +542,8 @@ public:
         } else if (iKey == CMP_KEY_HASH) {
             pEntry->sHash = CMP_Keep(&pListing->Texts, sValue);
             pListing->bHashes = 1;
+        } else if (iKey == CMP_KEY_COMMENT) {
+            pEntry->sComment = CMP_Keep(&pListing->Texts, sValue);
         } else if (iKey == CMP_KEY_VERSION) {
             pListing->bVersions = 1;
         } else if (iKey == CMP_KEY_CUT) {
@@ -1239,10 +1241,11 @@ static int CMP_Differences(const CMPENTRY *pOld, const CMPENTRY *pNew, const CMP
 {
     if (pOld->bDir != pNew->bDir)
         return CMP_DIFF_TYPE;
+    // A listing that holds the column leaves an empty comment out.
+    int fDiff = pResult->bComments && pOld->sComment != pNew->sComment ? CMP_DIFF_COMMENT : 0;
     // A folder's date and total follow from what is inside it.
     if (pOld->bDir)
-        return 0;
-    int fDiff = 0;
+        return fDiff;
     if (pResult->bSizes && pOld->bSize && pNew->bSize && pOld->qwSize != pNew->qwSize)
         fDiff |= CMP_DIFF_SIZE;
     if (pResult->bTimes && !pOld->sTime.empty() && !pNew->sTime.empty() && pOld->sTime != pNew->sTime)
@@ -1252,12 +1255,19 @@ static int CMP_Differences(const CMPENTRY *pOld, const CMPENTRY *pNew, const CMP
     return fDiff;
 }
 
+// Whether the listing's record names the comment column.
+static int CMP_HoldsComments(const CMPLISTING *pListing)
+{
+    return pListing->Extra.bComments || pListing->Extra.szCommentsFile[0];
+}
+
 static void CMP_LeftOut(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)
 {
     const struct { int bOld, bNew; const char *pszName; } aColumn[] = {
         { pOld->bSizes, pNew->bSizes, "sizes" },
         { pOld->bFileTimes, pNew->bFileTimes, "file-dates" },
         { pOld->bHashes, pNew->bHashes, "hash" },
+        { CMP_HoldsComments(pOld), CMP_HoldsComments(pNew), "comments" },
     };
     for (const auto &c : aColumn)
         if (!c.bOld != !c.bNew)
@@ -1317,6 +1327,7 @@ static void CMP_CompareAll(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRE
     pResult->bSizes = pOld->bSizes && pNew->bSizes;
     pResult->bTimes = pOld->bFileTimes && pNew->bFileTimes;
     pResult->bHashes = pOld->bHashes && pNew->bHashes;
+    pResult->bComments = CMP_HoldsComments(pOld) && CMP_HoldsComments(pNew);
     CMP_LeftOut(pOld, pNew, pResult);
 
     int bSame = 0;
@@ -1414,7 +1425,7 @@ static void CMP_ClearResult(CMPRESULT *pResult)
     for (LONGLONG &ll : pResult->allCount)
         ll = 0;
     pResult->qwBytesAdded = pResult->qwBytesRemoved = 0;
-    pResult->bSizes = pResult->bTimes = pResult->bHashes = 0;
+    pResult->bSizes = pResult->bTimes = pResult->bHashes = pResult->bComments = 0;
 }
 
 int CMP_Compare(const CMPLISTING *pOld, const CMPLISTING *pNew, CMPRESULT *pResult)

@@ -1,7 +1,7 @@
 // The comparison of two listings: stored JSON listings are read into their
 // entries, and the entries of one are set against the other's, root by root
 // (paired by their paths): added,
-// removed, changed (size, last write, hash or type; only what both sides
+// removed, changed (size, last write, hash, comment or type; only what both sides
 // hold) and moved (a removed file and an added one alike, or a removed
 // folder and an added one that hold the same). The comparison
 // presents nothing: what it found is a record for its caller to write.
@@ -23,6 +23,7 @@ typedef struct CMPENTRY {
     std::string_view sPath;
     std::string_view sTime; // "time" as written; empty: none
     std::string_view sHash; // "hash"; empty: none
+    std::string_view sComment; // "comment"; empty: none
     ULONGLONG   qwSize;
     UINT        iRoot;      // its root in aRoot
     UINT        iEnd;       // the index in aEntry past the entries below it
@@ -112,7 +113,7 @@ int CMP_ReadListings(const std::wstring &sOldFile, const std::wstring &sNewFile,
 enum { CMP_ADDED, CMP_REMOVED, CMP_CHANGED, CMP_MOVED, CMP_KIND_COUNT };
 
 // What differs in a changed entry.
-enum { CMP_DIFF_TYPE = 1, CMP_DIFF_SIZE = 2, CMP_DIFF_TIME = 4, CMP_DIFF_HASH = 8 };
+enum { CMP_DIFF_TYPE = 1, CMP_DIFF_SIZE = 2, CMP_DIFF_TIME = 4, CMP_DIFF_HASH = 8, CMP_DIFF_COMMENT = 16 };
 
 typedef struct CMPDIFF {
     int             iKind;      // CMP_ADDED ... CMP_MOVED
@@ -127,6 +128,7 @@ typedef struct CMPRESULT {
     ULONGLONG qwBytesAdded;         // files added, and what changed files grew
     ULONGLONG qwBytesRemoved;       // files removed, and what changed files shrank
     int       bSizes, bTimes, bHashes;  // what was compared: both listings hold it
+    int       bComments;                // the comment column, of files and folders alike
     std::vector<std::string> aLeftOut;  // columns only one listing holds, by their switches
 } CMPRESULT;
 

@@ -31,7 +31,7 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
     std::wstring s;
     auto add = [&s](const WCHAR *pszWhat, std::string_view sOld, std::string_view sNew) {
         s += s.empty() ? L"" : L", ";
-        s += pszWhat + std::wstring(L" ") + CMPOUT_Wide(sOld) + L" \x2192 " + CMPOUT_Wide(sNew);
+        s += pszWhat + std::wstring(L" ") + TEXT_Shown(CMPOUT_Wide(sOld)) + L" \x2192 " + TEXT_Shown(CMPOUT_Wide(sNew));
     };
     if (pDiff->fDiff & CMP_DIFF_TYPE)
         add(L"type", pOld->bDir ? "directory" : "file", pNew->bDir ? "directory" : "file");
@@ -41,16 +41,19 @@ static std::wstring CMPOUT_Change(const CMPDIFF *pDiff)
         add(L"time", pOld->sTime, pNew->sTime);
     if (pDiff->fDiff & CMP_DIFF_HASH)
         add(L"hash", pOld->sHash, pNew->sHash);
+    if (pDiff->fDiff & CMP_DIFF_COMMENT)
+        add(L"comment", pOld->sComment, pNew->sComment);
     return s;
 }
 
-// What follows a line's name: a change's values, a move's other place.
+// What follows a line's name: a change's values, a move's other place. The
+// text forms show names and values that hold control characters quoted.
 static std::wstring CMPOUT_After(const CMPDIFF *pDiff, const std::wstring &sOldPrefix)
 {
     if (pDiff->iKind == CMP_CHANGED)
         return L"\t" + CMPOUT_Change(pDiff);
     if (pDiff->iKind == CMP_MOVED)
-        return L"\t\x2190 " + sOldPrefix + CMPOUT_Wide(pDiff->pOld->sPath);
+        return L"\t\x2190 " + TEXT_Shown(sOldPrefix + CMPOUT_Wide(pDiff->pOld->sPath));
     return std::wstring();
 }
 
@@ -90,11 +93,11 @@ static std::wstring CMPOUT_Tree(const CMPLISTING *pOld, const CMPLISTING *pNew, 
             iSame++;
         aOpen.resize(iSame);
         for (; iSame + 1 < aPart.size(); iSame++) {
-            s += L"  " + std::wstring((iSame + 1) * 2, L' ') + CMPOUT_Wide(aPart[iSame]) + L"\r\n";
+            s += L"  " + std::wstring((iSame + 1) * 2, L' ') + TEXT_Shown(CMPOUT_Wide(aPart[iSame])) + L"\r\n";
             aOpen.push_back(aPart[iSame]);
         }
         s += std::wstring(1, achMark[d.iKind]) + L" " + std::wstring(aPart.size() * 2, L' ') +
-             CMPOUT_Wide(aPart.back()) + ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") +
+             TEXT_Shown(CMPOUT_Wide(aPart.back())) + ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") +
              CMPOUT_After(&d, CMPOUT_Prefix(pOld)) + L"\r\n";
         if ((d.pNew ? d.pNew : d.pOld)->bDir) {
             aOpen.push_back(aPart.back());
@@ -108,7 +111,7 @@ static std::wstring CMPOUT_Flat(const CMPLISTING *pOld, const CMPLISTING *pNew, 
     std::wstring s, sPrefix = CMPOUT_Prefix(pNew);
     for (const CMPDIFF &d : pResult->aDiff) {
         const std::wstring sPrefixHere = d.iKind == CMP_REMOVED ? CMPOUT_Prefix(pOld) : sPrefix;
-        s += std::wstring(1, achMark[d.iKind]) + L" " + sPrefixHere + CMPOUT_Wide(CMP_Path(&d)) +
+        s += std::wstring(1, achMark[d.iKind]) + L" " + TEXT_Shown(sPrefixHere + CMPOUT_Wide(CMP_Path(&d))) +
              ((d.pNew ? d.pNew : d.pOld)->bDir ? L"\\" : L"") + CMPOUT_After(&d, CMPOUT_Prefix(pOld)) + L"\r\n";
     }
     return s;
@@ -133,6 +136,10 @@ static void CMPOUT_JsonFields(std::string &s, const CMPENTRY *pEntry)
     if (!pEntry->sHash.empty()) {
         s += ", \"hash\": ";
         CMPOUT_JsonString(s, pEntry->sHash);
+    }
+    if (!pEntry->sComment.empty()) {
+        s += ", \"comment\": ";
+        CMPOUT_JsonString(s, pEntry->sComment);
     }
 }
 
@@ -295,10 +302,10 @@ static std::string CMPOUT_Html(const CMPLISTING *pOld, const CMPLISTING *pNew, c
     return s + HTML_PageFoot;
 }
 
-static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry)
+static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry, int bComments)
 {
     if (!pEntry) {
-        s += ",,,,";
+        s += bComments ? ",,,,," : ",,,,";
         return;
     }
     s += pEntry->bDir ? ",directory," : ",file,";
@@ -308,14 +315,21 @@ static void CMPOUT_CsvSide(std::string &s, const CMPENTRY *pEntry)
     CSV_AppendField(s, CMPOUT_Wide(pEntry->sTime));
     s += ',';
     CSV_AppendField(s, CMPOUT_Wide(pEntry->sHash));
+    if (bComments) {
+        s += ',';
+        CSV_AppendField(s, CMPOUT_Wide(pEntry->sComment));
+    }
 }
 
 // CSV: a header, then one row per difference with both sides' values (empty
-// for the side that has no entry).
+// for the side that has no entry); the comments where both listings hold them.
 static std::string CMPOUT_Csv(const CMPRESULT *pResult)
 {
-    std::string s = "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,new_type,new_size,new_time,"
-                    "new_hash\r\n";
+    const int bComments = pResult->bComments;
+    std::string s = bComments ? "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,old_comment,"
+                                "new_type,new_size,new_time,new_hash,new_comment\r\n"
+                              : "\xEF\xBB\xBFkind,path,from,old_type,old_size,old_time,old_hash,new_type,new_size,"
+                                "new_time,new_hash\r\n";
     for (const CMPDIFF &d : pResult->aDiff) {
         s += apszKind[d.iKind];
         s += ',';
@@ -323,8 +337,8 @@ static std::string CMPOUT_Csv(const CMPRESULT *pResult)
         s += ',';
         if (d.iKind == CMP_MOVED)
             CSV_AppendField(s, CMPOUT_Wide(d.pOld->sPath));
-        CMPOUT_CsvSide(s, d.pOld);
-        CMPOUT_CsvSide(s, d.pNew);
+        CMPOUT_CsvSide(s, d.pOld, bComments);
+        CMPOUT_CsvSide(s, d.pNew, bComments);
         s += "\r\n";
     }
     return s;

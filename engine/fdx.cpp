@@ -100,6 +100,9 @@ static int FDX_IsLeftOut(const FindBuffer *pfb, const WIN32_FIND_DATAW *pData, c
 {
     if (pfb->bHideHere && FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideName))
         return 1;
+    if (pQuery->pszHideFile && !(pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        FDX_SameNoCase(pData->cFileName, -1, pQuery->pszHideFile))
+        return 1;
     if (pQuery->bBounded && FDX_IsOutOfBounds(pData, pQuery))
         return 1;
     if (!(pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && OUT_IsTempName(pData->cFileName))

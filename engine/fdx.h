@@ -46,6 +46,7 @@ typedef struct FDXQUERY {
     int          bDirsFirst;      // directories before files, each group in the order above
     const WCHAR *pszHideDir;      // non-null: in the directory of this pattern part (with its backslash),
     const WCHAR *pszHideName;     // the entry of this name is left out (a file being written)
+    const WCHAR *pszHideFile;     // non-null: a file of this name is left out in every directory
     int          bBounded;        // files are kept only within the bounds below; directories stay
     ULONGLONG    qwMinSize;       // sizes kept: from the least to the largest, both included
     ULONGLONG    qwMaxSize;

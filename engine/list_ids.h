@@ -115,9 +115,18 @@
 #define IDS_SUMMARY_HASH     2340   // the summary line's part
 #define IDS_HASHING          2341   // the progress dialog's files and bytes hashed
 // Options dialog 105: the program in Explorer's menus and Send To, and what
-// a start with paths does. Controls 1480 to 1489, strings 2600 to 2619.
+// a start with paths does. Controls 1480 to 1489, strings 2700 to 2709.
 #define IDC_SHELLMENU        1480
 #define IDC_PATHSTART        1481   // LIST_PATHSTART_* by item index
-#define IDS_PATHSTART_DIALOG 2600   // the list: IDS_PATHSTART_DIALOG + LIST_PATHSTART_*
-#define IDS_PATHSTART_LIST   2601
-#define IDS_SUMMARY_PATHSTART 2602
+#define IDS_PATHSTART_DIALOG 2700   // the list: IDS_PATHSTART_DIALOG + LIST_PATHSTART_*
+#define IDS_PATHSTART_LIST   2701
+#define IDS_SUMMARY_PATHSTART 2702
+// Options dialog 105: comments, hard links and the size on disk.
+// Controls 1325 to 1329, strings 2345 to 2349.
+#define IDC_COMMENTS         1325
+#define IDC_LINKCOUNT        1326
+#define IDC_ONDISK           1327
+#define IDS_SUMMARY_COMMENTS 2345   // the summary line's parts
+#define IDS_SUMMARY_LINKCOUNT 2346
+#define IDS_SUMMARY_ONDISK   2347
+#define IDS_SUMMARY_COMMENTSFILE 2348

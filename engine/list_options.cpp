@@ -2,6 +2,7 @@
 #include "engine/formats.h"
 #include "engine/list_ids.h"
 #include "engine/list_bounds.h"
+#include "engine/comments.h"
 #include <string.h>
 
 const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
@@ -160,6 +161,30 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszHelp = "a column of each file's hash: crc32, md5, sha1 or sha256 (none: no column, default)",
       .iControl = IDC_HASH, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = LIST_HashItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_HASH,
       .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bLinkCount, .pszList = NULL, .iDefault = 0,
+      .pszKey = "LinkCount", .iLimit = 2, .bAlways = 0, .pszSwitch = "--link-count", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of each file's number of hard links",
+      .iControl = IDC_LINKCOUNT, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_LINKCOUNT,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bOnDisk, .pszList = NULL, .iDefault = 0,
+      .pszKey = "OnDisk", .iLimit = 2, .bAlways = 0, .pszSwitch = "--on-disk", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of the bytes each file takes on disk (with --totals, directories' too)",
+      .iControl = IDC_ONDISK, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_ONDISK,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bComments, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Comments", .iLimit = 2, .bAlways = 0, .pszSwitch = "--comments", .pszWords = NULL,
+      .pszArg = NULL,
+      .pszHelp = "a column of each entry's comment from its folder's descript.ion",
+      .iControl = IDC_COMMENTS, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_COMMENTS,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_LIST, .piValue = NULL, .pszList = &LISTEXTRA::szCommentsFile, .iDefault = 0,
+      .pszKey = "CommentsFile", .iLimit = 0, .bAlways = 0, .pszSwitch = "--comments-file", .pszWords = NULL,
+      .pszArg = "FILE",
+      .pszHelp = "the comment column, also from a tree --info style FILE (descript.ion wins)",
+      .iControl = 0, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_COMMENTSFILE,
+      .pfnCheck = CMT_IsInfoFile, .pszForm = "a file that can be read" },
     // Which files the listing holds, and how much of each directory.
     { .iKind = LIST_OPT_LIST, .piValue = NULL, .pszList = &LISTEXTRA::szMinSize, .iDefault = 0,
       .pszKey = "MinSize", .iLimit = 0, .bAlways = 0, .pszSwitch = "--min-size", .pszWords = NULL,

@@ -109,6 +109,10 @@ typedef struct LISTEXTRA {
     // The program's own start, not the listing.
     int  bShellMenu;        // in Explorer's menus and Send To: the registry's state, never kept
     int  iPathStart;        // LIST_PATHSTART_*: a start with paths, from Explorer or a command line
+    int  bComments;         // each entry's comment from its folder's descript.ion
+    WCHAR szCommentsFile[260];  // and from this tree --info style file; empty: none
+    int  bLinkCount;        // files' numbers of hard links
+    int  bOnDisk;           // the bytes files take on disk
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

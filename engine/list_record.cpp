@@ -1,5 +1,6 @@
 #include "engine/list_record.h"
 #include "archive/arcreg.h"
+#include "engine/columns.h"
 #include <string.h>
 
 // The classic options by name: a column, or a field that is on or off.
@@ -24,9 +25,13 @@ static std::string LREC_TableName(const LISTOPTION *p)
     return std::string(p->pszSwitch + 2);
 }
 
-// Lists and limits say which files are listed; the rest how.
+// The columns that the column table names among the record's columns are
+// columns; lists and limits say which files are listed; the rest how.
 static int LREC_TableGroup(const LISTOPTION *p)
 {
+    const LISTCOLUMN *pColumn = COL_ByOption(p->pszSwitch);
+    if (pColumn && pColumn->bRecordColumn && p->iKind == LIST_OPT_FLAG)
+        return LREC_COLUMN;
     return p->iKind == LIST_OPT_LIST || p->iKind == LIST_OPT_NUMBER ? LREC_FILTER : LREC_OPTION;
 }
 
@@ -61,6 +66,9 @@ std::vector<LRECITEM> LREC_Items(const LISTOPTIONS *pOptions, const LISTEXTRA *p
         const LISTOPTION *p = &LIST_ExtraOptions[i];
         // The clipboard takes a copy of the listing but does not shape it.
         if (!p->pszSwitch || p->piValue == &LISTEXTRA::bClipboard)
+            continue;
+        // Named only when given, so that the record of a listing without one keeps its bytes.
+        if (p->pszList == &LISTEXTRA::szCommentsFile && !pExtra->szCommentsFile[0])
             continue;
         LRECVALUE value = LREC_Value(LREC_BOOL, 0);
         if (p->iKind == LIST_OPT_LIST) {

@@ -117,3 +117,60 @@ void TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits)
     while (n)
         s += achDigit[--n];
 }
+
+static int TEXT_IsControl(UINT u)
+{
+    return u < 0x20 || u == 0x7F;
+}
+
+int TEXT_NeedsQuoting(const WCHAR *pwch, int cwch)
+{
+    if (cwch > 0 && pwch[0] == L'"')
+        return 1;
+    for (int i = 0; i < cwch; i++)
+        if (TEXT_IsControl(pwch[i]))
+            return 1;
+    return 0;
+}
+
+// A control byte is never part of a CP932 or UTF-8 sequence.
+int TEXT_BytesNeedQuoting(const char *pch, int cb)
+{
+    if (cb > 0 && pch[0] == '"')
+        return 1;
+    for (int i = 0; i < cb; i++)
+        if (TEXT_IsControl((BYTE)pch[i]))
+            return 1;
+    return 0;
+}
+
+std::wstring TEXT_Quoted(const WCHAR *pwch, int cwch)
+{
+    static const WCHAR achHex[] = L"0123456789ABCDEF";
+    std::wstring ws = L"\"";
+    for (int i = 0; i < cwch; i++) {
+        WCHAR wch = pwch[i];
+        if (wch == L'"' || wch == L'\\') {
+            ws += L'\\';
+            ws += wch;
+        } else if (wch == L'\t') {
+            ws += L"\\t";
+        } else if (wch == L'\n') {
+            ws += L"\\n";
+        } else if (wch == L'\r') {
+            ws += L"\\r";
+        } else if (TEXT_IsControl(wch)) {
+            ws += L"\\x";
+            ws += achHex[wch >> 4];
+            ws += achHex[wch & 15];
+        } else {
+            ws += wch;
+        }
+    }
+    return ws + L"\"";
+}
+
+std::wstring TEXT_Shown(const std::wstring &ws)
+{
+    return TEXT_NeedsQuoting(ws.data(), (int)ws.size()) ? TEXT_Quoted(ws.data(), (int)ws.size()) : ws;
+}

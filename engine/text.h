@@ -34,3 +34,14 @@ int          TEXT_CopyList(WCHAR *pszField, size_t cwchField, const std::wstring
 
 // Appends the decimal digits of qwValue, at least iMinDigits of them.
 void         TEXT_AppendDecimal(std::string &s, ULONGLONG qwValue, int iMinDigits = 1);
+
+// The text forms show a name (or a path) that holds a control character
+// (U+0000 to U+001F, U+007F: a line break would begin a forged line, a tab a
+// column) between double quotes, C style: \t, \n, \r, any other as \xHH,
+// and '"' and '\' after a backslash; so is one that begins with '"', which
+// would be taken for such a name. Other names are written as they are.
+int          TEXT_NeedsQuoting(const WCHAR *pwch, int cwch);
+int          TEXT_BytesNeedQuoting(const char *pch, int cb);
+std::wstring TEXT_Quoted(const WCHAR *pwch, int cwch);
+// The text as the text forms show it: quoted when it needs it.
+std::wstring TEXT_Shown(const std::wstring &ws);

@@ -11,6 +11,7 @@
 #include "engine/version.h"
 #include "engine/text.h"
 #include "engine/writer_totals.h"
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 
@@ -22,12 +23,15 @@ typedef struct LISTDIR {
     std::wstring sShow;   // with its backslash
     std::wstring sOpen;   // with its backslash
     int          iLevel;  // the level of its entries: 1 for the root's own
+    CMTFOLDER    Comments; // its descript.ion's, with the comment column
 } LISTDIR;
 
-static const LISTTOTAL LIST_NO_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 0, .bHolds = 0 };
+static const LISTTOTAL LIST_NO_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 0, .bHolds = 0,
+                                        .qwOnDisk = 0 };
 // A directory that could not be read: what it holds is not known, and
 // pruning keeps it so that its mark is seen.
-static const LISTTOTAL LIST_UNKNOWN_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 1, .bHolds = 1 };
+static const LISTTOTAL LIST_UNKNOWN_TOTAL = { .qwSize = 0, .qwFiles = 0, .qwDirs = 0, .bIncomplete = 1, .bHolds = 1,
+                                             .qwOnDisk = 0 };
 
 static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
 {
@@ -36,6 +40,7 @@ static void LIST_AddTotal(LISTTOTAL *pTotal, const LISTTOTAL &add)
     pTotal->qwDirs += add.qwDirs;
     pTotal->bIncomplete |= add.bIncomplete;
     pTotal->bHolds |= add.bHolds;
+    pTotal->qwOnDisk += add.qwOnDisk;
 }
 
 static LISTTOTAL LIST_Directory(const LISTWALK *pWalk, const std::wstring &sShowPath,
@@ -195,8 +200,24 @@ typedef struct LISTSTAMPS {
     SYSTEMTIME stAccessed;
 } LISTSTAMPS;
 
-// The creation and last-access dates and the attributes, as the run asks.
-static void LIST_EntryColumns(const LISTWALK *pWalk, const FDXENTRY *pEntry, LISTLINE *pLine, LISTSTAMPS *pStamps)
+// The entry's comment: its folder's, else the --info file's; empty for none.
+static const WCHAR *LIST_Comment(const LISTWALK *pWalk, const FDXENTRY *pEntry, const LISTDIR *pDir)
+{
+    const std::wstring *ps = CMT_Find(&pDir->Comments, pEntry->pszName, (int)pEntry->cchName);
+    if (!ps && pWalk->pInfo) {
+        std::wstring sName(pEntry->pszName, pEntry->cchName);
+        std::wstring sPath = pDir->sShow.substr(std::min(pDir->sShow.size(), pWalk->sShowRoot.size())) + sName;
+        for (WCHAR &wch : sPath)
+            if (wch == L'\\')
+                wch = L'/';
+        ps = CMT_InfoFind(pWalk->pInfo, sName, sPath);
+    }
+    return ps ? ps->c_str() : L"";
+}
+
+// The creation and last-access dates, the attributes and the comment, as the run asks.
+static void LIST_EntryColumns(const LISTWALK *pWalk, const FDXENTRY *pEntry, const LISTDIR *pDir, LISTLINE *pLine,
+                              LISTSTAMPS *pStamps)
 {
     const LISTEXTRA *pExtra = &pWalk->pRun->Extra;
     if (pExtra->bCreated) {
@@ -209,6 +230,48 @@ static void LIST_EntryColumns(const LISTWALK *pWalk, const FDXENTRY *pEntry, LIS
     }
     pLine->bAttributes = pExtra->bAttributes;
     pLine->dwAttributes = pEntry->dwFileAttributes;
+    if (pWalk->bComments) {
+        pLine->bComment = 1;
+        pLine->pszComment = LIST_Comment(pWalk, pEntry, pDir);
+    }
+}
+
+// A file's number of hard links; 0 when it cannot be told.
+static DWORD LIST_LinkCount(const std::wstring &sOpen)
+{
+    HANDLE h = CreateFileW(sOpen.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD dwLinks = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 0;
+    CloseHandle(h);
+    return dwLinks;
+}
+
+// The bytes a file takes on disk (compressed and sparse files less than
+// their size); LIST_ON_DISK_UNKNOWN when it cannot be told. 0 without the
+// column. For a file neither compressed nor sparse GetCompressedFileSizeW
+// gives its size, which the search has given already: only those two are
+// asked, for the call opens the file.
+static ULONGLONG LIST_OnDisk(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std::wstring &sOpen)
+{
+    if (!pWalk->bOnDisk)
+        return 0;
+    if (!(pEntry->dwFileAttributes & (FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE)))
+        return pEntry->qwFileSize;
+    DWORD dwHigh = 0;
+    SetLastError(NO_ERROR);
+    DWORD dwLow = GetCompressedFileSizeW(sOpen.c_str(), &dwHigh);
+    if (dwLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return LIST_ON_DISK_UNKNOWN;
+    return ((ULONGLONG)dwHigh << 32) | dwLow;
+}
+
+// What a file adds to its directory's total on disk.
+static ULONGLONG LIST_OnDiskShare(ULONGLONG qwOnDisk)
+{
+    return qwOnDisk == LIST_ON_DISK_UNKNOWN ? 0 : qwOnDisk;
 }
 
 static int LIST_StepBelow(int bLast)
@@ -279,6 +342,7 @@ static LISTTOTAL LIST_SubtreeSize(const LISTWALK *pWalk, const std::wstring &sOp
             if (!LIST_IsCountedAgain(pWalk, &counted, &entry)) {
                 total.qwSize += entry.qwFileSize;
                 total.qwFiles++;
+                total.qwOnDisk += LIST_OnDiskShare(LIST_OnDisk(pWalk, &entry, sOpen));
             }
             total.bHolds = 1;
         } else if (!LIST_IsDotName(&entry)) {
@@ -343,10 +407,11 @@ static LISTTOTAL LIST_DirectoryEntry(const LISTWALK *pWalk, const FDXENTRY *pEnt
         line.pstDate = &st;
     }
     LISTSTAMPS stamps;
-    LIST_EntryColumns(pWalk, pEntry, &line, &stamps);
+    LIST_EntryColumns(pWalk, pEntry, pDir, &line, &stamps);
     if (pWalk->bFigures) {
         line.bSize = pWalk->bTotals;
         line.bCounts = pWalk->pRun->Extra.bCounts;
+        line.bOnDisk = pWalk->bTotals && pWalk->bOnDisk;
         line.bFiguresFollow = 1;
     }
     pWalk->pWriter->pfnLine(pWalk->pWriter->pCtx, &line);
@@ -428,7 +493,8 @@ static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, ULON
     LIST_PostHashed(pWalk, qwRead);
 }
 
-static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir)
+static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir,
+                           ULONGLONG qwOnDisk)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->FileView)
@@ -442,7 +508,13 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     line.bSize = pOpt->FileSize;
     line.qwSize = pEntry->qwFileSize;
     LISTSTAMPS stamps;
-    LIST_EntryColumns(pWalk, pEntry, &line, &stamps);
+    LIST_EntryColumns(pWalk, pEntry, pDir, &line, &stamps);
+    line.bOnDisk = pWalk->bOnDisk;
+    line.qwOnDisk = qwOnDisk;
+    if (pWalk->pRun->Extra.bLinkCount) {
+        line.bLinks = 1;
+        line.dwLinks = LIST_LinkCount(pDir->sOpen + pEntry->pszName);
+    }
     std::wstring asValue[VER_SLOT_COUNT];
     if (pOpt->VerInfo) {
         VER_GetStrings((pDir->sOpen + pEntry->pszName).c_str(), asValue);
@@ -475,8 +547,10 @@ static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
         return LIST_NO_TOTAL;
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
-    LIST_FileEntry(pWalk, pEntry, bLast, pDir);
-    LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0, .bHolds = 1 };
+    const ULONGLONG qwOnDisk = LIST_OnDisk(pWalk, pEntry, pDir->sOpen + pEntry->pszName);
+    LIST_FileEntry(pWalk, pEntry, bLast, pDir, qwOnDisk);
+    LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0, .bHolds = 1,
+                        .qwOnDisk = LIST_OnDiskShare(qwOnDisk) };
     return total;
 }
 
@@ -585,6 +659,8 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
             if (!LIST_IsCountedAgain(pWalk, pCounted, pEntry)) {
                 total.qwSize += pEntry->qwFileSize;
                 total.qwFiles++;
+                std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
+                total.qwOnDisk += LIST_OnDiskShare(LIST_OnDisk(pWalk, pEntry, sOpen));
             }
             total.bHolds = 1;
             if (pWalk->pOptions->FileView)
@@ -747,6 +823,8 @@ static LISTTOTAL LIST_ReadDirectory(const LISTWALK *pWalk, const std::wstring &s
     dir.sShow = FILE_DirectoryPrefix(sShowPath);
     dir.sOpen = FILE_DirectoryPrefix(sOpenPath);
     dir.iLevel = iLevel;
+    if (pWalk->bComments)
+        CMT_ReadFolder(dir.sOpen, &dir.Comments);
     LIST_PostFolder(pWalk, dir.sShow);
     FDXENTRY entry;
     DWORD dwCount = 0, dwDirCount = 0;
@@ -797,6 +875,7 @@ static void LIST_SetQuery(LISTWALK *pWalk, const LISTTARGET *pTarget)
     query.bSort = pRun->Options.Sort;
     query.iOrder = iSortBy > 0 && iSortBy < LIST_SORT_COUNT ? aiOrder[iSortBy] : FDX_ORDER_NAME;
     query.bDirsFirst = pRun->Extra.bDirsFirst;
+    query.pszHideFile = pWalk->bComments ? CMT_FOLDER_FILE : NULL;
     LIST_SetBounds(pWalk, &query);
     if (!pTarget->sHideName.empty()) {
         query.pszHideDir = pTarget->sHideDir.c_str();
@@ -855,6 +934,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
     walk.bPrune = pRun->Extra.bPrune && options.DirView;
     walk.iFileLimit = options.DirView ? pRun->Extra.iFileLimit : 0;
     walk.bFigures = walk.bTotals || walk.bPrune || (pRun->Extra.bCounts && options.DirView);
+    walk.bComments = pRun->Extra.bComments || pRun->Extra.szCommentsFile[0];
+    walk.bOnDisk = pRun->Extra.bOnDisk;
+    CMTINFO info;
+    walk.pInfo = pRun->Extra.szCommentsFile[0] && CMT_ReadInfo(pRun->Extra.szCommentsFile, &info) ? &info : NULL;
     LIST_SetQuery(&walk, pTarget);
     // With totals, counts or pruning, lines pass through a writer that holds
     // them until what lies below them is known; ordered by totals, a file

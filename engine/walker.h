@@ -7,6 +7,7 @@
 #include "engine/readahead.h"
 #include "engine/writer.h"
 #include "engine/fdx.h"
+#include "engine/comments.h"
 
 typedef struct ARCLIBS ARCLIBS;
 
@@ -68,6 +69,9 @@ typedef struct LISTWALK {
     std::wstring       sOpenRoot;     // what an archive read ahead is shown as
     int                iAheadArcMask; // the archive types that readers ahead gather (bits as ArchiveMask)
     ARCLIBS           *pLibs;         // the run's archiver libraries; null: each archive looks up its own
+    int                bComments;     // entries get their comments: from their folder's descript.ion,
+    const CMTINFO     *pInfo;         // and from the run's --info file; null: none
+    int                bOnDisk;       // files' sizes on disk are listed, and directories' totals of them
 } LISTWALK;
 
 // Adds a count delta to the walk's sum and reports it to the run's sink, if

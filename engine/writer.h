@@ -22,7 +22,10 @@ typedef struct LISTTEXT {
     int         iKind;
 } LISTTEXT;
 
-// One entry's line. A column is written when its flag says so.
+#define LIST_ON_DISK_UNKNOWN (~0ULL)
+
+// One entry's line: the record of an entry that the column table
+// (engine/columns.h) reads. A column is written when its flag says so.
 typedef struct LISTLINE {
     LISTTEXT          Name;
     int               bLast;        // the last line of its level
@@ -48,6 +51,12 @@ typedef struct LISTLINE {
     const char       *pszHash;      // its lowercase hex digits; empty when the file could not be read
     int               bFiguresFollow; // a directory's line whose size and counts are known only after its
                                       // entries: pfnDirectoryDone brings them, or leaves the line out
+    int               bComment;     // the comment column
+    const WCHAR      *pszComment;   // its text; empty when the entry has none
+    int               bLinks;       // a file's number of hard links
+    DWORD             dwLinks;      // 0: the system cannot tell
+    int               bOnDisk;      // the bytes a file takes on disk; a directory's with its totals
+    ULONGLONG         qwOnDisk;     // LIST_ON_DISK_UNKNOWN: the system cannot tell
 } LISTLINE;
 
 // The figures of a subtree: the size of its files, the number of its files
@@ -58,6 +67,7 @@ typedef struct LISTTOTAL {
     ULONGLONG qwDirs;
     int       bIncomplete;
     int       bHolds;       // something lies below that pruning keeps the directory for
+    ULONGLONG qwOnDisk;     // with the on-disk column, what its files take on disk
 } LISTTOTAL;
 
 // One entry's part of a directory's entries (see pfnPart): where it goes

@@ -13,11 +13,22 @@ static int CSV_NeedsQuotes(const std::wstring &ws)
     return ws.find_first_of(L",\"\r\n") != std::wstring::npos;
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula: such
+// a field begins with "'", which the spreadsheet shows as text (OWASP's advice
+// against CSV injection).
+static int CSV_IsFormulaStart(const std::wstring &ws)
+{
+    return !ws.empty() && (ws[0] == L'=' || ws[0] == L'+' || ws[0] == L'-' || ws[0] == L'@' || ws[0] == L'\t' ||
+                           ws[0] == L'\r');
+}
+
 void CSV_AppendField(std::string &s, const std::wstring &ws)
 {
     int bQuotes = CSV_NeedsQuotes(ws);
     if (bQuotes)
         s += '"';
+    if (CSV_IsFormulaStart(ws))
+        s += '\'';
     for (size_t i = 0; i < ws.size();) {
         UINT u = NEST_NextCodePoint(ws, &i);
         if (u == '"')
@@ -46,21 +57,46 @@ static void CSV_AppendTime(std::string &s, const SYSTEMTIME *pst)
     }
 }
 
-// Two fields, empty for a row without counts.
-static void CSV_AppendCounts(std::string &s, int bCounts, ULONGLONG qwDirs, ULONGLONG qwFiles, int bIncomplete)
+// The column's field; two for the counts, each empty for a row without them.
+static void CSV_AppendColumn(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
 {
     s += ',';
-    if (bCounts) {
-        TEXT_AppendDecimal(s, qwDirs);
-        if (bIncomplete)
-            s += '+';
+    int bValue = pValue->iState == COL_VALUE;
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        if (bValue)
+            CSV_AppendTime(s, pValue->pst);
+        break;
+    case COL_KIND_SIZE:
+    case COL_KIND_NUMBER:
+        if (bValue)
+            TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_COUNTS:
+        if (bValue) {
+            TEXT_AppendDecimal(s, pValue->qw);
+            if (pValue->bIncomplete)
+                s += '+';
+        }
+        s += ',';
+        if (bValue)
+            TEXT_AppendDecimal(s, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        if (bValue)
+            CSV_AppendField(s, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        if (bValue)
+            s += pValue->pszWord;
+        break;
+    case COL_KIND_ATTRIBUTES:
+        if (bValue)
+            CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
     }
-    s += ',';
-    if (bCounts) {
-        TEXT_AppendDecimal(s, qwFiles);
-        if (bIncomplete)
-            s += '+';
-    }
+    if (bValue && pValue->bIncomplete)
+        s += '+';
 }
 
 static void CSV_EndRow(CSVWRITER *pCsv)
@@ -78,22 +114,8 @@ static void CSV_Begin(void *pCtx, const std::wstring &sRoot)
     if (pCsv->bLaterRoot)
         return;
     pCsv->sRow = "\xEF\xBB\xBFpath,relative_path,name,level,type";
-    if (pCsv->bDate)
-        CSV_AppendText(pCsv->sRow, "modified");
-    if (pCsv->bSize)
-        CSV_AppendText(pCsv->sRow, "size");
-    if (pCsv->bCounts)
-        CSV_AppendText(pCsv->sRow, "directories,files");
-    if (pCsv->bVersion)
-        CSV_AppendText(pCsv->sRow, "version");
-    if (pCsv->bCreated)
-        CSV_AppendText(pCsv->sRow, "created");
-    if (pCsv->bAccessed)
-        CSV_AppendText(pCsv->sRow, "accessed");
-    if (pCsv->bAttributes)
-        CSV_AppendText(pCsv->sRow, "attributes");
-    if (pCsv->bHash)
-        CSV_AppendText(pCsv->sRow, "hash");
+    for (int i = 0; i < pCsv->cOn; i++)
+        CSV_AppendText(pCsv->sRow, pCsv->apOn[i]->pszCsvHeader);
     if (pCsv->bArchive)
         CSV_AppendText(pCsv->sRow, "archive,archive_path");
     CSV_EndRow(pCsv);
@@ -139,45 +161,10 @@ static void CSV_Line(void *pCtx, const LISTLINE *pLine)
     s += ',';
     TEXT_AppendDecimal(s, pCsv->aLevel.size());
     s += pLine->bMore ? ",more" : pLine->bDir ? ",directory" : ",file";
-    if (pCsv->bDate) {
-        s += ',';
-        if (pLine->pstDate)
-            CSV_AppendTime(s, pLine->pstDate);
-    }
-    if (pCsv->bSize) {
-        s += ',';
-        if (pLine->bSize) {
-            TEXT_AppendDecimal(s, pLine->qwSize);
-            if (pLine->bSizeIncomplete)
-                s += '+';
-        }
-    }
-    if (pCsv->bCounts)
-        CSV_AppendCounts(s, pLine->bCounts, pLine->qwDirs, pLine->qwFiles, pLine->bSizeIncomplete);
-    if (pCsv->bVersion) {
-        s += ',';
-        if (pLine->bVersion && pLine->pszVersion)
-            CSV_AppendField(s, pLine->pszVersion);
-    }
-    if (pCsv->bCreated) {
-        s += ',';
-        if (pLine->pstCreated)
-            CSV_AppendTime(s, pLine->pstCreated);
-    }
-    if (pCsv->bAccessed) {
-        s += ',';
-        if (pLine->pstAccessed)
-            CSV_AppendTime(s, pLine->pstAccessed);
-    }
-    if (pCsv->bAttributes) {
-        s += ',';
-        if (pLine->bAttributes)
-            CNT_AppendAttributes(s, pLine->dwAttributes);
-    }
-    if (pCsv->bHash) {
-        s += ',';
-        if (pLine->bHash)
-            s += pLine->pszHash;
+    for (int i = 0; i < pCsv->cOn; i++) {
+        COLVALUE value;
+        COL_Value(pCsv->apOn[i], pLine, &value);
+        CSV_AppendColumn(s, pCsv->apOn[i], &value);
     }
     if (pCsv->bArchive) {
         s += ',';
@@ -241,14 +228,17 @@ static void CSV_Summary(void *pCtx, const LISTSUMMARY *pSummary)
     CSVWRITER *pCsv = (CSVWRITER *)pCtx;
     std::string &s = pCsv->sRow;
     s += ",,,0,summary";
-    if (pCsv->bDate)
-        s += ',';
-    s += ',';
-    TEXT_AppendDecimal(s, pSummary->qwBytes);
-    CSV_AppendCounts(s, 1, pSummary->qwDirs, pSummary->qwFiles, 0);
-    if (pCsv->bVersion)
-        s += ',';
-    s.append((size_t)(pCsv->bCreated + pCsv->bAccessed + pCsv->bAttributes + pCsv->bHash), ',');
+    LISTLINE line = {};
+    line.bSize = 1;
+    line.qwSize = pSummary->qwBytes;
+    line.bCounts = 1;
+    line.qwDirs = pSummary->qwDirs;
+    line.qwFiles = pSummary->qwFiles;
+    for (int i = 0; i < pCsv->cOn; i++) {
+        COLVALUE value;
+        COL_Value(pCsv->apOn[i], &line, &value);
+        CSV_AppendColumn(s, pCsv->apOn[i], &value);
+    }
     if (pCsv->bArchive)
         s += ",,";
     CSV_EndRow(pCsv);
@@ -260,15 +250,10 @@ LISTWRITER CSV_OpenWriter(CSVWRITER *pCsv, LISTOUTPUT *pOut, const LISTSETUP *pS
     pCsv->pOut = pOut;
     pCsv->bLaterRoot = LIST_IsLaterRoot(pSetup);
     NEST_Init(&pCsv->Nest);
-    pCsv->bDate = pOpt->FileInfo || pOpt->DirInfo;
-    const LISTEXTRA *pExtra = pSetup->pExtra;
-    pCsv->bSize = pOpt->FileSize || (pExtra && ((pExtra->bTotals && pOpt->DirView) || pExtra->bSummary));
-    pCsv->bCounts = pExtra && ((pExtra->bCounts && pOpt->DirView) || pExtra->bSummary);
-    pCsv->bVersion = pOpt->VerInfo;
-    pCsv->bCreated = pExtra && pExtra->bCreated;
-    pCsv->bAccessed = pExtra && pExtra->bAccessed;
-    pCsv->bAttributes = pExtra && pExtra->bAttributes;
-    pCsv->bHash = pExtra && pExtra->iHash != LIST_HASH_NONE;
+    pCsv->cOn = 0;
+    for (const LISTCOLUMN &column : COL_Columns)
+        if (column.pfnOn(pOpt, pSetup->pExtra))
+            pCsv->apOn[pCsv->cOn++] = &column;
     pCsv->bArchive = pOpt->ArchiveMask != 0;
     pCsv->aLevel.clear();
     return LISTWRITER{ .pCtx = pCsv, .pfnBegin = CSV_Begin, .pfnRoot = CSV_Root, .pfnLine = CSV_Line,

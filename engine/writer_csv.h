@@ -3,16 +3,18 @@
 // files, directories and archive entries alike. Columns: path (full; an
 // archive entry's is the archive's and its path inside, with backslashes),
 // relative_path (below the root), name, level (the root's own entries are
-// 1), type (file or directory), then those that are on: modified
-// ("YYYY-MM-DD hh:mm:ss", local), size, directories and files, version,
-// created and accessed (as modified), attributes (letters), hash (lowercase
-// hexadecimal, files only), and, while
+// 1), type (file or directory), then the columns of the table
+// (engine/columns.h) that are on: modified ("YYYY-MM-DD hh:mm:ss", local),
+// size, directories and files, version, created and accessed (as modified),
+// attributes (letters), hash (lowercase hexadecimal, files only), links,
+// on_disk, comment, and, while
 // archives are listed, archive (the full path of the archive an entry is in) and
 // archive_path (its path inside, "/"-separated). A field that holds a
 // comma, a quote, a line break or a blank at either end is quoted.
 #pragma once
 #include "engine/output.h"
 #include "engine/writer_nest.h"
+#include "engine/columns.h"
 
 // A level of the listing: a directory's entries, or an archive's (or a
 // directory's inside an archive).
@@ -25,14 +27,8 @@ typedef struct CSVLEVEL {
 typedef struct CSVWRITER {
     LISTOUTPUT           *pOut;
     NESTSTATE             Nest;       // for names as code points
-    int                   bDate;      // the columns that are on
-    int                   bSize;      // sizes, totals or the summary's bytes
-    int                   bCounts;    // directory counts or the summary's
-    int                   bVersion;
-    int                   bCreated;
-    int                   bAccessed;
-    int                   bAttributes;
-    int                   bHash;
+    const LISTCOLUMN     *apOn[COL_COUNT];  // the columns that are on, in the table's order
+    int                   cOn;
     int                   bArchive;
     int                   bLaterRoot; // a root after the first: its rows continue those before it
     std::wstring          sRoot;      // the root as typed

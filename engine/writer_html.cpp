@@ -1,4 +1,5 @@
 #include "engine/writer_html.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/ftime.h"
@@ -23,6 +24,10 @@ static const char szListingStyle[] =
     ".date, .size, .version { margin-left: 1.5em; color: #555; }\r\n"
     ".size { font-variant-numeric: tabular-nums; }\r\n"
     ".error { margin-left: 1.5em; color: #a00; }\r\n";
+// The link-count and comment columns' look, on pages that hold them only,
+// so that a page without them keeps its bytes.
+static const char szLinksStyle[] = ".links { margin-left: 1.5em; color: #555; }\r\n";
+static const char szCommentStyle[] = ".comment { margin-left: 1.5em; }\r\n";
 static const char szHeading[] = "<h1>%ROOT%</h1>\r\n";
 const char HTML_PageFoot[] = "</body>\r\n</html>\r\n";
 
@@ -99,51 +104,46 @@ static void HTML_Root(void *, const std::wstring &)
 {
 }
 
+static void HTML_AppendValue(const HTMLWRITER *pHtml, std::string &s, const LISTCOLUMN *pColumn,
+                             const COLVALUE *pValue)
+{
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        TIME_AppendDate(s, pValue->pst, pHtml->iDateFormat);
+        break;
+    case COL_KIND_SIZE:
+        CNT_AppendSize(s, pValue->qw, pHtml->iSizeFormat);
+        break;
+    case COL_KIND_COUNTS:
+        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        HTML_AppendEscaped(s, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        s += pValue->pszWord;
+        break;
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_ATTRIBUTES:
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
+    }
+    if (pValue->bIncomplete)
+        s += '+';
+}
+
+// A span of the row's class a column.
 static void HTML_Columns(const HTMLWRITER *pHtml, std::string &s, const LISTLINE *pLine)
 {
-    if (pLine->pstDate) {
-        HTML_OpenSpan(s, "date");
-        TIME_AppendDate(s, pLine->pstDate, pHtml->iDateFormat);
-        s += "</span>";
-    }
-    if (pLine->bSize) {
-        HTML_OpenSpan(s, "size");
-        CNT_AppendSize(s, pLine->qwSize, pHtml->iSizeFormat);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-        s += "</span>";
-    }
-    if (pLine->bCounts) {
-        HTML_OpenSpan(s, "counts");
-        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-        s += "</span>";
-    }
-    if (pLine->bVersion) {
-        HTML_OpenSpan(s, "version");
-        HTML_AppendEscaped(s, pLine->pszVersion ? pLine->pszVersion : L"");
-        s += "</span>";
-    }
-    // The dates take the date column's look.
-    if (pLine->pstCreated) {
-        HTML_OpenSpan(s, "date created");
-        TIME_AppendDate(s, pLine->pstCreated, pHtml->iDateFormat);
-        s += "</span>";
-    }
-    if (pLine->pstAccessed) {
-        HTML_OpenSpan(s, "date accessed");
-        TIME_AppendDate(s, pLine->pstAccessed, pHtml->iDateFormat);
-        s += "</span>";
-    }
-    if (pLine->bAttributes) {
-        HTML_OpenSpan(s, "attributes");
-        CNT_AppendAttributes(s, pLine->dwAttributes);
-        s += "</span>";
-    }
-    if (pLine->bHash) {
-        HTML_OpenSpan(s, "hash");
-        s += pLine->pszHash;
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState != COL_VALUE)
+            continue;
+        HTML_OpenSpan(s, column.pszHtmlClass);
+        HTML_AppendValue(pHtml, s, &column, &value);
         s += "</span>";
     }
 }
@@ -243,6 +243,16 @@ std::string HTML_PageHead(const std::wstring &sTitle, const char *pszStyle)
     return HTML_Filled(szHeadStart, sTitle) + pszStyle + szHeadEnd;
 }
 
+static std::string HTML_Style(const LISTSETUP *pSetup)
+{
+    std::string s = szListingStyle;
+    if (COL_Columns[COL_LINKS].pfnOn(pSetup->pOptions, pSetup->pExtra))
+        s += szLinksStyle;
+    if (COL_Columns[COL_COMMENT].pfnOn(pSetup->pOptions, pSetup->pExtra))
+        s += szCommentStyle;
+    return s;
+}
+
 // The page's head, with the root path as title and heading. Several roots
 // share one page, titled with all of them, and each has a section.
 static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
@@ -251,7 +261,7 @@ static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
     const LISTSETUP *pSetup = pHtml->pSetup;
     pHtml->sLine.clear();
     if (!LIST_IsLaterRoot(pSetup))
-        pHtml->sLine = HTML_PageHead(pSetup->psRoots ? *pSetup->psRoots : sRoot, szListingStyle);
+        pHtml->sLine = HTML_PageHead(pSetup->psRoots ? *pSetup->psRoots : sRoot, HTML_Style(pSetup).c_str());
     if (pSetup->psRoots)
         pHtml->sLine += "<section>\r\n";
     pHtml->sLine += HTML_Filled(szHeading, sRoot);

@@ -1,4 +1,5 @@
 #include "engine/writer_json.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/text.h"
@@ -65,47 +66,55 @@ static void JSON_Root(void *, const std::wstring &)
 {
 }
 
+static void JSON_AppendValue(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+{
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        JSON_AppendTime(s, pValue->pst);
+        break;
+    case COL_KIND_SIZE:
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_COUNTS:
+        TEXT_AppendDecimal(s, pValue->qw);
+        s += ", \"files\": ";
+        TEXT_AppendDecimal(s, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        JSON_AppendString(s, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        s += '"';
+        s += pValue->pszWord;
+        s += '"';
+        break;
+    case COL_KIND_ATTRIBUTES:
+        s += '"';
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        s += '"';
+        break;
+    }
+}
+
+// A member a column, in the object's order; an empty text is left out. A
+// total that lacks what could not be read says so once.
 static void JSON_Columns(std::string &s, const LISTLINE *pLine)
 {
-    if (pLine->bSize) {
-        s += ", \"size\": ";
-        TEXT_AppendDecimal(s, pLine->qwSize);
-        if (pLine->bSizeIncomplete)
+    int bIncompleteSaid = 0;
+    for (const LISTCOLUMN *pColumn : COL_JsonOrder) {
+        COLVALUE value;
+        COL_Value(pColumn, pLine, &value);
+        if (value.iState != COL_VALUE || (pColumn->iKind == COL_KIND_TEXT && !value.pszText[0]))
+            continue;
+        s += ", \"";
+        s += pColumn->pszJsonKey;
+        s += "\": ";
+        JSON_AppendValue(s, pColumn, &value);
+        if (value.bIncomplete && !bIncompleteSaid) {
             s += ", \"incomplete\": true";
-    }
-    if (pLine->bCounts) {
-        s += ", \"directories\": ";
-        TEXT_AppendDecimal(s, pLine->qwDirs);
-        s += ", \"files\": ";
-        TEXT_AppendDecimal(s, pLine->qwFiles);
-        if (pLine->bSizeIncomplete && !pLine->bSize)
-            s += ", \"incomplete\": true";
-    }
-    if (pLine->pstDate) {
-        s += ", \"time\": ";
-        JSON_AppendTime(s, pLine->pstDate);
-    }
-    if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
-        s += ", \"version\": ";
-        JSON_AppendString(s, pLine->pszVersion);
-    }
-    if (pLine->pstCreated) {
-        s += ", \"created\": ";
-        JSON_AppendTime(s, pLine->pstCreated);
-    }
-    if (pLine->pstAccessed) {
-        s += ", \"accessed\": ";
-        JSON_AppendTime(s, pLine->pstAccessed);
-    }
-    if (pLine->bAttributes) {
-        s += ", \"attributes\": \"";
-        CNT_AppendAttributes(s, pLine->dwAttributes);
-        s += '"';
-    }
-    if (pLine->bHash) {
-        s += ", \"hash\": \"";
-        s += pLine->pszHash;
-        s += '"';
+            bIncompleteSaid = 1;
+        }
     }
 }
 
@@ -220,7 +229,7 @@ static void JSON_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
         pJson->sLine += ", \"incomplete\": true";
 }
 
-static void JSON_AppendValue(std::string &s, const LRECVALUE &value)
+static void JSON_AppendRecordValue(std::string &s, const LRECVALUE &value)
 {
     if (value.iKind == LREC_BOOL) {
         s += value.iNumber ? "true" : "false";
@@ -278,7 +287,7 @@ static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std
             if (iGroup == LREC_COLUMN)
                 continue;
             s += ": ";
-            JSON_AppendValue(s, item.Value);
+            JSON_AppendRecordValue(s, item.Value);
         }
         s += iGroup == LREC_COLUMN ? ']' : '}';
     }

@@ -1,4 +1,5 @@
 #include "engine/writer_md.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/ftime.h"
@@ -106,41 +107,47 @@ static void MD_AppendName(std::string &s, const std::wstring &ws)
         MD_AppendEscaped(s, ws);
 }
 
+static void MD_AppendValue(const MDWRITER *pMd, std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+{
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        TIME_AppendDate(s, pValue->pst, pMd->iDateFormat);
+        break;
+    case COL_KIND_SIZE:
+        CNT_AppendSize(s, pValue->qw, pMd->iSizeFormat);
+        break;
+    case COL_KIND_COUNTS:
+        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        MD_AppendEscaped(s, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        s += pValue->pszWord;
+        break;
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_ATTRIBUTES:
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
+    }
+    if (pValue->bIncomplete)
+        s += '+';
+}
+
+// Each column after two blanks. An empty one, or an empty text, leaves no
+// blanks at the line's end.
 static void MD_Columns(const MDWRITER *pMd, std::string &s, const LISTLINE *pLine)
 {
-    if (pLine->pstDate) {
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState != COL_VALUE || (column.iKind == COL_KIND_TEXT && !value.pszText[0]) ||
+            (column.iKind == COL_KIND_WORD && !value.pszWord[0]))
+            continue;
         s += "  ";
-        TIME_AppendDate(s, pLine->pstDate, pMd->iDateFormat);
-    }
-    if (pLine->bSize) {
-        s += "  ";
-        CNT_AppendSize(s, pLine->qwSize, pMd->iSizeFormat);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-    }
-    if (pLine->bCounts) {
-        s += "  ";
-        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-    }
-    if (pLine->bVersion && pLine->pszVersion && pLine->pszVersion[0]) {
-        s += "  ";
-        MD_AppendEscaped(s, pLine->pszVersion);
-    }
-    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
-        if (pst) {
-            s += "  ";
-            TIME_AppendDate(s, pst, pMd->iDateFormat);
-        }
-    if (pLine->bAttributes) {
-        s += "  ";
-        CNT_AppendAttributes(s, pLine->dwAttributes);
-    }
-    // As an empty version, an empty hash leaves no blanks at the line's end.
-    if (pLine->bHash && pLine->pszHash[0]) {
-        s += "  ";
-        s += pLine->pszHash;
+        MD_AppendValue(pMd, s, &column, &value);
     }
 }
 

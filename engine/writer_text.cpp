@@ -1,12 +1,9 @@
 #include "engine/writer_text.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/counts.h"
 #include "engine/ftime.h"
 #include "engine/text.h"
-
-// Version values of the CP932 listing keep to 255 bytes, never splitting a
-// double-byte character.
-static const size_t TXT_VERSION_MAX = 255;
 
 static const LISTCONNECTORS *TXT_Connectors(const TEXTWRITER *pText)
 {
@@ -38,6 +35,28 @@ static void TXT_AppendWide(const TEXTWRITER *pText, std::string &s, const WCHAR 
         s += TEXT_ToCp932(pwch, cwch);
 }
 
+static std::wstring TXT_Wide(const LISTTEXT &text)
+{
+    if (text.iKind == LIST_TEXT_WIDE)
+        return std::wstring((const WCHAR *)text.pv, (size_t)text.cch);
+    if (text.iKind == LIST_TEXT_CP932)
+        return TEXT_FromCp932((const char *)text.pv, text.cch);
+    return TEXT_FromUtf8((const char *)text.pv, text.cch);
+}
+
+static int TXT_NeedsQuoting(const LISTTEXT &text)
+{
+    if (text.iKind == LIST_TEXT_WIDE)
+        return TEXT_NeedsQuoting((const WCHAR *)text.pv, text.cch);
+    return TEXT_BytesNeedQuoting((const char *)text.pv, text.cch);
+}
+
+static void TXT_AppendQuoted(TEXTWRITER *pText, std::string &s, const std::wstring &ws)
+{
+    std::wstring wsQuoted = TEXT_Quoted(ws.data(), (int)ws.size());
+    TXT_AppendWide(pText, s, wsQuoted.data(), (int)wsQuoted.size());
+}
+
 static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &text)
 {
     const char *pch = (const char *)text.pv;
@@ -64,14 +83,67 @@ static void TXT_AppendText(TEXTWRITER *pText, std::string &s, const LISTTEXT &te
     }
 }
 
-static void TXT_AppendVersion(TEXTWRITER *pText, const WCHAR *pszVersion)
+// A text column in the CP932 listing keeps to the row's bytes, never
+// splitting a double-byte character.
+static void TXT_AppendColumnText(TEXTWRITER *pText, const LISTCOLUMN *pColumn, const WCHAR *psz)
 {
-    if (pText->bUtf8) {
-        TXT_AppendWide(pText, pText->sLine, pszVersion, lstrlenW(pszVersion));
+    std::wstring wsQuoted;
+    for (const WCHAR *pwch = psz; *pwch; pwch++)
+        if (*pwch < 0x20 || *pwch == 0x7F) {
+            wsQuoted = TEXT_Quoted(psz, lstrlenW(psz));
+            psz = wsQuoted.c_str();
+            break;
+        }
+    if (pText->bUtf8 || !pColumn->cbCp932Max) {
+        TXT_AppendWide(pText, pText->sLine, psz, lstrlenW(psz));
         return;
     }
-    std::string s = TEXT_ToCp932(pszVersion);
-    pText->sLine.append(s, 0, TEXT_Cp932Head(s, TXT_VERSION_MAX));
+    std::string s = TEXT_ToCp932(psz);
+    pText->sLine.append(s, 0, TEXT_Cp932Head(s, pColumn->cbCp932Max));
+}
+
+static void TXT_AppendValue(TEXTWRITER *pText, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+{
+    std::string &s = pText->sLine;
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        TIME_AppendDate(s, pValue->pst, pText->iDateFormat);
+        break;
+    case COL_KIND_SIZE:
+        CNT_AppendSize(s, pValue->qw, pText->iSizeFormat);
+        break;
+    case COL_KIND_COUNTS:
+        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        TXT_AppendColumnText(pText, pColumn, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
+        s += pValue->pszWord;
+        break;
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_ATTRIBUTES:
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
+    }
+    if (pValue->bIncomplete)
+        s += '+';
+}
+
+// Each column after a tab; an empty one keeps its tab.
+static void TXT_Columns(TEXTWRITER *pText, const LISTLINE *pLine)
+{
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState == COL_ABSENT)
+            continue;
+        pText->sLine += '\t';
+        if (value.iState == COL_VALUE)
+            TXT_AppendValue(pText, &column, &value);
+    }
 }
 
 static void TXT_EndLine(TEXTWRITER *pText)
@@ -105,47 +177,24 @@ static void TXT_Line(void *pCtx, const LISTLINE *pLine)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
     std::string &s = pText->sLine;
-    if (pText->bFlat) {
+    const int bQuoted = TXT_NeedsQuoting(pLine->Name);
+    if (pText->bFlat && (bQuoted || (!pText->abDirQuoted.empty() && pText->abDirQuoted.back()))) {
+        s.clear();
+        TXT_AppendQuoted(pText, s, (pText->asDirWide.empty() ? std::wstring() : pText->asDirWide.back()) +
+                                       TXT_Wide(pLine->Name));
+    } else if (pText->bFlat) {
         s.assign(pText->asDir.empty() ? std::string() : pText->asDir.back());
+        TXT_AppendText(pText, s, pLine->Name);
     } else {
         const LISTCONNECTORS *pConn = TXT_Connectors(pText);
         s.assign(pText->sPrefix);
         s += pLine->bLast ? pConn->pszConnectLast : pConn->pszConnectMid;
+        if (bQuoted)
+            TXT_AppendQuoted(pText, s, TXT_Wide(pLine->Name));
+        else
+            TXT_AppendText(pText, s, pLine->Name);
     }
-    TXT_AppendText(pText, s, pLine->Name);
-    if (pLine->pstDate || pLine->bDateEmpty)
-        s += '\t';
-    if (pLine->pstDate)
-        TIME_AppendDate(s, pLine->pstDate, pText->iDateFormat);
-    if (pLine->bSize) {
-        s += '\t';
-        CNT_AppendSize(s, pLine->qwSize, pText->iSizeFormat);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-    }
-    if (pLine->bCounts) {
-        s += '\t';
-        CNT_AppendCounts(s, pLine->qwDirs, pLine->qwFiles);
-        if (pLine->bSizeIncomplete)
-            s += '+';
-    }
-    if (pLine->bVersion) {
-        s += '\t';
-        TXT_AppendVersion(pText, pLine->pszVersion ? pLine->pszVersion : L"");
-    }
-    for (const SYSTEMTIME *pst : { pLine->pstCreated, pLine->pstAccessed })
-        if (pst) {
-            s += '\t';
-            TIME_AppendDate(s, pst, pText->iDateFormat);
-        }
-    if (pLine->bAttributes) {
-        s += '\t';
-        CNT_AppendAttributes(s, pLine->dwAttributes);
-    }
-    if (pLine->bHash) {
-        s += '\t';
-        s += pLine->pszHash;
-    }
+    TXT_Columns(pText, pLine);
     TXT_EndLine(pText);
     pText->bLineLast = pLine->bLast;
 }
@@ -158,6 +207,8 @@ static void TXT_Enter(void *pCtx, int iStep, const std::wstring *psDir)
         if (psDir)
             TXT_AppendWide(pText, sDir, psDir->data(), (int)psDir->size());
         pText->asDir.push_back(sDir);
+        pText->asDirWide.push_back(psDir ? *psDir : std::wstring());
+        pText->abDirQuoted.push_back(psDir && TEXT_NeedsQuoting(psDir->data(), (int)psDir->size()));
         return;
     }
     pText->acbPrefix.push_back(pText->sPrefix.size());
@@ -172,8 +223,11 @@ static void TXT_Leave(void *pCtx)
 {
     TEXTWRITER *pText = (TEXTWRITER *)pCtx;
     if (pText->bFlat) {
-        if (!pText->asDir.empty())
+        if (!pText->asDir.empty()) {
             pText->asDir.pop_back();
+            pText->asDirWide.pop_back();
+            pText->abDirQuoted.pop_back();
+        }
         return;
     }
     if (!pText->acbPrefix.empty()) {

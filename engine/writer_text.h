@@ -17,6 +17,8 @@ typedef struct TEXTWRITER {
     std::string                sPrefix;     // tree: the steps of the levels entered
     std::vector<size_t>        acbPrefix;   // tree: sPrefix's length before each level
     std::vector<std::string>   asDir;       // flat: each level's directory, encoded
+    std::vector<std::wstring>  asDirWide;   // and as it is, for a path shown quoted
+    std::vector<char>          abDirQuoted; // and whether the paths below it are shown quoted
     std::wstring               wsScratch;
     int                        bLineLast;   // the line written last ends its level
     int                        bLaterRoot;  // a root after the first: the byte-order mark came before it

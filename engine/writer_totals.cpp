@@ -1,12 +1,13 @@
 #include "engine/writer_totals.h"
+#include "engine/columns.h"
 #include <stddef.h>
 #include <string.h>
 #include <algorithm>
 
 // The tape: one byte of kind, then the record's fields, then its texts.
-//   line:   TAPELINE, name (cch units of its kind), version (cchVersion WCHARs),
-//           then the columns that fColumns names: creation date, last-access
-//           date (SYSTEMTIME each), attributes (a DWORD), hash (cchHash chars)
+//   line:   TAPELINE, name (cch units of its kind), then each column of the
+//           table (engine/columns.h) that the line holds, in the table's
+//           order: its value's fields as its kind has them
 //   enter:  TAPEENTER, directory (cchDir WCHARs)
 //   mark:   one int, the LIST_MARK_ value
 //   root total: TAPETOTAL
@@ -18,31 +19,82 @@ typedef struct TAPELINE {
     int        cch;
     int        bLast;
     int        bDir;
-    int        bDate;
-    SYSTEMTIME stDate;
-    int        bDateEmpty;
-    int        bSize;
-    ULONGLONG  qwSize;
-    int        bSizeIncomplete;
-    int        bCounts;
-    ULONGLONG  qwFiles;
-    ULONGLONG  qwDirs;
-    int        bVersion;
-    int        cchVersion;
     int        bMore;
     DWORD      dwMoreDirs;
     DWORD      dwMoreFiles;
-    int        fColumns;    // TAPE_*
-    int        cchHash;
+    int        fHeld;       // bit COL_*: the column is on the line
+    int        fEmpty;      // and empty
+    DWORD      cbColumns;   // the bytes of the columns after the name
 } TAPELINE;
 
-enum { TAPE_CREATED = 1, TAPE_ACCESSED = 2, TAPE_ATTRIBUTES = 4, TAPE_HASH = 8 };
+// A line's texts and dates while it is played.
+typedef struct TAPEPLAY {
+    SYSTEMTIME   ast[COL_COUNT];
+    std::wstring asText[COL_COUNT];
+    std::string  asWord[COL_COUNT];
+} TAPEPLAY;
 
-// The bytes of the columns that fColumns names.
-static size_t TOT_ColumnsSize(int fColumns)
+static void TOT_PutValue(std::string &sTape, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
 {
-    return (fColumns & TAPE_CREATED ? sizeof(SYSTEMTIME) : 0) + (fColumns & TAPE_ACCESSED ? sizeof(SYSTEMTIME) : 0) +
-           (fColumns & TAPE_ATTRIBUTES ? sizeof(DWORD) : 0);
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        sTape.append((const char *)pValue->pst, sizeof(SYSTEMTIME));
+        break;
+    case COL_KIND_SIZE:
+    case COL_KIND_COUNTS:
+    case COL_KIND_NUMBER:
+    case COL_KIND_ATTRIBUTES:
+        sTape.append((const char *)&pValue->qw, sizeof(pValue->qw));
+        sTape.append((const char *)&pValue->qwFiles, sizeof(pValue->qwFiles));
+        sTape.append((const char *)&pValue->bIncomplete, sizeof(pValue->bIncomplete));
+        break;
+    case COL_KIND_TEXT: {
+        int cch = lstrlenW(pValue->pszText);
+        sTape.append((const char *)&cch, sizeof(cch));
+        sTape.append((const char *)pValue->pszText, (size_t)cch * sizeof(WCHAR));
+        break;
+    }
+    case COL_KIND_WORD: {
+        int cch = lstrlenA(pValue->pszWord);
+        sTape.append((const char *)&cch, sizeof(cch));
+        sTape.append(pValue->pszWord, (size_t)cch);
+        break;
+    }
+    }
+}
+
+// The value at pch into pValue, its texts and dates kept in pPlay; the position after it.
+static const char *TOT_GetValue(const char *pch, const LISTCOLUMN *pColumn, COLVALUE *pValue, TAPEPLAY *pPlay)
+{
+    int cch = 0;
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        memcpy(&pPlay->ast[pColumn->iId], pch, sizeof(SYSTEMTIME));
+        pValue->pst = &pPlay->ast[pColumn->iId];
+        return pch + sizeof(SYSTEMTIME);
+    case COL_KIND_SIZE:
+    case COL_KIND_COUNTS:
+    case COL_KIND_NUMBER:
+    case COL_KIND_ATTRIBUTES:
+        memcpy(&pValue->qw, pch, sizeof(pValue->qw));
+        pch += sizeof(pValue->qw);
+        memcpy(&pValue->qwFiles, pch, sizeof(pValue->qwFiles));
+        pch += sizeof(pValue->qwFiles);
+        memcpy(&pValue->bIncomplete, pch, sizeof(pValue->bIncomplete));
+        return pch + sizeof(pValue->bIncomplete);
+    case COL_KIND_TEXT:
+        memcpy(&cch, pch, sizeof(cch));
+        pch += sizeof(cch);
+        pPlay->asText[pColumn->iId].assign((const WCHAR *)pch, (size_t)cch);
+        pValue->pszText = pPlay->asText[pColumn->iId].c_str();
+        return pch + (size_t)cch * sizeof(WCHAR);
+    default:
+        memcpy(&cch, pch, sizeof(cch));
+        pch += sizeof(cch);
+        pPlay->asWord[pColumn->iId].assign(pch, (size_t)cch);
+        pValue->pszWord = pPlay->asWord[pColumn->iId].c_str();
+        return pch + cch;
+    }
 }
 
 typedef struct TAPEENTER {
@@ -114,46 +166,67 @@ static void TOT_Root(void *pCtx, const std::wstring &sPath)
         TOT_PutWide(pTotals, TAPE_ROOT, 0, &sPath);
 }
 
+// The line's record: its fields, its name and its columns.
+static void TOT_AppendLine(std::string &sTape, const LISTLINE *pLine)
+{
+    TAPELINE rec = { .iKind = pLine->Name.iKind, .cch = pLine->Name.cch, .bLast = pLine->bLast, .bDir = pLine->bDir,
+                     .bMore = pLine->bMore, .dwMoreDirs = pLine->dwMoreDirs, .dwMoreFiles = pLine->dwMoreFiles,
+                     .fHeld = 0, .fEmpty = 0, .cbColumns = 0 };
+    const size_t iRec = sTape.size();
+    sTape.append((const char *)&rec, sizeof(rec));
+    sTape.append((const char *)pLine->Name.pv, (size_t)rec.cch * TOT_UnitSize(rec.iKind));
+    const size_t iColumns = sTape.size();
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState == COL_ABSENT)
+            continue;
+        rec.fHeld |= 1 << column.iId;
+        if (value.iState == COL_EMPTY)
+            rec.fEmpty |= 1 << column.iId;
+        else
+            TOT_PutValue(sTape, &column, &value);
+    }
+    rec.cbColumns = (DWORD)(sTape.size() - iColumns);
+    memcpy(&sTape[iRec], &rec, sizeof(rec));
+}
+
+// The line of the record at pch, its texts and dates kept in pPlay; the position after it.
+static const char *TOT_ReadLine(const char *pch, LISTLINE *pLine, TAPEPLAY *pPlay)
+{
+    TAPELINE rec;
+    memcpy(&rec, pch, sizeof(rec));
+    pch += sizeof(rec);
+    *pLine = LISTLINE{};
+    pLine->Name.pv = pch;
+    pLine->Name.cch = rec.cch;
+    pLine->Name.iKind = rec.iKind;
+    pch += (size_t)rec.cch * TOT_UnitSize(rec.iKind);
+    pLine->bLast = rec.bLast;
+    pLine->bDir = rec.bDir;
+    pLine->bMore = rec.bMore;
+    pLine->dwMoreDirs = rec.dwMoreDirs;
+    pLine->dwMoreFiles = rec.dwMoreFiles;
+    for (const LISTCOLUMN &column : COL_Columns) {
+        if (!(rec.fHeld & (1 << column.iId)))
+            continue;
+        COLVALUE value = { .iState = COL_VALUE, .pst = NULL, .qw = 0, .qwFiles = 0, .bIncomplete = 0,
+                           .pszText = NULL, .pszWord = NULL };
+        if (rec.fEmpty & (1 << column.iId))
+            value.iState = COL_EMPTY;
+        else
+            pch = TOT_GetValue(pch, &column, &value, pPlay);
+        column.pfnSet(pLine, &value);
+    }
+    return pch;
+}
+
 static void TOT_PutLine(TOTALSWRITER *pTotals, const LISTLINE *pLine)
 {
-    const WCHAR *pszVersion = pLine->bVersion && pLine->pszVersion ? pLine->pszVersion : L"";
-    TAPELINE rec = {};
-    rec.iKind = pLine->Name.iKind;
-    rec.cch = pLine->Name.cch;
-    rec.bLast = pLine->bLast;
-    rec.bDir = pLine->bDir;
-    rec.bDate = pLine->pstDate != NULL;
-    if (pLine->pstDate)
-        rec.stDate = *pLine->pstDate;
-    rec.bDateEmpty = pLine->bDateEmpty;
-    rec.bSize = pLine->bSize;
-    rec.qwSize = pLine->qwSize;
-    rec.bSizeIncomplete = pLine->bSizeIncomplete;
-    rec.bCounts = pLine->bCounts;
-    rec.qwFiles = pLine->qwFiles;
-    rec.qwDirs = pLine->qwDirs;
-    rec.bVersion = pLine->bVersion;
-    rec.cchVersion = lstrlenW(pszVersion);
-    rec.bMore = pLine->bMore;
-    rec.dwMoreDirs = pLine->dwMoreDirs;
-    rec.dwMoreFiles = pLine->dwMoreFiles;
-    rec.fColumns = (pLine->pstCreated ? TAPE_CREATED : 0) | (pLine->pstAccessed ? TAPE_ACCESSED : 0) |
-                   (pLine->bAttributes ? TAPE_ATTRIBUTES : 0) | (pLine->bHash ? TAPE_HASH : 0);
-    rec.cchHash = pLine->bHash ? lstrlenA(pLine->pszHash) : 0;
     TOT_PutKind(pTotals, TAPE_LINE);
     if (pLine->bFiguresFollow)
         pTotals->aiHeld.push_back(pTotals->sTape.size());
-    TOT_Put(pTotals, &rec, sizeof(rec));
-    TOT_Put(pTotals, pLine->Name.pv, (size_t)rec.cch * TOT_UnitSize(rec.iKind));
-    TOT_Put(pTotals, pszVersion, (size_t)rec.cchVersion * sizeof(WCHAR));
-    if (pLine->pstCreated)
-        TOT_Put(pTotals, pLine->pstCreated, sizeof(SYSTEMTIME));
-    if (pLine->pstAccessed)
-        TOT_Put(pTotals, pLine->pstAccessed, sizeof(SYSTEMTIME));
-    if (pLine->bAttributes)
-        TOT_Put(pTotals, &pLine->dwAttributes, sizeof(DWORD));
-    if (pLine->bHash)
-        TOT_Put(pTotals, pLine->pszHash, (size_t)rec.cchHash);
+    TOT_AppendLine(pTotals->sTape, pLine);
 }
 
 static void TOT_Line(void *pCtx, const LISTLINE *pLine)
@@ -217,57 +290,20 @@ static void TOT_RootTotal(void *pCtx, ULONGLONG qwSize, int bIncomplete)
     TOT_Put(pTotals, &total, sizeof(total));
 }
 
+// The length of the line record at iAt (its kind byte included).
+static size_t TOT_LineLength(const std::string &sTape, size_t iAt)
+{
+    TAPELINE rec;
+    memcpy(&rec, &sTape[iAt + 1], sizeof(rec));
+    return 1 + sizeof(rec) + (size_t)rec.cch * TOT_UnitSize(rec.iKind) + rec.cbColumns;
+}
+
 // Plays one line record at pch to the next writer; the position after it.
 static const char *TOT_PlayLine(const LISTWRITER *pNext, const char *pch)
 {
-    TAPELINE rec;
-    memcpy(&rec, pch, sizeof(rec));
-    pch += sizeof(rec);
-    LISTLINE line = {};
-    line.Name.pv = pch;
-    line.Name.cch = rec.cch;
-    line.Name.iKind = rec.iKind;
-    pch += (size_t)rec.cch * TOT_UnitSize(rec.iKind);
-    std::wstring sVersion((const WCHAR *)pch, rec.cchVersion);
-    pch += (size_t)rec.cchVersion * sizeof(WCHAR);
-    SYSTEMTIME stCreated, stAccessed;
-    if (rec.fColumns & TAPE_CREATED) {
-        memcpy(&stCreated, pch, sizeof(stCreated));
-        pch += sizeof(stCreated);
-        line.pstCreated = &stCreated;
-    }
-    if (rec.fColumns & TAPE_ACCESSED) {
-        memcpy(&stAccessed, pch, sizeof(stAccessed));
-        pch += sizeof(stAccessed);
-        line.pstAccessed = &stAccessed;
-    }
-    if (rec.fColumns & TAPE_ATTRIBUTES) {
-        memcpy(&line.dwAttributes, pch, sizeof(line.dwAttributes));
-        pch += sizeof(line.dwAttributes);
-        line.bAttributes = 1;
-    }
-    std::string sHash;
-    if (rec.fColumns & TAPE_HASH) {
-        sHash.assign(pch, (size_t)rec.cchHash);
-        pch += rec.cchHash;
-        line.bHash = 1;
-        line.pszHash = sHash.c_str();
-    }
-    line.bLast = rec.bLast;
-    line.bDir = rec.bDir;
-    line.pstDate = rec.bDate ? &rec.stDate : NULL;
-    line.bDateEmpty = rec.bDateEmpty;
-    line.bSize = rec.bSize;
-    line.qwSize = rec.qwSize;
-    line.bSizeIncomplete = rec.bSizeIncomplete;
-    line.bCounts = rec.bCounts;
-    line.qwFiles = rec.qwFiles;
-    line.qwDirs = rec.qwDirs;
-    line.bVersion = rec.bVersion;
-    line.pszVersion = sVersion.c_str();
-    line.bMore = rec.bMore;
-    line.dwMoreDirs = rec.dwMoreDirs;
-    line.dwMoreFiles = rec.dwMoreFiles;
+    LISTLINE line;
+    TAPEPLAY play;
+    pch = TOT_ReadLine(pch, &line, &play);
     pNext->pfnLine(pNext->pCtx, &line);
     return pch;
 }
@@ -341,11 +377,17 @@ static void TOT_DirectoryDone(void *pCtx, const LISTTOTAL *pTotal, int bKept)
     const size_t iRec = pTotals->aiHeld.back();
     pTotals->aiHeld.pop_back();
     if (bKept) {
-        char *pchRec = &pTotals->sTape[iRec];
-        memcpy(pchRec + offsetof(TAPELINE, qwSize), &pTotal->qwSize, sizeof(pTotal->qwSize));
-        memcpy(pchRec + offsetof(TAPELINE, bSizeIncomplete), &pTotal->bIncomplete, sizeof(pTotal->bIncomplete));
-        memcpy(pchRec + offsetof(TAPELINE, qwFiles), &pTotal->qwFiles, sizeof(pTotal->qwFiles));
-        memcpy(pchRec + offsetof(TAPELINE, qwDirs), &pTotal->qwDirs, sizeof(pTotal->qwDirs));
+        LISTLINE line;
+        TAPEPLAY play;
+        TOT_ReadLine(&pTotals->sTape[iRec], &line, &play);
+        line.qwSize = pTotal->qwSize;
+        line.bSizeIncomplete = pTotal->bIncomplete;
+        line.qwFiles = pTotal->qwFiles;
+        line.qwDirs = pTotal->qwDirs;
+        line.qwOnDisk = pTotal->qwOnDisk;
+        std::string sRec;
+        TOT_AppendLine(sRec, &line);
+        pTotals->sTape.replace(iRec, TOT_LineLength(pTotals->sTape, iRec - 1) - 1, sRec);
     } else {
         pTotals->sTape.resize(iRec - 1);
     }
@@ -388,15 +430,6 @@ static void TOT_Part(void *pCtx)
     if (!pTotals->bOrdered && !pGroup->aiStart.empty())
         TOT_ReleaseBeforeLast(pTotals, pGroup);
     pGroup->aiStart.push_back(pTotals->sTape.size());
-}
-
-// The length of the line record at iAt (its kind byte included).
-static size_t TOT_LineLength(const std::string &sTape, size_t iAt)
-{
-    TAPELINE rec;
-    memcpy(&rec, &sTape[iAt + 1], sizeof(rec));
-    return 1 + sizeof(rec) + (size_t)rec.cch * TOT_UnitSize(rec.iKind) + (size_t)rec.cchVersion * sizeof(WCHAR) +
-           TOT_ColumnsSize(rec.fColumns) + (size_t)rec.cchHash;
 }
 
 // A part that begins with its entry's line takes the connector, and the

@@ -110,12 +110,12 @@
 #define IDS_COMPARE_OVER_REFUSED   2582   // the same, with no other name to offer
 
 // The program in Explorer, the About box and the read-me.
-#define IDS_SHELL_VERB             2610   // the verb's text in Explorer's menus and the Send To shortcut's description
-#define IDS_SHELL_FAILED           2611
-#define IDS_ABOUT_TITLE            2612
-#define IDS_ABOUT_MENU             2613
-#define IDS_NO_README              2614   // "%ls" the read-me's path
-#define IDS_README_SECTION         2615   // the id of the read-me's section on the main dialog
+#define IDS_SHELL_VERB             2710   // the verb's text in Explorer's menus and the Send To shortcut's description
+#define IDS_SHELL_FAILED           2711
+#define IDS_ABOUT_TITLE            2712
+#define IDS_ABOUT_MENU             2713
+#define IDS_NO_README              2714   // "%ls" the read-me's path
+#define IDS_README_SECTION         2715   // the id of the read-me's section on the main dialog
 
 // System command posted to the main dialog to choose the output file
 #define IDM_CHOOSEOUTPUT  999

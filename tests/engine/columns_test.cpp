@@ -218,3 +218,41 @@ TEST_F(Columns, MarkdownAndHtml)
             << html.sOutput;
     }
 }
+
+// The on-disk column (--on-disk) against GetCompressedFileSizeW, on a sparse
+// file made on the Unix side, a small file and a folder, whose total with
+// --totals is the sum of its files'. Where the system reports a sparse
+// file's full size (Wine 8 does) the test says so: the column then cannot
+// show the saving, only the system's word.
+TEST(OnDisk, WhatTheSystemTellsEvenOfASparseFile)
+{
+    const std::string sRoot = T_FixturePath("ondisk");
+    std::string sScratch = TS_MakeScratch("ondisk");
+    LISTEXTRA extra = LIST_DefaultExtra();
+    extra.iFormat = LIST_FORMAT_JSON;
+    extra.bOnDisk = 1;
+    extra.bTotals = 1;
+    TRUN run = T_RunWith(sRoot, sScratch + "\\out", T_DefaultOptions(), extra);
+    ASSERT_EQ(run.iResult, 1);
+    nlohmann::json doc = nlohmann::json::parse(run.sOutput);
+    auto system = [&sRoot](const std::string &sPath) {
+        DWORD dwHigh = 0;
+        DWORD dwLow = GetCompressedFileSizeA((sRoot + "\\" + sPath).c_str(), &dwHigh);
+        return ((ULONGLONG)dwHigh << 32) | dwLow;
+    };
+    std::map<std::string, ULONGLONG> got;
+    for (const auto &e : doc["contents"]) {
+        got[e["name"]] = e["on_disk"].get<ULONGLONG>();
+        for (const auto &f : e.value("contents", nlohmann::json::array()))
+            got[e["name"].get<std::string>() + "\\" + f["name"].get<std::string>()] = f["on_disk"].get<ULONGLONG>();
+    }
+    std::map<std::string, ULONGLONG> want = { { "plain", system("plain") }, { "sparse", system("sparse") },
+                                              { "sub", system("sub\\zeros") }, { "sub\\zeros", system("sub\\zeros") } };
+    EXPECT_EQ(got, want);
+    if (system("sparse") >= 16u << 20)
+        std::cout << "NOTE: the system reports the sparse file's full size on disk (" << system("sparse")
+                  << " bytes; Wine 8 does so): the column equals it, and shows no saving here\n";
+    else
+        EXPECT_LT(got["sparse"], 16u << 20);
+    TS_RemoveTree(sScratch);
+}

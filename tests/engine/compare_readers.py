@@ -141,7 +141,12 @@ try:
     check(header == ['kind', 'path', 'from', 'old_type', 'old_size', 'old_time', 'old_hash', 'new_type', 'new_size',
                      'new_time', 'new_hash'], 'CSV header: %r' % header)
     check(all(len(r) == len(header) for r in rows), 'CSV: every row as long as the header')
-    recs = [dict(zip(header, r)) for r in rows[1:]]
+    # A cell a spreadsheet would run as a formula begins with "'" (OWASP's
+    # advice): none begins with a formula's character itself.
+    check(not any(c[:1] in ('=', '+', '-', '@', '\t', '\r') for r in rows[1:] for c in r),
+          'CSV: a cell that a spreadsheet would take for a formula')
+    unguard = lambda c: c[1:] if c[:1] == "'" and c[1:2] in ('=', '+', '-', '@', '\t', '\r') else c
+    recs = [dict(zip(header, [unguard(c) for c in r])) for r in rows[1:]]
     got = {(r['kind'], r['path'], r['from'] or None) for r in recs}
     check(got == EXPECTED, 'CSV differences: %r' % got)
     for r, d in zip(recs, diffs):

@@ -25,6 +25,8 @@
 #   deep/    400 levels of 10-letter names, deeper than the Unix side opens
 #   inzip/   an archive with entries for the exclude list: .o files at the
 #            top, in a folder, and a folder named like them
+#   ondisk/  a sparse file of 16 MB holding one byte, a small file and a
+#            folder with a file, for the size on disk
 set -e
 action=$1
 build=$(cd "$2" && pwd)
@@ -63,6 +65,11 @@ setup)
     (cd "$fix/big" && seq -f 'f%05g' 0 10299 | xargs touch)
     ln -s "$fix/root-q" "$prefix/dosdevices/q:"
     make_names "$fix/names"
+    mkdir -p "$fix/ondisk/sub"
+    truncate -s 16M "$fix/ondisk/sparse"
+    printf 'x' | dd of="$fix/ondisk/sparse" bs=1 seek=8388608 conv=notrunc 2>/dev/null
+    printf 'abc' > "$fix/ondisk/plain"
+    head -c 10000 /dev/zero > "$fix/ondisk/sub/zeros"
     if mount -t tmpfs -o size=64k tmpfs "$fix/full" 2>/dev/null; then
         dd if=/dev/zero of="$fix/full/fill" bs=4k 2>/dev/null || true
         ln -s "$fix/full" "$prefix/dosdevices/w:"

@@ -412,7 +412,10 @@ TEST_F(Unreadable, NamesWindowsCannotOpen)
     for (const char *pszName : apszBad) {
         if (std::string(pszName) == "tab\tx")
             aLine.insert(aLine.end(), { "├─ok\t0", "│  └─f" });
-        aLine.push_back(std::string(pszName) == "tab\tx" ? "└─tab\tx\t0+" : std::string("├─") + pszName + "\t0+");
+        // A name with a control character is shown quoted, the character escaped.
+        aLine.push_back(std::string(pszName) == "tab\tx" ? "└─\"tab\\tx\"\t0+"
+                        : std::string(pszName) == "nl\nx" ? "├─\"nl\\nx\"\t0+"
+                                                          : std::string("├─") + pszName + "\t0+");
         aLine.push_back("FindFirstFile失敗");
     }
     EXPECT_EQ(Run(sRoot, LIST_FORMAT_TEXT_CP932, 1).sOutput, TS_Lines(aLine));

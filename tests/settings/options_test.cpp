@@ -284,6 +284,9 @@ TEST_F(OptionsTest, ExtraOptionKeysLoadWithinTheirRanges)
         { "Accessed", &LISTEXTRA::bAccessed, 1 },
         { "Attributes", &LISTEXTRA::bAttributes, 1 },
         { "Hash", &LISTEXTRA::iHash, LIST_HASH_SHA256 },
+        { "LinkCount", &LISTEXTRA::bLinkCount, 1 },
+        { "OnDisk", &LISTEXTRA::bOnDisk, 1 },
+        { "Comments", &LISTEXTRA::bComments, 1 },
     };
     for (const auto &k : aKey) {
         SCOPED_TRACE(k.pszKey);

@@ -508,6 +508,40 @@ TEST_F(OptionsDialogTest, ExtraColumnsReachTheRunAndTheSettings)
     EXPECT_EQ(settings.Section("Extra"), "Format=0\nAttributes=1\n");
 }
 
+// The comment, link-count and on-disk boxes of the column group start from
+// [Extra], and OK takes them into the run's listing, the summary line and
+// the settings; the folder's descript.ion gives the comment and is not listed.
+TEST_F(OptionsDialogTest, CommentLinksAndOnDiskReachTheRunAndTheSettings)
+{
+    TsTempDir tree("comment-columns"), out("comment-columns-out");
+    tree.File("a.txt", "xyz");
+    tree.File("descript.ion", "a.txt \x83\x81\x83\x82\r\n");  // メモ in CP932
+    const std::string strOutput = out.Path() + "\\list.txt";
+    settings.Write("[Extra]\r\nFormat=0\r\nLinkCount=1\r\n");
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        HWND hDlg = OpenOptions();
+        ASSERT_TRUE(hDlg);
+        EXPECT_TRUE(HARNESS_IsChecked(hDlg, IDC_LINKCOUNT));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ONDISK));
+        EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_COMMENTS));
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_COMMENTS), "コメント(&O)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_LINKCOUNT), "ﾘﾝｸ数(&Q)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ONDISK), "ディスク上のサイズ(&W)");
+        Check(hDlg, IDC_ONDISK, true);
+        Check(hDlg, IDC_COMMENTS, true);
+        HARNESS_AnswerModal(hDlg, IDOK);
+        SetDlgItemTextA(hMainDlg, IDC_PATH, tree.Path().c_str());
+        SetDlgItemTextA(hMainDlg, IDC_OUTPUT, strOutput.c_str());
+        HARNESS_RunListing();
+        EXPECT_EQ(HARNESS_ItemText(hMainDlg, IDC_SUMMARY), "ﾘﾝｸ数、ディスク上のサイズ、コメント");
+        Close();
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_EQ(TS_ReadFile(strOutput), TS_Lines({ tree.Path(), "└─a.txt\t1\t3\t\x83\x81\x83\x82" }));
+    EXPECT_EQ(settings.Section("Extra"), "Format=0\nLinkCount=1\nOnDisk=1\nComments=1\n");
+}
+
 // The hash list starts from [Extra], holds the digests by name, and OK takes
 // the one chosen into the run's listing, the summary line and the settings.
 TEST_F(OptionsDialogTest, HashReachesTheRunAndTheSettings)
