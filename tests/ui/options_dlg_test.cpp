@@ -525,9 +525,9 @@ TEST_F(OptionsDialogTest, CommentLinksAndOnDiskReachTheRunAndTheSettings)
         EXPECT_TRUE(HARNESS_IsChecked(hDlg, IDC_LINKCOUNT));
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_ONDISK));
         EXPECT_FALSE(HARNESS_IsChecked(hDlg, IDC_COMMENTS));
-        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_COMMENTS), "コメント(&O)");
-        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_LINKCOUNT), "ﾘﾝｸ数(&Q)");
-        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ONDISK), "ディスク上のサイズ(&W)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_COMMENTS), "コメント(&Q)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_LINKCOUNT), "ﾘﾝｸ数(&1)");
+        EXPECT_EQ(HARNESS_ItemText(hDlg, IDC_ONDISK), "ディスク上のサイズ(&2)");
         Check(hDlg, IDC_ONDISK, true);
         Check(hDlg, IDC_COMMENTS, true);
         HARNESS_AnswerModal(hDlg, IDOK);
