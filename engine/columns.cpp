@@ -1,4 +1,7 @@
 #include "engine/columns.h"
+#include "engine/counts.h"
+#include "engine/ftime.h"
+#include "engine/text.h"
 
 static const LISTEXTRA &COL_Extra(const LISTEXTRA *pExtra)
 {
@@ -282,4 +285,34 @@ const LISTCOLUMN *COL_ByOption(const char *pszOption)
         if (lstrcmpA(column.pszOption, pszOption) == 0)
             return &column;
     return NULL;
+}
+
+void COL_AppendShown(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue, int iDateFormat,
+                     int iSizeFormat, COLTEXTFN pfnText, void *pContext)
+{
+    switch (pColumn->iKind) {
+    case COL_KIND_DATE:
+        TIME_AppendDate(s, pValue->pst, iDateFormat);
+        break;
+    case COL_KIND_SIZE:
+        CNT_AppendSize(s, pValue->qw, iSizeFormat);
+        break;
+    case COL_KIND_COUNTS:
+        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        pfnText(s, pColumn, pValue->pszText, pContext);
+        break;
+    case COL_KIND_WORD:
+        s += pValue->pszWord;
+        break;
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_ATTRIBUTES:
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        break;
+    }
+    if (pValue->bIncomplete)
+        s += '+';
 }

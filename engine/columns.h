@@ -68,5 +68,13 @@ inline void COL_Value(const LISTCOLUMN *pColumn, const LISTLINE *pLine, COLVALUE
     pColumn->pfnValue(pLine, pValue);
 }
 
+// Writes a column's text as its format escapes it (pContext is the writer's).
+typedef void (*COLTEXTFN)(std::string &s, const LISTCOLUMN *pColumn, const WCHAR *pszText, void *pContext);
+
+// A value as the text, Markdown and HTML forms show it, with the date and
+// size formats given; a text goes through pfnText.
+void COL_AppendShown(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue, int iDateFormat,
+                     int iSizeFormat, COLTEXTFN pfnText, void *pContext);
+
 // The row whose option pszOption names; null for none.
 const LISTCOLUMN *COL_ByOption(const char *pszOption);

@@ -104,34 +104,9 @@ static void HTML_Root(void *, const std::wstring &)
 {
 }
 
-static void HTML_AppendValue(const HTMLWRITER *pHtml, std::string &s, const LISTCOLUMN *pColumn,
-                             const COLVALUE *pValue)
+static void HTML_AppendColumnText(std::string &s, const LISTCOLUMN *, const WCHAR *pszText, void *)
 {
-    switch (pColumn->iKind) {
-    case COL_KIND_DATE:
-        TIME_AppendDate(s, pValue->pst, pHtml->iDateFormat);
-        break;
-    case COL_KIND_SIZE:
-        CNT_AppendSize(s, pValue->qw, pHtml->iSizeFormat);
-        break;
-    case COL_KIND_COUNTS:
-        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
-        break;
-    case COL_KIND_TEXT:
-        HTML_AppendEscaped(s, pValue->pszText);
-        break;
-    case COL_KIND_WORD:
-        s += pValue->pszWord;
-        break;
-    case COL_KIND_NUMBER:
-        TEXT_AppendDecimal(s, pValue->qw);
-        break;
-    case COL_KIND_ATTRIBUTES:
-        CNT_AppendAttributes(s, (DWORD)pValue->qw);
-        break;
-    }
-    if (pValue->bIncomplete)
-        s += '+';
+    HTML_AppendEscaped(s, pszText);
 }
 
 // A span of the row's class a column.
@@ -143,7 +118,7 @@ static void HTML_Columns(const HTMLWRITER *pHtml, std::string &s, const LISTLINE
         if (value.iState != COL_VALUE)
             continue;
         HTML_OpenSpan(s, column.pszHtmlClass);
-        HTML_AppendValue(pHtml, s, &column, &value);
+        COL_AppendShown(s, &column, &value, pHtml->iDateFormat, pHtml->iSizeFormat, HTML_AppendColumnText, NULL);
         s += "</span>";
     }
 }

@@ -107,33 +107,9 @@ static void MD_AppendName(std::string &s, const std::wstring &ws)
         MD_AppendEscaped(s, ws);
 }
 
-static void MD_AppendValue(const MDWRITER *pMd, std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+static void MD_AppendColumnText(std::string &s, const LISTCOLUMN *, const WCHAR *pszText, void *)
 {
-    switch (pColumn->iKind) {
-    case COL_KIND_DATE:
-        TIME_AppendDate(s, pValue->pst, pMd->iDateFormat);
-        break;
-    case COL_KIND_SIZE:
-        CNT_AppendSize(s, pValue->qw, pMd->iSizeFormat);
-        break;
-    case COL_KIND_COUNTS:
-        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
-        break;
-    case COL_KIND_TEXT:
-        MD_AppendEscaped(s, pValue->pszText);
-        break;
-    case COL_KIND_WORD:
-        s += pValue->pszWord;
-        break;
-    case COL_KIND_NUMBER:
-        TEXT_AppendDecimal(s, pValue->qw);
-        break;
-    case COL_KIND_ATTRIBUTES:
-        CNT_AppendAttributes(s, (DWORD)pValue->qw);
-        break;
-    }
-    if (pValue->bIncomplete)
-        s += '+';
+    MD_AppendEscaped(s, pszText);
 }
 
 // Each column after two blanks. An empty one, or an empty text, leaves no
@@ -147,7 +123,7 @@ static void MD_Columns(const MDWRITER *pMd, std::string &s, const LISTLINE *pLin
             (column.iKind == COL_KIND_WORD && !value.pszWord[0]))
             continue;
         s += "  ";
-        MD_AppendValue(pMd, s, &column, &value);
+        COL_AppendShown(s, &column, &value, pMd->iDateFormat, pMd->iSizeFormat, MD_AppendColumnText, NULL);
     }
 }
 

@@ -102,34 +102,10 @@ static void TXT_AppendColumnText(TEXTWRITER *pText, const LISTCOLUMN *pColumn, c
     pText->sLine.append(s, 0, TEXT_Cp932Head(s, pColumn->cbCp932Max));
 }
 
-static void TXT_AppendValue(TEXTWRITER *pText, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+// The text writer adds to its line itself, which is s.
+static void TXT_ColumnText(std::string &, const LISTCOLUMN *pColumn, const WCHAR *pszText, void *pContext)
 {
-    std::string &s = pText->sLine;
-    switch (pColumn->iKind) {
-    case COL_KIND_DATE:
-        TIME_AppendDate(s, pValue->pst, pText->iDateFormat);
-        break;
-    case COL_KIND_SIZE:
-        CNT_AppendSize(s, pValue->qw, pText->iSizeFormat);
-        break;
-    case COL_KIND_COUNTS:
-        CNT_AppendCounts(s, pValue->qw, pValue->qwFiles);
-        break;
-    case COL_KIND_TEXT:
-        TXT_AppendColumnText(pText, pColumn, pValue->pszText);
-        break;
-    case COL_KIND_WORD:
-        s += pValue->pszWord;
-        break;
-    case COL_KIND_NUMBER:
-        TEXT_AppendDecimal(s, pValue->qw);
-        break;
-    case COL_KIND_ATTRIBUTES:
-        CNT_AppendAttributes(s, (DWORD)pValue->qw);
-        break;
-    }
-    if (pValue->bIncomplete)
-        s += '+';
+    TXT_AppendColumnText((TEXTWRITER *)pContext, pColumn, pszText);
 }
 
 // Each column after a tab; an empty one keeps its tab.
@@ -142,7 +118,8 @@ static void TXT_Columns(TEXTWRITER *pText, const LISTLINE *pLine)
             continue;
         pText->sLine += '\t';
         if (value.iState == COL_VALUE)
-            TXT_AppendValue(pText, &column, &value);
+            COL_AppendShown(pText->sLine, &column, &value, pText->iDateFormat, pText->iSizeFormat, TXT_ColumnText,
+                            pText);
     }
 }
 
