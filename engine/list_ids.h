@@ -103,3 +103,13 @@
 #define IDS_HASH_SHA256      2334
 #define IDS_SUMMARY_HASH     2340   // the summary line's part
 #define IDS_HASHING          2341   // the progress dialog's files and bytes hashed
+// The snapshot page, its links and its catalog. Controls 1450 to 1469,
+// strings 2600 to 2619.
+#define IDC_APPEND           1450
+#define IDS_FILTER_SNAPSHOT  2600
+#define IDS_FORMAT_SNAPSHOT  2601
+#define IDS_SUMMARY_LINKS    2602
+#define IDS_LINKS_NONE       2603   // the links list: IDS_LINKS_NONE + LINK_*
+#define IDS_LINKS_ABSOLUTE   2604
+#define IDS_LINKS_RELATIVE   2605
+#define IDS_SUMMARY_APPEND   2606

@@ -2,6 +2,7 @@
 #include "engine/formats.h"
 #include "engine/list_ids.h"
 #include "engine/list_bounds.h"
+#include "engine/links.h"
 #include <string.h>
 
 const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
@@ -44,6 +45,11 @@ static UINT LIST_SizeFormatItem(int iValue)
 static UINT LIST_DateFormatItem(int iValue)
 {
     return IDS_DATEFORMAT_CLASSIC + iValue;
+}
+
+static UINT LIST_LinksItem(int iValue)
+{
+    return IDS_LINKS_NONE + iValue;
 }
 
 static UINT LIST_HashItem(int iValue)
@@ -210,6 +216,13 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszArg = "SET",
       .pszHelp = "the tree's lines: box (default, box drawing) or ascii (|-- and `--)",
       .iControl = IDC_CHARSET, .pfnItem = LIST_CharsetItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_CHARSET,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iLinks, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Links", .iLimit = LINK_COUNT, .bAlways = 0, .pszSwitch = "--links",
+      .pszWords = "none|absolute|relative",
+      .pszArg = "KIND",
+      .pszHelp = "links from entries to their files in snapshot, HTML and Markdown: none (default), absolute or relative (file URLs, relative to the page's folder)",
+      .iControl = 0, .pfnItem = LIST_LinksItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_LINKS,
       .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));

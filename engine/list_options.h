@@ -28,6 +28,7 @@ enum {
     LIST_FORMAT_HTML       = 3,
     LIST_FORMAT_JSON       = 4,
     LIST_FORMAT_CSV        = 5,   // one row per entry, UTF-8 with a byte-order mark
+    LIST_FORMAT_SNAPSHOT   = 6,   // one page to browse and search: a data block, a viewer, nested details
     LIST_FORMAT_COUNT
 };
 
@@ -97,6 +98,7 @@ typedef struct LISTEXTRA {
     int  bAttributes;       // and attributes, as letters
     int  bNestedArchives;   // archives inside archives are listed below their entries
     int  iHash;             // LIST_HASH_*: files' content digests
+    int  iLinks;            // LINK_* (engine/links.h): links from entries to their files in the page forms
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

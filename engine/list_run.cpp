@@ -26,14 +26,14 @@ typedef struct LISTSINKFILE {
 // The walk of each root in turn into the open output in the run's format;
 // 0 when memory ran out. psRoots: all roots as listed, when there are several.
 static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const std::vector<LISTTARGET> &aTarget,
-                             const std::wstring *psRoots, LONGLONG *pllCount)
+                             const std::wstring *psRoots, const std::wstring &sPageDir, LONGLONG *pllCount)
 {
     const LISTFORMAT *pFormat = LIST_Format(pRun->Extra.iFormat);
     for (size_t i = 0; i < aTarget.size() && !pRun->bAbort; i++) {
         const LISTSETUP setup = { .bUtf8 = pFormat->bUtf8, .bFlat = pRun->Options.FileListMode != 0,
                                   .pOptions = &pRun->Options, .pExtra = &pRun->Extra,
                                   .psFullRoot = &aTarget[i].sRoot, .iRoot = (int)i, .cRoots = (int)aTarget.size(),
-                                  .psRoots = aTarget.size() > 1 ? psRoots : NULL };
+                                  .psRoots = aTarget.size() > 1 ? psRoots : NULL, .psPageDir = &sPageDir };
         LONGLONG llCount = 0;
         int bMemory = pFormat->pfnWrite(pFormat, pRun, pOut, &setup, &aTarget[i], &llCount);
         *pllCount += llCount;
@@ -268,7 +268,9 @@ static int LIST_RunChecked(LISTRUN *pRun, const std::vector<std::wstring> &asRoo
         pResult->sOutput = sFull;
     }
     out.psCopy = pRun->psCopy;
-    int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, &pResult->llCount);
+    const std::wstring sPageDir =
+        sFull.empty() ? std::wstring() : sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
+    int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, sPageDir, &pResult->llCount);
     int bWritten = OUT_Close(&out);
     if (!bWritten)
         LIST_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
