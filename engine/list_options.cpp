@@ -224,6 +224,11 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszHelp = "links from entries to their files in snapshot, HTML and Markdown: none (default), absolute or relative (file URLs, relative to the page's folder)",
       .iControl = 0, .pfnItem = LIST_LinksItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_LINKS,
       .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bAppend, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Append", .iLimit = 2, .bAlways = 0, .pszSwitch = NULL, .pszWords = NULL,
+      .pszArg = NULL, .pszHelp = NULL,
+      .iControl = IDC_APPEND, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_APPEND,
+      .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));
 

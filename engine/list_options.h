@@ -99,6 +99,7 @@ typedef struct LISTEXTRA {
     int  bNestedArchives;   // archives inside archives are listed below their entries
     int  iHash;             // LIST_HASH_*: files' content digests
     int  iLinks;            // LINK_* (engine/links.h): links from entries to their files in the page forms
+    int  bAppend;           // a snapshot adds its roots to the output file, a catalog, in place of replacing it
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

@@ -3,6 +3,7 @@
 #include "engine/file.h"
 #include "engine/output.h"
 #include "engine/formats.h"
+#include "engine/snap_catalog.h"
 #include "engine/walker.h"
 #include <new>
 
@@ -58,6 +59,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->iThreads = 1;
     pRun->dwAheadBudget = 0;
     pRun->dwCountMs = 0;
+    pRun->sPageDir.clear();
 }
 
 std::wstring LIST_RootPath(const std::wstring &sTyped)
@@ -269,7 +271,7 @@ static int LIST_RunChecked(LISTRUN *pRun, const std::vector<std::wstring> &asRoo
     }
     out.psCopy = pRun->psCopy;
     const std::wstring sPageDir =
-        sFull.empty() ? std::wstring() : sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
+        sFull.empty() ? pRun->sPageDir : sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
     int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, sPageDir, &pResult->llCount);
     int bWritten = OUT_Close(&out);
     if (!bWritten)
@@ -301,6 +303,8 @@ int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult)
         for (const std::wstring &sRoot : asRoot)
             if (sRoot.empty())
                 return LIST_Fail(pResult, LIST_FAIL_NO_PATH, 0, sRoot);
+        if (pRun->Extra.bAppend && pRun->Extra.iFormat == LIST_FORMAT_SNAPSHOT && !pRun->hOutput)
+            return SNAPCAT_Append(pRun, pResult);
         return LIST_RunChecked(pRun, asRoot, pResult);
     } catch (const std::bad_alloc &) {
         return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());

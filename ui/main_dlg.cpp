@@ -40,6 +40,7 @@ LISTRUN MainRun = {
     .iThreads = 0,
     .dwAheadBudget = 0,
     .dwCountMs = LIST_COUNT_INTERVAL_MS,
+    .sPageDir = L"",
 };
 
 static WNDPROC pfnPathComboProc;
