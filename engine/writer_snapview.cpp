@@ -277,7 +277,7 @@ function hitRow(i) {
 }
 function search(q) {
   var my = ++job, hits = $('hits'), count = $('count');
-  if (!q) { hits.hidden = true; $('list').hidden = false; count.textContent = ''; return; }
+  if (!q) { hits.hidden = true; $('list').hidden = false; count.textContent = ''; count.dataset.q = ''; return; }
   if (!lower) {
     indexAll();
     lower = nodes.map(function (e) { return e[1] & K_MORE ? '' : String(e[0]).toLowerCase(); });
@@ -288,6 +288,7 @@ function search(q) {
   $('list').hidden = true;
   count.textContent = '\u2026';
   count.dataset.done = '0';
+  count.dataset.q = q;
   function step() {
     if (my !== job) return;
     var end = Math.min(lower.length, at + SLICE), frag = null;
