@@ -257,13 +257,17 @@ int SNAPCAT_Append(LISTRUN *pRun, LISTRESULT *pResult)
     }
 }
 
-// "YYYY-MM-DDThh:mm:ss" of the data's YYYYMMDDhhmmss.
+// "YYYY-MM-DDThh:mm:ss" of the data's seconds from 1970, counted as UTC.
 static std::string SNAPCAT_Time(const ojson &j)
 {
-    std::string s = std::to_string(j.get<unsigned long long>());
-    s.insert(0, 14 - std::min<size_t>(14, s.size()), '0');
-    return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + "T" + s.substr(8, 2) + ":" +
-           s.substr(10, 2) + ":" + s.substr(12, 2);
+    LONGLONG ll = j.get<long long>();
+    ULONGLONG qw = (ULONGLONG)(ll + 11644473600LL) * 10000000;
+    FILETIME ft = { .dwLowDateTime = (DWORD)qw, .dwHighDateTime = (DWORD)(qw >> 32) };
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&ft, &st);
+    char sz[32];
+    wsprintfA(sz, "%04u-%02u-%02uT%02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    return sz;
 }
 
 // An entry's kind bits as the JSON listing's members.

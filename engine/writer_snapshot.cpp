@@ -8,6 +8,7 @@
 #include "engine/writer_html.h"
 #include "engine/writer_json.h"
 #include "engine/writer_snapview.h"
+#include <algorithm>
 
 const char SNAP_RootMark[] = "<!--kesran-root-->\r\n";
 const char SNAP_EndMark[] = "<!--kesran-end-->\r\n";
@@ -15,9 +16,9 @@ const char SNAP_DataStart[] = "<script type=\"application/json\" class=\"kesran-
 
 // The no-script view holds every level while it stays below the first
 // size; past it, the first levels up to the second.
-#define SNAP_ALL_CAP     (2u << 20)
+#define SNAP_ALL_CAP     (1u << 20)
 #define SNAP_LEVELS      3
-#define SNAP_LEVELS_CAP  (4u << 20)
+#define SNAP_LEVELS_CAP  (2u << 20)
 // Data is handed to the output in pieces of about this size.
 #define SNAP_DATA_PIECE  (64u << 10)
 
@@ -97,12 +98,20 @@ void SNAP_AppendString(std::string &s, const std::wstring &ws)
         s.replace(i, 1, "\\u003c");
 }
 
-// A time as one number, YYYYMMDDhhmmss (local, as the listing shows it).
+// A time as one number: the seconds from 1970-01-01 00:00:00 to the local
+// time the listing shows, counted as if it were UTC (a reader takes it as
+// UTC and shows it unchanged).
 static void SNAP_AppendTime(std::string &s, const SYSTEMTIME *pst)
 {
-    TEXT_AppendDecimal(s, pst->wYear, 4);
-    for (WORD w : { pst->wMonth, pst->wDay, pst->wHour, pst->wMinute, pst->wSecond })
-        TEXT_AppendDecimal(s, w, 2);
+    FILETIME ft;
+    if (!SystemTimeToFileTime(pst, &ft)) {
+        s += "null";
+        return;
+    }
+    LONGLONG ll = (LONGLONG)(((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime) / 10000000 - 11644473600LL;
+    if (ll < 0)
+        s += '-';
+    TEXT_AppendDecimal(s, (ULONGLONG)(ll < 0 ? -ll : ll));
 }
 
 static void SNAP_AppendDataValue(std::string &s, const SNAPVALUE &v)
@@ -205,7 +214,7 @@ static void SNAP_FlushPending(SNAPWRITER *pSnap, int bEnter)
         if (d.s.size() > d.cbCap && !d.bOver) {
             d.bOver = 1;
             if (d.iLevels == 0)
-                d.s.clear();
+                std::string().swap(d.s);
         }
     }
     SNAP_Write(pSnap);
@@ -458,10 +467,14 @@ static void SNAP_End(void *pCtx)
     s += ",\"kind\":";
     TEXT_AppendDecimal(s, (ULONGLONG)pSnap->iRootKind);
     s += "}</script>\r\n";
-    const SNAPDETAILS &all = pSnap->aDetails[0];
-    const SNAPDETAILS &first = pSnap->aDetails[1];
     s += "<div class=\"details\">\r\n";
-    s += all.bOver ? first.s : all.s;
+    OUT_Write(pSnap->pOut, s);
+    s.clear();
+    // In pieces, so that the output's buffer stays as small as ever.
+    const SNAPDETAILS &all = pSnap->aDetails[0];
+    const std::string &sDetails = all.bOver ? pSnap->aDetails[1].s : all.s;
+    for (size_t i = 0; i < sDetails.size(); i += SNAP_DATA_PIECE)
+        OUT_Write(pSnap->pOut, sDetails.data() + i, std::min<size_t>(SNAP_DATA_PIECE, sDetails.size() - i));
     if (all.bOver)
         s += "<p class=\"cut\">&#8230;</p>\r\n";
     s += "</div>\r\n</section>\r\n";
@@ -487,6 +500,9 @@ LISTWRITER SNAP_OpenWriter(SNAPWRITER *pSnap, LISTOUTPUT *pOut, const LISTSETUP 
     pSnap->aDetails[0] = SNAPDETAILS{ .s = "", .iLevels = 0, .cbCap = SNAP_ALL_CAP, .bOver = 0, .abOpen = {} };
     pSnap->aDetails[1] =
         SNAPDETAILS{ .s = "", .iLevels = SNAP_LEVELS, .cbCap = SNAP_LEVELS_CAP, .bOver = 0, .abOpen = {} };
+    // Reserved whole: no doubling on the way to the cap.
+    for (SNAPDETAILS &d : pSnap->aDetails)
+        d.s.reserve(d.cbCap + SNAP_DATA_PIECE);
     return LISTWRITER{ .pCtx = pSnap, .pfnBegin = SNAP_Begin, .pfnRoot = SNAP_Root, .pfnLine = SNAP_Line,
                        .pfnEnter = SNAP_Enter, .pfnLeave = SNAP_Leave, .pfnReadFailure = SNAP_ReadFailure,
                        .pfnMark = SNAP_Mark, .pfnDirectoryDone = NULL,

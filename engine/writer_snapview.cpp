@@ -60,10 +60,10 @@ function add(e, p, r) {
   return i;
 }
 // Indices of an entry's children, made when first asked.
-var kidIndex = [];
+var kidIndex = [], NONE = [];
 function kids(i) {
   if (kidIndex[i]) return kidIndex[i];
-  var c = kidsOf(nodes[i], rootOf[i]), a = [];
+  var c = kidsOf(nodes[i], rootOf[i]), a = c && c.length ? [] : NONE;
   if (c) for (var j = 0; j < c.length; j++) a.push(add(c[j], i, rootOf[i]));
   kidIndex[i] = a;
   return a;
@@ -76,6 +76,8 @@ function load() {
   var blocks = document.querySelectorAll('script.kesran-data');
   for (var b = 0; b < blocks.length; b++) {
     var d = JSON.parse(blocks[b].textContent);
+    // The page's text of the data is not needed again: its memory goes back.
+    blocks[b].textContent = '';
     var L = d.listing || {};
     var r = roots.length;
     roots.push({ data: d, cols: d.columns || [], link: d.link, listing: L });
@@ -86,8 +88,8 @@ function load() {
 }
 function fmtTime(t) {
   if (t === null || t === undefined) return '';
-  var s = String(t);
-  return s.slice(0, 4) + '-' + s.slice(4, 6) + '-' + s.slice(6, 8) + ' ' + s.slice(8, 10) + ':' + s.slice(10, 12) + ':' + s.slice(12, 14);
+  var s = new Date(t * 1000).toISOString();
+  return s.slice(0, 10) + ' ' + s.slice(11, 19);
 }
 function fmtNum(n) { return n === null || n === undefined ? '' : String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ','); }
 function fmt(col, v) {
@@ -296,11 +298,13 @@ function search(q) {
       if (parent[at] < 0 || !test(lower[at])) continue;
       n++;
       if (n <= SHOW) { frag = frag || document.createDocumentFragment(); frag.appendChild(hitRow(at)); }
-      if (n === FIRST && frag) { hits.appendChild(frag); frag = null; count.textContent = n + '+'; }
+      if (n === FIRST && frag) { hits.appendChild(frag); frag = null; count.textContent = n + '+'; performance.mark('kesran-first-hits'); }
     }
     if (frag) hits.appendChild(frag);
     if (at < lower.length) { if (n) count.textContent = n + '+'; setTimeout(step, 0); return; }
     count.textContent = n + ' \u4ef6';
+    if (n < FIRST) performance.mark('kesran-first-hits');
+    performance.mark('kesran-count');
     count.dataset.done = '1';
     count.dataset.n = n;
   }
@@ -313,15 +317,21 @@ function start() {
   var tree = $('tree');
   for (var i = 0; i < nodes.length; i++) if (parent[i] < 0) tree.appendChild(treeNode(i));
   if (nodes.length) { openFolder(0); toggle(0, true); }
+  // Marks for measuring: when the first folder shows, the index is made, a search begins and ends.
+  performance.mark('kesran-first-folder');
   var timer = 0;
   $('search').oninput = function () {
     var q = this.value;
+    performance.mark('kesran-input');
     clearTimeout(timer);
     timer = setTimeout(function () { search(q); }, 30);
   };
   document.body.dataset.ready = '1';
   // The search's index is made while the page waits for input.
-  setTimeout(function () { if (!lower) { indexAll(); lower = nodes.map(function (e) { return e[1] & K_MORE ? '' : String(e[0]).toLowerCase(); }); } }, 50);
+  setTimeout(function () {
+    if (!lower) { indexAll(); lower = nodes.map(function (e) { return e[1] & K_MORE ? '' : String(e[0]).toLowerCase(); }); }
+    performance.mark('kesran-index');
+  }, 50);
 }
 start();
 })();

@@ -10,6 +10,7 @@ opens folders, sorts, searches, follows a link, also after the tree and the
 page moved together; then the same page with JavaScript off, through its
 nested <details>. A catalog of two roots grows by a third and replaces one,
 the other roots' bytes unchanged."""
+import datetime
 import json
 import os
 import re
@@ -132,8 +133,7 @@ check(set(d['columns']) == COLS, 'columns of the data: %r' % d['columns'])
 
 
 def as_json_time(t):
-    s = '%014d' % t
-    return '%s-%s-%sT%s:%s:%s' % (s[:4], s[4:6], s[6:8], s[8:10], s[10:12], s[12:14])
+    return (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=t)).strftime('%Y-%m-%dT%H:%M:%S')
 
 
 def compare_entries(entries, contents, where):
