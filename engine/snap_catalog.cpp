@@ -4,6 +4,7 @@
 #include "engine/output.h"
 #include "engine/text.h"
 #include "engine/writer_snapshot.h"
+#include <algorithm>
 #include <new>
 #include <nlohmann/json.hpp>
 
@@ -125,15 +126,19 @@ int SNAPCAT_IsCatalog(const std::wstring &sFile)
     return SNAPCAT_Read(sFile, &aSection, &dwError) == SNAPCAT_OK;
 }
 
-std::string SNAPCAT_Page(const std::vector<SNAPSECTION> &aSection)
+// The page of these sections, in order, titled with their roots, written in
+// pieces: the output's buffer stays small whatever the catalog's size.
+static void SNAPCAT_WritePage(LISTOUTPUT *pOut, const std::vector<SNAPSECTION> &aSection)
 {
+    const size_t cbPiece = 1u << 20;
     std::wstring sTitle;
     for (size_t i = 0; i < aSection.size(); i++)
         sTitle += (i ? L";" : L"") + aSection[i].sRoot;
-    std::string sPage = SNAP_PageHead(sTitle);
+    OUT_Write(pOut, SNAP_PageHead(sTitle));
     for (const SNAPSECTION &section : aSection)
-        sPage += section.sText;
-    return sPage + SNAP_PageFoot();
+        for (size_t i = 0; i < section.sText.size() && !pOut->bFailed; i += cbPiece)
+            OUT_Write(pOut, section.sText.data() + i, std::min(cbPiece, section.sText.size() - i));
+    OUT_Write(pOut, SNAP_PageFoot());
 }
 
 // The same root of the same volume: its section is replaced.
@@ -192,14 +197,14 @@ static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std:
 }
 
 // The page takes the catalog's place only once it is written whole.
-static int SNAPCAT_Write(const std::wstring &sFull, const std::string &sPage, LISTRESULT *pResult)
+static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<SNAPSECTION> &aSection, LISTRESULT *pResult)
 {
     std::wstring sTarget = FILE_LongPath(sFull);
     std::wstring sBeside = sTarget + L".~new";
     LISTOUTPUT out;
     if (!OUT_Open(&out, sBeside))
         return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
-    OUT_Write(&out, sPage);
+    SNAPCAT_WritePage(&out, aSection);
     if (!OUT_Close(&out)) {
         DeleteFileW(sBeside.c_str());
         return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
@@ -245,7 +250,7 @@ static int SNAPCAT_AppendAll(LISTRUN *pRun, LISTRESULT *pResult)
     pResult->llCount = llCount;
     pResult->sRoot = sRoots;
     pResult->sOutput = sFull;
-    return SNAPCAT_Write(sFull, SNAPCAT_Page(aSection), pResult);
+    return SNAPCAT_Write(sFull, aSection, pResult);
 }
 
 int SNAPCAT_Append(LISTRUN *pRun, LISTRESULT *pResult)

@@ -24,9 +24,6 @@ int SNAPCAT_Read(const std::wstring &sFile, std::vector<SNAPSECTION> *paSection,
 // 1 when the file is a snapshot page.
 int SNAPCAT_IsCatalog(const std::wstring &sFile);
 
-// The page of these sections, in order, titled with their roots.
-std::string SNAPCAT_Page(const std::vector<SNAPSECTION> &aSection);
-
 // The run's roots listed into its output as a catalog: each root alone in
 // the snapshot format, its section in the place of the one of the same
 // volume serial and path, else after the others; the file is made when

@@ -72,19 +72,29 @@ function kids(i) {
 function indexAll() {
   for (var i = 0; i < nodes.length; i++) kids(i);
 }
+// The roots' blocks: the first is read at once, the others after the first
+// folder shows, one at a time, or all at once when a search needs them.
+var unread = [];
+function loadBlock(block) {
+  var d = JSON.parse(block.textContent);
+  // The page's text of the data is not needed again: its memory goes back.
+  block.textContent = '';
+  var L = d.listing || {};
+  var r = roots.length;
+  roots.push({ data: d, cols: d.columns || [], link: d.link, listing: L });
+  var top = [L.root, K_DIR].concat(d.columns.map(function () { return null; }));
+  top.push(d.tree);
+  return add(top, -1, r);
+}
 function load() {
-  var blocks = document.querySelectorAll('script.kesran-data');
-  for (var b = 0; b < blocks.length; b++) {
-    var d = JSON.parse(blocks[b].textContent);
-    // The page's text of the data is not needed again: its memory goes back.
-    blocks[b].textContent = '';
-    var L = d.listing || {};
-    var r = roots.length;
-    roots.push({ data: d, cols: d.columns || [], link: d.link, listing: L });
-    var top = [L.root, K_DIR].concat(d.columns.map(function () { return null; }));
-    top.push(d.tree);
-    add(top, -1, r);
-  }
+  unread = Array.prototype.slice.call(document.querySelectorAll('script.kesran-data'));
+  if (unread.length) loadBlock(unread.shift());
+}
+function loadNext() {
+  $('tree').appendChild(treeNode(loadBlock(unread.shift())));
+}
+function loadAll() {
+  while (unread.length) loadNext();
 }
 function fmtTime(t) {
   if (t === null || t === undefined) return '';
@@ -281,6 +291,7 @@ function search(q) {
   var my = ++job, hits = $('hits'), count = $('count');
   if (!q) { hits.hidden = true; $('list').hidden = false; count.textContent = ''; count.dataset.q = ''; return; }
   if (!lower) {
+    loadAll();
     indexAll();
     lower = nodes.map(function (e) { return e[1] & K_MORE ? '' : String(e[0]).toLowerCase(); });
   }
@@ -327,8 +338,9 @@ function start() {
     timer = setTimeout(function () { search(q); }, 30);
   };
   document.body.dataset.ready = '1';
-  // The search's index is made while the page waits for input.
-  setTimeout(function () {
+  // The other roots, then the search's index, while the page waits for input.
+  setTimeout(function more() {
+    if (unread.length) { loadNext(); setTimeout(more, 0); return; }
     if (!lower) { indexAll(); lower = nodes.map(function (e) { return e[1] & K_MORE ? '' : String(e[0]).toLowerCase(); }); }
     performance.mark('kesran-index');
   }, 50);

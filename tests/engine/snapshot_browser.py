@@ -401,7 +401,7 @@ drv = driver()
 try:
     drv.get(url(CAT))
     wait(drv, lambda: drv.execute_script('return document.body.dataset.ready') == '1', 'the catalog')
-    check(len(drv.find_elements(By.CSS_SELECTOR, '#tree > div > .tnode')) == 3, 'three roots in the tree')
+    wait(drv, lambda: len(drv.find_elements(By.CSS_SELECTOR, '#tree > div > .tnode')) == 3, 'three roots in the tree')
     want = sum(1 for b in cat for n in names_of(b['tree'], len(b['columns']), []) if '.txt' in n.lower())
     check(search(drv, '.txt') == str(want), 'search across every root')
 finally:
