@@ -70,7 +70,7 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
             EXPECT_EQ(HARNESS_ItemTextW(hMainDlg, t.iId), t.pszText) << t.iId;
         EXPECT_EQ(HARNESS_ComboItems(Item(IDC_FORMAT)),
                   (std::vector<std::wstring>{ L"Text (Shift_JIS)", L"Text (UTF-8)", L"Markdown", L"HTML", L"JSON",
-                                                    L"CSV (for spreadsheets)" }));
+                                                    L"CSV (for spreadsheets)", L"Browsable page (HTML, searchable)" }));
         auto aBoxes = TS_Boxes();
         ASSERT_EQ(aBoxes.size(), 1u);
         EXPECT_EQ(aBoxes[0].wsText, L"Invalid entry in the settings file!?");

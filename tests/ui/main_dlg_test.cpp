@@ -924,6 +924,7 @@ static std::string MarkedAscii(const std::string &str)
 
 static const std::wstring wsFormatItem[] = {
     L"テキスト (Shift_JIS)", L"テキスト (UTF-8)", L"Markdown", L"HTML", L"JSON", L"CSV (Excel 向け)",
+    L"一覧ページ (HTML・検索可)",
 };
 
 // A folder whose name CP932 lacks, holding a file and a folder whose name
@@ -1048,7 +1049,7 @@ TEST_F(MainDialogTest, FormatListChoosesTheListingsEncoding)
         { "first start, UTF-8 chosen", "", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_UTF8 },
         { "UTF-8 kept, Shift_JIS chosen", "[Extra]\r\nFormat=1\r\n", LIST_FORMAT_TEXT_UTF8, LIST_FORMAT_TEXT_CP932 },
         { "JSON kept, Shift_JIS chosen", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_JSON, LIST_FORMAT_TEXT_CP932 },
-        { "out of range, kept", "[Extra]\r\nFormat=6\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
+        { "out of range, kept", "[Extra]\r\nFormat=7\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_TEXT_CP932 },
     };
     TsTempDir tree("format"), out("format-out");
     tree.File("a.txt");
