@@ -4,6 +4,7 @@
 #include "engine/writer_html.h"
 #include "engine/writer_json.h"
 #include "engine/writer_md.h"
+#include "engine/writer_snapshot.h"
 #include "engine/writer_text.h"
 
 // A writer's walk: its state of type T, opened by pfnOpen, nesting as its row says.
@@ -42,6 +43,11 @@ const LISTFORMAT LIST_Formats[] = {
       .uLabel = IDS_FORMAT_CSV, .uFilter = IDS_FILTER_CSV, .pszMoreEndings = L"", .bUtf8 = 1, .bNested = 1,
       .pfnWrite = LIST_WriteWith<CSVWRITER, CSV_OpenWriter>,
       .Compare = CMPOUT_WriteCsv },
+    // The differences of a page's run are the HTML form's page.
+    { .iId = LIST_FORMAT_SNAPSHOT, .pszName = "snapshot", .pszEncoding = NULL, .pszEnding = L".html",
+      .uLabel = IDS_FORMAT_SNAPSHOT, .uFilter = IDS_FILTER_SNAPSHOT, .pszMoreEndings = L";*.htm", .bUtf8 = 1,
+      .bNested = 1, .pfnWrite = LIST_WriteWith<SNAPWRITER, SNAP_OpenWriter>,
+      .Compare = CMPOUT_WriteHtml },
 };
 const int LIST_FormatCount = (int)(sizeof(LIST_Formats) / sizeof(LIST_Formats[0]));
 static_assert(sizeof(LIST_Formats) / sizeof(LIST_Formats[0]) == LIST_FORMAT_COUNT, "one row per format, in id order");

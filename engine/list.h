@@ -40,6 +40,7 @@ typedef struct LISTRUN {
     DWORD         dwAheadBudget;  // entries read ahead that may wait to be written; 0: the default
     DWORD         dwCountMs;    // least time between count reports; 0: every change is reported as it comes
     ULONGLONG     qwNestedBytes;  // bytes decoded for archives inside archives, over every root of the listing
+    std::wstring  sPageDir;     // writing to a stream: the folder relative links start from; empty: the current one
 } LISTRUN;
 
 // How a run ended.
@@ -87,7 +88,8 @@ std::wstring LIST_RootPath(const std::wstring &sTyped);
 std::vector<std::wstring> LIST_SplitRoots(const std::wstring &sTyped, const std::wstring &sBaseDir);
 
 // Writes the listing of pRun->sPath, then of each of pRun->asMorePaths, into
-// pRun->sOutput (or pRun->hOutput); every root is checked before anything
+// pRun->sOutput (or pRun->hOutput); a snapshot with Extra.bAppend adds each
+// root to the file as a catalog (engine/snap_catalog.h). Every root is checked before anything
 // is written, and the first that cannot be listed fails the run.
 // A file is written beside the output and takes its place only when the run
 // succeeded, so that an aborted or failed run leaves the previous listing

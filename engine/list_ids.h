@@ -130,3 +130,14 @@
 #define IDS_SUMMARY_LINKCOUNT 2346
 #define IDS_SUMMARY_ONDISK   2347
 #define IDS_SUMMARY_COMMENTSFILE 2348
+// The snapshot page, its links and its catalog. Controls 1450 to 1469,
+// strings 2720 to 2739.
+#define IDC_APPEND           1450
+#define IDC_LINKS            1451   // LINK_* by item index
+#define IDS_FILTER_SNAPSHOT  2720
+#define IDS_FORMAT_SNAPSHOT  2721
+#define IDS_SUMMARY_LINKS    2722
+#define IDS_LINKS_NONE       2723   // the links list: IDS_LINKS_NONE + LINK_*
+#define IDS_LINKS_ABSOLUTE   2724
+#define IDS_LINKS_RELATIVE   2725
+#define IDS_SUMMARY_APPEND   2726

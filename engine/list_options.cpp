@@ -3,6 +3,7 @@
 #include "engine/list_ids.h"
 #include "engine/list_bounds.h"
 #include "engine/comments.h"
+#include "engine/links.h"
 #include <string.h>
 
 const LISTOPTIONS LIST_DEFAULT_OPTIONS = {
@@ -45,6 +46,11 @@ static UINT LIST_SizeFormatItem(int iValue)
 static UINT LIST_DateFormatItem(int iValue)
 {
     return IDS_DATEFORMAT_CLASSIC + iValue;
+}
+
+static UINT LIST_LinksItem(int iValue)
+{
+    return IDS_LINKS_NONE + iValue;
 }
 
 static UINT LIST_HashItem(int iValue)
@@ -252,6 +258,18 @@ const LISTOPTION LIST_ExtraOptions[] = {
       .pszKey = "PathStart", .iLimit = LIST_PATHSTART_COUNT, .bAlways = 0, .pszSwitch = NULL, .pszWords = NULL,
       .pszArg = NULL, .pszHelp = NULL,
       .iControl = IDC_PATHSTART, .iGroup = LIST_GROUP_PROGRAM, .pfnItem = LIST_PathStartItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_PATHSTART,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_CHOICE, .piValue = &LISTEXTRA::iLinks, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Links", .iLimit = LINK_COUNT, .bAlways = 0, .pszSwitch = "--links",
+      .pszWords = "none|absolute|relative",
+      .pszArg = "KIND",
+      .pszHelp = "links from entries to their files in snapshot, HTML and Markdown: none (default), absolute or relative (file URLs, relative to the page's folder)",
+      .iControl = IDC_LINKS, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = LIST_LinksItem, .uRefusal = 0, .uSummary = IDS_SUMMARY_LINKS,
+      .pfnCheck = NULL, .pszForm = NULL },
+    { .iKind = LIST_OPT_FLAG, .piValue = &LISTEXTRA::bAppend, .pszList = NULL, .iDefault = 0,
+      .pszKey = "Append", .iLimit = 2, .bAlways = 0, .pszSwitch = NULL, .pszWords = NULL,
+      .pszArg = NULL, .pszHelp = NULL,
+      .iControl = IDC_APPEND, .iGroup = LIST_GROUP_COLUMNS, .pfnItem = NULL, .uRefusal = 0, .uSummary = IDS_SUMMARY_APPEND,
       .pfnCheck = NULL, .pszForm = NULL },
 };
 const int LIST_ExtraOptionCount = (int)(sizeof(LIST_ExtraOptions) / sizeof(LIST_ExtraOptions[0]));

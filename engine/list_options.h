@@ -30,6 +30,7 @@ enum {
     LIST_FORMAT_HTML       = 3,
     LIST_FORMAT_JSON       = 4,
     LIST_FORMAT_CSV        = 5,   // one row per entry, UTF-8 with a byte-order mark
+    LIST_FORMAT_SNAPSHOT   = 6,   // one page to browse and search: a data block, a viewer, nested details
     LIST_FORMAT_COUNT
 };
 
@@ -113,6 +114,8 @@ typedef struct LISTEXTRA {
     WCHAR szCommentsFile[260];  // and from this tree --info style file; empty: none
     int  bLinkCount;        // files' numbers of hard links
     int  bOnDisk;           // the bytes files take on disk
+    int  iLinks;            // LINK_* (engine/links.h): links from entries to their files in the page forms
+    int  bAppend;           // a snapshot adds its roots to the output file, a catalog, in place of replacing it
 } LISTEXTRA;
 
 // How an option of the table holds its value and how it is set.

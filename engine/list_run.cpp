@@ -3,6 +3,7 @@
 #include "engine/file.h"
 #include "engine/output.h"
 #include "engine/formats.h"
+#include "engine/snap_catalog.h"
 #include "engine/walker.h"
 #include <new>
 
@@ -26,14 +27,14 @@ typedef struct LISTSINKFILE {
 // The walk of each root in turn into the open output in the run's format;
 // 0 when memory ran out. psRoots: all roots as listed, when there are several.
 static int LIST_WriteListing(LISTRUN *pRun, LISTOUTPUT *pOut, const std::vector<LISTTARGET> &aTarget,
-                             const std::wstring *psRoots, LONGLONG *pllCount)
+                             const std::wstring *psRoots, const std::wstring &sPageDir, LONGLONG *pllCount)
 {
     const LISTFORMAT *pFormat = LIST_Format(pRun->Extra.iFormat);
     for (size_t i = 0; i < aTarget.size() && !pRun->bAbort; i++) {
         const LISTSETUP setup = { .bUtf8 = pFormat->bUtf8, .bFlat = pRun->Options.FileListMode != 0,
                                   .pOptions = &pRun->Options, .pExtra = &pRun->Extra,
                                   .psFullRoot = &aTarget[i].sRoot, .iRoot = (int)i, .cRoots = (int)aTarget.size(),
-                                  .psRoots = aTarget.size() > 1 ? psRoots : NULL };
+                                  .psRoots = aTarget.size() > 1 ? psRoots : NULL, .psPageDir = &sPageDir };
         LONGLONG llCount = 0;
         int bMemory = pFormat->pfnWrite(pFormat, pRun, pOut, &setup, &aTarget[i], &llCount);
         *pllCount += llCount;
@@ -59,6 +60,7 @@ void LIST_InitRun(LISTRUN *pRun)
     pRun->dwAheadBudget = 0;
     pRun->dwCountMs = 0;
     pRun->qwNestedBytes = 0;
+    pRun->sPageDir.clear();
 }
 
 std::wstring LIST_RootPath(const std::wstring &sTyped)
@@ -265,7 +267,9 @@ static int LIST_RunChecked(LISTRUN *pRun, const std::vector<std::wstring> &asRoo
     }
     out.psCopy = pRun->psCopy;
     pRun->qwNestedBytes = 0;
-    int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, &pResult->llCount);
+    const std::wstring sPageDir =
+        sFull.empty() ? pRun->sPageDir : sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
+    int bMemory = LIST_WriteListing(pRun, &out, aTarget, &pResult->sRoot, sPageDir, &pResult->llCount);
     int bWritten = OUT_Close(&out);
     if (!bWritten)
         LIST_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
@@ -296,6 +300,8 @@ int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult)
         for (const std::wstring &sRoot : asRoot)
             if (sRoot.empty())
                 return LIST_Fail(pResult, LIST_FAIL_NO_PATH, 0, sRoot);
+        if (pRun->Extra.bAppend && pRun->Extra.iFormat == LIST_FORMAT_SNAPSHOT && !pRun->hOutput)
+            return SNAPCAT_Append(pRun, pResult);
         return LIST_RunChecked(pRun, asRoot, pResult);
     } catch (const std::bad_alloc &) {
         return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());

@@ -121,6 +121,8 @@ typedef struct LISTSETUP {
     int                iRoot;       // several roots, listed in turn into one listing: this one's place
     int                cRoots;      // among them, and how many (0 or 1: the root alone)
     const std::wstring *psRoots;    // several roots: all as typed, ";" between; null: the root alone
+    const std::wstring *psPageDir;  // the folder of the listing file, that relative links start from;
+                                    // null or empty: the current directory
 } LISTSETUP;
 
 // With several roots: a root after the first, and the last one.

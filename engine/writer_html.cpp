@@ -130,7 +130,17 @@ static void HTML_Line(void *pCtx, const LISTLINE *pLine)
     std::string &s = pHtml->sLine;
     s += pLine->bMore ? "<li class=\"more\">" : pLine->bDir ? "<li class=\"directory\">" : "<li class=\"file\">";
     HTML_OpenSpan(s, "name");
-    HTML_AppendEscaped(s, NEST_Wide(&pHtml->Nest, pLine->Name));
+    const std::wstring &wsName = NEST_Wide(&pHtml->Nest, pLine->Name);
+    if (LINK_IsOn(&pHtml->Links) && !pLine->bMore) {
+        LINK_Line(&pHtml->Links, wsName);
+        s += "<a href=\"";
+        LINK_AppendLast(s, &pHtml->Links);
+        s += "\">";
+        HTML_AppendEscaped(s, wsName);
+        s += "</a>";
+    } else {
+        HTML_AppendEscaped(s, wsName);
+    }
     s += "</span>";
     HTML_Columns(pHtml, s, pLine);
     if (!pHtml->abOpenItem.empty())
@@ -142,6 +152,7 @@ static void HTML_Line(void *pCtx, const LISTLINE *pLine)
 static void HTML_Enter(void *pCtx, int, const std::wstring *psDir)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    LINK_Enter(&pHtml->Links, psDir);
     if (!NEST_Enter(&pHtml->Nest, psDir))
         return;
     pHtml->sLine += pHtml->abOpenItem.empty() ? "<ul>\r\n" : "\r\n<ul>\r\n";
@@ -152,6 +163,7 @@ static void HTML_Enter(void *pCtx, int, const std::wstring *psDir)
 static void HTML_Leave(void *pCtx)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
+    LINK_Leave(&pHtml->Links);
     if (!NEST_Leave(&pHtml->Nest))
         return;
     HTML_CloseItem(pHtml);
@@ -234,6 +246,7 @@ static void HTML_Begin(void *pCtx, const std::wstring &sRoot)
 {
     HTMLWRITER *pHtml = (HTMLWRITER *)pCtx;
     const LISTSETUP *pSetup = pHtml->pSetup;
+    LINK_Init(&pHtml->Links, pSetup, sRoot);
     pHtml->sLine.clear();
     if (!LIST_IsLaterRoot(pSetup))
         pHtml->sLine = HTML_PageHead(pSetup->psRoots ? *pSetup->psRoots : sRoot, HTML_Style(pSetup).c_str());

@@ -3,6 +3,7 @@
 // the entries as nested lists, one <li> per entry: its name, then its columns.
 #pragma once
 #include "engine/output.h"
+#include "engine/links.h"
 #include "engine/writer_nest.h"
 
 typedef struct HTMLWRITER {
@@ -13,6 +14,7 @@ typedef struct HTMLWRITER {
     std::string sLine;
     std::vector<char> abOpenItem;   // per level that hangs below an item: 1 while an <li> of it is open
     const LISTSETUP *pSetup;        // with several roots: which one this is, the page's title
+    LINKS       Links;              // with links on, each name is a link
 } HTMLWRITER;
 
 // Appends ws in UTF-8 as HTML text, escaped, a control as its picture.

@@ -5,6 +5,7 @@
 #include "engine/text.h"
 #include "engine/list_record.h"
 #include "kesran_release.h"
+#include "engine/volume.h"
 
 static const char achHex[] = "0123456789abcdef";
 
@@ -252,14 +253,12 @@ static void JSON_AppendRecordValue(std::string &s, const LRECVALUE &value)
     }
 }
 
-// The first record: what the file is, of which root, when, and made how, so
-// that a later comparison knows what it can compare and can list again alike.
-static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std::wstring &sRoot)
+void JSON_AppendRecordObject(std::string &s, const LISTSETUP *pSetup, const std::wstring &sRoot)
 {
     const LISTEXTRA &extra = pSetup->pExtra ? *pSetup->pExtra : LIST_DefaultExtra();
     SYSTEMTIME st;
     GetSystemTime(&st);
-    s += "{\"listing\": {\"program\": \"KESRAN\", \"version\": ";
+    s += "{\"program\": \"KESRAN\", \"version\": ";
     TEXT_AppendDecimal(s, LREC_VERSION);
     s += ", \"program_version\": ";
     JSON_AppendString(s, KESRAN_VERSION_TEXT);
@@ -270,6 +269,9 @@ static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std
     s += ", \"made\": ";
     JSON_AppendTime(s, &st);
     s.insert(s.size() - 1, "Z");
+    s += ", \"volume\": ";
+    const VOLINFO volume = VOL_Query(pSetup->psFullRoot ? *pSetup->psFullRoot : sRoot);
+    VOL_AppendJson(s, &volume);
     std::vector<LRECITEM> aItem = LREC_Items(pSetup->pOptions, &extra);
     static const char *const apszGroup[] = { "columns", "options", "filters" };
     for (int iGroup = LREC_COLUMN; iGroup <= LREC_FILTER; iGroup++) {
@@ -291,7 +293,16 @@ static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std
         }
         s += iGroup == LREC_COLUMN ? ']' : '}';
     }
-    s += "},\r\n";
+    s += '}';
+}
+
+// The first record: what the file is, of which root, when, and made how, so
+// that a later comparison knows what it can compare and can list again alike.
+static void JSON_AppendRecord(std::string &s, const LISTSETUP *pSetup, const std::wstring &sRoot)
+{
+    s += "{\"listing\": ";
+    JSON_AppendRecordObject(s, pSetup, sRoot);
+    s += ",\r\n";
 }
 
 static void JSON_CloseAll(JSONWRITER *pJson)

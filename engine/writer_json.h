@@ -21,5 +21,10 @@ typedef struct JSONWRITER {
 // Appends ws as a JSON string, escaped as the listing escapes names.
 void JSON_AppendString(std::string &s, const std::wstring &ws);
 
+// Appends the first record's object, {"program": "KESRAN", ...}: the root,
+// its full path, when it was listed, its volume, the columns, options and
+// filters of the run.
+void JSON_AppendRecordObject(std::string &s, const LISTSETUP *pSetup, const std::wstring &sRoot);
+
 // A writer over pJson, which must outlive it.
 LISTWRITER JSON_OpenWriter(JSONWRITER *pJson, LISTOUTPUT *pOut, const LISTSETUP *pSetup);

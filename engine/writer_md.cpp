@@ -143,7 +143,17 @@ static void MD_Line(void *pCtx, const LISTLINE *pLine)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
     MD_BeginItem(pMd);
-    MD_AppendName(pMd->sLine, NEST_Wide(&pMd->Nest, pLine->Name));
+    const std::wstring &wsName = NEST_Wide(&pMd->Nest, pLine->Name);
+    if (LINK_IsOn(&pMd->Links) && !pLine->bMore) {
+        LINK_Line(&pMd->Links, wsName);
+        pMd->sLine += '[';
+        MD_AppendName(pMd->sLine, wsName);
+        pMd->sLine += "](<";
+        LINK_AppendLast(pMd->sLine, &pMd->Links);
+        pMd->sLine += ">)";
+    } else {
+        MD_AppendName(pMd->sLine, wsName);
+    }
     MD_Columns(pMd, pMd->sLine, pLine);
     pMd->sLine += "\r\n";
     OUT_Write(pMd->pOut, pMd->sLine);
@@ -152,11 +162,13 @@ static void MD_Line(void *pCtx, const LISTLINE *pLine)
 
 static void MD_Enter(void *pCtx, int, const std::wstring *psDir)
 {
+    LINK_Enter(&((MDWRITER *)pCtx)->Links, psDir);
     NEST_Enter(&((MDWRITER *)pCtx)->Nest, psDir);
 }
 
 static void MD_Leave(void *pCtx)
 {
+    LINK_Leave(&((MDWRITER *)pCtx)->Links);
     NEST_Leave(&((MDWRITER *)pCtx)->Nest);
 }
 
@@ -208,6 +220,7 @@ static void MD_Summary(void *pCtx, const LISTSUMMARY *pSummary)
 static void MD_Begin(void *pCtx, const std::wstring &sRoot)
 {
     MDWRITER *pMd = (MDWRITER *)pCtx;
+    LINK_Init(&pMd->Links, pMd->pSetup, sRoot);
     pMd->sLine = pMd->bLaterRoot ? "\r\n# " : "# ";
     MD_AppendEscaped(pMd->sLine, sRoot);
     pMd->sLine += "\r\n\r\n";
@@ -224,6 +237,7 @@ LISTWRITER MD_OpenWriter(MDWRITER *pMd, LISTOUTPUT *pOut, const LISTSETUP *pSetu
     pMd->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
     pMd->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
     pMd->bLaterRoot = LIST_IsLaterRoot(pSetup);
+    pMd->pSetup = pSetup;
     NEST_Init(&pMd->Nest);
     return LISTWRITER{ .pCtx = pMd, .pfnBegin = MD_Begin, .pfnRoot = MD_Root, .pfnLine = MD_Line,
                        .pfnEnter = MD_Enter, .pfnLeave = MD_Leave, .pfnReadFailure = MD_ReadFailure,

@@ -4,6 +4,7 @@
 // spaces. UTF-8 without a byte-order mark.
 #pragma once
 #include "engine/output.h"
+#include "engine/links.h"
 #include "engine/writer_nest.h"
 
 typedef struct MDWRITER {
@@ -13,6 +14,8 @@ typedef struct MDWRITER {
     int         iDateFormat;   // LIST_DATE_*
     int         bLaterRoot;    // a root after the first: its heading follows the list before it
     std::string sLine;
+    const LISTSETUP *pSetup;
+    LINKS       Links;         // with links on, each name is a link: [name](<url>)
 } MDWRITER;
 
 // Appends ws in UTF-8, escaped where Markdown would read it as markup (at

@@ -48,6 +48,7 @@ LISTRUN MainRun = {
     .dwAheadBudget = 0,
     .dwCountMs = LIST_COUNT_INTERVAL_MS,
     .qwNestedBytes = 0,
+    .sPageDir = L"",
 };
 
 static WNDPROC pfnPathComboProc;

@@ -51,7 +51,7 @@ inline std::string TL_WriteText(const std::string &strOut, const LISTOPTIONS &op
     EXPECT_TRUE(OUT_Open(&out, TS_Wide(strOut)));
     TEXTWRITER text;
     const LISTSETUP setup = { .bUtf8 = bUtf8, .bFlat = opt.FileListMode != 0, .pOptions = &opt, .pExtra = NULL,
-                              .psFullRoot = NULL, .iRoot = 0, .cRoots = 1, .psRoots = NULL };
+                              .psFullRoot = NULL, .iRoot = 0, .cRoots = 1, .psRoots = NULL, .psPageDir = NULL };
     LISTWRITER writer = TXT_OpenWriter(&text, &out, &setup);
     writer.pfnBegin(writer.pCtx, L"");
     TL_EnterPrefix(writer, strPrefix);

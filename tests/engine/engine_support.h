@@ -183,13 +183,16 @@ inline std::string T_Utf8(const std::string &sCp932)
     return s;
 }
 
-// A listing with the time a JSON listing's first record gives left out: two
-// runs are alike but for that.
+// A listing with the time and the volume's free bytes that a JSON listing's
+// first record gives left out: two runs are alike but for those.
 inline std::string T_Timeless(std::string s)
 {
     size_t i = s.find("\"made\": \"");
     if (i != std::string::npos && i < s.find('\n'))
         s.erase(i + 9, s.find('"', i + 9) - (i + 9));
+    i = s.find("\"free\": ");
+    if (i != std::string::npos && i < s.find('\n'))
+        s.replace(i + 8, s.find_first_not_of("0123456789", i + 8) - (i + 8), "0");
     return s;
 }
 

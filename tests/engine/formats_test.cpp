@@ -375,7 +375,7 @@ TEST(FormatEscaping, NamesThroughEachWriter)
             MDWRITER md;
             const LISTSETUP setup = { .bUtf8 = 1, .bFlat = 0, .pOptions = &LIST_DEFAULT_OPTIONS,
                                       .pExtra = &LIST_DefaultExtra(), .psFullRoot = NULL,
-                                      .iRoot = 0, .cRoots = 1, .psRoots = NULL };
+                                      .iRoot = 0, .cRoots = 1, .psRoots = NULL, .psPageDir = NULL };
             LISTWRITER w = iFormat == LIST_FORMAT_JSON ? JSON_OpenWriter(&json, &out, &setup)
                          : iFormat == LIST_FORMAT_HTML ? HTML_OpenWriter(&html, &out, &setup)
                                                         : MD_OpenWriter(&md, &out, &setup);

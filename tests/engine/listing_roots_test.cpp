@@ -6,17 +6,23 @@
 // same run, so the test knows how roots are joined, not how they are walked.
 #include "tests/engine/engine_support.h"
 #include "engine/text.h"
+#include <string.h>
 #include <nlohmann/json.hpp>
 
 static const char *const apszOne[] = { "a.txt", "Sub\\", "Sub\\b.txt", "Sub\\deep\\" };
 static const char *const apszTwo[] = { "c.txt", "D\\", "D\\e.zip" };
 static const char *const apszSemi[] = { "z.txt" };
 
-// The time JSON records give left out, in each of them.
+// The time and the volume's free bytes JSON records give left out, in each of them.
 static std::string S_Timeless(std::string s)
 {
     for (size_t i = 0; (i = s.find("\"made\": \"", i)) != std::string::npos; i += 9)
         s.erase(i + 9, s.find('"', i + 9) - (i + 9));
+    for (size_t i = 0; (i = s.find("\"free\": ", i)) != std::string::npos; i += 8)
+        s.replace(i + 8, s.find_first_not_of("0123456789", i + 8) - (i + 8), "0");
+    for (const char *pszSpan : { "<span class=\"free\">", "<span class=\"listed\">" })
+        for (size_t i = 0; (i = s.find(pszSpan, i)) != std::string::npos; i += strlen(pszSpan))
+            s.erase(i + strlen(pszSpan), s.find('<', i + strlen(pszSpan)) - (i + strlen(pszSpan)));
     return s;
 }
 
@@ -60,6 +66,13 @@ static std::string S_Joined(int iFormat, const std::vector<std::string> &asAlone
             s += (bFirst ? "" : "\r\n") + sPart;
         } else if (iFormat == LIST_FORMAT_CSV) {
             s += bFirst ? sPart : sPart.substr(S_FirstLine(sPart).size());
+        } else if (iFormat == LIST_FORMAT_SNAPSHOT) {
+            // The page's head once, titled with every root; a section per root; the viewer once.
+            size_t iFirst = sPart.find("<!--kesran-root-->"), iEnd = sPart.find("<!--kesran-end-->");
+            std::string sHead = sPart.substr(0, iFirst);
+            size_t iTitle = sHead.find("<title>") + 7;
+            sHead.replace(iTitle, sHead.find("</title>") - iTitle, sTitle);
+            s += (bFirst ? sHead : "") + sPart.substr(iFirst, iEnd - iFirst) + (bLast ? sPart.substr(iEnd) : "");
         } else if (iFormat == LIST_FORMAT_JSON) {
             s += (bFirst ? "[\r\n" : ",\r\n") + S_CutEnd(sPart, "\r\n") + (bLast ? "\r\n]\r\n" : "");
         } else {

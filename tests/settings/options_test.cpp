@@ -203,6 +203,7 @@ TEST_F(OptionsTest, ExtraFormatLoadsWithinItsRange)
         { "HTML", "[Extra]\r\nFormat=3\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_HTML },
         { "JSON", "[Extra]\r\nFormat=4\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_JSON },
         { "CSV", "[Extra]\r\nFormat=5\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_CSV },
+        { "snapshot", "[Extra]\r\nFormat=6\r\n", LIST_FORMAT_TEXT_CP932, LIST_FORMAT_SNAPSHOT },
         { "one past the last format", sPastTheLast.c_str(), LIST_FORMAT_TEXT_UTF8, 0 },
         { "negative", "[Extra]\r\nFormat=-1\r\n", LIST_FORMAT_TEXT_UTF8, 0 },
         { "far out", "[Extra]\r\nFormat=99999\r\n", LIST_FORMAT_TEXT_UTF8, 0 },

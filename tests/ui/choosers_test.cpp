@@ -223,6 +223,7 @@ TEST(SaveChooser, FilterAndEndingFollowTheFormat)
         { LIST_FORMAT_HTML,       L"HTML (*.html;*.htm)",     L".html" },
         { LIST_FORMAT_JSON,       L"JSON (*.json)",           L".json" },
         { LIST_FORMAT_CSV,        L"CSV (*.csv)",             L".csv" },
+        { LIST_FORMAT_SNAPSHOT,   L"一覧ページ (HTML) (*.html;*.htm)", L".html" },
     };
     static_assert(ARRAYSIZE(aCase) == LIST_FORMAT_COUNT, "every format");
     for (const auto &c : aCase) {

@@ -71,7 +71,8 @@ TEST_F(EnglishTest, DialogsAndMessagesAreEnglish)
             EXPECT_EQ(HARNESS_ItemTextW(hMainDlg, t.iId), t.pszText) << t.iId;
         // The format table's rows in order; those of today with their texts.
         static const WCHAR *const apszFormat[] = { L"Text (Shift_JIS)", L"Text (UTF-8)", L"Markdown", L"HTML",
-                                                   L"JSON", L"CSV (for spreadsheets)" };
+                                                   L"JSON", L"CSV (for spreadsheets)",
+                                                   L"Browsable page (HTML, searchable)" };
         const std::vector<std::wstring> awsShown = HARNESS_ComboItems(Item(IDC_FORMAT));
         ASSERT_EQ(awsShown.size(), (size_t)LIST_FormatCount);
         for (int i = 0; i < LIST_FormatCount; i++) {

@@ -1075,6 +1075,7 @@ static std::string MarkedAscii(const std::string &str)
 
 static const std::wstring wsFormatItem[] = {
     L"テキスト (Shift_JIS)", L"テキスト (UTF-8)", L"Markdown", L"HTML", L"JSON", L"CSV (Excel 向け)",
+    L"一覧ページ (HTML・検索可)",
 };
 
 // A folder whose name CP932 lacks, holding a file and a folder whose name

@@ -5,6 +5,7 @@
 #include "engine/compare_out.h"
 #include "engine/file.h"
 #include "engine/formats.h"
+#include "engine/snap_catalog.h"
 #include "engine/text.h"
 #include "ui/present.h"
 #include "kesran_release.h"
@@ -30,10 +31,12 @@ typedef struct CONARGS {
     const char *pszEncoding; // --encoding's name, null when not given
     const WCHAR *pszCompare; // --compare's stored listing; null: a listing is made, not compared
     int         bForce;      // listings of different roots are compared all the same
+    const WCHAR *pszAppend;  // --append's catalog: each PATH is added to it as a snapshot's root
 } CONARGS;
 
 static CONARGS ConArgs = { .pszPath = NULL, .pszOutput = NULL, .bOpen = 0, .bCount = 0, .bHelp = 0, .bVersion = 0,
-                           .pszFormat = NULL, .pszEncoding = NULL, .pszCompare = NULL, .bForce = 0 };
+                           .pszFormat = NULL, .pszEncoding = NULL, .pszCompare = NULL, .bForce = 0,
+                           .pszAppend = NULL };
 static LISTRUN ConRun;
 
 // The lists of the tables and the options of the option table
@@ -59,6 +62,9 @@ static const char szUsageEnd[] =
     "  --compare OLD    compare the stored JSON listing OLD with PATH (a JSON listing, or a tree listed\n"
     "                   with OLD's options; default: OLD's roots); exit 0 same, 3 different\n"
     "  --force          compare listings of different roots\n"
+    "  --append CATALOG add each PATH to the snapshot page CATALOG (made when missing) as a root of\n"
+    "                   its own, in place of the root of the same volume serial and path\n"
+    "                   (--compare CATALOG compares each of its roots, or PATH's, with the tree)\n"
     "  --version        the program's version\n"
     "  -h, --help       this text\n";
 
@@ -196,6 +202,12 @@ static const char *CON_SetCompare(const WCHAR *pszValue, const std::string &)
     return NULL;
 }
 
+static const char *CON_SetAppend(const WCHAR *pszValue, const std::string &)
+{
+    ConArgs.pszAppend = pszValue;
+    return NULL;
+}
+
 static const char *CON_SetPattern(const WCHAR *pszValue, const std::string &)
 {
     if (!CON_SetList(ConRun.Options.PatternString, ARRAYSIZE(ConRun.Options.PatternString), pszValue))
@@ -297,6 +309,7 @@ static const struct {
     { "--format",   CON_SetFormat },
     { "--threads",  CON_SetThreads },
     { "--compare",  CON_SetCompare },
+    { "--append",   CON_SetAppend },
 };
 
 static int CON_ValueOption(const std::string &sArg)
@@ -367,6 +380,12 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
         return "more than one PATH for --compare";
     if (!ConArgs.pszPath && !ConArgs.bHelp && !ConArgs.bVersion && !ConArgs.pszCompare)
         return "no PATH";
+    if (ConArgs.pszAppend && (ConArgs.pszOutput || ConArgs.pszCompare || ConArgs.bOpen))
+        return "--append writes its catalog: no -o, --open or --compare";
+    if (ConArgs.pszAppend && ConArgs.pszFormat && lstrcmpiA(ConArgs.pszFormat, "snapshot") != 0)
+        return "--append makes a snapshot: --format snapshot or none";
+    if (ConArgs.pszAppend)
+        ConArgs.pszFormat = "snapshot";
     return CON_SetListingFormat();
 }
 
@@ -375,6 +394,11 @@ static const char *CON_ParseArgs(int argc, WCHAR **argv)
 // standard output.
 static int CON_SetOutputPath(void)
 {
+    if (ConArgs.pszAppend) {
+        ConRun.Extra.bAppend = 1;
+        ConRun.sOutput = FILE_FullPathName(ConArgs.pszAppend);
+        return !ConRun.sOutput.empty();
+    }
     if (!ConArgs.pszOutput && !ConArgs.bOpen) {
         ConRun.hOutput = GetStdHandle(STD_OUTPUT_HANDLE);
         return ConRun.hOutput != NULL && ConRun.hOutput != INVALID_HANDLE_VALUE;
@@ -515,7 +539,7 @@ static int CON_WriteDifferences(const std::string &sOut)
 
 // The stored listing against the second one or a new listing; the
 // differences go where a listing would.
-static int CON_Compare(void)
+static int CON_CompareOne(void)
 {
     const CMPOUTSETUP setup = { .iFormat = ConRun.Extra.iFormat, .bFlat = ConRun.Options.FileListMode != 0 };
     const int bTwoStored = ConArgs.pszPath && CON_IsStoredListing(ConArgs.pszPath);
@@ -567,6 +591,57 @@ static int CON_Compare(void)
     if (!CON_WriteDifferences(sOut))
         return CON_EXIT_FAILED;
     return result.aDiff.empty() ? CON_EXIT_OK : CON_EXIT_DIFFERENT;
+}
+
+// A catalog's roots, each held as a JSON listing in a file of its own for
+// the comparison: PATH's root (the one of PATH's path), or each in turn.
+static int CON_CompareCatalog(void)
+{
+    std::vector<SNAPSECTION> aSection;
+    DWORD dwError = 0;
+    if (SNAPCAT_Read(ConArgs.pszCompare, &aSection, &dwError) != SNAPCAT_OK) {
+        fprintf(stderr, "kesranc: %s: not a snapshot page\n", TEXT_ToCp932(ConArgs.pszCompare).c_str());
+        return CON_EXIT_FAILED;
+    }
+    const WCHAR *pszCatalog = ConArgs.pszCompare, *pszPath = ConArgs.pszPath;
+    std::wstring sFull = pszPath ? FILE_FullPathName(pszPath) : std::wstring();
+    int iExit = CON_EXIT_OK, bAny = 0;
+    for (const SNAPSECTION &section : aSection) {
+        if (pszPath && CompareStringOrdinal(section.sPath.c_str(), -1, sFull.c_str(), -1, TRUE) != CSTR_EQUAL)
+            continue;
+        bAny = 1;
+        WCHAR szTempDir[MAX_PATH], szTemp[MAX_PATH];
+        DWORD cch = GetTempPathW(MAX_PATH, szTempDir);
+        std::string sJson;
+        if (cch == 0 || cch >= MAX_PATH || !GetTempFileNameW(szTempDir, L"krs", 0, szTemp) ||
+            !SNAPCAT_ToJsonListing(section, &sJson)) {
+            fprintf(stderr, "kesranc: %s: the root %s cannot be read\n", TEXT_ToCp932(pszCatalog).c_str(),
+                    TEXT_ToCp932(section.sRoot).c_str());
+            return CON_EXIT_FAILED;
+        }
+        HANDLE h = CreateFileW(szTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        int bWritten = h != INVALID_HANDLE_VALUE && CON_WriteAll(h, sJson);
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        ConArgs.pszCompare = szTemp;
+        int iOne = bWritten ? CON_CompareOne() : CON_EXIT_FAILED;
+        ConArgs.pszCompare = pszCatalog;
+        DeleteFileW(szTemp);
+        if (iOne == CON_EXIT_FAILED)
+            return iOne;
+        if (iOne == CON_EXIT_DIFFERENT)
+            iExit = iOne;
+    }
+    if (!bAny) {
+        fprintf(stderr, "kesranc: %s: no root of that path\n", TEXT_ToCp932(pszCatalog).c_str());
+        return CON_EXIT_FAILED;
+    }
+    return iExit;
+}
+
+static int CON_Compare(void)
+{
+    return SNAPCAT_IsCatalog(ConArgs.pszCompare) ? CON_CompareCatalog() : CON_CompareOne();
 }
 
 int main(void)

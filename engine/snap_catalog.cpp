@@ -1,0 +1,374 @@
+#include "engine/snap_catalog.h"
+#include "engine/connectors.h"
+#include "engine/file.h"
+#include "engine/output.h"
+#include "engine/text.h"
+#include "engine/writer_snapshot.h"
+#include <algorithm>
+#include <new>
+#include <nlohmann/json.hpp>
+
+using ojson = nlohmann::ordered_json;
+
+// The start of a section's data up to its first record, and what follows the record.
+static const char szDataHead[] = "{\"kesran\":\"snapshot\",\"version\":1,\"listing\":";
+static const char szAfterRecord[] = ",\"columns\":[";
+
+static std::wstring SNAPCAT_Wide(const ojson &j)
+{
+    if (!j.is_string())
+        return std::wstring();
+    const std::string &s = j.get_ref<const std::string &>();
+    return TEXT_FromUtf8(s.data(), (int)s.size());
+}
+
+// The text of a section's data block.
+static int SNAPCAT_Data(const std::string &sSection, size_t *piStart, size_t *piEnd)
+{
+    size_t iStart = sSection.find(SNAP_DataStart);
+    if (iStart == std::string::npos)
+        return 0;
+    iStart += strlen(SNAP_DataStart);
+    size_t iEnd = sSection.find("</script>", iStart);
+    if (iEnd == std::string::npos)
+        return 0;
+    *piStart = iStart;
+    *piEnd = iEnd;
+    return 1;
+}
+
+// A section's root, path and serial, from its first record alone: what
+// tells it from the others needs no reading of its entries.
+static int SNAPCAT_Key(SNAPSECTION *pSection)
+{
+    size_t iStart, iEnd;
+    if (!SNAPCAT_Data(pSection->sText, &iStart, &iEnd) ||
+        pSection->sText.compare(iStart, strlen(szDataHead), szDataHead) != 0)
+        return 0;
+    iStart += strlen(szDataHead);
+    size_t iRecordEnd = pSection->sText.find(szAfterRecord, iStart);
+    if (iRecordEnd == std::string::npos || iRecordEnd > iEnd)
+        return 0;
+    ojson record = ojson::parse(pSection->sText.begin() + (std::ptrdiff_t)iStart,
+                                pSection->sText.begin() + (std::ptrdiff_t)iRecordEnd, nullptr, false);
+    if (!record.is_object())
+        return 0;
+    pSection->sRoot = SNAPCAT_Wide(record.value("root", ojson()));
+    pSection->sPath = SNAPCAT_Wide(record.value("path", ojson()));
+    const ojson volume = record.value("volume", ojson());
+    pSection->sSerial = volume.is_object() && volume.value("serial", ojson()).is_string()
+                            ? volume["serial"].get<std::string>()
+                            : std::string();
+    return 1;
+}
+
+int SNAPCAT_Split(const std::string &sPage, std::vector<SNAPSECTION> *paSection)
+{
+    paSection->clear();
+    size_t iEndMark = sPage.rfind(SNAP_EndMark);
+    size_t iAt = sPage.find(SNAP_RootMark);
+    if (iEndMark == std::string::npos || iAt == std::string::npos || iAt > iEndMark)
+        return SNAPCAT_NOT_SNAPSHOT;
+    while (iAt < iEndMark) {
+        size_t iNext = sPage.find(SNAP_RootMark, iAt + 1);
+        if (iNext == std::string::npos || iNext > iEndMark)
+            iNext = iEndMark;
+        SNAPSECTION section = { .sText = sPage.substr(iAt, iNext - iAt), .sRoot = L"", .sPath = L"", .sSerial = "" };
+        if (!SNAPCAT_Key(&section))
+            return SNAPCAT_NOT_SNAPSHOT;
+        paSection->push_back(std::move(section));
+        iAt = iNext;
+    }
+    return SNAPCAT_OK;
+}
+
+static int SNAPCAT_ReadFile(const std::wstring &sFile, std::string *psPage, DWORD *pdwError)
+{
+    HANDLE h = CreateFileW(FILE_LongPath(FILE_FullPathName(sFile.c_str())).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE) {
+        *pdwError = GetLastError();
+        return *pdwError == ERROR_FILE_NOT_FOUND || *pdwError == ERROR_PATH_NOT_FOUND ? SNAPCAT_MISSING
+                                                                                       : SNAPCAT_UNREADABLE;
+    }
+    LARGE_INTEGER size;
+    int iResult = SNAPCAT_OK;
+    if (!GetFileSizeEx(h, &size) || size.QuadPart > 0x7FFFFFFF) {
+        iResult = SNAPCAT_UNREADABLE;
+    } else {
+        psPage->resize((size_t)size.QuadPart);
+        DWORD cbRead = 0;
+        if (!psPage->empty() && (!ReadFile(h, &(*psPage)[0], (DWORD)psPage->size(), &cbRead, NULL) ||
+                                 cbRead != psPage->size()))
+            iResult = SNAPCAT_UNREADABLE;
+    }
+    *pdwError = iResult == SNAPCAT_OK ? 0 : GetLastError();
+    CloseHandle(h);
+    return iResult;
+}
+
+int SNAPCAT_Read(const std::wstring &sFile, std::vector<SNAPSECTION> *paSection, DWORD *pdwError)
+{
+    try {
+        std::string sPage;
+        int iResult = SNAPCAT_ReadFile(sFile, &sPage, pdwError);
+        return iResult == SNAPCAT_OK ? SNAPCAT_Split(sPage, paSection) : iResult;
+    } catch (const std::bad_alloc &) {
+        *pdwError = ERROR_NOT_ENOUGH_MEMORY;
+        return SNAPCAT_NO_MEMORY;
+    }
+}
+
+int SNAPCAT_IsCatalog(const std::wstring &sFile)
+{
+    std::vector<SNAPSECTION> aSection;
+    DWORD dwError = 0;
+    return SNAPCAT_Read(sFile, &aSection, &dwError) == SNAPCAT_OK;
+}
+
+// The page of these sections, in order, titled with their roots, written in
+// pieces: the output's buffer stays small whatever the catalog's size.
+static void SNAPCAT_WritePage(LISTOUTPUT *pOut, const std::vector<SNAPSECTION> &aSection)
+{
+    const size_t cbPiece = 1u << 20;
+    std::wstring sTitle;
+    for (size_t i = 0; i < aSection.size(); i++)
+        sTitle += (i ? L";" : L"") + aSection[i].sRoot;
+    OUT_Write(pOut, SNAP_PageHead(sTitle));
+    for (const SNAPSECTION &section : aSection)
+        for (size_t i = 0; i < section.sText.size() && !pOut->bFailed; i += cbPiece)
+            OUT_Write(pOut, section.sText.data() + i, std::min(cbPiece, section.sText.size() - i));
+    OUT_Write(pOut, SNAP_PageFoot());
+}
+
+// The same root of the same volume: its section is replaced.
+static int SNAPCAT_SameRoot(const SNAPSECTION &a, const SNAPSECTION &b)
+{
+    return a.sSerial == b.sSerial && a.sPath.size() == b.sPath.size() &&
+           CompareStringOrdinal(a.sPath.data(), (int)a.sPath.size(), b.sPath.data(), (int)b.sPath.size(), TRUE) ==
+               CSTR_EQUAL;
+}
+
+static int SNAPCAT_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned)
+{
+    pResult->iStatus = LIST_FAILED;
+    pResult->iFailure = iFailure;
+    pResult->dwError = dwError;
+    pResult->sConcerned = sConcerned;
+    return LIST_FAILED;
+}
+
+// One root listed alone as a snapshot into memory, its links taken from
+// the catalog's folder; its section.
+static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std::wstring &sPageDir,
+                            SNAPSECTION *pSection, LISTRESULT *pResult)
+{
+    HANDLE hNull = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (hNull == INVALID_HANDLE_VALUE)
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), L"NUL");
+    std::string sPage;
+    const std::wstring sPath = pRun->sPath, sOwnPageDir = pRun->sPageDir;
+    const std::vector<std::wstring> asMorePaths = pRun->asMorePaths;
+    const LISTEXTRA extra = pRun->Extra;
+    HANDLE hOutput = pRun->hOutput;
+    std::string *psCopy = pRun->psCopy;
+    pRun->sPath = sRoot;
+    pRun->asMorePaths.clear();
+    pRun->hOutput = hNull;
+    pRun->psCopy = &sPage;
+    pRun->sPageDir = sPageDir;
+    pRun->Extra.iFormat = LIST_FORMAT_SNAPSHOT;
+    pRun->Extra.bAppend = 0;
+    int iStatus = LIST_Run(pRun, pResult);
+    CloseHandle(hNull);
+    pRun->sPath = sPath;
+    pRun->asMorePaths = asMorePaths;
+    pRun->hOutput = hOutput;
+    pRun->psCopy = psCopy;
+    pRun->sPageDir = sOwnPageDir;
+    pRun->Extra = extra;
+    if (iStatus != LIST_LISTED)
+        return iStatus;
+    std::vector<SNAPSECTION> aSection;
+    if (SNAPCAT_Split(sPage, &aSection) != SNAPCAT_OK || aSection.size() != 1)
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, sRoot);
+    *pSection = std::move(aSection[0]);
+    return LIST_LISTED;
+}
+
+// The page takes the catalog's place only once it is written whole.
+static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<SNAPSECTION> &aSection, LISTRESULT *pResult)
+{
+    std::wstring sTarget = FILE_LongPath(sFull);
+    std::wstring sBeside = sTarget + L".~new";
+    LISTOUTPUT out;
+    if (!OUT_Open(&out, sBeside))
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
+    SNAPCAT_WritePage(&out, aSection);
+    if (!OUT_Close(&out)) {
+        DeleteFileW(sBeside.c_str());
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
+    }
+    if (!MoveFileExW(sBeside.c_str(), sTarget.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DWORD dwError = GetLastError();
+        DeleteFileW(sBeside.c_str());
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_REPLACE, dwError, sFull);
+    }
+    return LIST_LISTED;
+}
+
+static int SNAPCAT_AppendAll(LISTRUN *pRun, LISTRESULT *pResult)
+{
+    const std::wstring sFull = FILE_FullPathName(pRun->sOutput.c_str());
+    const std::wstring sPageDir = sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
+    std::vector<SNAPSECTION> aSection;
+    DWORD dwError = 0;
+    int iRead = SNAPCAT_Read(sFull, &aSection, &dwError);
+    if (iRead == SNAPCAT_NO_MEMORY)
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, dwError, sFull);
+    if (iRead == SNAPCAT_UNREADABLE || iRead == SNAPCAT_NOT_SNAPSHOT)
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, iRead == SNAPCAT_NOT_SNAPSHOT ? ERROR_INVALID_DATA : dwError,
+                            sFull);
+    std::vector<std::wstring> asRoot{ pRun->sPath };
+    asRoot.insert(asRoot.end(), pRun->asMorePaths.begin(), pRun->asMorePaths.end());
+    LONGLONG llCount = 0;
+    std::wstring sRoots;
+    for (const std::wstring &sRoot : asRoot) {
+        SNAPSECTION section;
+        if (SNAPCAT_ListRoot(pRun, sRoot, sPageDir, &section, pResult) != LIST_LISTED)
+            return pResult->iStatus;
+        llCount += pResult->llCount;
+        sRoots += (sRoots.empty() ? L"" : L";") + pResult->sRoot;
+        size_t i = 0;
+        while (i < aSection.size() && !SNAPCAT_SameRoot(aSection[i], section))
+            i++;
+        if (i < aSection.size())
+            aSection[i] = std::move(section);
+        else
+            aSection.push_back(std::move(section));
+    }
+    pResult->llCount = llCount;
+    pResult->sRoot = sRoots;
+    pResult->sOutput = sFull;
+    return SNAPCAT_Write(sFull, aSection, pResult);
+}
+
+int SNAPCAT_Append(LISTRUN *pRun, LISTRESULT *pResult)
+{
+    try {
+        return SNAPCAT_AppendAll(pRun, pResult);
+    } catch (const std::bad_alloc &) {
+        return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());
+    }
+}
+
+// "YYYY-MM-DDThh:mm:ss" of the data's seconds from 1970, counted as UTC.
+static std::string SNAPCAT_Time(const ojson &j)
+{
+    LONGLONG ll = j.get<long long>();
+    ULONGLONG qw = (ULONGLONG)(ll + 11644473600LL) * 10000000;
+    FILETIME ft = { .dwLowDateTime = (DWORD)qw, .dwHighDateTime = (DWORD)(qw >> 32) };
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&ft, &st);
+    char sz[32];
+    wsprintfA(sz, "%04u-%02u-%02uT%02u:%02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    return sz;
+}
+
+// An entry's kind bits as the JSON listing's members.
+static void SNAPCAT_Notes(ojson &o, unsigned iKind, int bDirOnly)
+{
+    if (iKind & SNAP_KIND_UNREADABLE)
+        o["unreadable"] = true;
+    if (iKind & SNAP_KIND_DAMAGED)
+        o["truncated"] = "damaged";
+    if (iKind & SNAP_KIND_ENCRYPTED)
+        o["encrypted"] = "headers";
+    if (iKind >= SNAP_KIND_NESTED)
+        o["not_opened"] = LIST_NestedWord((int)(iKind / SNAP_KIND_NESTED) - 1);
+    if (bDirOnly && (iKind & SNAP_KIND_DEPTH))
+        o["truncated"] = "depth";
+    if (bDirOnly && (iKind & SNAP_KIND_LOOP))
+        o["loop"] = true;
+}
+
+static ojson SNAPCAT_Entries(const ojson &aEntry, const std::vector<std::string> &asColumn);
+
+static ojson SNAPCAT_Entry(const ojson &e, const std::vector<std::string> &asColumn)
+{
+    ojson o = ojson::object();
+    unsigned iKind = e.at(1).get<unsigned>();
+    if (iKind & SNAP_KIND_MORE) {
+        unsigned long long d = e.at(2).get<unsigned long long>(), f = e.at(3).get<unsigned long long>();
+        o["more"] = d + f;
+        o["directories"] = d;
+        o["files"] = f;
+        return o;
+    }
+    int bDir = (iKind & SNAP_KIND_DIRECTORY) != 0;
+    o["name"] = e.at(0);
+    o["type"] = bDir ? "directory" : "file";
+    // In the JSON listing's order of members.
+    static const char *const apszOrder[] = { "size", "directories", "files", "time", "version",
+                                             "created", "accessed", "attributes", "hash" };
+    for (const char *pszName : apszOrder) {
+        for (size_t i = 0; i < asColumn.size(); i++) {
+            const ojson &v = e.at(2 + i);
+            if (asColumn[i] != pszName || v.is_null())
+                continue;
+            int bTime = asColumn[i] == "time" || asColumn[i] == "created" || asColumn[i] == "accessed";
+            o[asColumn[i]] = bTime ? ojson(SNAPCAT_Time(v)) : v;
+            if ((asColumn[i] == "size" || (asColumn[i] == "files" && !o.contains("size"))) &&
+                (iKind & SNAP_KIND_INCOMPLETE))
+                o["incomplete"] = true;
+        }
+    }
+    SNAPCAT_Notes(o, iKind, bDir);
+    if (e.size() > 2 + asColumn.size() && e.at(2 + asColumn.size()).is_array())
+        o["contents"] = SNAPCAT_Entries(e.at(2 + asColumn.size()), asColumn);
+    else if (bDir)
+        o["contents"] = ojson::array();
+    return o;
+}
+
+static ojson SNAPCAT_Entries(const ojson &aEntry, const std::vector<std::string> &asColumn)
+{
+    ojson a = ojson::array();
+    for (const ojson &e : aEntry)
+        a.push_back(SNAPCAT_Entry(e, asColumn));
+    return a;
+}
+
+int SNAPCAT_ToJsonListing(const SNAPSECTION &section, std::string *psJson)
+{
+    size_t iStart, iEnd;
+    if (!SNAPCAT_Data(section.sText, &iStart, &iEnd))
+        return 0;
+    try {
+        ojson d = ojson::parse(section.sText.begin() + (std::ptrdiff_t)iStart,
+                               section.sText.begin() + (std::ptrdiff_t)iEnd);
+        std::vector<std::string> asColumn = d.at("columns").get<std::vector<std::string>>();
+        ojson root = ojson::object();
+        root["listing"] = d.at("listing");
+        root["name"] = d["listing"].at("root");
+        root["type"] = "directory";
+        root["contents"] = SNAPCAT_Entries(d.at("tree"), asColumn);
+        if (d.contains("size"))
+            root["size"] = d["size"];
+        unsigned iKind = d.value("kind", 0u);
+        if (iKind & SNAP_KIND_INCOMPLETE)
+            root["incomplete"] = true;
+        SNAPCAT_Notes(root, iKind, 1);
+        if (d.contains("summary")) {
+            ojson report = { { "type", "report" } };
+            for (const char *psz : { "directories", "files", "size" })
+                report[psz] = d["summary"].at(psz);
+            *psJson = ojson::array({ root, report }).dump();
+        } else {
+            *psJson = root.dump();
+        }
+        return 1;
+    } catch (const nlohmann::json::exception &) {
+        return 0;
+    }
+}

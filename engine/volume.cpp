@@ -1,0 +1,52 @@
+#include "engine/volume.h"
+#include "engine/file.h"
+#include "engine/text.h"
+#include "engine/writer_json.h"
+
+VOLINFO VOL_Query(const std::wstring &sFullPath)
+{
+    VOLINFO volume = { .bKnown = 0, .sLabel = L"", .dwSerial = 0, .sFileSystem = L"", .qwTotal = 0, .qwFree = 0 };
+    std::wstring sLong = FILE_LongPath(sFullPath);
+    std::wstring sRoot(sLong.size() + 2, L'\0');
+    if (!GetVolumePathNameW(sLong.c_str(), &sRoot[0], (DWORD)sRoot.size()))
+        return volume;
+    sRoot.resize(wcslen(sRoot.c_str()));
+    WCHAR szLabel[MAX_PATH + 1] = L"", szFileSystem[MAX_PATH + 1] = L"";
+    DWORD dwMaxName = 0, dwFlags = 0;
+    if (!GetVolumeInformationW(sRoot.c_str(), szLabel, ARRAYSIZE(szLabel), &volume.dwSerial, &dwMaxName, &dwFlags,
+                               szFileSystem, ARRAYSIZE(szFileSystem)))
+        return volume;
+    volume.bKnown = 1;
+    volume.sLabel = szLabel;
+    volume.sFileSystem = szFileSystem;
+    ULARGE_INTEGER freeToUser, total, totalFree;
+    if (GetDiskFreeSpaceExW(sRoot.c_str(), &freeToUser, &total, &totalFree)) {
+        volume.qwTotal = total.QuadPart;
+        volume.qwFree = freeToUser.QuadPart;
+    }
+    return volume;
+}
+
+std::string VOL_SerialText(DWORD dwSerial)
+{
+    char sz[16];
+    wsprintfA(sz, "%04X-%04X", (unsigned)(dwSerial >> 16), (unsigned)(dwSerial & 0xFFFF));
+    return sz;
+}
+
+void VOL_AppendJson(std::string &s, const VOLINFO *pVolume)
+{
+    if (!pVolume->bKnown) {
+        s += "null";
+        return;
+    }
+    s += "{\"label\": ";
+    JSON_AppendString(s, pVolume->sLabel);
+    s += ", \"serial\": \"" + VOL_SerialText(pVolume->dwSerial) + "\", \"filesystem\": ";
+    JSON_AppendString(s, pVolume->sFileSystem);
+    s += ", \"total\": ";
+    TEXT_AppendDecimal(s, pVolume->qwTotal);
+    s += ", \"free\": ";
+    TEXT_AppendDecimal(s, pVolume->qwFree);
+    s += '}';
+}
