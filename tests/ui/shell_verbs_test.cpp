@@ -175,6 +175,12 @@ static std::map<std::wstring, std::wstring> ExportClasses()
 {
     std::wstring wsFile = TS_Wide(TS_TempDir()) + L"kesran-classes.reg";
     DeleteFileW(wsFile.c_str());
+    // A new Wine prefix makes the key only when something is written there;
+    // Windows always has it.
+    HKEY hClasses;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, NULL, 0, KEY_READ, NULL, &hClasses, NULL) ==
+        ERROR_SUCCESS)
+        RegCloseKey(hClasses);
     EXPECT_EQ(RunToEnd(L"reg.exe export HKEY_CURRENT_USER\\Software\\Classes \"" + wsFile + L"\" /y"), 0);
     HANDLE hFile = CreateFileW(wsFile.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     std::wstring wsText;
