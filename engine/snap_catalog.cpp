@@ -1,4 +1,5 @@
 #include "engine/snap_catalog.h"
+#include "engine/columns.h"
 #include "engine/connectors.h"
 #include "engine/file.h"
 #include "engine/output.h"
@@ -308,18 +309,20 @@ static ojson SNAPCAT_Entry(const ojson &e, const std::vector<std::string> &asCol
     int bDir = (iKind & SNAP_KIND_DIRECTORY) != 0;
     o["name"] = e.at(0);
     o["type"] = bDir ? "directory" : "file";
-    // In the JSON listing's order of members.
-    static const char *const apszOrder[] = { "size", "directories", "files", "time", "version",
-                                             "created", "accessed", "attributes", "hash" };
-    for (const char *pszName : apszOrder) {
-        for (size_t i = 0; i < asColumn.size(); i++) {
-            const ojson &v = e.at(2 + i);
-            if (asColumn[i] != pszName || v.is_null())
+    // In the JSON listing's order of members. A total that lacks what could
+    // not be read says so once, after its value: a size, the counts, a
+    // folder's size on disk.
+    for (const LISTCOLUMN *pColumn : COL_JsonOrder) {
+        int bCounts = pColumn->iKind == COL_KIND_COUNTS;
+        for (int iPart = 0; iPart <= bCounts; iPart++) {
+            const char *pszKey = iPart ? "files" : pColumn->pszJsonKey;
+            auto it = std::find(asColumn.begin(), asColumn.end(), pszKey);
+            if (it == asColumn.end() || e.at(2 + (size_t)(it - asColumn.begin())).is_null())
                 continue;
-            int bTime = asColumn[i] == "time" || asColumn[i] == "created" || asColumn[i] == "accessed";
-            o[asColumn[i]] = bTime ? ojson(SNAPCAT_Time(v)) : v;
-            if ((asColumn[i] == "size" || (asColumn[i] == "files" && !o.contains("size"))) &&
-                (iKind & SNAP_KIND_INCOMPLETE))
+            const ojson &v = e.at(2 + (size_t)(it - asColumn.begin()));
+            o[pszKey] = pColumn->iKind == COL_KIND_DATE ? ojson(SNAPCAT_Time(v)) : v;
+            int bTotal = pColumn->iId == COL_SIZE || (bCounts && iPart) || (pColumn->iId == COL_ON_DISK && bDir);
+            if (bTotal && (iKind & SNAP_KIND_INCOMPLETE) && !o.contains("incomplete"))
                 o["incomplete"] = true;
         }
     }

@@ -22,72 +22,24 @@ const char SNAP_DataStart[] = "<script type=\"application/json\" class=\"kesran-
 // Data is handed to the output in pieces of about this size.
 #define SNAP_DATA_PIECE  (64u << 10)
 
-// The data's columns, by their names in the block.
-enum { SNAP_COL_SIZE, SNAP_COL_DIRS, SNAP_COL_FILES, SNAP_COL_TIME, SNAP_COL_VERSION, SNAP_COL_CREATED,
-       SNAP_COL_ACCESSED, SNAP_COL_ATTRIBUTES, SNAP_COL_HASH, SNAP_COL_COUNT };
-static const char *const apszColumn[SNAP_COL_COUNT] = { "size",     "directories", "files",      "time", "version",
-                                                        "created",  "accessed",    "attributes", "hash" };
-
-// One column's value on one line.
-enum { SNAP_VALUE_NONE, SNAP_VALUE_NUMBER, SNAP_VALUE_TIME, SNAP_VALUE_TEXT, SNAP_VALUE_ASCII };
-typedef struct SNAPVALUE {
-    int               iKind;
-    ULONGLONG         qw;
-    const SYSTEMTIME *pst;
-    const WCHAR      *psz;     // SNAP_VALUE_TEXT
-    const char       *pszA;    // SNAP_VALUE_ASCII
-    DWORD             dw;      // attributes
-} SNAPVALUE;
-
-// The columns the run's options give the listing.
-static std::vector<int> SNAP_Columns(const LISTSETUP *pSetup)
+// The columns the run's options give the listing, in the JSON listing's
+// order: the data's.
+static std::vector<const LISTCOLUMN *> SNAP_Columns(const LISTSETUP *pSetup)
 {
-    const LISTOPTIONS &o = *pSetup->pOptions;
-    const LISTEXTRA &x = pSetup->pExtra ? *pSetup->pExtra : LIST_DefaultExtra();
-    const int abOn[SNAP_COL_COUNT] = { o.FileSize || x.bTotals, x.bCounts, x.bCounts, o.FileInfo || o.DirInfo,
-                                       o.VerInfo, x.bCreated, x.bAccessed, x.bAttributes, x.iHash != LIST_HASH_NONE };
-    std::vector<int> aiColumn;
-    for (int i = 0; i < SNAP_COL_COUNT; i++)
-        if (abOn[i])
-            aiColumn.push_back(i);
-    return aiColumn;
+    std::vector<const LISTCOLUMN *> apColumn;
+    for (const LISTCOLUMN *pColumn : COL_JsonOrder)
+        if (pColumn->pfnOn(pSetup->pOptions, pSetup->pExtra))
+            apColumn.push_back(pColumn);
+    return apColumn;
 }
 
-// A column's value on a line, read as the JSON listing reads it.
-static SNAPVALUE SNAP_Value(const LISTLINE *pLine, int iColumn)
+// A column's names in the block: its JSON key; a directory's counts are two
+// values, the directories' and the files'.
+static void SNAP_AppendColumnNames(std::string &s, const LISTCOLUMN *pColumn)
 {
-    SNAPVALUE v = { .iKind = SNAP_VALUE_NONE, .qw = 0, .pst = NULL, .psz = NULL, .pszA = NULL, .dw = 0 };
-    switch (iColumn) {
-    case SNAP_COL_SIZE:
-        v.iKind = pLine->bSize ? SNAP_VALUE_NUMBER : SNAP_VALUE_NONE;
-        v.qw = pLine->qwSize;
-        break;
-    case SNAP_COL_DIRS:
-    case SNAP_COL_FILES:
-        v.iKind = pLine->bCounts ? SNAP_VALUE_NUMBER : SNAP_VALUE_NONE;
-        v.qw = iColumn == SNAP_COL_DIRS ? pLine->qwDirs : pLine->qwFiles;
-        break;
-    case SNAP_COL_TIME:
-    case SNAP_COL_CREATED:
-    case SNAP_COL_ACCESSED:
-        v.pst = iColumn == SNAP_COL_TIME ? pLine->pstDate : iColumn == SNAP_COL_CREATED ? pLine->pstCreated
-                                                                                         : pLine->pstAccessed;
-        v.iKind = v.pst ? SNAP_VALUE_TIME : SNAP_VALUE_NONE;
-        break;
-    case SNAP_COL_VERSION:
-        v.psz = pLine->pszVersion;
-        v.iKind = pLine->bVersion && v.psz && v.psz[0] ? SNAP_VALUE_TEXT : SNAP_VALUE_NONE;
-        break;
-    case SNAP_COL_ATTRIBUTES:
-        v.iKind = pLine->bAttributes ? SNAP_VALUE_ASCII : SNAP_VALUE_NONE;
-        v.dw = pLine->dwAttributes;
-        break;
-    case SNAP_COL_HASH:
-        v.iKind = pLine->bHash ? SNAP_VALUE_ASCII : SNAP_VALUE_NONE;
-        v.pszA = pLine->pszHash;
-        break;
-    }
-    return v;
+    s += '"';
+    s += pColumn->pszJsonKey;
+    s += pColumn->iKind == COL_KIND_COUNTS ? "\",\"files\"" : "\"";
 }
 
 void SNAP_AppendString(std::string &s, const std::wstring &ws)
@@ -114,46 +66,64 @@ static void SNAP_AppendTime(std::string &s, const SYSTEMTIME *pst)
     TEXT_AppendDecimal(s, (ULONGLONG)(ll < 0 ? -ll : ll));
 }
 
-static void SNAP_AppendDataValue(std::string &s, const SNAPVALUE &v)
+// A column's values as the JSON listing holds them, null where it holds
+// none (an empty text included); the data's times are numbers.
+static void SNAP_AppendDataValue(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
 {
+    int bNone = pValue->iState != COL_VALUE || (pColumn->iKind == COL_KIND_TEXT && !pValue->pszText[0]);
     s += ',';
-    if (v.iKind == SNAP_VALUE_NUMBER) {
-        TEXT_AppendDecimal(s, v.qw);
-    } else if (v.iKind == SNAP_VALUE_TIME) {
-        SNAP_AppendTime(s, v.pst);
-    } else if (v.iKind == SNAP_VALUE_TEXT) {
-        SNAP_AppendString(s, v.psz);
-    } else if (v.iKind == SNAP_VALUE_ASCII) {
+    switch (bNone ? -1 : pColumn->iKind) {
+    case COL_KIND_DATE:
+        SNAP_AppendTime(s, pValue->pst);
+        break;
+    case COL_KIND_SIZE:
+    case COL_KIND_NUMBER:
+        TEXT_AppendDecimal(s, pValue->qw);
+        break;
+    case COL_KIND_COUNTS:
+        TEXT_AppendDecimal(s, pValue->qw);
+        s += ',';
+        TEXT_AppendDecimal(s, pValue->qwFiles);
+        break;
+    case COL_KIND_TEXT:
+        SNAP_AppendString(s, pValue->pszText);
+        break;
+    case COL_KIND_WORD:
         s += '"';
-        if (v.pszA)
-            s += v.pszA;
-        else
-            CNT_AppendAttributes(s, v.dw);
+        s += pValue->pszWord;
         s += '"';
-    } else {
-        s += "null";
+        break;
+    case COL_KIND_ATTRIBUTES:
+        s += '"';
+        CNT_AppendAttributes(s, (DWORD)pValue->qw);
+        s += '"';
+        break;
+    default:
+        s += pColumn->iKind == COL_KIND_COUNTS ? "null,null" : "null";
+        break;
     }
 }
 
-// A column in the no-script view, as the HTML listing shows it.
-static void SNAP_AppendHtmlValue(const SNAPWRITER *pSnap, std::string &s, int iColumn, const SNAPVALUE &v)
+static void SNAP_AppendHtmlText(std::string &s, const LISTCOLUMN *, const WCHAR *pszText, void *)
 {
-    if (v.iKind == SNAP_VALUE_NONE || iColumn == SNAP_COL_FILES)
-        return;
-    s += "<span class=\"c\">";
-    if (iColumn == SNAP_COL_DIRS)
-        CNT_AppendCounts(s, v.qw, 0);
-    else if (v.iKind == SNAP_VALUE_NUMBER)
-        CNT_AppendSize(s, v.qw, pSnap->iSizeFormat);
-    else if (v.iKind == SNAP_VALUE_TIME)
-        TIME_AppendDate(s, v.pst, pSnap->iDateFormat);
-    else if (v.iKind == SNAP_VALUE_TEXT)
-        HTML_AppendEscaped(s, v.psz);
-    else if (v.pszA)
-        s += v.pszA;
-    else
-        CNT_AppendAttributes(s, v.dw);
-    s += "</span>";
+    HTML_AppendEscaped(s, pszText);
+}
+
+// The line's columns in the no-script view, as the HTML listing shows them
+// but for empty texts.
+static void SNAP_AppendHtmlValues(const SNAPWRITER *pSnap, std::string &s, const LISTLINE *pLine)
+{
+    for (const LISTCOLUMN &column : COL_Columns) {
+        COLVALUE value;
+        COL_Value(&column, pLine, &value);
+        if (value.iState != COL_VALUE || (column.iKind == COL_KIND_TEXT && !value.pszText[0]))
+            continue;
+        s += "<span class=\"c ";
+        s += column.pszSnapshotClass;
+        s += "\">";
+        COL_AppendShown(s, &column, &value, pSnap->iDateFormat, pSnap->iSizeFormat, SNAP_AppendHtmlText, NULL);
+        s += "</span>";
+    }
 }
 
 static void SNAP_Write(SNAPWRITER *pSnap)
@@ -264,13 +234,12 @@ static void SNAP_Line(void *pCtx, const LISTLINE *pLine)
     SNAP_AppendString(p.sName, wsName);
     LINK_Line(&pSnap->Links, wsName);
     SNAP_AppendHtmlName(pSnap, p.sHtml, wsName);
-    for (int iColumn : pSnap->aiColumn) {
-        SNAPVALUE v = SNAP_Value(pLine, iColumn);
-        SNAP_AppendDataValue(p.sData, v);
-        SNAP_AppendHtmlValue(pSnap, p.sHtml, iColumn, v);
+    for (const LISTCOLUMN *pColumn : pSnap->apColumn) {
+        COLVALUE value;
+        COL_Value(pColumn, pLine, &value);
+        SNAP_AppendDataValue(p.sData, pColumn, &value);
     }
-    if (pLine->bSizeIncomplete)
-        p.sHtml += "<span class=\"c\">+</span>";
+    SNAP_AppendHtmlValues(pSnap, p.sHtml, pLine);
     NEST_Item(&pSnap->Nest, pLine->bDir);
 }
 
@@ -433,10 +402,10 @@ static void SNAP_Begin(void *pCtx, const std::wstring &sRoot)
     for (size_t i = iRecord; (i = s.find('<', i)) != std::string::npos;)
         s.replace(i, 1, "\\u003c");
     s += ",\"columns\":[";
-    for (size_t i = 0; i < pSnap->aiColumn.size(); i++) {
-        s += i ? ",\"" : "\"";
-        s += apszColumn[pSnap->aiColumn[i]];
-        s += '"';
+    for (size_t i = 0; i < pSnap->apColumn.size(); i++) {
+        if (i)
+            s += ',';
+        SNAP_AppendColumnNames(s, pSnap->apColumn[i]);
     }
     s += ']';
     if (LINK_IsOn(&pSnap->Links)) {
@@ -491,7 +460,7 @@ LISTWRITER SNAP_OpenWriter(SNAPWRITER *pSnap, LISTOUTPUT *pOut, const LISTSETUP 
     NEST_Init(&pSnap->Nest);
     pSnap->iSizeFormat = pSetup->pExtra ? pSetup->pExtra->iSizeFormat : LIST_SIZE_BYTES;
     pSnap->iDateFormat = pSetup->pExtra ? pSetup->pExtra->iDateFormat : LIST_DATE_CLASSIC;
-    pSnap->aiColumn = SNAP_Columns(pSetup);
+    pSnap->apColumn = SNAP_Columns(pSetup);
     pSnap->abFirst.clear();
     pSnap->Pending.bOn = 0;
     pSnap->iRootKind = 0;

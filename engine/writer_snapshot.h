@@ -9,6 +9,7 @@
 // times: each section stands between two marker comments, and its bytes
 // never depend on the other sections.
 #pragma once
+#include "engine/columns.h"
 #include "engine/links.h"
 #include "engine/output.h"
 #include "engine/writer_nest.h"
@@ -46,7 +47,7 @@ typedef struct SNAPWRITER {
     LINKS             Links;
     int               iSizeFormat;   // LIST_SIZE_*
     int               iDateFormat;   // LIST_DATE_*
-    std::vector<int>  aiColumn;      // the data's columns in order (SNAP_COL_*)
+    std::vector<const LISTCOLUMN *> apColumn;  // the data's columns in order
     std::vector<char> abFirst;       // per level below an item: no entry written in it yet
     SNAPPENDING       Pending;
     int               iRootKind;     // SNAP_KIND_* bits of the root itself

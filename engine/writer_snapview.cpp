@@ -42,7 +42,10 @@ const char SNAP_ViewerScript[] = u8R"JS((function () {
 var K_DIR = 1, K_MORE = 2, SHOW = 3000, FIRST = 100, SLICE = 40000;
 var LABEL = { name: '\u540d\u524d', size: '\u30b5\u30a4\u30ba', directories: '\u30d5\u30a9\u30eb\u30c0', files: '\u30d5\u30a1\u30a4\u30eb',
               time: '\u65e5\u4ed8', version: '\u30d0\u30fc\u30b8\u30e7\u30f3', created: '\u4f5c\u6210', accessed: '\u30a2\u30af\u30bb\u30b9',
-              attributes: '\u5c5e\u6027', hash: '\u30cf\u30c3\u30b7\u30e5' };
+              attributes: '\u5c5e\u6027', hash: '\u30cf\u30c3\u30b7\u30e5', links: '\u30ea\u30f3\u30af\u6570',
+              on_disk: '\u30c7\u30a3\u30b9\u30af\u4e0a', comment: '\u30b3\u30e1\u30f3\u30c8' };
+// The columns whose numbers are times; any other number is a count or a size.
+var TIMES = { time: 1, created: 1, accessed: 1 };
 // Every entry of every root: its array, its parent's index, its root.
 var nodes = [], parent = [], rootOf = [], roots = [], lower = null;
 var $ = function (id) { return document.getElementById(id); };
@@ -103,8 +106,8 @@ function fmtTime(t) {
 }
 function fmtNum(n) { return n === null || n === undefined ? '' : String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ','); }
 function fmt(col, v) {
-  if (col === 'time' || col === 'created' || col === 'accessed') return fmtTime(v);
-  if (col === 'size' || col === 'directories' || col === 'files') return fmtNum(v);
+  if (TIMES[col]) return fmtTime(v);
+  if (typeof v === 'number') return fmtNum(v);
   return v === null || v === undefined ? '' : String(v);
 }
 function enc(s) {
