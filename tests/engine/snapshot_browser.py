@@ -3,9 +3,10 @@ browser. A tree with awkward names (& # % ^ ' in files; " < >, control
 characters and characters outside the BMP inside a ZIP) is listed by kesranc
 as a snapshot with relative links, and as JSON with the same options. The
 page's data block must hold what the JSON listing holds (names, types,
-sizes, times, columns); html5lib parses the snapshot, the HTML listing with
-links and the catalog strictly; cmark reads the Markdown links back to the
-paths. Headless Chromium, driven by Selenium, opens the page: reads the tree,
+sizes, times, columns; a second tree with every column the listing has,
+its catalog read back the same); html5lib parses the snapshot, the HTML
+listing with links and the catalog strictly; cmark reads the Markdown links
+back to the paths. Headless Chromium, driven by Selenium, opens the page: reads the tree,
 opens folders, sorts, searches, follows a link, also after the tree and the
 page moved together; then the same page with JavaScript off, through its
 nested <details>. A catalog of two roots grows by a third and replaces one,
@@ -136,27 +137,36 @@ def as_json_time(t):
     return (datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=t)).strftime('%Y-%m-%dT%H:%M:%S')
 
 
-def compare_entries(entries, contents, where):
+TIMES = {'time', 'created', 'accessed'}
+
+
+def compare_entries(blk, entries, contents, where, moving=()):
+    """The block's entries against the JSON listing's; a column of moving
+    (the access time, which each run's reading moves on) only where present."""
     check(len(entries) == len(contents), '%s: %d entries, JSON %d' % (where, len(entries), len(contents)))
-    ncol = len(d['columns'])
+    ncol = len(blk['columns'])
     for e, j in zip(entries, contents):
         name = e[0]
         here = where + '/' + repr(name)
         check(name == j.get('name'), '%s: name, JSON %r' % (here, j.get('name')))
         check(('directory' if e[1] & 1 else 'file') == j.get('type'), here + ': type')
-        for i, col in enumerate(d['columns']):
+        check(bool(e[1] & 8) == bool(j.get('incomplete')), here + ': incomplete')
+        for i, col in enumerate(blk['columns']):
             v = e[2 + i]
             jv = j.get(col)
-            if col == 'time' and v is not None:
+            if col in TIMES and v is not None:
                 v = as_json_time(v)
-            check(v == jv, '%s: %s %r, JSON %r' % (here, col, v, jv))
+            if col in moving:
+                check((v is None) == (jv is None), '%s: %s %r, JSON %r' % (here, col, v, jv))
+            else:
+                check(v == jv, '%s: %s %r, JSON %r' % (here, col, v, jv))
         kids = e[2 + ncol] if len(e) > 2 + ncol else None
         check((kids is not None) == ('contents' in j), here + ': contents')
         if kids is not None and 'contents' in j:
-            compare_entries(kids, j['contents'], here)
+            compare_entries(blk, kids, j['contents'], here, moving)
 
 
-compare_entries(d['tree'], js['contents'], 'root')
+compare_entries(d, d['tree'], js['contents'], 'root')
 check(d.get('size') == js.get('size'), 'the root total')
 
 
@@ -173,6 +183,58 @@ ALL_NAMES = names_of(d['tree'], len(d['columns']), [])
 for n in ZIP_NAMES:
     check(n.rstrip('/').split('/')[-1] in ALL_NAMES, 'archive entry %r in the data' % n)
 check('\U0001D11E clef.txt' in ALL_NAMES, 'a name outside the BMP')
+
+# ---- every column of the listing, the column table's last ones included: a
+# hard link, a descript.ion (CP932) with a file's and a folder's comment
+COLROOT = os.path.join(WORK, 'columns')
+os.makedirs(os.path.join(COLROOT, 'folder'))
+for rel, data in (('one.txt', b'1'), ('three.txt', b'333'), ('folder/in.txt', b'22')):
+    with open(os.path.join(COLROOT, rel), 'wb') as f:
+        f.write(data)
+os.link(os.path.join(COLROOT, 'three.txt'), os.path.join(COLROOT, 'folder', 'twin.txt'))
+with open(os.path.join(COLROOT, 'descript.ion'), 'wb') as f:
+    f.write('one.txt \u4e00\u756a <b>&\r\nfolder \u30d5\u30a9\u30eb\u30c0\r\n'.encode('cp932'))
+COL_OPTS = ['--sizes', '--file-dates', '--dir-dates', '--totals', '--counts', '--summary', '--versions', '--created',
+            '--accessed', '--attributes', '--hash', 'sha1', '--link-count', '--on-disk', '--comments']
+
+
+def columns_listing(fmt, name):
+    out = os.path.join(OUT, name)
+    r = kesranc('--format', fmt, *COL_OPTS, '-o', win(out), win(COLROOT))
+    check(r.returncode == 0, '%s: kesranc failed: %r' % (name, r.stderr[-300:]))
+    with open(out, 'rb') as f:
+        return f.read()
+
+
+col_page = columns_listing('snapshot', 'columns.html')
+col_js = json.loads(columns_listing('json', 'columns.json'))
+strict_html(col_page, 'snapshot with every column')
+cd = blocks(col_page)[0]
+ALL_COLS = ['size', 'directories', 'files', 'time', 'version', 'created', 'accessed', 'attributes', 'hash', 'links',
+            'on_disk', 'comment']
+check(cd['columns'] == ALL_COLS, 'every column in the data, in the JSON order: %r' % cd['columns'])
+compare_entries(cd, cd['tree'], col_js[0]['contents'], 'columns', {'accessed'})
+check(cd.get('summary') == {k: col_js[1][k] for k in ('directories', 'files', 'size')}, 'the summary')
+by_name = {e[0]: e for e in cd['tree']}
+check(by_name['three.txt'][2 + ALL_COLS.index('links')] == 2, 'the hard link counted')
+check(by_name['one.txt'][2 + ALL_COLS.index('comment')] == '\u4e00\u756a <b>&', "a file's comment")
+check(by_name['folder'][2 + ALL_COLS.index('comment')] == '\u30d5\u30a9\u30eb\u30c0', "a folder's comment")
+check('descript.ion' not in by_name, 'the descript.ion itself not listed')
+static = col_page.decode('utf-8').split('<div class="details">')[1]
+for cls, text in (('links', '2'), ('comment', '\u4e00\u756a &lt;b&gt;&amp;'), ('on-disk', ''), ('hash', ''),
+                  ('attributes', 'A'), ('counts', ''), ('created', ''), ('accessed', '')):
+    check(re.search(r'<span class="c %s">%s' % (cls, re.escape(text)), static),
+          'the no-script view holds the %s column' % cls)
+# The catalog reads every column back: compared with the tree, it is the same.
+COLCAT = os.path.join(OUT, 'columns-catalog.html')
+r = kesranc('--append', win(COLCAT), *[o for o in COL_OPTS if o != '--accessed'], win(COLROOT))
+check(r.returncode == 0, 'a catalog with every column: %r' % r.stderr[-300:])
+r = kesranc('--compare', win(COLCAT))
+check(r.returncode == 0, 'the catalog with every column, compared: %r' % r.stdout[-300:])
+with open(os.path.join(COLROOT, 'descript.ion'), 'ab') as f:
+    f.write('three.txt \u4e09\r\n'.encode('cp932'))
+r = kesranc('--compare', win(COLCAT))
+check(r.returncode == 3 and b'three.txt' in r.stdout, 'a new comment shows against the catalog: %r' % r.stdout[-300:])
 
 # ---- links: HTML and Markdown, decoded back to the paths
 
@@ -359,6 +421,36 @@ def without_script(page_path):
         drv.quit()
 
 
+def every_column(page_path):
+    """A heading per column of the data, each column's cells as the data has
+    them, and a sort by the column table's own columns."""
+    drv = driver()
+    try:
+        drv.get(url(page_path))
+        wait(drv, lambda: drv.execute_script('return document.body.dataset.ready') == '1', 'the columns page')
+        heads = [h.get_attribute('data-col') for h in drv.find_elements(By.CSS_SELECTOR, '#head th')]
+        check(heads == ['name'] + ALL_COLS, 'a heading per column: %r' % heads)
+        cells = drv.execute_script(
+            "var o = {}; document.querySelectorAll('#rows tr').forEach(function (r) {"
+            " o[r.cells[0].textContent] = Array.from(r.cells).slice(1).map(function (c) { return c.textContent; }); });"
+            " return o;")
+        for col, name, want in (('links', 'three.txt', '2'), ('comment', 'one.txt', '\u4e00\u756a <b>&'),
+                                ('comment', 'folder', '\u30d5\u30a9\u30eb\u30c0'), ('attributes', 'folder', 'D'),
+                                ('on_disk', 'three.txt', str(by_name['three.txt'][2 + ALL_COLS.index('on_disk')])),
+                                ('hash', 'one.txt', by_name['one.txt'][2 + ALL_COLS.index('hash')])):
+            got = cells.get(name, [None] * len(ALL_COLS))[ALL_COLS.index(col)]
+            check(got == want, 'the %s cell of %s: %r, want %r' % (col, name, got, want))
+        for col, want in (('links', ['folder', 'three.txt', 'one.txt']), ('comment', ['folder', 'one.txt', 'three.txt']),
+                          ('size', ['folder', 'three.txt', 'one.txt'])):
+            head = [h for h in drv.find_elements(By.CSS_SELECTOR, '#head th') if h.get_attribute('data-col') == col]
+            head[0].click()
+            got = row_names(drv)
+            check(got == want, 'sorted by %s: %r' % (col, got))
+    finally:
+        drv.quit()
+
+
+every_column(os.path.join(OUT, 'columns.html'))
 with_script(os.path.join(OUT, 'page.html'), ROOT)
 without_script(os.path.join(OUT, 'page.html'))
 
