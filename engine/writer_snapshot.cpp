@@ -345,13 +345,13 @@ static void SNAP_Summary(void *pCtx, const LISTSUMMARY *pSummary)
 
 std::string SNAP_PageHead(const std::wstring &sTitle)
 {
-    return HTML_PageHead(sTitle, SNAP_ViewerStyle) + SNAP_ViewerBody + "<div id=\"static\">\r\n";
+    return HTML_PageHead(sTitle, SNAP_ViewerStyle) + SNAP_ViewerBody + "<script>\r\n" + SNAP_ViewerScript +
+           "</script>\r\n<div id=\"static\">\r\n";
 }
 
 std::string SNAP_PageFoot(void)
 {
-    return std::string(SNAP_EndMark) + "</div>\r\n<script>\r\n" + SNAP_ViewerScript + "</script>\r\n" +
-           HTML_PageFoot;
+    return std::string(SNAP_EndMark) + "</div>\r\n" + HTML_PageFoot;
 }
 
 // The volume line above a root's entries.

@@ -4,7 +4,8 @@
 // compact JSON, README "Reading a snapshot's data") and the same entries as
 // nested <details> for a browser without script (every level while the
 // listing is small, else the first levels). The viewer (writer_snapview.h)
-// is fixed text after the sections; it reads every root's block. A catalog
+// is fixed text before the sections; it reads each root's block as the
+// browser's parser passes it, the first at once. A catalog
 // (snap_catalog.h) is such a page whose sections were listed at different
 // times: each section stands between two marker comments, and its bytes
 // never depend on the other sections.
@@ -69,8 +70,8 @@ enum {
     SNAP_KIND_NESTED     = 256,  // times 1 + the reason an archive inside an archive was not opened
 };
 
-// A standalone page's head up to the first section, titled sTitle; its foot
-// after the last, the viewer in it.
+// A standalone page's head up to the first section, titled sTitle, the
+// viewer in it; its foot after the last.
 std::string SNAP_PageHead(const std::wstring &sTitle);
 std::string SNAP_PageFoot(void);
 

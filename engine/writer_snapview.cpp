@@ -75,8 +75,9 @@ function kids(i) {
 function indexAll() {
   for (var i = 0; i < nodes.length; i++) kids(i);
 }
-// The roots' blocks: the first is read at once, the others after the first
-// folder shows, one at a time, or all at once when a search needs them.
+// The roots' blocks: the first is read as soon as the parser has passed it,
+// the others once the page is parsed, one at a time, or all at once when a
+// search needs them.
 var unread = [];
 function loadBlock(block) {
   var d = JSON.parse(block.textContent);
@@ -89,9 +90,15 @@ function loadBlock(block) {
   top.push(d.tree);
   return add(top, -1, r);
 }
-function load() {
-  unread = Array.prototype.slice.call(document.querySelectorAll('script.kesran-data'));
-  if (unread.length) loadBlock(unread.shift());
+var blocks = document.getElementsByClassName('kesran-data'), taken = 0;
+// The blocks the parser has passed: the element after one in its section is
+// there, or the page is parsed.
+function take() {
+  for (; taken < blocks.length; taken++) {
+    var b = blocks[taken];
+    if (b.nextElementSibling === null && document.readyState === 'loading') break;
+    unread.push(b);
+  }
 }
 function loadNext() {
   $('tree').appendChild(treeNode(loadBlock(unread.shift())));
@@ -290,8 +297,11 @@ function hitRow(i) {
   d.onclick = function () { openFolder(isFolder(i) ? i : parent[i]); };
   return d;
 }
+var queued = null;
 function search(q) {
   var my = ++job, hits = $('hits'), count = $('count');
+  // Only once every block is there.
+  if (document.readyState === 'loading') { queued = q; return; }
   if (!q) { hits.hidden = true; $('list').hidden = false; count.textContent = ''; count.dataset.q = ''; return; }
   if (!lower) {
     loadAll();
@@ -325,7 +335,7 @@ function search(q) {
   step();
 }
 function start() {
-  load();
+  if (unread.length) loadBlock(unread.shift());
   $('static').hidden = true;
   $('app').hidden = false;
   var tree = $('tree');
@@ -340,14 +350,29 @@ function start() {
     clearTimeout(timer);
     timer = setTimeout(function () { search(q); }, 30);
   };
+}
+// The other roots, then the search's index, while the page waits for input.
+function parsed() {
+  take();
+  if (!started) { started = true; start(); }
   document.body.dataset.ready = '1';
-  // The other roots, then the search's index, while the page waits for input.
+  if (queued !== null) search(queued);
   setTimeout(function more() {
     if (unread.length) { loadNext(); setTimeout(more, 0); return; }
     if (!lower) { indexAll(); lower = nodes.map(function (e) { return e[1] & K_MORE ? '' : String(e[0]).toLowerCase(); }); }
     performance.mark('kesran-index');
   }, 50);
 }
-start();
+// The script stands before the sections: the first folder shows while the
+// parser is still reading the other roots.
+var started = false, watch = new MutationObserver(function () {
+  take();
+  if (started || !unread.length) return;
+  started = true;
+  watch.disconnect();
+  start();
+});
+watch.observe(document.body, { childList: true, subtree: true });
+document.addEventListener('DOMContentLoaded', function () { watch.disconnect(); parsed(); });
 })();
 )JS";

@@ -7,4 +7,4 @@
 
 extern const char SNAP_ViewerStyle[];   // style lines after the HTML listing's common ones
 extern const char SNAP_ViewerBody[];    // the viewer's elements, hidden until the script shows them
-extern const char SNAP_ViewerScript[];  // the script, after every section
+extern const char SNAP_ViewerScript[];  // the script, before the sections

@@ -123,6 +123,8 @@ js = json.loads(listing('json', 'listing.json'))
 strict_html(page, 'snapshot')
 data = blocks(page)
 check(len(data) == 1, 'one data block per root')
+check(0 <= page.find(b'<script>') < page.find(b'<!--kesran-root-->'),
+      'the viewer before the sections: it starts on the first root before the rest is parsed')
 d = data[0]
 check(d['listing']['root'] == js['listing']['root'], 'the block holds the JSON listing first record')
 check(set(d['listing']) == set(js['listing']), 'the same record members')
