@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 using ojson = nlohmann::ordered_json;
 
@@ -24,14 +25,14 @@ static std::wstring SNAPCAT_Wide(const ojson &j)
 }
 
 // The text of a section's data block.
-static int SNAPCAT_Data(const std::string &sSection, size_t *piStart, size_t *piEnd)
+static int SNAPCAT_Data(std::string_view svSection, size_t *piStart, size_t *piEnd)
 {
-    size_t iStart = sSection.find(SNAP_DataStart);
-    if (iStart == std::string::npos)
+    size_t iStart = svSection.find(SNAP_DataStart);
+    if (iStart == std::string_view::npos)
         return 0;
     iStart += strlen(SNAP_DataStart);
-    size_t iEnd = sSection.find("</script>", iStart);
-    if (iEnd == std::string::npos)
+    size_t iEnd = svSection.find("</script>", iStart);
+    if (iEnd == std::string_view::npos)
         return 0;
     *piStart = iStart;
     *piEnd = iEnd;
@@ -40,18 +41,17 @@ static int SNAPCAT_Data(const std::string &sSection, size_t *piStart, size_t *pi
 
 // A section's root, path and serial, from its first record alone: what
 // tells it from the others needs no reading of its entries.
-static int SNAPCAT_Key(SNAPSECTION *pSection)
+static int SNAPCAT_Key(std::string_view svSection, SNAPSECTION *pSection)
 {
     size_t iStart, iEnd;
-    if (!SNAPCAT_Data(pSection->sText, &iStart, &iEnd) ||
-        pSection->sText.compare(iStart, strlen(szDataHead), szDataHead) != 0)
+    if (!SNAPCAT_Data(svSection, &iStart, &iEnd) || svSection.compare(iStart, strlen(szDataHead), szDataHead) != 0)
         return 0;
     iStart += strlen(szDataHead);
-    size_t iRecordEnd = pSection->sText.find(szAfterRecord, iStart);
-    if (iRecordEnd == std::string::npos || iRecordEnd > iEnd)
+    size_t iRecordEnd = svSection.find(szAfterRecord, iStart);
+    if (iRecordEnd == std::string_view::npos || iRecordEnd > iEnd)
         return 0;
-    ojson record = ojson::parse(pSection->sText.begin() + (std::ptrdiff_t)iStart,
-                                pSection->sText.begin() + (std::ptrdiff_t)iRecordEnd, nullptr, false);
+    ojson record = ojson::parse(svSection.begin() + (std::ptrdiff_t)iStart,
+                                svSection.begin() + (std::ptrdiff_t)iRecordEnd, nullptr, false);
     if (!record.is_object())
         return 0;
     pSection->sRoot = SNAPCAT_Wide(record.value("root", ojson()));
@@ -63,46 +63,68 @@ static int SNAPCAT_Key(SNAPSECTION *pSection)
     return 1;
 }
 
-int SNAPCAT_Split(const std::string &sPage, std::vector<SNAPSECTION> *paSection)
+// The sections' keys and where each stands in the page, its text left empty.
+static int SNAPCAT_Spans(std::string_view svPage, std::vector<SNAPSECTION> *paKey,
+                         std::vector<std::string_view> *pasvSection)
 {
-    paSection->clear();
-    size_t iEndMark = sPage.rfind(SNAP_EndMark);
-    size_t iAt = sPage.find(SNAP_RootMark);
-    if (iEndMark == std::string::npos || iAt == std::string::npos || iAt > iEndMark)
+    paKey->clear();
+    pasvSection->clear();
+    size_t iEndMark = svPage.rfind(SNAP_EndMark);
+    size_t iAt = svPage.find(SNAP_RootMark);
+    if (iEndMark == std::string_view::npos || iAt == std::string_view::npos || iAt > iEndMark)
         return SNAPCAT_NOT_SNAPSHOT;
     while (iAt < iEndMark) {
-        size_t iNext = sPage.find(SNAP_RootMark, iAt + 1);
-        if (iNext == std::string::npos || iNext > iEndMark)
+        size_t iNext = svPage.find(SNAP_RootMark, iAt + 1);
+        if (iNext == std::string_view::npos || iNext > iEndMark)
             iNext = iEndMark;
-        SNAPSECTION section = { .sText = sPage.substr(iAt, iNext - iAt), .sRoot = L"", .sPath = L"", .sSerial = "" };
-        if (!SNAPCAT_Key(&section))
+        SNAPSECTION key = { .sText = "", .sRoot = L"", .sPath = L"", .sSerial = "" };
+        if (!SNAPCAT_Key(svPage.substr(iAt, iNext - iAt), &key))
             return SNAPCAT_NOT_SNAPSHOT;
-        paSection->push_back(std::move(section));
+        paKey->push_back(std::move(key));
+        pasvSection->push_back(svPage.substr(iAt, iNext - iAt));
         iAt = iNext;
+    }
+    return SNAPCAT_OK;
+}
+
+int SNAPCAT_Split(const std::string &sPage, std::vector<SNAPSECTION> *paSection)
+{
+    std::vector<std::string_view> asvSection;
+    int iResult = SNAPCAT_Spans(sPage, paSection, &asvSection);
+    for (size_t i = 0; i < asvSection.size(); i++)
+        (*paSection)[i].sText = asvSection[i];
+    return iResult;
+}
+
+static int SNAPCAT_Open(const std::wstring &sFile, HANDLE *ph, LARGE_INTEGER *pSize, DWORD *pdwError)
+{
+    *ph = CreateFileW(FILE_LongPath(FILE_FullPathName(sFile.c_str())).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (*ph == INVALID_HANDLE_VALUE) {
+        *pdwError = GetLastError();
+        return *pdwError == ERROR_FILE_NOT_FOUND || *pdwError == ERROR_PATH_NOT_FOUND ? SNAPCAT_MISSING
+                                                                                       : SNAPCAT_UNREADABLE;
+    }
+    if (!GetFileSizeEx(*ph, pSize) || pSize->QuadPart > 0x7FFFFFFF) {
+        *pdwError = GetLastError();
+        CloseHandle(*ph);
+        return SNAPCAT_UNREADABLE;
     }
     return SNAPCAT_OK;
 }
 
 static int SNAPCAT_ReadFile(const std::wstring &sFile, std::string *psPage, DWORD *pdwError)
 {
-    HANDLE h = CreateFileW(FILE_LongPath(FILE_FullPathName(sFile.c_str())).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE) {
-        *pdwError = GetLastError();
-        return *pdwError == ERROR_FILE_NOT_FOUND || *pdwError == ERROR_PATH_NOT_FOUND ? SNAPCAT_MISSING
-                                                                                       : SNAPCAT_UNREADABLE;
-    }
+    HANDLE h;
     LARGE_INTEGER size;
-    int iResult = SNAPCAT_OK;
-    if (!GetFileSizeEx(h, &size) || size.QuadPart > 0x7FFFFFFF) {
+    int iResult = SNAPCAT_Open(sFile, &h, &size, pdwError);
+    if (iResult != SNAPCAT_OK)
+        return iResult;
+    psPage->resize((size_t)size.QuadPart);
+    DWORD cbRead = 0;
+    if (!psPage->empty() &&
+        (!ReadFile(h, &(*psPage)[0], (DWORD)psPage->size(), &cbRead, NULL) || cbRead != psPage->size()))
         iResult = SNAPCAT_UNREADABLE;
-    } else {
-        psPage->resize((size_t)size.QuadPart);
-        DWORD cbRead = 0;
-        if (!psPage->empty() && (!ReadFile(h, &(*psPage)[0], (DWORD)psPage->size(), &cbRead, NULL) ||
-                                 cbRead != psPage->size()))
-            iResult = SNAPCAT_UNREADABLE;
-    }
     *pdwError = iResult == SNAPCAT_OK ? 0 : GetLastError();
     CloseHandle(h);
     return iResult;
@@ -127,18 +149,69 @@ int SNAPCAT_IsCatalog(const std::wstring &sFile)
     return SNAPCAT_Read(sFile, &aSection, &dwError) == SNAPCAT_OK;
 }
 
+// The catalog's page as it was, mapped: its kept sections go to the new page
+// as they stand, neither parsed nor copied in memory.
+typedef struct SNAPMAP {
+    HANDLE      hFile;
+    HANDLE      hMapping;
+    const char *pch;
+    size_t      cb;
+    ~SNAPMAP();
+} SNAPMAP;
+
+// A file mapped or open cannot be replaced: the map ends before.
+static void SNAPCAT_Unmap(SNAPMAP *pMap)
+{
+    if (pMap->pch)
+        UnmapViewOfFile(pMap->pch);
+    if (pMap->hMapping)
+        CloseHandle(pMap->hMapping);
+    if (pMap->hFile != INVALID_HANDLE_VALUE)
+        CloseHandle(pMap->hFile);
+    pMap->hFile = INVALID_HANDLE_VALUE;
+    pMap->hMapping = NULL;
+    pMap->pch = NULL;
+    pMap->cb = 0;
+}
+
+SNAPMAP::~SNAPMAP()
+{
+    SNAPCAT_Unmap(this);
+}
+
+static int SNAPCAT_Map(const std::wstring &sFile, SNAPMAP *pMap, DWORD *pdwError)
+{
+    LARGE_INTEGER size;
+    int iResult = SNAPCAT_Open(sFile, &pMap->hFile, &size, pdwError);
+    if (iResult != SNAPCAT_OK) {
+        pMap->hFile = INVALID_HANDLE_VALUE;
+        return iResult;
+    }
+    if (size.QuadPart == 0)
+        return SNAPCAT_NOT_SNAPSHOT;
+    pMap->hMapping = CreateFileMappingW(pMap->hFile, NULL, PAGE_READONLY, 0, 0, NULL);
+    pMap->pch = pMap->hMapping ? (const char *)MapViewOfFile(pMap->hMapping, FILE_MAP_READ, 0, 0, 0) : NULL;
+    if (!pMap->pch) {
+        *pdwError = GetLastError();
+        return *pdwError == ERROR_NOT_ENOUGH_MEMORY ? SNAPCAT_NO_MEMORY : SNAPCAT_UNREADABLE;
+    }
+    pMap->cb = (size_t)size.QuadPart;
+    return SNAPCAT_OK;
+}
+
 // The page of these sections, in order, titled with their roots, written in
 // pieces: the output's buffer stays small whatever the catalog's size.
-static void SNAPCAT_WritePage(LISTOUTPUT *pOut, const std::vector<SNAPSECTION> &aSection)
+static void SNAPCAT_WritePage(LISTOUTPUT *pOut, const std::vector<const SNAPSECTION *> &apKey,
+                              const std::vector<std::string_view> &asvSection)
 {
     const size_t cbPiece = 1u << 20;
     std::wstring sTitle;
-    for (size_t i = 0; i < aSection.size(); i++)
-        sTitle += (i ? L";" : L"") + aSection[i].sRoot;
+    for (size_t i = 0; i < apKey.size(); i++)
+        sTitle += (i ? L";" : L"") + apKey[i]->sRoot;
     OUT_Write(pOut, SNAP_PageHead(sTitle));
-    for (const SNAPSECTION &section : aSection)
-        for (size_t i = 0; i < section.sText.size() && !pOut->bFailed; i += cbPiece)
-            OUT_Write(pOut, section.sText.data() + i, std::min(cbPiece, section.sText.size() - i));
+    for (std::string_view sv : asvSection)
+        for (size_t i = 0; i < sv.size() && !pOut->bFailed; i += cbPiece)
+            OUT_Write(pOut, sv.data() + i, std::min(cbPiece, sv.size() - i));
     OUT_Write(pOut, SNAP_PageFoot());
 }
 
@@ -198,18 +271,20 @@ static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std:
 }
 
 // The page takes the catalog's place only once it is written whole.
-static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<SNAPSECTION> &aSection, LISTRESULT *pResult)
+static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<const SNAPSECTION *> &apKey,
+                         const std::vector<std::string_view> &asvSection, SNAPMAP *pMap, LISTRESULT *pResult)
 {
     std::wstring sTarget = FILE_LongPath(sFull);
     std::wstring sBeside = sTarget + L".~new";
     LISTOUTPUT out;
     if (!OUT_Open(&out, sBeside))
         return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
-    SNAPCAT_WritePage(&out, aSection);
+    SNAPCAT_WritePage(&out, apKey, asvSection);
     if (!OUT_Close(&out)) {
         DeleteFileW(sBeside.c_str());
         return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
     }
+    SNAPCAT_Unmap(pMap);
     if (!MoveFileExW(sBeside.c_str(), sTarget.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DWORD dwError = GetLastError();
         DeleteFileW(sBeside.c_str());
@@ -218,13 +293,20 @@ static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<SNAPSECTIO
     return LIST_LISTED;
 }
 
+// Each root is listed before the page is written; a root listed twice
+// counts once, the later listing in the earlier one's place. A section of
+// the same root takes the old one's place, the others come after the old.
 static int SNAPCAT_AppendAll(LISTRUN *pRun, LISTRESULT *pResult)
 {
     const std::wstring sFull = FILE_FullPathName(pRun->sOutput.c_str());
     const std::wstring sPageDir = sFull.substr(0, FILE_NamePart(sFull.c_str()) - sFull.c_str());
-    std::vector<SNAPSECTION> aSection;
+    SNAPMAP map = { .hFile = INVALID_HANDLE_VALUE, .hMapping = NULL, .pch = NULL, .cb = 0 };
+    std::vector<SNAPSECTION> aOld;
+    std::vector<std::string_view> asvOld;
     DWORD dwError = 0;
-    int iRead = SNAPCAT_Read(sFull, &aSection, &dwError);
+    int iRead = SNAPCAT_Map(sFull, &map, &dwError);
+    if (iRead == SNAPCAT_OK)
+        iRead = SNAPCAT_Spans(std::string_view(map.pch, map.cb), &aOld, &asvOld);
     if (iRead == SNAPCAT_NO_MEMORY)
         return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, dwError, sFull);
     if (iRead == SNAPCAT_UNREADABLE || iRead == SNAPCAT_NOT_SNAPSHOT)
@@ -234,6 +316,7 @@ static int SNAPCAT_AppendAll(LISTRUN *pRun, LISTRESULT *pResult)
     asRoot.insert(asRoot.end(), pRun->asMorePaths.begin(), pRun->asMorePaths.end());
     LONGLONG llCount = 0;
     std::wstring sRoots;
+    std::vector<SNAPSECTION> aNew;
     for (const std::wstring &sRoot : asRoot) {
         SNAPSECTION section;
         if (SNAPCAT_ListRoot(pRun, sRoot, sPageDir, &section, pResult) != LIST_LISTED)
@@ -241,17 +324,35 @@ static int SNAPCAT_AppendAll(LISTRUN *pRun, LISTRESULT *pResult)
         llCount += pResult->llCount;
         sRoots += (sRoots.empty() ? L"" : L";") + pResult->sRoot;
         size_t i = 0;
-        while (i < aSection.size() && !SNAPCAT_SameRoot(aSection[i], section))
+        while (i < aNew.size() && !SNAPCAT_SameRoot(aNew[i], section))
             i++;
-        if (i < aSection.size())
-            aSection[i] = std::move(section);
+        if (i < aNew.size())
+            aNew[i] = std::move(section);
         else
-            aSection.push_back(std::move(section));
+            aNew.push_back(std::move(section));
+    }
+    std::vector<const SNAPSECTION *> apKey;
+    std::vector<std::string_view> asvSection;
+    std::vector<char> abPlaced(aNew.size(), 0);
+    for (size_t i = 0; i < aOld.size(); i++) {
+        size_t j = 0;
+        while (j < aNew.size() && !SNAPCAT_SameRoot(aOld[i], aNew[j]))
+            j++;
+        if (j < aNew.size())
+            abPlaced[j] = 1;
+        apKey.push_back(j < aNew.size() ? &aNew[j] : &aOld[i]);
+        asvSection.push_back(j < aNew.size() ? std::string_view(aNew[j].sText) : asvOld[i]);
+    }
+    for (size_t j = 0; j < aNew.size(); j++) {
+        if (abPlaced[j])
+            continue;
+        apKey.push_back(&aNew[j]);
+        asvSection.push_back(aNew[j].sText);
     }
     pResult->llCount = llCount;
     pResult->sRoot = sRoots;
     pResult->sOutput = sFull;
-    return SNAPCAT_Write(sFull, aSection, pResult);
+    return SNAPCAT_Write(sFull, apKey, asvSection, &map, pResult);
 }
 
 int SNAPCAT_Append(LISTRUN *pRun, LISTRESULT *pResult)
