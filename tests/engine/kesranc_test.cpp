@@ -6,6 +6,7 @@
 #include "kesran_release.h"
 #include <ctype.h>
 #include <string.h>
+#include <algorithm>
 #include <regex>
 
 typedef struct TPROC {
@@ -665,7 +666,7 @@ static std::vector<std::string> T_FormatEndings()
 {
     std::vector<std::string> aEnding;
     for (int i = 0; i < LIST_FormatCount; i++)
-        if (aEnding.empty() || aEnding.back() != TEXT_ToUtf8(LIST_Formats[i].pszEnding))
+        if (std::find(aEnding.begin(), aEnding.end(), TEXT_ToUtf8(LIST_Formats[i].pszEnding)) == aEnding.end())
             aEnding.push_back(TEXT_ToUtf8(LIST_Formats[i].pszEnding));
     return aEnding;
 }
