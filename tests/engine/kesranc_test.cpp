@@ -750,6 +750,12 @@ TEST_F(Kesranc, HelpAndReadmeListsFollowTheTables)
     }
     aFilter = T_Matches(T_Between(sReadme, "the chosen format (", ") and "), "\\((\\*\\.[a-z0-9;*.]+)\\)");
     EXPECT_EQ(aFilter, aPattern);
+    // Every settings key of the option table is described.
+    for (int i = 0; i < LIST_ExtraOptionCount; i++) {
+        if (const char *pszKey = LIST_ExtraOptions[i].pszKey) {
+            EXPECT_NE(sReadme.find(std::string("`") + pszKey + "`"), std::string::npos) << pszKey;
+        }
+    }
     // The settings file's Format values: one for each row, and no more.
     const std::string sValues = T_Between(sReadme, "`Format` is the output-format", "; it is");
     std::vector<std::string> aValue = T_Matches(sValues, "`([0-9]+)` ");
