@@ -215,7 +215,8 @@ for top, _, names in os.walk(MANY):
     for name in names:
         many_links[os.path.relpath(os.path.join(top, name), MANY).replace('/', '\\')] = \
             str(os.stat(os.path.join(top, name)).st_nlink)
-check(sorted(set(many_links.values())) == ['1', '2', '3', '4'], 'ln made the links: %r' % sorted(set(many_links.values())))
+counts = sorted(set(many_links.values()))
+check(counts == ['1', '2', '3', '4'], 'ln made the links: %r' % counts)
 
 
 def many(*args):
