@@ -8,12 +8,14 @@
 
 enum { RA_QUEUED, RA_READING, RA_DONE };
 
-// A directory, an archive or a file to hash known to the pool: queued,
-// being read, or read and not taken.
+// A directory, an archive, a file to hash or one whose details to fetch
+// known to the pool: queued, being read, or read and not taken.
 typedef struct RAJOB {
     int          iState;
     int          bArchive;
     int          bHash;       // a file to hash
+    int          bDetails;    // a file whose details to fetch: its entry is First, its name aside
+    RADETAILS    Details;     // what they are, once done
     std::string  sHash;       // its hash, once done; empty when it could not be read
     ULONGLONG    qwSize;      // the size listed: the bytes to hash
     ULONGLONG    qwRead;      // the bytes hashed
@@ -28,7 +30,8 @@ typedef struct RAJOB {
 } RAJOB;
 
 // By the long path: a directory's with its backslash, an archive's without,
-// a file to hash with a bar, which no name holds.
+// a file to hash with a bar, one whose details to fetch with a '>', which no
+// name holds.
 typedef std::map<std::wstring, RAJOB> RAJOBS;
 typedef std::map<std::wstring, std::wstring> RAQUEUE;   // queued paths by their place in walk order
 
@@ -36,6 +39,7 @@ struct RAPOOL {
     PFN_RA_READ         pfnRead;
     RAARCHIVES          Archives;     // null functions: no archives read ahead
     RAHASHES            Hashes;       // null function: no files hashed ahead
+    RAFETCH             Fetch;        // null functions: no details fetched ahead
     const void         *pCtx;
     DWORD               dwBudget;
     int                 iMaxLevel;    // directories at this level or deeper are not entered; 0: no limit
@@ -103,26 +107,44 @@ static std::vector<char> RA_FindArchives(const RAPOOL *pPool, HANDLE hFind, DWOR
     return abArchive;
 }
 
-// Under the lock: queues a file of the directory for hashing when it is one
-// the walk lists. A file that two patterns match is queued once, and hashed
-// again by the walk for its second line.
-static void RA_QueueHash(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder, const FDXENTRY *pEntry,
-                         DWORD dwIndex)
+// Under the lock: queues a job for a file (its key ends in cKind, its place
+// is cStep after its entry's own, which an archive's gathering may hold).
+static void RA_QueueFileJob(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder,
+                            const FDXENTRY *pEntry, DWORD dwIndex, RAJOB *pJob, WCHAR cKind, WCHAR cStep)
 {
-    if (!pPool->Hashes.pfnIsHashed || FILE_IsDirectory(pEntry) ||
-        !pPool->Hashes.pfnIsHashed(pPool->pCtx, pEntry, (int)(sOrder.size() / 2)))
-        return;
-    RAJOB job = {};
-    job.iState = RA_QUEUED;
-    job.bHash = 1;
-    job.qwSize = pEntry->qwFileSize;
-    job.hFind = INVALID_HANDLE_VALUE;
-    // After its entry's own place, which an archive's gathering may hold.
-    job.sOrder = RA_ChildOrder(sOrder, dwIndex) + L'\0';
+    pJob->iState = RA_QUEUED;
+    pJob->hFind = INVALID_HANDLE_VALUE;
+    pJob->sOrder = RA_ChildOrder(sOrder, dwIndex) + cStep;
     std::pair<RAJOBS::iterator, bool> added =
-        pPool->mJob.emplace(sDir + std::wstring(pEntry->pszName, pEntry->cchName) + L'|', job);
+        pPool->mJob.emplace(sDir + std::wstring(pEntry->pszName, pEntry->cchName) + cKind, *pJob);
     if (added.second)
         pPool->mQueue.emplace(added.first->second.sOrder, added.first->first);
+}
+
+// Under the lock: queues a file of the directory for fetching its details
+// and for hashing, when it is one the walk lists with them, in the order the
+// walk asks for them. A file that two patterns match is queued once, and
+// done again by the walk for its second line.
+static void RA_QueueFile(RAPOOL *pPool, const std::wstring &sDir, const std::wstring &sOrder, const FDXENTRY *pEntry,
+                         DWORD dwIndex)
+{
+    if (FILE_IsDirectory(pEntry))
+        return;
+    const int iLevel = (int)(sOrder.size() / 2);
+    if (pPool->Fetch.pfnIsFetched && pPool->Fetch.pfnIsFetched(pPool->pCtx, pEntry, iLevel)) {
+        RAJOB job = {};
+        job.bDetails = 1;
+        job.First = *pEntry;
+        job.First.pszName = NULL;   // the directory's buffer may be gone when a reader comes to it
+        job.First.cchName = 0;
+        RA_QueueFileJob(pPool, sDir, sOrder, pEntry, dwIndex, &job, L'>', L'\0');
+    }
+    if (pPool->Hashes.pfnIsHashed && pPool->Hashes.pfnIsHashed(pPool->pCtx, pEntry, iLevel)) {
+        RAJOB job = {};
+        job.bHash = 1;
+        job.qwSize = pEntry->qwFileSize;
+        RA_QueueFileJob(pPool, sDir, sOrder, pEntry, dwIndex, &job, L'|', L'\1');
+    }
 }
 
 // Under the lock: queues the subdirectories that hFind holds and the archives
@@ -136,14 +158,14 @@ static void RA_QueueFound(RAPOOL *pPool, const std::wstring &sDir, const std::ws
         for (DWORD i = 0; i < dwCount && FDX_EntryAt(hFind, i, &entry); i++) {
             int bArchive = i < abArchive.size() && abArchive[i];
             if (!bArchive && !RA_IsEntered(&entry)) {
-                RA_QueueHash(pPool, sDir, sOrder, &entry, i);
+                RA_QueueFile(pPool, sDir, sOrder, &entry, i);
                 continue;
             }
             std::wstring sKey = sDir + std::wstring(entry.pszName, entry.cchName);
             if (!bArchive)
                 sKey += L'\\';
             else
-                RA_QueueHash(pPool, sDir, sOrder, &entry, i);
+                RA_QueueFile(pPool, sDir, sOrder, &entry, i);
             RAJOB job = {};
             job.iState = RA_QUEUED;
             job.bArchive = bArchive;
@@ -225,6 +247,24 @@ static void RA_HashJob(RAPOOL *pPool, RAJOBS::iterator it, std::vector<BYTE> *pB
     WakeAllConditionVariable(&pPool->cvDone);
 }
 
+// Fetches one file's details outside the lock and hands them over under it.
+// They weigh nothing against the budget, as hashes.
+static void RA_FetchJob(RAPOOL *pPool, RAJOBS::iterator it)
+{
+    RAJOB job = {};
+    job.bDetails = 1;
+    job.hFind = INVALID_HANDLE_VALUE;
+    job.sOrder.swap(it->second.sOrder);
+    job.First = it->second.First;
+    const std::wstring sPath = it->first.substr(0, it->first.size() - 1);
+    LeaveCriticalSection(&pPool->cs);
+    pPool->Fetch.pfnFetch(pPool->pCtx, sPath, &job.First, &job.Details);
+    EnterCriticalSection(&pPool->cs);
+    job.iState = RA_DONE;
+    it->second = std::move(job);
+    WakeAllConditionVariable(&pPool->cvDone);
+}
+
 // Reads one directory outside the lock and hands it over under it.
 static void RA_ReadJob(RAPOOL *pPool, RAJOBS::iterator it)
 {
@@ -261,6 +301,8 @@ static DWORD WINAPI RA_ReaderProc(LPVOID pParam)
             RA_GatherJob(pPool, it);
         else if (it->second.bHash)
             RA_HashJob(pPool, it, &abHash);
+        else if (it->second.bDetails)
+            RA_FetchJob(pPool, it);
         else
             RA_ReadJob(pPool, it);
     }
@@ -421,6 +463,25 @@ int RA_TakeHash(RAPOOL *pPool, const std::wstring &sOpenPath, std::string *psHex
     return bHashed;
 }
 
+void RA_FetchAhead(RAPOOL *pPool, const RAFETCH *pFetch)
+{
+    EnterCriticalSection(&pPool->cs);
+    pPool->Fetch = *pFetch;
+    LeaveCriticalSection(&pPool->cs);
+}
+
+int RA_TakeDetails(RAPOOL *pPool, const std::wstring &sOpenPath, RADETAILS *pDetails)
+{
+    EnterCriticalSection(&pPool->cs);
+    RAJOBS::iterator it = RA_AwaitJob(pPool, sOpenPath + L'>');
+    int bFetched = it != pPool->mJob.end() && it->second.iState == RA_DONE;
+    if (bFetched)
+        *pDetails = it->second.Details;
+    RA_DropJob(pPool, it);
+    LeaveCriticalSection(&pPool->cs);
+    return bFetched;
+}
+
 void RA_Stop(RAPOOL *pPool)
 {
     EnterCriticalSection(&pPool->cs);
@@ -434,7 +495,7 @@ void RA_Stop(RAPOOL *pPool)
     for (RAJOBS::value_type &job : pPool->mJob) {
         if (job.second.iState != RA_DONE)
             continue;
-        if (job.second.bHash)
+        if (job.second.bHash || job.second.bDetails)
             continue;
         if (job.second.bArchive && job.second.pvArchive)
             pPool->Archives.pfnFree(pPool->pCtx, job.second.pvArchive);

@@ -8,7 +8,8 @@
 // walk takes an archive's entries as gathered, or reads it itself when no
 // reader has started it. With hashing on, the files the walk will list are
 // queued too, in the same order, and hashed by the readers; the walk takes
-// each hash as it writes the file's line.
+// each hash as it writes the file's line. So are the details that cost an
+// open of each file (its number of hard links, its size on disk).
 #pragma once
 #include <windows.h>
 #include <string>
@@ -36,6 +37,21 @@ typedef struct RAHASHES {
     int (*pfnIsHashed)(const void *pCtx, const FDXENTRY *pEntry, int iLevel);
     int   iAlgorithm;   // LIST_HASH_*
 } RAHASHES;
+
+// What a reader asks of a file for its line: pfnFetch's results.
+typedef struct RADETAILS {
+    DWORD     dwLinks;    // its number of hard links
+    ULONGLONG qwOnDisk;   // the bytes it takes on disk
+} RADETAILS;
+
+// The files whose details readers fetch ahead (iLevel as for archives), and
+// how: pfnFetch(pCtx, long path, the file's entry without its name, ...) is
+// called on any thread. pfnIsFetched is asked under the pool's lock: it must
+// be quick.
+typedef struct RAFETCH {
+    int  (*pfnIsFetched)(const void *pCtx, const FDXENTRY *pEntry, int iLevel);
+    void (*pfnFetch)(const void *pCtx, const std::wstring &sOpenPath, const FDXENTRY *pEntry, RADETAILS *pDetails);
+} RAFETCH;
 
 typedef struct RAPOOL RAPOOL;
 
@@ -74,6 +90,15 @@ void RA_HashAhead(RAPOOL *pPool, const RAHASHES *pHashes);
 // read; 0 when no reader started it, and the walk hashes it. Waits for a
 // hash being made. Called on the walking thread only.
 int RA_TakeHash(RAPOOL *pPool, const std::wstring &sOpenPath, std::string *psHex, ULONGLONG *pqwRead);
+
+// Has the readers fetch the details of the files that pFetch names in every
+// directory read from now on. Called before the first RA_Read.
+void RA_FetchAhead(RAPOOL *pPool, const RAFETCH *pFetch);
+
+// The details of the file sOpenPath (a long path) as a reader fetched them:
+// 1 with *pDetails set; 0 when no reader started it, and the walk fetches
+// them. Waits for a fetch under way. Called on the walking thread only.
+int RA_TakeDetails(RAPOOL *pPool, const std::wstring &sOpenPath, RADETAILS *pDetails);
 
 // Ends the readers and releases what was read and not taken.
 void RA_Stop(RAPOOL *pPool);

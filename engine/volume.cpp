@@ -1,7 +1,5 @@
 #include "engine/volume.h"
 #include "engine/file.h"
-#include "engine/text.h"
-#include "engine/writer_json.h"
 
 VOLINFO VOL_Query(const std::wstring &sFullPath)
 {
@@ -32,21 +30,4 @@ std::string VOL_SerialText(DWORD dwSerial)
     char sz[16];
     wsprintfA(sz, "%04X-%04X", (unsigned)(dwSerial >> 16), (unsigned)(dwSerial & 0xFFFF));
     return sz;
-}
-
-void VOL_AppendJson(std::string &s, const VOLINFO *pVolume)
-{
-    if (!pVolume->bKnown) {
-        s += "null";
-        return;
-    }
-    s += "{\"label\": ";
-    JSON_AppendString(s, pVolume->sLabel);
-    s += ", \"serial\": \"" + VOL_SerialText(pVolume->dwSerial) + "\", \"filesystem\": ";
-    JSON_AppendString(s, pVolume->sFileSystem);
-    s += ", \"total\": ";
-    TEXT_AppendDecimal(s, pVolume->qwTotal);
-    s += ", \"free\": ";
-    TEXT_AppendDecimal(s, pVolume->qwFree);
-    s += '}';
 }

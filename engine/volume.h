@@ -18,7 +18,3 @@ VOLINFO VOL_Query(const std::wstring &sFullPath);
 
 // The serial as the system's "dir" shows it: "1234-ABCD".
 std::string VOL_SerialText(DWORD dwSerial);
-
-// Appends the volume as a JSON object: {"label", "serial", "filesystem",
-// "total", "free"}; null when the volume did not answer.
-void VOL_AppendJson(std::string &s, const VOLINFO *pVolume);

@@ -268,6 +268,41 @@ static ULONGLONG LIST_OnDisk(const LISTWALK *pWalk, const FDXENTRY *pEntry, cons
     return ((ULONGLONG)dwHigh << 32) | dwLow;
 }
 
+// Whether a file's details cost a call to the system for each file: a
+// listed file's link count, a compressed or sparse file's size on disk.
+static int LIST_IsDetailCall(const LISTWALK *pWalk, const FDXENTRY *pEntry)
+{
+    if (pWalk->pRun->Extra.bLinkCount && pWalk->pOptions->FileView)
+        return 1;
+    return pWalk->bOnDisk && (pEntry->dwFileAttributes & (FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE));
+}
+
+// A file's link count (0 when it is not listed or it has no column) and
+// size on disk, asked of the system. Called on any thread.
+static void LIST_FetchDetails(const LISTWALK *pWalk, const std::wstring &sOpen, const FDXENTRY *pEntry,
+                              RADETAILS *pDetails)
+{
+    const int bLinks = pWalk->pRun->Extra.bLinkCount && pWalk->pOptions->FileView;
+    pDetails->dwLinks = bLinks ? LIST_LinkCount(sOpen) : 0;
+    pDetails->qwOnDisk = LIST_OnDisk(pWalk, pEntry, sOpen);
+}
+
+// A file's details: as a reader fetched them ahead, or asked here; of a
+// file not listed (past the file limit) only the size on disk is asked.
+static RADETAILS LIST_FileDetails(const LISTWALK *pWalk, const FDXENTRY *pEntry, const std::wstring &sOpen,
+                                  int bListed)
+{
+    RADETAILS details = { .dwLinks = 0, .qwOnDisk = 0 };
+    const int bCall = LIST_IsDetailCall(pWalk, pEntry);
+    if (bCall && pWalk->pAhead && RA_TakeDetails(pWalk->pAhead, sOpen, &details))
+        return details;
+    if (bCall && bListed)
+        LIST_FetchDetails(pWalk, sOpen, pEntry, &details);
+    else
+        details.qwOnDisk = LIST_OnDisk(pWalk, pEntry, sOpen);
+    return details;
+}
+
 // What a file adds to its directory's total on disk.
 static ULONGLONG LIST_OnDiskShare(ULONGLONG qwOnDisk)
 {
@@ -494,7 +529,7 @@ static void LIST_FileHash(const LISTWALK *pWalk, const std::wstring &sOpen, ULON
 }
 
 static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bLast, const LISTDIR *pDir,
-                           ULONGLONG qwOnDisk)
+                           const RADETAILS *pDetails)
 {
     const LISTOPTIONS *pOpt = pWalk->pOptions;
     if (!pOpt->FileView)
@@ -510,10 +545,10 @@ static void LIST_FileEntry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int bL
     LISTSTAMPS stamps;
     LIST_EntryColumns(pWalk, pEntry, pDir, &line, &stamps);
     line.bOnDisk = pWalk->bOnDisk;
-    line.qwOnDisk = qwOnDisk;
+    line.qwOnDisk = pDetails->qwOnDisk;
     if (pWalk->pRun->Extra.bLinkCount) {
         line.bLinks = 1;
-        line.dwLinks = LIST_LinkCount(pDir->sOpen + pEntry->pszName);
+        line.dwLinks = pDetails->dwLinks;
     }
     std::wstring asValue[VER_SLOT_COUNT];
     if (pOpt->VerInfo) {
@@ -547,10 +582,10 @@ static LISTTOTAL LIST_Entry(const LISTWALK *pWalk, const FDXENTRY *pEntry, int b
         return LIST_NO_TOTAL;
     if (FILE_IsDirectory(pEntry))
         return LIST_DirectoryEntry(pWalk, pEntry, bLast, pDir);
-    const ULONGLONG qwOnDisk = LIST_OnDisk(pWalk, pEntry, pDir->sOpen + pEntry->pszName);
-    LIST_FileEntry(pWalk, pEntry, bLast, pDir, qwOnDisk);
+    const RADETAILS details = LIST_FileDetails(pWalk, pEntry, pDir->sOpen + pEntry->pszName, 1);
+    LIST_FileEntry(pWalk, pEntry, bLast, pDir, &details);
     LISTTOTAL total = { .qwSize = pEntry->qwFileSize, .qwFiles = 1, .qwDirs = 0, .bIncomplete = 0, .bHolds = 1,
-                        .qwOnDisk = LIST_OnDiskShare(qwOnDisk) };
+                        .qwOnDisk = LIST_OnDiskShare(details.qwOnDisk) };
     return total;
 }
 
@@ -592,6 +627,21 @@ static int LIST_IsHashedAhead(const void *pCtx, const FDXENTRY *, int iLevel)
     const LISTWALK *pWalk = (const LISTWALK *)pCtx;
     int iDepth = pWalk->pRun->Extra.iDepth;
     return pWalk->pOptions->FileView && !(iDepth > 0 && iLevel > iDepth);
+}
+
+// The files whose details readers fetch ahead: those the walk lists, within
+// the depth limit, whose details cost a call.
+static int LIST_IsFetchedAhead(const void *pCtx, const FDXENTRY *pEntry, int iLevel)
+{
+    const LISTWALK *pWalk = (const LISTWALK *)pCtx;
+    return LIST_IsHashedAhead(pCtx, pEntry, iLevel) && LIST_IsDetailCall(pWalk, pEntry);
+}
+
+// LIST_FetchDetails as the readers ahead call it.
+static void LIST_FetchAhead(const void *pCtx, const std::wstring &sOpenPath, const FDXENTRY *pEntry,
+                            RADETAILS *pDetails)
+{
+    LIST_FetchDetails((const LISTWALK *)pCtx, sOpenPath, pEntry, pDetails);
 }
 
 static void LIST_FreeAhead(const void *, void *pv)
@@ -660,7 +710,8 @@ static LISTTOTAL LIST_More(const LISTWALK *pWalk, HANDLE hFind, FDXENTRY *pEntry
                 total.qwSize += pEntry->qwFileSize;
                 total.qwFiles++;
                 std::wstring sOpen = pDir->sOpen + std::wstring(pEntry->pszName, pEntry->cchName);
-                total.qwOnDisk += LIST_OnDiskShare(LIST_OnDisk(pWalk, pEntry, sOpen));
+                // Readers fetch the details of these too, not knowing the limit.
+                total.qwOnDisk += LIST_OnDiskShare(LIST_FileDetails(pWalk, pEntry, sOpen, 0).qwOnDisk);
             }
             total.bHolds = 1;
             if (pWalk->pOptions->FileView)
@@ -982,6 +1033,10 @@ int LIST_Write(LISTRUN *pRun, const LISTWRITER *pWriter, const LISTTARGET *pTarg
         if (walk.pAhead && pRun->Extra.iHash != LIST_HASH_NONE) {
             const RAHASHES hashes = { .pfnIsHashed = LIST_IsHashedAhead, .iAlgorithm = pRun->Extra.iHash };
             RA_HashAhead(walk.pAhead, &hashes);
+        }
+        if (walk.pAhead && (pRun->Extra.bLinkCount || walk.bOnDisk)) {
+            const RAFETCH fetch = { .pfnIsFetched = LIST_IsFetchedAhead, .pfnFetch = LIST_FetchAhead };
+            RA_FetchAhead(walk.pAhead, &fetch);
         }
         LIST_AddParents(&state.aAncestors, sOpenRoot);
         walk.pWriter->pfnBegin(walk.pWriter->pCtx, pTarget->sShowRoot);

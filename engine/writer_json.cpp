@@ -253,6 +253,25 @@ static void JSON_AppendRecordValue(std::string &s, const LRECVALUE &value)
     }
 }
 
+// The volume as a JSON object: {"label", "serial", "filesystem", "total",
+// "free"}; null when the volume did not answer.
+static void JSON_AppendVolume(std::string &s, const VOLINFO *pVolume)
+{
+    if (!pVolume->bKnown) {
+        s += "null";
+        return;
+    }
+    s += "{\"label\": ";
+    JSON_AppendString(s, pVolume->sLabel);
+    s += ", \"serial\": \"" + VOL_SerialText(pVolume->dwSerial) + "\", \"filesystem\": ";
+    JSON_AppendString(s, pVolume->sFileSystem);
+    s += ", \"total\": ";
+    TEXT_AppendDecimal(s, pVolume->qwTotal);
+    s += ", \"free\": ";
+    TEXT_AppendDecimal(s, pVolume->qwFree);
+    s += '}';
+}
+
 void JSON_AppendRecordObject(std::string &s, const LISTSETUP *pSetup, const std::wstring &sRoot)
 {
     const LISTEXTRA &extra = pSetup->pExtra ? *pSetup->pExtra : LIST_DefaultExtra();
@@ -271,7 +290,7 @@ void JSON_AppendRecordObject(std::string &s, const LISTSETUP *pSetup, const std:
     s.insert(s.size() - 1, "Z");
     s += ", \"volume\": ";
     const VOLINFO volume = VOL_Query(pSetup->psFullRoot ? *pSetup->psFullRoot : sRoot);
-    VOL_AppendJson(s, &volume);
+    JSON_AppendVolume(s, &volume);
     std::vector<LRECITEM> aItem = LREC_Items(pSetup->pOptions, &extra);
     static const char *const apszGroup[] = { "columns", "options", "filters" };
     for (int iGroup = LREC_COLUMN; iGroup <= LREC_FILTER; iGroup++) {

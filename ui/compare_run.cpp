@@ -125,12 +125,15 @@ static std::wstring CMPRUN_ChooseOutput(HWND hOwner, const std::wstring &sStored
 
 // Offers to keep the new listing under its dated name beside the stored one;
 // else it goes.
-static void CMPRUN_OfferToKeep(HWND hOwner, const std::wstring &sStored, const std::wstring &sNew)
+static void CMPRUN_OfferToKeep(HWND hOwner, const std::wstring &sStored, const std::wstring &sNew,
+                               const std::wstring &sDifferences)
 {
     SYSTEMTIME st;
     GetLocalTime(&st);
     const std::wstring sKept = CMPRUN_KeptName(FILE_FullPathName(sStored.c_str()), &st);
-    if (CMPRUN_Ask(hOwner, LANG_Format(hInst, IDS_COMPARE_KEEP, CMPRUN_Wrapped(sKept).c_str())) &&
+    // Kept there, the new listing would take the place of the differences just written.
+    if (!FILE_SameFile(sKept, sDifferences) &&
+        CMPRUN_Ask(hOwner, LANG_Format(hInst, IDS_COMPARE_KEEP, CMPRUN_Wrapped(sKept).c_str())) &&
         !MoveFileExW(FILE_LongPath(sNew).c_str(), FILE_LongPath(sKept).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         SYS_MessageBoxW(hOwner, LANG_Format(hInst, IDS_COMPARE_KEEP_FAILED, CMPRUN_Wrapped(sKept).c_str()).c_str(),
@@ -195,7 +198,7 @@ int CMPRUN_Execute(HWND hOwner, const std::wstring &sStored, const LISTRUN *pRun
         *psRoot = sListed;
     }
     if (bWritten)
-        CMPRUN_OfferToKeep(hOwner, sStored, sNew);
+        CMPRUN_OfferToKeep(hOwner, sStored, sNew, sFile);
     else if (!sNew.empty())
         DeleteFileW(FILE_LongPath(sNew).c_str());
     const PRESENTER presenter = { .iMode = PRESENT_DIALOG, .hOwner = hOwner, .bHandOver = 1 };

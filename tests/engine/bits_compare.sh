@@ -1,9 +1,8 @@
 #!/bin/sh
 # bits_compare.sh BUILD32 BUILD64 SOURCE: the 64-bit kesranc lists the
 # fixture trees and archives as the 32-bit one does, byte for byte, in every
-# format of its help (text also as UTF-8). Only the moment a listing was
-# made and its volume's free bytes are set aside: two runs never share them
-# while the disk is in use beside them.
+# format of its help (text also as UTF-8). Only what two runs never share
+# is set aside: the moment a listing was made and the volume's free bytes.
 set -e
 b32=$(cd "$1" && pwd)
 b64=$(cd "$2" && pwd)
@@ -43,9 +42,9 @@ for tree in $trees; do
         for bits in 32 64; do
             # shellcheck disable=SC2086
             kesranc $bits "$@" $options "$(winpath "$tree")" >"$out/$bits" 2>"$out/$bits.err" || true
-            sed -i 's/"made": "[^"]*"/"made": ""/; s/"free": [0-9]*/"free": 0/g
-                s/<span class="free">[^<]*</<span class="free"></g; s/<span class="listed">[^<]*</<span class="listed"></g' \
-                "$out/$bits"
+            sed -i -e 's/"made": "[^"]*"/"made": ""/' -e 's/"free": [0-9]*/"free": 0/' \
+                -e 's|<span class="free">[^<]*</span>|<span class="free"></span>|' \
+                -e 's|<span class="listed">[^<]*</span>|<span class="listed"></span>|' "$out/$bits"
         done
         if ! cmp -s "$out/32" "$out/64" || ! cmp -s "$out/32.err" "$out/64.err"; then
             echo "differs: $form of $tree" >&2

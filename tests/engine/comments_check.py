@@ -8,7 +8,8 @@ it, and hard links made with ln. Each entry's comment must be what the files
 say (the folder's descript.ion winning over the --info file, a comment of
 several lines joined), the
 descript.ion files must not be listed, each file's link count must be what
-os.stat says, and every format must give the same values."""
+os.stat says, and every format must give the same values; and the listing
+with link counts of a larger tree is the same on one reader as on eight."""
 import csv
 import io
 import json
@@ -192,6 +193,57 @@ subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, '
                 'json', '-o', 'Z:' + plain.replace('/', '\\'), WIN_ROOT], check=True)
 doc = compare('Z:' + plain.replace('/', '\\'))
 check('comments' in doc['comparison']['left-out'], 'comparison: comments left out %r' % doc['comparison'])
+
+# The readers fetch the link counts ahead of the walk: one reader and eight
+# give the same bytes, in a tree of enough folders for them to be ahead,
+# each file's count what os.stat says. Links join files in different
+# folders; a file two patterns match is listed twice; the file limit leaves
+# some unlisted, whose sizes on disk still count in the totals.
+MANY = os.path.join(WORK, 'many')
+WIN_MANY = 'Z:' + MANY.replace('/', '\\')
+for d in range(40):
+    for f in range(25):
+        path = os.path.join(MANY, 'd%02d' % d, 'sub' if f % 5 == 0 else '', 'f%02d.txt' % f)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as out:
+            out.write(b'y' * (d * 100 + f))
+for d in range(40):
+    for f in range(d % 4):
+        os.link(os.path.join(MANY, 'd%02d' % d, 'f01.txt'), os.path.join(MANY, 'd%02d' % ((d + 7) % 40), 'l%d.txt' % f))
+many_links = {}
+for top, _, names in os.walk(MANY):
+    for name in names:
+        many_links[os.path.relpath(os.path.join(top, name), MANY).replace('/', '\\')] = \
+            str(os.stat(os.path.join(top, name)).st_nlink)
+counts = sorted(set(many_links.values()))
+check(counts == ['1', '2', '3', '4'], 'ln made the links: %r' % counts)
+
+
+def many(*args):
+    return subprocess.run([os.path.join(SOURCE, 'tools', 'wine-run'), os.path.join(BUILD, 'bin', 'kesranc.exe'),
+                           '--link-count', '--on-disk'] + list(args) + [WIN_MANY], check=True,
+                           capture_output=True).stdout
+
+
+for args in (['--format', 'text', '--encoding', 'utf-8', '--flat', '--no-dirs'],
+             ['--format', 'text', '--sizes', '--totals', '--counts'],
+             ['--format', 'csv', '--hash', 'md5', '--pattern', 'f0*;*1.txt'],
+             ['--format', 'json', '--totals', '--file-limit', '12'],
+             ['--format', 'text', '--depth', '2', '--totals']):
+    one = many(*args, '--threads', '1')
+    eight = many(*args, '--threads', '8')
+    if args[1] == 'json':
+        one, eight = (re.sub(rb'"free": [0-9]+', b'', re.sub(rb'"made": "[^"]*"', b'', s, count=1), count=1)
+                      for s in (one, eight))
+    check(one == eight, 'link counts on 1 and 8 readers alike: %r' % args)
+    if args[-1] == '--no-dirs':
+        got = {}
+        for line in eight.decode('utf-8-sig').split('\r\n'):
+            if line:
+                path, links, _ = line.split('\t')
+                got[path[len(WIN_MANY) + 1:]] = links
+        check(got == many_links, 'link counts on 8 readers\n  got  %r\n  want %r' %
+              (sorted(got.items())[:6], sorted(many_links.items())[:6]))
 
 shutil.rmtree(WORK, ignore_errors=True)
 if failures:

@@ -6,6 +6,7 @@
 #include "kesran_release.h"
 #include <ctype.h>
 #include <string.h>
+#include <algorithm>
 #include <regex>
 
 typedef struct TPROC {
@@ -665,7 +666,7 @@ static std::vector<std::string> T_FormatEndings()
 {
     std::vector<std::string> aEnding;
     for (int i = 0; i < LIST_FormatCount; i++)
-        if (aEnding.empty() || aEnding.back() != TEXT_ToUtf8(LIST_Formats[i].pszEnding))
+        if (std::find(aEnding.begin(), aEnding.end(), TEXT_ToUtf8(LIST_Formats[i].pszEnding)) == aEnding.end())
             aEnding.push_back(TEXT_ToUtf8(LIST_Formats[i].pszEnding));
     return aEnding;
 }
@@ -749,6 +750,12 @@ TEST_F(Kesranc, HelpAndReadmeListsFollowTheTables)
     }
     aFilter = T_Matches(T_Between(sReadme, "the chosen format (", ") and "), "\\((\\*\\.[a-z0-9;*.]+)\\)");
     EXPECT_EQ(aFilter, aPattern);
+    // Every settings key of the option table is described.
+    for (int i = 0; i < LIST_ExtraOptionCount; i++) {
+        if (const char *pszKey = LIST_ExtraOptions[i].pszKey) {
+            EXPECT_NE(sReadme.find(std::string("`") + pszKey + "`"), std::string::npos) << pszKey;
+        }
+    }
     // The settings file's Format values: one for each row, and no more.
     const std::string sValues = T_Between(sReadme, "`Format` is the output-format", "; it is");
     std::vector<std::string> aValue = T_Matches(sValues, "`([0-9]+)` ");

@@ -172,6 +172,47 @@ TEST_F(ReadAhead, GatheredCountsKeepTheTotal)
     }
 }
 
+// Link counts and sizes on disk, which readers fetch ahead, are what the walk
+// asks itself, at every pace: with hard links between folders, with totals,
+// with archives and hashes beside them, and with a file limit that leaves
+// files the readers fetched unlisted.
+TEST_F(ReadAhead, FileDetailsAsOneThread)
+{
+    for (int i = 0; i < 12; i++) {
+        const std::string sLink = sRoot + "\\p" + std::to_string(i) + "\\link" + std::to_string(i) + ".txt";
+        ASSERT_TRUE(CreateHardLinkA(sLink.c_str(), (sRoot + "\\p" + std::to_string(i % 3) + "\\s.txt").c_str(), NULL));
+    }
+    static const struct { const char *pszWhat; int iExtra, iArchives, iHash, iFileLimit; } aDetail[] = {
+        { "tree",                          0, 0, LIST_HASH_NONE,   0 },
+        { "totals, archives, hashes",      2, 7, LIST_HASH_SHA256, 0 },
+        { "file limit, totals",            2, 0, LIST_HASH_NONE,   2 },
+        { "depth, totals, file limit",     1, 7, LIST_HASH_MD5,    1 },
+    };
+    for (const auto &d : aDetail) {
+        const TCASE c = { d.pszWhat, NULL, 0, 1, 1, NULL, d.iArchives, LIST_FORMAT_TEXT_CP932, 0, d.iExtra };
+        LISTEXTRA extra = ExtraOf(c);
+        extra.bLinkCount = extra.bOnDisk = 1;
+        extra.iHash = d.iHash;
+        extra.iFileLimit = d.iFileLimit;
+        const TPACE one = { 1, 0, 0 };
+        TRUN expected = T_RunPaced(PathOf(c), sOut, OptionsOf(c), extra, one);
+        if (!d.iFileLimit) {
+            // p0\s.txt and its four other names: the link count, then the size on disk.
+            const size_t iLine = expected.sOutput.find("link0.txt\t");
+            ASSERT_NE(iLine, std::string::npos) << d.pszWhat;
+            const size_t iEnd = expected.sOutput.find("\r\n", iLine);
+            EXPECT_EQ(expected.sOutput.substr(iEnd - 4, 4), "\t5\t1") << d.pszWhat;
+        }
+        for (const TPACE &pace : aPace) {
+            TRUN run = T_RunPaced(PathOf(c), sOut, OptionsOf(c), extra, pace);
+            SCOPED_TRACE(std::string(d.pszWhat) + ", threads " + std::to_string(pace.iThreads) + ", budget " +
+                         std::to_string(pace.dwBudget));
+            EXPECT_TRUE(T_Timeless(run.sOutput) == T_Timeless(expected.sOutput));
+            EXPECT_EQ(run.aDelta, expected.aDelta);
+        }
+    }
+}
+
 static int T_ThreadsOfProcess(void)
 {
     HANDLE hSnap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);

@@ -227,6 +227,36 @@ TEST_F(CompareDialogTest, KeepingIsAskedBeforeTheHandOver)
     EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ sOutput }));
 }
 
+// An output named as the new listing would be kept keeps the differences:
+// the new listing is not offered in its place.
+TEST_F(CompareDialogTest, TheDifferencesAreNeverTheKeptListing)
+{
+    TsTempDir tree("compare-kept"), out("compare-kept-out");
+    const std::string sData = tree.Dir("data");
+    tree.File("data\\a.txt");
+    const std::string sStored = out.Path() + "\\kept.json";
+    ListJson(sData, sStored);
+    tree.File("data\\new.txt");
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    const std::string sOutput = TEXT_ToCp932(CMPRUN_KeptName(TS_Wide(sStored), &st));
+
+    int iExit = HARNESS_RunProgram("", [&] {
+        ASSERT_TRUE(HARNESS_WaitForMainDialog());
+        ChooseStored(sStored);
+        SetText(IDC_PATH, sData);
+        SetText(IDC_OUTPUT, sOutput);
+        TS_AnswerYesNo(IDYES);
+        HARNESS_RunListing();
+        EXPECT_TRUE(HARNESS_WaitUntil([] { return !TS_HandedOverFiles().empty(); }));
+        PostMessageA(hMainDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(iExit, 0);
+    EXPECT_TRUE(YesNoBoxes().empty());
+    EXPECT_NE(TS_ReadFile(sOutput).find("+   new.txt\r\n"), std::string::npos) << TS_ReadFile(sOutput);
+    EXPECT_EQ(TS_HandedOverFiles(), (std::vector<std::string>{ sOutput }));
+}
+
 // The natural flow: a JSON listing written, then chosen as the stored
 // listing while the output field still names it. The stored listing is
 // never overwritten: the default output is offered instead, and taken or not.

@@ -16,6 +16,7 @@
 #include <new>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 
 enum { CON_EXIT_OK = 0, CON_EXIT_FAILED = 1, CON_EXIT_USAGE = 2, CON_EXIT_DIFFERENT = 3 };
@@ -90,17 +91,15 @@ static const struct { const char *pszName; int *piField; int iValue; } aSwitch[]
 // the first).
 static std::string CON_Endings(void)
 {
-    std::string sList;
-    int cEndings = 0;
-    for (int i = 0; i < LIST_FormatCount; i++)
-        cEndings += i == 0 || lstrcmpW(LIST_Formats[i].pszEnding, LIST_Formats[i - 1].pszEnding) != 0;
-    for (int i = 0, iEnding = 0; i < LIST_FormatCount; i++) {
-        if (i > 0 && lstrcmpW(LIST_Formats[i].pszEnding, LIST_Formats[i - 1].pszEnding) == 0)
-            continue;
-        sList += std::string(iEnding == 0 ? "TreeTemp" : iEnding + 1 < cEndings ? ", " : " or ") +
-                 TEXT_ToCp932(LIST_Formats[i].pszEnding);
-        iEnding++;
+    std::vector<std::string> aEnding;
+    for (int i = 0; i < LIST_FormatCount; i++) {
+        const std::string sEnding = TEXT_ToCp932(LIST_Formats[i].pszEnding);
+        if (std::find(aEnding.begin(), aEnding.end(), sEnding) == aEnding.end())
+            aEnding.push_back(sEnding);
     }
+    std::string sList;
+    for (size_t i = 0; i < aEnding.size(); i++)
+        sList += std::string(i == 0 ? "TreeTemp" : i + 1 < aEnding.size() ? ", " : " or ") + aEnding[i];
     return sList;
 }
 
