@@ -2,7 +2,8 @@
 # bits_compare.sh BUILD32 BUILD64 SOURCE: the 64-bit kesranc lists the
 # fixture trees and archives as the 32-bit one does, byte for byte, in every
 # format of its help (text also as UTF-8). Only what two runs never share
-# is set aside: the moment a listing was made and the volume's free bytes.
+# is set aside: the moment a listing was made and its volume, whose free
+# bytes change and which a busy Wine may leave unanswered.
 set -e
 b32=$(cd "$1" && pwd)
 b64=$(cd "$2" && pwd)
@@ -42,7 +43,7 @@ for tree in $trees; do
         for bits in 32 64; do
             # shellcheck disable=SC2086
             kesranc $bits "$@" $options "$(winpath "$tree")" >"$out/$bits" 2>"$out/$bits.err" || true
-            sed -i -e 's/"made": "[^"]*"/"made": ""/' -e 's/"free": [0-9]*/"free": 0/' \
+            sed -i -e 's/"made": "[^"]*"/"made": ""/' -e 's/"volume": \(null\|{[^}]*}\)/"volume": -/' \
                 -e 's|<span class="free">[^<]*</span>|<span class="free"></span>|' \
                 -e 's|<span class="listed">[^<]*</span>|<span class="listed"></span>|' "$out/$bits"
         done

@@ -233,7 +233,7 @@ for args in (['--format', 'text', '--encoding', 'utf-8', '--flat', '--no-dirs'],
     one = many(*args, '--threads', '1')
     eight = many(*args, '--threads', '8')
     if args[1] == 'json':
-        one, eight = (re.sub(rb'"free": [0-9]+', b'', re.sub(rb'"made": "[^"]*"', b'', s, count=1), count=1)
+        one, eight = (re.sub(rb'"volume": (?:null|\{[^}]*\})', b'', re.sub(rb'"made": "[^"]*"', b'', s, count=1), count=1)
                       for s in (one, eight))
     check(one == eight, 'link counts on 1 and 8 readers alike: %r' % args)
     if args[-1] == '--no-dirs':

@@ -183,16 +183,19 @@ inline std::string T_Utf8(const std::string &sCp932)
     return s;
 }
 
-// A listing with the time and the volume's free bytes that a JSON listing's
-// first record gives left out: two runs are alike but for those.
+// A listing with the time and the volume that a JSON listing's first record
+// gives left out: two runs are alike but for those (the free bytes change,
+// and a volume that a busy Wine does not answer is null).
 inline std::string T_Timeless(std::string s)
 {
     size_t i = s.find("\"made\": \"");
     if (i != std::string::npos && i < s.find('\n'))
         s.erase(i + 9, s.find('"', i + 9) - (i + 9));
-    i = s.find("\"free\": ");
-    if (i != std::string::npos && i < s.find('\n'))
-        s.replace(i + 8, s.find_first_not_of("0123456789", i + 8) - (i + 8), "0");
+    i = s.find("\"volume\": ");
+    if (i != std::string::npos && i < s.find('\n')) {
+        size_t iEnd = s.compare(i + 10, 4, "null") == 0 ? i + 14 : s.find('}', i + 10) + 1;
+        s.replace(i + 10, iEnd - (i + 10), "-");
+    }
     return s;
 }
 

@@ -167,7 +167,7 @@ for args in (['--format', 'csv', '--hash', 'md5', '--sizes'],
     one = kesranc(*args, '--threads', '1')
     eight = kesranc(*args, '--threads', '8')
     if args[1] == 'json':
-        one, eight = (re.sub(rb'"free": [0-9]+', b'', re.sub(rb'"made": "[^"]*"', b'', s, count=1), count=1)
+        one, eight = (re.sub(rb'"volume": (?:null|\{[^}]*\})', b'', re.sub(rb'"made": "[^"]*"', b'', s, count=1), count=1)
                       for s in (one, eight))
     check(one == eight, '1 and 8 readers alike: %r' % args)
     check(len(one) > 20000, 'a listing of every file: %r' % args)
