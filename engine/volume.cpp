@@ -11,9 +11,16 @@ VOLINFO VOL_Query(const std::wstring &sFullPath)
     sRoot.resize(wcslen(sRoot.c_str()));
     WCHAR szLabel[MAX_PATH + 1] = L"", szFileSystem[MAX_PATH + 1] = L"";
     DWORD dwMaxName = 0, dwFlags = 0;
-    if (!GetVolumeInformationW(sRoot.c_str(), szLabel, ARRAYSIZE(szLabel), &volume.dwSerial, &dwMaxName, &dwFlags,
-                               szFileSystem, ARRAYSIZE(szFileSystem)))
-        return volume;
+    // A volume that does not answer at once (a drive spinning up, Wine's
+    // mount manager under load) is asked twice more, briefly.
+    for (int iTry = 0;; iTry++) {
+        if (GetVolumeInformationW(sRoot.c_str(), szLabel, ARRAYSIZE(szLabel), &volume.dwSerial, &dwMaxName, &dwFlags,
+                                  szFileSystem, ARRAYSIZE(szFileSystem)))
+            break;
+        if (iTry == 2)
+            return volume;
+        Sleep(50);
+    }
     volume.bKnown = 1;
     volume.sLabel = szLabel;
     volume.sFileSystem = szFileSystem;

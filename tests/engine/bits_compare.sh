@@ -44,8 +44,7 @@ for tree in $trees; do
             # shellcheck disable=SC2086
             kesranc $bits "$@" $options "$(winpath "$tree")" >"$out/$bits" 2>"$out/$bits.err" || true
             sed -i -e 's/"made": "[^"]*"/"made": ""/' -e 's/"volume": \(null\|{[^}]*}\)/"volume": -/' \
-                -e 's|<span class="free">[^<]*</span>|<span class="free"></span>|' \
-                -e 's|<span class="listed">[^<]*</span>|<span class="listed"></span>|' "$out/$bits"
+                -e 's|<p class="volume">.*</p>|<p class="volume"></p>|' "$out/$bits"
         done
         if ! cmp -s "$out/32" "$out/64" || ! cmp -s "$out/32.err" "$out/64.err"; then
             echo "differs: $form of $tree" >&2
