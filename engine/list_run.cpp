@@ -198,13 +198,8 @@ static int LIST_OpenOutput(LISTRUN *pRun, const std::wstring &sFull, LISTOUTPUT 
         return !LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
     pFile->bCreated = GetLastError() != ERROR_ALREADY_EXISTS;
     CloseHandle(hTarget);
-    const WCHAR *pszName = FILE_NamePart(pFile->sTarget.c_str());
-    OUT_RemoveLeftovers(pFile->sTarget.substr(0, pszName - pFile->sTarget.c_str()));
-    for (int bShort = 0; bShort < 2; bShort++) {
-        pFile->sWritten = OUT_TempName(pFile->sTarget, bShort);
-        if (OUT_Open(pOut, pFile->sWritten, &pRun->bAbort))
-            return 1;
-    }
+    if (OUT_OpenBeside(pOut, pFile->sTarget, &pFile->sWritten, &pRun->bAbort))
+        return 1;
     DWORD dwError = GetLastError();
     if (pFile->bCreated)
         DeleteFileW(pFile->sTarget.c_str());

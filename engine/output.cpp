@@ -197,3 +197,15 @@ void OUT_RemoveLeftovers(const std::wstring &sOpenDir)
     } while (FindNextFileW(hSearch, &fd));
     FindClose(hSearch);
 }
+
+int OUT_OpenBeside(LISTOUTPUT *pOut, const std::wstring &sTarget, std::wstring *psWritten, volatile LONG *plStop)
+{
+    const WCHAR *pszName = FILE_NamePart(sTarget.c_str());
+    OUT_RemoveLeftovers(sTarget.substr(0, pszName - sTarget.c_str()));
+    for (int bShort = 0; bShort < 2; bShort++) {
+        *psWritten = OUT_TempName(sTarget, bShort);
+        if (OUT_Open(pOut, *psWritten, plStop))
+            return 1;
+    }
+    return 0;
+}

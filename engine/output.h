@@ -39,3 +39,9 @@ int  OUT_IsTempName(const WCHAR *pszName);
 // Deletes the files of that form in sOpenDir (a long path with its
 // backslash) whose process no longer runs.
 void OUT_RemoveLeftovers(const std::wstring &sOpenDir);
+// Opens the file a listing is written to before it takes sTarget's place,
+// after the leftovers of runs killed in that folder are gone: the name
+// beside it, else the short one. 1 with its name in *psWritten; 0 with the
+// system's error.
+int  OUT_OpenBeside(LISTOUTPUT *pOut, const std::wstring &sTarget, std::wstring *psWritten,
+                    volatile LONG *plStop = NULL);

@@ -274,10 +274,9 @@ static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std:
 static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<const SNAPSECTION *> &apKey,
                          const std::vector<std::string_view> &asvSection, SNAPMAP *pMap, LISTRESULT *pResult)
 {
-    std::wstring sTarget = FILE_LongPath(sFull);
-    std::wstring sBeside = sTarget + L".~new";
+    std::wstring sTarget = FILE_LongPath(sFull), sBeside;
     LISTOUTPUT out;
-    if (!OUT_Open(&out, sBeside))
+    if (!OUT_OpenBeside(&out, sTarget, &sBeside))
         return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
     SNAPCAT_WritePage(&out, apKey, asvSection);
     if (!OUT_Close(&out)) {
