@@ -67,11 +67,11 @@ static void JSON_Root(void *, const std::wstring &)
 {
 }
 
-static void JSON_AppendValue(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
+void JSON_AppendValue(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue, const JSONVALUEFORM *pForm)
 {
     switch (pColumn->iKind) {
     case COL_KIND_DATE:
-        JSON_AppendTime(s, pValue->pst);
+        pForm->pfnTime(s, pValue->pst);
         break;
     case COL_KIND_SIZE:
     case COL_KIND_NUMBER:
@@ -79,11 +79,11 @@ static void JSON_AppendValue(std::string &s, const LISTCOLUMN *pColumn, const CO
         break;
     case COL_KIND_COUNTS:
         TEXT_AppendDecimal(s, pValue->qw);
-        s += ", \"files\": ";
+        s += pForm->pszCountsBetween;
         TEXT_AppendDecimal(s, pValue->qwFiles);
         break;
     case COL_KIND_TEXT:
-        JSON_AppendString(s, pValue->pszText);
+        pForm->pfnString(s, pValue->pszText);
         break;
     case COL_KIND_WORD:
         s += '"';
@@ -98,6 +98,11 @@ static void JSON_AppendValue(std::string &s, const LISTCOLUMN *pColumn, const CO
     }
 }
 
+// The listing's own: times as text, the files' count a member of its own.
+static const JSONVALUEFORM JsonListingForm = {
+    .pfnTime = JSON_AppendTime, .pszCountsBetween = ", \"files\": ", .pfnString = JSON_AppendString,
+};
+
 // A member a column, in the object's order; an empty text is left out. A
 // total that lacks what could not be read says so once.
 static void JSON_Columns(std::string &s, const LISTLINE *pLine)
@@ -111,7 +116,7 @@ static void JSON_Columns(std::string &s, const LISTLINE *pLine)
         s += ", \"";
         s += pColumn->pszJsonKey;
         s += "\": ";
-        JSON_AppendValue(s, pColumn, &value);
+        JSON_AppendValue(s, pColumn, &value, &JsonListingForm);
         if (value.bIncomplete && !bIncompleteSaid) {
             s += ", \"incomplete\": true";
             bIncompleteSaid = 1;

@@ -4,6 +4,7 @@
 // as the walk goes, one entry per line, in UTF-8 without a byte-order mark;
 // a lone surrogate in a name is written as U+FFFD.
 #pragma once
+#include "engine/columns.h"
 #include "engine/output.h"
 #include "engine/writer_nest.h"
 
@@ -20,6 +21,17 @@ typedef struct JSONWRITER {
 
 // Appends ws as a JSON string, escaped as the listing escapes names.
 void JSON_AppendString(std::string &s, const std::wstring &ws);
+
+// How a column's value is written as JSON: its times, what stands between
+// a directory count and a file count, and its strings.
+typedef struct JSONVALUEFORM {
+    void      (*pfnTime)(std::string &s, const SYSTEMTIME *pst);
+    const char *pszCountsBetween;
+    void      (*pfnString)(std::string &s, const std::wstring &ws);
+} JSONVALUEFORM;
+
+// Appends a column's value (one that the line holds) in pForm.
+void JSON_AppendValue(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue, const JSONVALUEFORM *pForm);
 
 // Appends the first record's object, {"program": "KESRAN", ...}: the root,
 // its full path, when it was listed, its volume, the columns, options and

@@ -70,38 +70,13 @@ static void SNAP_AppendTime(std::string &s, const SYSTEMTIME *pst)
 // none (an empty text included); the data's times are numbers.
 static void SNAP_AppendDataValue(std::string &s, const LISTCOLUMN *pColumn, const COLVALUE *pValue)
 {
-    int bNone = pValue->iState != COL_VALUE || (pColumn->iKind == COL_KIND_TEXT && !pValue->pszText[0]);
+    static const JSONVALUEFORM form = { .pfnTime = SNAP_AppendTime, .pszCountsBetween = ",",
+                                        .pfnString = SNAP_AppendString };
     s += ',';
-    switch (bNone ? -1 : pColumn->iKind) {
-    case COL_KIND_DATE:
-        SNAP_AppendTime(s, pValue->pst);
-        break;
-    case COL_KIND_SIZE:
-    case COL_KIND_NUMBER:
-        TEXT_AppendDecimal(s, pValue->qw);
-        break;
-    case COL_KIND_COUNTS:
-        TEXT_AppendDecimal(s, pValue->qw);
-        s += ',';
-        TEXT_AppendDecimal(s, pValue->qwFiles);
-        break;
-    case COL_KIND_TEXT:
-        SNAP_AppendString(s, pValue->pszText);
-        break;
-    case COL_KIND_WORD:
-        s += '"';
-        s += pValue->pszWord;
-        s += '"';
-        break;
-    case COL_KIND_ATTRIBUTES:
-        s += '"';
-        CNT_AppendAttributes(s, (DWORD)pValue->qw);
-        s += '"';
-        break;
-    default:
+    if (pValue->iState != COL_VALUE || (pColumn->iKind == COL_KIND_TEXT && !pValue->pszText[0]))
         s += pColumn->iKind == COL_KIND_COUNTS ? "null,null" : "null";
-        break;
-    }
+    else
+        JSON_AppendValue(s, pColumn, pValue, &form);
 }
 
 static void SNAP_AppendHtmlText(std::string &s, const LISTCOLUMN *, const WCHAR *pszText, void *)
