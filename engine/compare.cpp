@@ -256,21 +256,11 @@ typedef struct CMPFRAME {
     int         fReport;    // CMP_IN_REPORT: the members read
 } CMPFRAME;
 
-// "\\?\K:\t1" is "K:\t1", and "\\?\UNC\server\share" is "\\server\share".
-static std::wstring CMP_WithoutLongForm(const std::wstring &s)
-{
-    if (s.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + s.substr(8);
-    if (s.compare(0, 4, L"\\\\?\\") == 0)
-        return s.substr(4);
-    return s;
-}
-
 // What the entries of a root of several begin with: its path, or without one
 // its name, with the backslash its entries follow.
 static std::string CMP_RootPrefix(const CMPROOT *pRoot)
 {
-    std::wstring s = CMP_WithoutLongForm(pRoot->sPath.empty() ? pRoot->sRoot : pRoot->sPath);
+    std::wstring s = FILE_WithoutLongForm(pRoot->sPath.empty() ? pRoot->sRoot : pRoot->sPath);
     if (s.empty() || s.back() != L'\\')
         s += L'\\';
     return TEXT_ToUtf8(s);
@@ -915,7 +905,7 @@ static int CMP_IsFullPath(const std::wstring &s)
 // without a closing backslash but a drive's.
 static std::wstring CMP_Canonical(const std::wstring &s)
 {
-    std::wstring sFull = CMP_WithoutLongForm(FILE_FullPathName(CMP_WithoutLongForm(s).c_str()));
+    std::wstring sFull = FILE_WithoutLongForm(FILE_FullPathName(FILE_WithoutLongForm(s).c_str()));
     while (sFull.size() > 3 && (sFull.back() == L'\\' || sFull.back() == L'/'))
         sFull.pop_back();
     return sFull;

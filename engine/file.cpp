@@ -44,6 +44,15 @@ std::wstring FILE_LongPath(const std::wstring &sFullPath)
     return sFullPath;
 }
 
+std::wstring FILE_WithoutLongForm(const std::wstring &sPath)
+{
+    if (sPath.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        return L"\\\\" + sPath.substr(8);
+    if (sPath.compare(0, 4, L"\\\\?\\") == 0)
+        return sPath.substr(4);
+    return sPath;
+}
+
 std::wstring FILE_DirectoryPrefix(const std::wstring &sDir)
 {
     std::wstring s = sDir;

@@ -25,6 +25,9 @@ std::wstring FILE_FullPathName(const WCHAR *pszPath);
 // dots or blanks dropped. Paths already in a device or long form, and paths
 // that are not full, are given back as they are.
 std::wstring FILE_LongPath(const std::wstring &sFullPath);
+// The other way: "\\?\K:\t1" is "K:\t1", "\\?\UNC\server\share" is
+// "\\server\share"; any other path as it is.
+std::wstring FILE_WithoutLongForm(const std::wstring &sPath);
 
 // The name after the directory part ("\\", "/" or a drive's ":") of pszPath.
 const WCHAR *FILE_NamePart(const WCHAR *pszPath);

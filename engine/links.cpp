@@ -24,16 +24,6 @@ void LINK_AppendEncoded(std::string &s, const std::wstring &ws)
     }
 }
 
-// The long-path prefix is no part of a link.
-static std::wstring LINK_Plain(const std::wstring &sFull)
-{
-    if (sFull.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + sFull.substr(8);
-    if (sFull.compare(0, 4, L"\\\\?\\") == 0)
-        return sFull.substr(4);
-    return sFull;
-}
-
 // The part of a full path that names its volume: "C:", or "\\server\share".
 static size_t LINK_VolumeLength(const std::wstring &s)
 {
@@ -102,9 +92,9 @@ static void LINK_AppendRelative(std::string &s, const std::wstring &sPage, const
 void LINK_AppendPath(std::string &s, const LINKS *pLinks, const std::wstring &sFull)
 {
     if (pLinks->iMode == LINK_RELATIVE)
-        LINK_AppendRelative(s, pLinks->sPageDir, LINK_Plain(sFull));
+        LINK_AppendRelative(s, pLinks->sPageDir, FILE_WithoutLongForm(sFull));
     else if (pLinks->iMode == LINK_ABSOLUTE)
-        LINK_AppendAbsolute(s, LINK_Plain(sFull));
+        LINK_AppendAbsolute(s, FILE_WithoutLongForm(sFull));
 }
 
 void LINK_AppendLast(std::string &s, const LINKS *pLinks)
@@ -118,7 +108,7 @@ void LINK_Init(LINKS *pLinks, const LISTSETUP *pSetup, const std::wstring &sShow
     pLinks->sShowRoot = FILE_DirectoryPrefix(sShowRoot);
     pLinks->sFullRoot = pSetup->psFullRoot ? *pSetup->psFullRoot : FILE_FullPathName(sShowRoot.c_str());
     pLinks->sPageDir = pSetup->psPageDir && !pSetup->psPageDir->empty()
-                           ? FILE_DirectoryPrefix(LINK_Plain(*pSetup->psPageDir))
+                           ? FILE_DirectoryPrefix(FILE_WithoutLongForm(*pSetup->psPageDir))
                            : FILE_DirectoryPrefix(FILE_CurrentDirectory());
     pLinks->aFolder.clear();
     pLinks->sLast = pLinks->sFullRoot;

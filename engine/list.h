@@ -96,6 +96,10 @@ std::vector<std::wstring> LIST_SplitRoots(const std::wstring &sTyped, const std:
 // as it was. The result's status.
 int LIST_Run(LISTRUN *pRun, LISTRESULT *pResult);
 
+// Sets the result to the failure, with the system's error and the path it
+// concerns; LIST_FAILED.
+int LIST_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned);
+
 // Writes bytes made whole before (a comparison's differences) to the file
 // sOutput as a listing is written: beside it, taking its place only once
 // all of them are there. 1 when written; else the result says why, and the

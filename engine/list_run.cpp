@@ -132,7 +132,7 @@ std::vector<std::wstring> LIST_SplitRoots(const std::wstring &sTyped, const std:
     return asRoot.empty() ? std::vector<std::wstring>{ sTyped } : asRoot;
 }
 
-static int LIST_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned)
+int LIST_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned)
 {
     pResult->iStatus = LIST_FAILED;
     pResult->iFailure = iFailure;

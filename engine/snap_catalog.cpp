@@ -223,15 +223,6 @@ static int SNAPCAT_SameRoot(const SNAPSECTION &a, const SNAPSECTION &b)
                CSTR_EQUAL;
 }
 
-static int SNAPCAT_Fail(LISTRESULT *pResult, int iFailure, DWORD dwError, const std::wstring &sConcerned)
-{
-    pResult->iStatus = LIST_FAILED;
-    pResult->iFailure = iFailure;
-    pResult->dwError = dwError;
-    pResult->sConcerned = sConcerned;
-    return LIST_FAILED;
-}
-
 // One root listed alone as a snapshot into memory, its links taken from
 // the catalog's folder; its section.
 static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std::wstring &sPageDir,
@@ -239,7 +230,7 @@ static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std:
 {
     HANDLE hNull = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
     if (hNull == INVALID_HANDLE_VALUE)
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), L"NUL");
+        return LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), L"NUL");
     std::string sPage;
     const std::wstring sPath = pRun->sPath, sOwnPageDir = pRun->sPageDir;
     const std::vector<std::wstring> asMorePaths = pRun->asMorePaths;
@@ -265,7 +256,7 @@ static int SNAPCAT_ListRoot(LISTRUN *pRun, const std::wstring &sRoot, const std:
         return iStatus;
     std::vector<SNAPSECTION> aSection;
     if (SNAPCAT_Split(sPage, &aSection) != SNAPCAT_OK || aSection.size() != 1)
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, sRoot);
+        return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, sRoot);
     *pSection = std::move(aSection[0]);
     return LIST_LISTED;
 }
@@ -277,17 +268,17 @@ static int SNAPCAT_Write(const std::wstring &sFull, const std::vector<const SNAP
     std::wstring sTarget = FILE_LongPath(sFull), sBeside;
     LISTOUTPUT out;
     if (!OUT_OpenBeside(&out, sTarget, &sBeside))
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
+        return LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, GetLastError(), sFull);
     SNAPCAT_WritePage(&out, apKey, asvSection);
     if (!OUT_Close(&out)) {
         DeleteFileW(sBeside.c_str());
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
+        return LIST_Fail(pResult, LIST_FAIL_OUTPUT_WRITE, out.dwError, sFull);
     }
     SNAPCAT_Unmap(pMap);
     if (!MoveFileExW(sBeside.c_str(), sTarget.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DWORD dwError = GetLastError();
         DeleteFileW(sBeside.c_str());
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_REPLACE, dwError, sFull);
+        return LIST_Fail(pResult, LIST_FAIL_OUTPUT_REPLACE, dwError, sFull);
     }
     return LIST_LISTED;
 }
@@ -307,9 +298,9 @@ static int SNAPCAT_AppendAll(LISTRUN *pRun, LISTRESULT *pResult)
     if (iRead == SNAPCAT_OK)
         iRead = SNAPCAT_Spans(std::string_view(map.pch, map.cb), &aOld, &asvOld);
     if (iRead == SNAPCAT_NO_MEMORY)
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, dwError, sFull);
+        return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, dwError, sFull);
     if (iRead == SNAPCAT_UNREADABLE || iRead == SNAPCAT_NOT_SNAPSHOT)
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, iRead == SNAPCAT_NOT_SNAPSHOT ? ERROR_INVALID_DATA : dwError,
+        return LIST_Fail(pResult, LIST_FAIL_OUTPUT_OPEN, iRead == SNAPCAT_NOT_SNAPSHOT ? ERROR_INVALID_DATA : dwError,
                             sFull);
     std::vector<std::wstring> asRoot{ pRun->sPath };
     asRoot.insert(asRoot.end(), pRun->asMorePaths.begin(), pRun->asMorePaths.end());
@@ -359,7 +350,7 @@ int SNAPCAT_Append(LISTRUN *pRun, LISTRESULT *pResult)
     try {
         return SNAPCAT_AppendAll(pRun, pResult);
     } catch (const std::bad_alloc &) {
-        return SNAPCAT_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());
+        return LIST_Fail(pResult, LIST_FAIL_OUT_OF_MEMORY, ERROR_NOT_ENOUGH_MEMORY, std::wstring());
     }
 }
 
